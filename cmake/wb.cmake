@@ -1,0 +1,84 @@
+# Shared build helpers. Every library folder globs its own sources, so folders can grow
+# without touching each other's build files.
+
+# wb_library(NAME <target> [DEPS <targets...>])
+# Builds the .cpp/.h files of the current folder (not recursing) as a static library.
+function(wb_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src)
+    add_library(${A_NAME} INTERFACE)
+    target_include_directories(${A_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    if(A_DEPS)
+      target_link_libraries(${A_NAME} INTERFACE ${A_DEPS})
+    endif()
+    return()
+  endif()
+  add_library(${A_NAME} STATIC ${_src})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DEPS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# wb_add_gtest(NAME <exe> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB])
+# LABELS sanitize: the suite also runs in the AddressSanitizer/UBSan build (readers of outside bytes).
+# One GoogleTest executable; its tests are registered with CTest one by one and run
+# headless (offscreen Qt platform) unless XVFB asks for a real X server.
+function(wb_add_gtest)
+  cmake_parse_arguments(A "XVFB" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  # The sanitizer build carries only the suites labelled "sanitize".
+  if(WB_SANITIZE AND NOT "sanitize" IN_LIST A_LABELS)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_testmain GTest::gtest GTest::gmock)
+  set(_env "WB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "WB_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(A_XVFB)
+    list(APPEND _env "WB_NEEDS_X=1")
+  else()
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set(_labels ${A_LABELS})
+  if(A_XVFB)
+    list(APPEND _labels xvfb)
+  endif()
+  gtest_discover_tests(${A_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${_env}" LABELS "${_labels}" TIMEOUT 300)
+  if("sanitize" IN_LIST A_LABELS)
+    add_dependencies(sanitize_all ${A_NAME})
+  endif()
+endfunction()
+
+# wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n])
+# A libFuzzer target when WB_FUZZ is on; its bounded run is a CTest test labelled "fuzz".
+function(wb_add_fuzz)
+  cmake_parse_arguments(A "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT WB_FUZZ)
+    return()
+  endif()
+  if(NOT A_SECONDS)
+    set(A_SECONDS 20)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} -fsanitize=fuzzer)
+  set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
+  add_test(NAME ${A_NAME}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -max_len=65536
+            ${_corpus} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${A_NAME})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  file(MAKE_DIRECTORY ${_corpus})
+  add_dependencies(fuzz_all ${A_NAME})
+endfunction()
+
+# wb_add_bench(NAME <exe> SOURCES <files...> LIBS <targets...>)
+function(wb_add_bench)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(bench_all ${A_NAME})
+endfunction()

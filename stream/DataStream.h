@@ -1,0 +1,112 @@
+#pragma once
+// The record format of every saved or handed-over item: a growable little-endian byte
+// buffer with a read position and a fixed set of typed encodings. Records carry no tags;
+// a reader mirrors its writer call for call.
+//
+// Reads are bounded: an item that does not fit in what remains (or a stored count larger
+// than the remaining bytes) yields a zero/empty value, parks the read position at the
+// length and sets a sticky failure flag. Well-formed input reads exactly as written.
+
+#include "types.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DataStream {
+public:
+    DataStream();
+    explicit DataStream(int capacity);
+    // Copy of the bytes; capacity -1 means exactly count bytes.
+    DataStream(const uint8_t* bytes, int count, int capacity = -1);
+    virtual ~DataStream();
+
+    DataStream(const DataStream&) = delete;
+    DataStream& operator=(const DataStream&) = delete;
+
+    void Allocate(int capacity);
+    int Reserve(unsigned n);
+    int GetLength() const { return length_; }
+    int GetCapacity() const { return capacity_; }
+    int GetPosition() const { return pos_; }
+    uint8_t* GetBuffer(int offset = 0) { return buffer_.get() + offset; }
+    const uint8_t* GetBuffer(int offset = 0) const { return buffer_.get() + offset; }
+    QByteArray ToByteArray() const;
+    void Clear();
+    void Rewind();
+    bool CanRead(unsigned n) const;
+
+    // True once any read ran past the data or met an impossible count; cleared by
+    // Rewind, Clear, Allocate and LoadFile.
+    bool Failed() const { return failed_; }
+    // True when reads failed or a write could not grow the buffer.
+    bool WriteFailed() const { return writeFailed_; }
+
+    bool LoadFile(const QString& path);
+    // Writes atomically (temporary file, flush, rename); false when anything failed.
+    bool SaveFile(const QString& path) const;
+
+    DataStream& WriteByte(int v);
+    DataStream& WriteShort(int v);
+    DataStream& WriteWchar(char16_t v);
+    DataStream& WriteInt(int32_t v);
+    DataStream& WriteDword(uint32_t v);
+    DataStream& WriteLong(int32_t v);
+    DataStream& WriteColor(Color c);
+    DataStream& WritePoint(PointI p);
+    DataStream& WriteRectangle(const RectXYWH& r);
+    DataStream& WriteRect(const RectLTRB& r);
+    DataStream& WriteString(const QString& s);
+    DataStream& WriteFloat(float f);
+    DataStream& WriteIntText(int v);
+    DataStream& WriteIntArray(const std::vector<int>& values);
+    DataStream& WriteStringArray(const QStringList& values);
+    DataStream& WriteBlob(const uint8_t* bytes, int n);
+    // A null image writes flag 0; any other is stored as PNG.
+    DataStream& WriteImage(const QImage* image);
+    DataStream& WriteFont(const FontSpec* font);
+    DataStream& WriteMatrix(const Matrix* matrix);
+    // Embeds the file at path (flag 0 when it does not exist or cannot be read).
+    DataStream& WriteFile(const QString& path);
+
+    DataStream& ReadByte(uint8_t& v);
+    DataStream& ReadShort(int16_t& v);
+    DataStream& ReadWchar(char16_t& v);
+    DataStream& ReadInt(int32_t& v);
+    DataStream& ReadDword(uint32_t& v);
+    DataStream& ReadColor(Color& c);
+    DataStream& ReadPoint(PointI& p);
+    DataStream& ReadRectangle(RectXYWH& r);
+    DataStream& ReadRect(RectLTRB& r);
+    DataStream& ReadString(QString& s);
+    DataStream& ReadFloat(float& f);
+    DataStream& ReadIntText(int& v);
+    DataStream& ReadIntArray(std::vector<int>& values);       // appends
+    DataStream& ReadStringArray(QStringList& values);         // appends
+    DataStream& ReadBlob(QByteArray& bytes);
+    // Replaces the image: flag 0 or an empty blob give a null image.
+    DataStream& ReadImage(std::unique_ptr<QImage>& image);
+    DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
+    // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
+    DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
+    // Extracts an embedded file into folder under its plain name (folder parts and ".."
+    // removed); path receives the written file, empty for flag 0 or on failure.
+    DataStream& ReadFile(const QString& folder, QString& path);
+
+private:
+    bool fail();
+    bool take(unsigned n);   // bounds check for a read of n bytes
+    void put(const void* bytes, unsigned n);
+
+    std::unique_ptr<uint8_t[]> buffer_;
+    int32_t capacity_ = 0;
+    int32_t length_ = 0;
+    int32_t pos_ = 0;
+    bool failed_ = false;
+    mutable bool writeFailed_ = false;
+};
