@@ -44,11 +44,15 @@ public:
     // True once any read ran past the data or met an impossible count; cleared by
     // Rewind, Clear, Allocate and LoadFile.
     bool Failed() const { return failed_; }
-    // True when reads failed or a write could not grow the buffer.
+    // True once a write was refused (the buffer could not grow, or the length would pass
+    // the int32 range) or SaveFile failed; cleared by Clear, Allocate and LoadFile.
     bool WriteFailed() const { return writeFailed_; }
 
+    // Replaces the whole stream by the file's bytes; false (and an empty stream) when the
+    // file cannot be read.
     bool LoadFile(const QString& path);
-    // Writes atomically (temporary file, flush, rename); false when anything failed.
+    // Creates the missing folders, then writes atomically (temporary file, flush, rename);
+    // false when anything failed, and the old file is then untouched.
     bool SaveFile(const QString& path) const;
 
     DataStream& WriteByte(int v);
@@ -67,11 +71,13 @@ public:
     DataStream& WriteIntArray(const std::vector<int>& values);
     DataStream& WriteStringArray(const QStringList& values);
     DataStream& WriteBlob(const uint8_t* bytes, int n);
-    // A null image writes flag 0; any other is stored as PNG.
+    // No image (nullptr) writes flag 0; any other is stored as PNG. An image that cannot be
+    // encoded (a null QImage) is stored with an empty blob.
     DataStream& WriteImage(const QImage* image);
     DataStream& WriteFont(const FontSpec* font);
     DataStream& WriteMatrix(const Matrix* matrix);
-    // Embeds the file at path (flag 0 when it does not exist or cannot be read).
+    // Embeds the file at path under its plain name (flag 0 when it does not exist or cannot
+    // be read; the file is read whole before anything is written).
     DataStream& WriteFile(const QString& path);
 
     DataStream& ReadByte(uint8_t& v);
@@ -89,19 +95,25 @@ public:
     DataStream& ReadIntArray(std::vector<int>& values);       // appends
     DataStream& ReadStringArray(QStringList& values);         // appends
     DataStream& ReadBlob(QByteArray& bytes);
-    // Replaces the image: flag 0 or an empty blob give a null image.
+    // Replaces the image: flag 0, an empty blob or a failed read give nullptr; bytes that do
+    // not decode give a null QImage (present but unusable, it draws nothing).
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
     DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
-    // Extracts an embedded file into folder under its plain name (folder parts and ".."
-    // removed); path receives the written file, empty for flag 0 or on failure.
+    // Extracts an embedded file under its plain name (the part after the last '/' or '\\';
+    // an empty name, "." or ".." is refused) into a fresh private subfolder of folder, so
+    // two embedded files of one name never overwrite each other. folder must exist. path
+    // receives the written file, empty for flag 0 or on any failure; the record is
+    // consumed either way.
     DataStream& ReadFile(const QString& folder, QString& path);
 
 private:
     bool fail();
-    bool take(unsigned n);   // bounds check for a read of n bytes
+    bool take(uint64_t n);   // bounds check for a read of n bytes
     void put(const void* bytes, unsigned n);
+    bool fits(uint64_t total);   // false (and WriteFailed) when length + total passes int32
+    uint32_t readU32();
 
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t capacity_ = 0;

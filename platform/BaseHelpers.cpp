@@ -1,0 +1,300 @@
+#include "BaseHelpers.h"
+
+#include "Clock.h"
+#include "Folders.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+QString GetModuleFolder()
+{
+    return ProgramFolder();
+}
+
+QString GetTempFolder()
+{
+    return PrivateTempFolder();
+}
+
+bool CreateFolderTree(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QString folder = path;
+    if (!QFileInfo::exists(folder)) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        const qsizetype point = folder.lastIndexOf(QLatin1Char('.'));
+        if (point > slash && slash >= 0)
+            folder.truncate(slash);
+        else if (point > slash)
+            return true;   // a bare file name: its folder is the current one
+        if (folder.isEmpty())
+            return true;   // "/name.ext": the root exists
+        QDir().mkpath(folder);
+    }
+    return QFileInfo(folder).isDir();
+}
+
+bool FileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path))
+        return true;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
+        return false;
+    return !QDir(info.path()).entryList({name}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+}
+
+int GetScreenWidth()
+{
+    return ScreenSize().width();
+}
+
+int GetScreenHeight()
+{
+    return ScreenSize().height();
+}
+
+void BusyWait(unsigned ms)
+{
+    const uint32_t start = Tick();
+    while (uint32_t(Tick() - start) < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+int GetEncoderClsid(const QString& mimeType)
+{
+    const QList<QByteArray> types = QImageWriter::supportedMimeTypes();
+    const QByteArray wanted = mimeType.toLatin1();
+    for (qsizetype i = 0; i < types.size(); ++i)
+        if (types[i] == wanted)
+            return int(i);
+    return -1;
+}
+
+std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length)
+{
+    if (!bytes || length <= 0)
+        return nullptr;
+    return std::make_unique<QImage>(QImage::fromData(QByteArrayView(bytes, length)));
+}
+
+int ImageToPngMemory(QByteArray& out, const QImage* image)
+{
+    out.clear();
+    if (!image)
+        return 0;
+    if (image->isNull())
+        return 1;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image->save(&buffer, "PNG"))
+        out.clear();
+    return 1;
+}
+
+bool IsImageFile(const QString& path)
+{
+    return LoadImageFromFile(path) != nullptr;
+}
+
+std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray data = file.readAll();
+    file.close();
+    QImage image = QImage::fromData(data);
+    if (image.isNull())
+        return nullptr;
+    return std::make_unique<QImage>(std::move(image));
+}
+
+void SetImageAlpha(QImage& image, int alpha)
+{
+    if (image.isNull())
+        return;
+    alpha = std::clamp(alpha, 1, 255);
+    if (image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    const uint32_t a = uint32_t(alpha) << 24;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] & 0xFF000000u)
+                line[x] = (line[x] & 0x00FFFFFFu) | a;
+    }
+}
+
+void SetImageAlpha(QImage* image, int alpha)
+{
+    if (image)
+        SetImageAlpha(*image, alpha);
+}
+
+QSize MeasureText(const QString& text, const FontSpec& font, const RectLTRB& rect)
+{
+    return MeasureText(text, font.toQFont(), rect);
+}
+
+// Measured the way the drawing code's text layout reports it: the widest line plus one
+// sixth of the em size on each side (the padding the default text format adds to every
+// line), and the line spacing for each line. Measured on a 96 dpi image so the result
+// does not depend on the screen.
+QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect)
+{
+    if (text.isEmpty())
+        return QSize(0, 0);
+    QString t = text;
+    if (t.endsWith(QLatin1Char(' ')))
+        t[t.size() - 1] = QLatin1Char('_');
+    t.remove(QLatin1Char('\r'));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    QFont f(font, &device);
+    const QFontMetricsF fm(f, &device);
+    const qreal em = f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF() * 96.0 / 72.0;
+    const qreal padding = em / 3.0;
+
+    const qreal boxW = rect.Width();
+    const qreal boxH = rect.Height();
+    const bool limited = boxW > 0;
+
+    QTextLayout layout(t, f, &device);
+    QTextOption option;
+    option.setWrapMode(limited ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal width = 0;
+    int lines = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(limited ? std::max<qreal>(1.0, boxW - padding) : 1e9);
+        width = std::max(width, line.naturalTextWidth());
+        ++lines;
+    }
+    layout.endLayout();
+
+    qreal w = width + padding;
+    qreal h = lines * fm.lineSpacing();
+    if (limited)
+        w = std::min(w, boxW);
+    if (boxH > 0)
+        h = std::min(h, boxH);
+    return QSize(int(w), int(h));
+}
+
+RectXYWH FitImageRect(QSize imageSize, const RectLTRB& rect)
+{
+    const int iw = imageSize.width();
+    const int ih = imageSize.height();
+    const int W = rect.Width();
+    const int H = rect.Height();
+    if (iw <= 0 || ih <= 0 || W <= 0 || H <= 0)
+        return RectXYWH();
+    const float kx = float(W) / float(iw);
+    const float ky = float(H) / float(ih);
+    float factor;
+    int dx = 0;
+    int dy = 0;
+    if (kx > ky) {
+        factor = ky;
+        dx = int(float(W) - float(iw) * ky) / 2;
+    } else {
+        factor = kx;
+        dy = int(float(H) - float(ih) * kx) / 2;
+    }
+    return RectXYWH(rect.left + dx, rect.top + dy, int(float(iw) * factor), int(float(ih) * factor));
+}
+
+void DrawImageFit(QPainter& g, const QImage* image, const RectLTRB& rect)
+{
+    if (!image || image->isNull())
+        return;
+    const RectXYWH dest = FitImageRect(image->size(), rect);
+    if (dest.IsEmptyArea())
+        return;
+    g.drawImage(dest.toQRect(), *image);
+}
+
+namespace {
+
+// Beyond this many dashes a line is drawn solid: no screen shows the gaps, and a hostile
+// coordinate must not make drawing take minutes.
+constexpr long long kMaxDashes = 100000;
+
+void addDash(QPainterPath& path, QPointF a, QPointF b)
+{
+    path.moveTo(a);
+    path.lineTo(b);
+    path.closeSubpath();
+}
+
+} // namespace
+
+void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period)
+{
+    const long long span = std::max(std::llabs((long long)x2 - x1), std::llabs((long long)y2 - y1));
+    if (period <= 0 || span / period > kMaxDashes) {
+        addDash(path, QPointF(x1, y1), QPointF(x2, y2));
+        return;
+    }
+    const long long half = period / 2;
+    if (x1 != x2) {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const float k = float(y2 - y1) / float(x2 - x1);
+        const float c = float(y1) - float(x1) * k;
+        for (long long x = x1; x < x2; x += period) {
+            const long long xe = std::min<long long>(x + half, x2);
+            addDash(path, QPointF(double(x), double(k * float(x) + c)), QPointF(double(xe), double(k * float(xe) + c)));
+        }
+    } else if (y1 < y2) {
+        for (long long y = y1; y < y2; y += period)
+            addDash(path, QPointF(x1, double(y)), QPointF(x1, double(std::min<long long>(y + half, y2))));
+    } else {
+        for (long long y = y1; y > y2; y -= period)
+            addDash(path, QPointF(x1, double(y)), QPointF(x1, double(std::max<long long>(y - half, y2))));
+    }
+}
+
+bool DrawRoundRect(int x1, int y1, int x2, int y2, int percent, QPainterPath& path)
+{
+    const int e = int((long long)percent * ((long long)x2 - x1) / 100);
+    const int f = int((long long)percent * ((long long)y2 - y1) / 100);
+    auto P = [](long long x, long long y) { return QPointF(double(x), double(y)); };
+    const long long X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
+    path.moveTo(P(X1 + e, Y1));
+    path.lineTo(P(X2 - e, Y1));
+    path.cubicTo(P(X2 - e / 2, Y1), P(X2, Y1 + f / 2), P(X2, Y1 + f));
+    path.lineTo(P(X2, Y2 - f));
+    path.cubicTo(P(X2, Y2 - f / 2), P(X2 - e / 2, Y2), P(X2 - e, Y2));
+    path.lineTo(P(X1 + e, Y2));
+    path.cubicTo(P(X1 + e / 2, Y2), P(X1, Y2 - f / 2), P(X1, Y2 - f));
+    path.lineTo(P(X1, Y1 + f));
+    path.cubicTo(P(X1, Y1 + f / 2), P(X1 + e / 2, Y1), P(X1 + e, Y1));
+    path.closeSubpath();
+    return true;
+}

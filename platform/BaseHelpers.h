@@ -1,0 +1,71 @@
+#pragma once
+// The small free helpers the document model needs first: folders, files, the screen, the
+// busy wait, PNG bytes and image files, and a few drawing primitives that keep the
+// geometry of the original drawing calls.
+
+#include "types.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainterPath>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QPainter;
+
+// Program folder, no trailing slash.
+QString GetModuleFolder();
+// The private per-user temporary folder, with a trailing '/'; empty when none can be made.
+QString GetTempFolder();
+// Creates every missing folder of path. A last component holding a point is taken for a
+// file name and not created (so "a/b/c.d" creates "a/b"). True when the folder exists after.
+bool CreateFolderTree(const QString& path);
+// True when an entry of exactly that name exists; a name with '*' or '?' that matches no
+// entry literally is also tried as a pattern in its folder.
+bool FileExists(const QString& path);
+
+int GetScreenWidth();
+int GetScreenHeight();
+// Waits until Tick() has advanced by at least ms (unsigned difference, so the tick's
+// wrap-around does not stall it). Sleeps between looks instead of spinning.
+void BusyWait(unsigned ms);
+
+// Index of the first image writer for the MIME type, -1 when there is none.
+int GetEncoderClsid(const QString& mimeType);
+// Decodes image bytes; nullptr for null or empty input. Bytes that cannot be decoded give
+// a null QImage (present but unusable, draws nothing).
+std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
+// PNG bytes of the image into out: 0 (out empty) for a null pointer, else 1; an image that
+// cannot be encoded leaves out empty.
+int ImageToPngMemory(QByteArray& out, const QImage* image);
+// True when the file decodes as an image.
+bool IsImageFile(const QString& path);
+// The decoded image, or nullptr; the file is read whole and not kept open.
+std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
+
+// Every pixel whose alpha is not 0 gets alpha (0 is written as 1, so nothing visible
+// vanishes). The image becomes Format_ARGB32.
+void SetImageAlpha(QImage& image, int alpha);
+void SetImageAlpha(QImage* image, int alpha);
+
+// Size of text as measured in a layout box of rect's width and height at 0,0 (0 x 0: no
+// limit). A trailing blank is measured as '_' so it counts.
+QSize MeasureText(const QString& text, const FontSpec& font, const RectLTRB& rect);
+QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect);
+
+// Where DrawImageFit puts an image of imageSize: one scale factor, centred. Empty for an
+// empty image or rectangle.
+RectXYWH FitImageRect(QSize imageSize, const RectLTRB& rect);
+// Draws the image scaled into rect (FitImageRect); nothing for a null or empty image.
+void DrawImageFit(QPainter& g, const QImage* image, const RectLTRB& rect);
+
+// Adds a dashed line to the path: dashes of period/2 every period, measured along x
+// (along y for a vertical line), each dash a closed figure of its own. A period of 0 or
+// less, or more dashes than any screen can show, adds one solid line instead.
+void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period);
+// Adds a rounded rectangle (corners of percent of the width and height) as one closed
+// figure, starting a new figure. Returns true.
+bool DrawRoundRect(int x1, int y1, int x2, int y2, int percent, QPainterPath& path);

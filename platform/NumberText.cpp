@@ -1,0 +1,179 @@
+#include "NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+std::string formatFloat(double v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 60);
+    if (!std::isfinite(v))
+        v = 0.0;
+    // The largest double has 309 integer digits.
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc())
+        return std::string("0");
+    return std::string(buf, res.ptr);
+}
+
+std::string formatInt(int v)
+{
+    char buf[16];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// Blanks as C's isspace/iswspace in the C locale.
+template <class Ch>
+bool isBlank(Ch c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+template <class Ch>
+bool isDigit(Ch c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Collects the numeric prefix as plain ASCII for std::from_chars (which takes no '+').
+template <class Ch>
+double parseFloat(const Ch* p, const Ch* end)
+{
+    while (p != end && isBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::string text;
+    bool digits = false;
+    while (p != end && isDigit(*p)) {
+        text.push_back(char(*p));
+        ++p;
+        digits = true;
+    }
+    if (p != end && *p == '.') {
+        text.push_back('.');
+        ++p;
+        while (p != end && isDigit(*p)) {
+            text.push_back(char(*p));
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        // The exponent counts only when at least one digit follows it.
+        const Ch* q = p + 1;
+        std::string exp = "e";
+        if (q != end && (*q == '+' || *q == '-')) {
+            exp.push_back(char(*q));
+            ++q;
+        }
+        if (q != end && isDigit(*q)) {
+            while (q != end && isDigit(*q)) {
+                if (exp.size() < 12)   // more exponent digits change nothing but the range
+                    exp.push_back(char(*q));
+                ++q;
+            }
+            text += exp;
+        }
+    }
+    double value = 0.0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Either far too large or far too small: tell them apart by the parsed magnitude's sign
+        // of the exponent, as strtod would return HUGE_VAL or 0.
+        const auto e = text.find('e');
+        const bool tiny = e != std::string::npos && e + 1 < text.size() && text[e + 1] == '-';
+        bool zeroMantissa = true;
+        for (size_t i = 0; i < (e == std::string::npos ? text.size() : e); ++i)
+            if (text[i] >= '1' && text[i] <= '9')
+                zeroMantissa = false;
+        value = (tiny || zeroMantissa) ? 0.0 : std::numeric_limits<double>::max();
+    } else if (res.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+template <class Ch>
+int parseInt(const Ch* p, const Ch* end)
+{
+    while (p != end && isBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // Accumulate as a negative number so INT_MIN fits.
+    long long acc = 0;
+    const long long limit = -static_cast<long long>(std::numeric_limits<int>::min());
+    bool saturated = false;
+    while (p != end && isDigit(*p)) {
+        if (!saturated) {
+            acc = acc * 10 + (*p - '0');
+            if (acc > limit)
+                saturated = true;
+        }
+        ++p;
+    }
+    if (negative)
+        return saturated ? std::numeric_limits<int>::min() : int(-acc);
+    if (saturated || acc > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return int(acc);
+}
+
+} // namespace
+
+QString FormatFloatText(double v, int decimals)
+{
+    return QString::fromLatin1(formatFloat(v, decimals));
+}
+
+QString FormatIntText(int v)
+{
+    return QString::fromLatin1(formatInt(v));
+}
+
+double ParseFloatText(QStringView s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    return parseFloat(p, p + s.size());
+}
+
+int ParseIntText(QStringView s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.utf16());
+    return parseInt(p, p + s.size());
+}
+
+std::string FormatFloatText8(double v, int decimals)
+{
+    return formatFloat(v, decimals);
+}
+
+std::string FormatIntText8(int v)
+{
+    return formatInt(v);
+}
+
+double ParseFloatText(std::string_view s)
+{
+    return parseFloat(s.data(), s.data() + s.size());
+}
+
+int ParseIntText(std::string_view s)
+{
+    return parseInt(s.data(), s.data() + s.size());
+}

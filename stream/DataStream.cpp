@@ -1,0 +1,724 @@
+#include "DataStream.h"
+
+#include "BaseHelpers.h"
+#include "Folders.h"
+#include "NumberText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kMaxLength = uint64_t(std::numeric_limits<int32_t>::max());
+
+std::unique_ptr<uint8_t[]> newBuffer(int32_t capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(capacity)]());
+}
+
+void storeLE(uint8_t* p, uint32_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t loadLE(const uint8_t* p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// Bytes a string takes in the stream.
+uint64_t stringSize(const QString& s)
+{
+    return 4 + 2 * uint64_t(s.size());
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qsizetype>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+DataStream::DataStream() = default;
+
+DataStream::DataStream(int capacity)
+{
+    Allocate(capacity);
+}
+
+DataStream::DataStream(const uint8_t* bytes, int count, int capacity)
+{
+    if (!bytes || count < 0)
+        count = 0;
+    Allocate(capacity < 0 ? count : std::max(capacity, count));
+    if (count > 0 && capacity_ >= count) {
+        std::memcpy(buffer_.get(), bytes, size_t(count));
+        length_ = count;
+    }
+}
+
+DataStream::~DataStream()
+{
+    buffer_.reset();
+    capacity_ = length_ = pos_ = 0;
+}
+
+void DataStream::Allocate(int capacity)
+{
+    buffer_ = newBuffer(capacity);
+    capacity_ = buffer_ ? capacity : 0;
+    length_ = 0;
+    pos_ = 0;
+    failed_ = false;
+    writeFailed_ = capacity > 0 && !buffer_;
+}
+
+int DataStream::Reserve(unsigned n)
+{
+    if (n <= unsigned(capacity_ - length_))
+        return capacity_;
+    if (uint64_t(length_) + n > kMaxLength) {
+        writeFailed_ = true;
+        return capacity_;
+    }
+    // Grows by the request, not by the current size: small writes add 1024 bytes at a time.
+    const uint64_t grown = std::min<uint64_t>(uint64_t(capacity_) + std::max<uint64_t>(2 * uint64_t(n), 1024), kMaxLength);
+    auto fresh = newBuffer(int32_t(grown));
+    if (!fresh) {
+        writeFailed_ = true;
+        return capacity_;
+    }
+    if (buffer_ && capacity_ > 0)
+        std::memcpy(fresh.get(), buffer_.get(), size_t(capacity_));
+    buffer_ = std::move(fresh);
+    capacity_ = int32_t(grown);
+    return capacity_;
+}
+
+QByteArray DataStream::ToByteArray() const
+{
+    if (!buffer_ || length_ <= 0)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(buffer_.get()), length_);
+}
+
+void DataStream::Clear()
+{
+    length_ = 0;
+    failed_ = false;
+    writeFailed_ = false;
+}
+
+void DataStream::Rewind()
+{
+    pos_ = 0;
+    failed_ = false;
+}
+
+bool DataStream::CanRead(unsigned n) const
+{
+    return uint64_t(pos_) + n <= uint64_t(length_);
+}
+
+bool DataStream::LoadFile(const QString& path)
+{
+    buffer_.reset();
+    capacity_ = length_ = pos_ = 0;
+    failed_ = writeFailed_ = false;
+    if (QFileInfo(path).isDir())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size < 0 || uint64_t(size) > kMaxLength)
+        return false;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError || uint64_t(data.size()) > kMaxLength)
+        return false;
+    Allocate(int(data.size()));
+    if (!data.isEmpty() && !buffer_)
+        return false;
+    if (!data.isEmpty())
+        std::memcpy(buffer_.get(), data.constData(), size_t(data.size()));
+    length_ = int32_t(data.size());
+    return true;
+}
+
+bool DataStream::SaveFile(const QString& path) const
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !QDir().mkpath(info.absolutePath())) {
+        writeFailed_ = true;
+        return false;
+    }
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && length_ > 0)
+        ok = file.write(reinterpret_cast<const char*>(buffer_.get()), length_) == length_;
+    ok = ok && file.commit();
+    if (!ok) {
+        file.cancelWriting();
+        writeFailed_ = true;
+    }
+    return ok;
+}
+
+// ---- raw access -------------------------------------------------------------------------
+
+bool DataStream::fail()
+{
+    pos_ = length_;
+    failed_ = true;
+    return false;
+}
+
+bool DataStream::take(uint64_t n)
+{
+    if (pos_ < 0 || pos_ > length_)
+        return fail();
+    if (uint64_t(pos_) + n > uint64_t(length_))
+        return fail();
+    return true;
+}
+
+void DataStream::put(const void* bytes, unsigned n)
+{
+    if (n == 0)
+        return;
+    if (n > unsigned(capacity_ - length_))
+        Reserve(n);
+    if (n > unsigned(capacity_ - length_)) {
+        writeFailed_ = true;
+        return;
+    }
+    std::memcpy(buffer_.get() + length_, bytes, n);
+    length_ += int32_t(n);
+}
+
+bool DataStream::fits(uint64_t total)
+{
+    if (uint64_t(length_) + total > kMaxLength) {
+        writeFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+uint32_t DataStream::readU32()
+{
+    if (!take(4))
+        return 0;
+    const uint32_t v = loadLE(buffer_.get() + pos_, 4);
+    pos_ += 4;
+    return v;
+}
+
+// ---- writers ----------------------------------------------------------------------------
+
+DataStream& DataStream::WriteByte(int v)
+{
+    const uint8_t b = uint8_t(v);
+    put(&b, 1);
+    return *this;
+}
+
+DataStream& DataStream::WriteShort(int v)
+{
+    uint8_t b[2];
+    storeLE(b, uint32_t(v), 2);
+    put(b, 2);
+    return *this;
+}
+
+DataStream& DataStream::WriteWchar(char16_t v)
+{
+    return WriteShort(int(v));
+}
+
+DataStream& DataStream::WriteInt(int32_t v)
+{
+    return WriteDword(uint32_t(v));
+}
+
+DataStream& DataStream::WriteDword(uint32_t v)
+{
+    uint8_t b[4];
+    storeLE(b, v, 4);
+    put(b, 4);
+    return *this;
+}
+
+DataStream& DataStream::WriteLong(int32_t v)
+{
+    return WriteDword(uint32_t(v));
+}
+
+DataStream& DataStream::WriteColor(Color c)
+{
+    const uint8_t b[4] = {uint8_t(c.GetA()), uint8_t(c.GetR()), uint8_t(c.GetG()), uint8_t(c.GetB())};
+    put(b, 4);
+    return *this;
+}
+
+DataStream& DataStream::WritePoint(PointI p)
+{
+    if (!fits(8))
+        return *this;
+    Reserve(8);
+    return WriteInt(p.x).WriteInt(p.y);
+}
+
+DataStream& DataStream::WriteRectangle(const RectXYWH& r)
+{
+    if (!fits(16))
+        return *this;
+    Reserve(16);
+    return WriteInt(r.X).WriteInt(r.Y).WriteInt(r.Width).WriteInt(r.Height);
+}
+
+DataStream& DataStream::WriteRect(const RectLTRB& r)
+{
+    if (!fits(16))
+        return *this;
+    Reserve(16);
+    return WriteLong(r.left).WriteLong(r.top).WriteLong(r.right).WriteLong(r.bottom);
+}
+
+DataStream& DataStream::WriteString(const QString& s)
+{
+    const uint64_t total = stringSize(s);
+    if (!fits(total))
+        return *this;
+    Reserve(unsigned(total));
+    WriteInt(int32_t(s.size()));
+    if (s.isEmpty())
+        return *this;
+    const uint64_t bytes = 2 * uint64_t(s.size());
+    if (bytes > unsigned(capacity_ - length_)) {
+        writeFailed_ = true;
+        return *this;
+    }
+    uint8_t* out = buffer_.get() + length_;
+    const char16_t* units = reinterpret_cast<const char16_t*>(s.utf16());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        out[2 * i] = uint8_t(units[i]);
+        out[2 * i + 1] = uint8_t(units[i] >> 8);
+    }
+    length_ += int32_t(bytes);
+    return *this;
+}
+
+DataStream& DataStream::WriteFloat(float f)
+{
+    return WriteString(FormatFloatText(double(f)));
+}
+
+DataStream& DataStream::WriteIntText(int v)
+{
+    return WriteString(FormatIntText(v));
+}
+
+DataStream& DataStream::WriteIntArray(const std::vector<int>& values)
+{
+    const uint64_t total = 4 + 4 * uint64_t(values.size());
+    if (!fits(total))
+        return *this;
+    WriteInt(int32_t(values.size()));
+    Reserve(unsigned(4 * values.size()));
+    for (int v : values)
+        WriteInt(v);
+    return *this;
+}
+
+DataStream& DataStream::WriteStringArray(const QStringList& values)
+{
+    uint64_t total = 4;
+    for (const QString& s : values)
+        total += stringSize(s);
+    if (!fits(total))
+        return *this;
+    WriteInt(int32_t(values.size()));
+    for (const QString& s : values)
+        WriteString(s);
+    return *this;
+}
+
+DataStream& DataStream::WriteBlob(const uint8_t* bytes, int n)
+{
+    if (!bytes || n < 0)
+        n = 0;
+    if (!fits(4 + uint64_t(n)))
+        return *this;
+    WriteDword(uint32_t(n));
+    put(bytes, unsigned(n));
+    return *this;
+}
+
+DataStream& DataStream::WriteImage(const QImage* image)
+{
+    if (!image)
+        return WriteByte(0);
+    QByteArray png;
+    ImageToPngMemory(png, image);
+    if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
+        return *this;
+    WriteByte(1);
+    return WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+}
+
+DataStream& DataStream::WriteFont(const FontSpec* font)
+{
+    if (!font)
+        return WriteByte(0);
+    const uint64_t total = 1 + stringSize(font->family) + stringSize(FormatFloatText(double(font->emSize))) + 8;
+    if (!fits(total))
+        return *this;
+    Reserve(37);
+    WriteByte(1);
+    WriteString(font->family);
+    WriteFloat(font->emSize);
+    WriteInt(font->style);
+    return WriteInt(font->unit);
+}
+
+DataStream& DataStream::WriteMatrix(const Matrix* matrix)
+{
+    if (!matrix)
+        return WriteByte(0);
+    float m[6];
+    matrix->GetElements(m);
+    uint64_t total = 1;
+    for (float v : m)
+        total += stringSize(FormatFloatText(double(v)));
+    if (!fits(total))
+        return *this;
+    Reserve(25);
+    WriteByte(1);
+    for (float v : m)
+        WriteFloat(v);
+    return *this;
+}
+
+DataStream& DataStream::WriteFile(const QString& path)
+{
+    // Read everything first, so an unreadable file leaves a consistent record (flag 0).
+    const QFileInfo info(path);
+    QByteArray contents;
+    bool readable = false;
+    if (!path.isEmpty() && info.isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            contents = file.readAll();
+            readable = file.error() == QFileDevice::NoError;
+        }
+    }
+    const QString name = PlainFileName(path);
+    if (!readable || uint64_t(contents.size()) > kMaxLength
+        || !fits(1 + stringSize(name) + 4 + uint64_t(contents.size()))) {
+        if (readable)
+            writeFailed_ = true;   // too large for a stream: the file is left out
+        return WriteByte(0);
+    }
+    WriteByte(1);
+    WriteString(name);
+    return WriteBlob(reinterpret_cast<const uint8_t*>(contents.constData()), int(contents.size()));
+}
+
+// ---- readers ----------------------------------------------------------------------------
+
+DataStream& DataStream::ReadByte(uint8_t& v)
+{
+    v = 0;
+    if (take(1))
+        v = buffer_[pos_++];
+    return *this;
+}
+
+DataStream& DataStream::ReadShort(int16_t& v)
+{
+    v = 0;
+    if (take(2)) {
+        v = int16_t(uint16_t(loadLE(buffer_.get() + pos_, 2)));
+        pos_ += 2;
+    }
+    return *this;
+}
+
+DataStream& DataStream::ReadWchar(char16_t& v)
+{
+    int16_t s = 0;
+    ReadShort(s);
+    v = char16_t(uint16_t(s));
+    return *this;
+}
+
+DataStream& DataStream::ReadInt(int32_t& v)
+{
+    v = int32_t(readU32());
+    return *this;
+}
+
+DataStream& DataStream::ReadDword(uint32_t& v)
+{
+    v = readU32();
+    return *this;
+}
+
+DataStream& DataStream::ReadColor(Color& c)
+{
+    c = Color(0u);
+    if (take(4)) {
+        const uint8_t* p = buffer_.get() + pos_;
+        c = Color(p[0], p[1], p[2], p[3]);
+        pos_ += 4;
+    }
+    return *this;
+}
+
+DataStream& DataStream::ReadPoint(PointI& p)
+{
+    p = PointI();
+    if (take(8)) {
+        p.x = int32_t(readU32());
+        p.y = int32_t(readU32());
+    }
+    return *this;
+}
+
+DataStream& DataStream::ReadRectangle(RectXYWH& r)
+{
+    r = RectXYWH();
+    if (take(16)) {
+        r.X = int32_t(readU32());
+        r.Y = int32_t(readU32());
+        r.Width = int32_t(readU32());
+        r.Height = int32_t(readU32());
+    }
+    return *this;
+}
+
+DataStream& DataStream::ReadRect(RectLTRB& r)
+{
+    r = RectLTRB();
+    if (take(16)) {
+        r.left = int32_t(readU32());
+        r.top = int32_t(readU32());
+        r.right = int32_t(readU32());
+        r.bottom = int32_t(readU32());
+    }
+    return *this;
+}
+
+DataStream& DataStream::ReadString(QString& s)
+{
+    s.clear();
+    if (!take(4))
+        return *this;
+    const int32_t count = int32_t(readU32());
+    if (count <= 0)
+        return *this;
+    // A count larger than the remaining bytes fails before anything is allocated.
+    if (!take(2 * uint64_t(count)))
+        return *this;
+    const uint8_t* p = buffer_.get() + pos_;
+    s.resize(count);
+    char16_t* units = reinterpret_cast<char16_t*>(s.data());
+    for (int32_t i = 0; i < count; ++i)
+        units[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    pos_ += 2 * count;
+    return *this;
+}
+
+DataStream& DataStream::ReadFloat(float& f)
+{
+    QString text;
+    ReadString(text);
+    const double d = ParseFloatText(text);
+    // Narrowing a double beyond the float range is undefined; such text is garbage anyway.
+    f = float(std::clamp(d, -double(FLT_MAX), double(FLT_MAX)));
+    return *this;
+}
+
+DataStream& DataStream::ReadIntText(int& v)
+{
+    QString text;
+    ReadString(text);
+    v = ParseIntText(text);
+    return *this;
+}
+
+DataStream& DataStream::ReadIntArray(std::vector<int>& values)
+{
+    if (!take(4))
+        return *this;
+    const int32_t count = int32_t(readU32());
+    if (count <= 0)
+        return *this;
+    if (!take(4 * uint64_t(count)))
+        return *this;
+    values.reserve(values.size() + size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        values.push_back(int32_t(readU32()));
+    return *this;
+}
+
+DataStream& DataStream::ReadStringArray(QStringList& values)
+{
+    if (!take(4))
+        return *this;
+    const int32_t count = int32_t(readU32());
+    if (count <= 0)
+        return *this;
+    // Every string takes at least its 4-byte count.
+    if (uint64_t(count) * 4 > uint64_t(length_ - pos_)) {
+        fail();
+        return *this;
+    }
+    QStringList read;
+    read.reserve(count);
+    for (int32_t i = 0; i < count && !failed_; ++i) {
+        QString s;
+        ReadString(s);
+        read.append(s);
+    }
+    if (!failed_)
+        values.append(read);
+    return *this;
+}
+
+DataStream& DataStream::ReadBlob(QByteArray& bytes)
+{
+    bytes.clear();
+    if (!take(4))
+        return *this;
+    const uint32_t n = readU32();
+    if (n == 0 || !take(n))
+        return *this;
+    bytes = QByteArray(reinterpret_cast<const char*>(buffer_.get() + pos_), qsizetype(n));
+    pos_ += int32_t(n);
+    return *this;
+}
+
+DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
+{
+    image.reset();
+    uint8_t flag = 0;
+    ReadByte(flag);
+    if (flag == 0 || failed_)
+        return *this;
+    QByteArray png;
+    ReadBlob(png);
+    if (failed_)
+        return *this;
+    image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    return *this;
+}
+
+DataStream& DataStream::ReadFont(std::unique_ptr<FontSpec>& font)
+{
+    font.reset();
+    uint8_t flag = 0;
+    ReadByte(flag);
+    if (flag == 0 || failed_)
+        return *this;
+    auto spec = std::make_unique<FontSpec>();
+    ReadString(spec->family);
+    ReadFloat(spec->emSize);
+    ReadInt(spec->style);
+    ReadInt(spec->unit);
+    if (!failed_)
+        font = std::move(spec);
+    return *this;
+}
+
+DataStream& DataStream::ReadMatrix(std::unique_ptr<Matrix>& matrix)
+{
+    uint8_t flag = 0;
+    ReadByte(flag);
+    if (flag == 0 || failed_) {
+        matrix.reset();
+        return *this;
+    }
+    float m[6];
+    for (float& v : m)
+        ReadFloat(v);
+    if (failed_) {
+        matrix.reset();
+        return *this;
+    }
+    if (!matrix)
+        matrix = std::make_unique<Matrix>();
+    matrix->SetElements(m[0], m[1], m[2], m[3], m[4], m[5]);
+    return *this;
+}
+
+DataStream& DataStream::ReadFile(const QString& folder, QString& path)
+{
+    path.clear();
+    uint8_t flag = 0;
+    ReadByte(flag);
+    if (flag == 0 || failed_)
+        return *this;
+    QString stored;
+    QByteArray contents;
+    ReadString(stored);
+    ReadBlob(contents);
+    if (failed_)
+        return *this;
+
+    const QString name = PlainFileName(stored);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QChar(0)))
+        return *this;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return *this;
+
+    // A fresh private folder per file: mkdtemp creates it exclusively with mode 0700.
+    QByteArray dirTemplate = QFile::encodeName(JoinPath(folder, QStringLiteral("emb-XXXXXX")));
+    if (!::mkdtemp(dirTemplate.data()))
+        return *this;
+    const QString dir = QFile::decodeName(dirTemplate);
+    const QString target = JoinPath(dir, name);
+    const QByteArray targetName = QFile::encodeName(target);
+    const int fd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::rmdir(dirTemplate.constData());
+        return *this;
+    }
+    const bool ok = writeAll(fd, contents.constData(), contents.size());
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        ::unlink(targetName.constData());
+        ::rmdir(dirTemplate.constData());
+        return *this;
+    }
+    path = target;
+    return *this;
+}
