@@ -1,0 +1,255 @@
+#include "Calibration.h"
+#include "ReaderRig.h"
+
+#include <opencv2/core.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(CalibrationTargetsTest, ExactDoubles)
+{
+    const auto t = CalibrationTargets(1024, 768);
+    EXPECT_DOUBLE_EQ(t[0].x, 6399.90234375);
+    EXPECT_DOUBLE_EQ(t[0].y, 8533.203125);
+    EXPECT_DOUBLE_EQ(t[2].x, 59135.09765625);
+    EXPECT_DOUBLE_EQ(t[2].y, 57001.796875);
+    EXPECT_DOUBLE_EQ(t[1].x, t[2].x);
+    EXPECT_DOUBLE_EQ(t[3].y, t[2].y);
+    const auto u = CalibrationTargets(1920, 1080);
+    EXPECT_DOUBLE_EQ(u[0].x, 65535.0 / 1920 * 100);
+    EXPECT_DOUBLE_EQ(u[2].y, 65535.0 / 1080 * 980);
+}
+
+TEST(CalibrationTest, HomographyMapsWithinAPixelOfReference)
+{
+    // A tilted, perspective-distorted board: four check points and their targets.
+    CheckPoints cp;
+    cp.x = {52.5f, 331.0f, 318.25f, 61.0f};
+    cp.y = {41.0f, 36.5f, 214.0f, 221.75f};
+    Calibration cal;
+    ASSERT_TRUE(cal.compute(cp, 1024, 768));
+    const auto targets = CalibrationTargets(1024, 768);
+    const double pixelX = 65535.0 / 1024, pixelY = 65535.0 / 768;
+    for (int i = 0; i < 4; ++i) {
+        int X, Y;
+        cal.mapRawPoint(cp.x[i], cp.y[i], X, Y);
+        EXPECT_NEAR(X, targets[i].x, pixelX) << i;
+        EXPECT_NEAR(Y, targets[i].y, pixelY) << i;
+    }
+    // Points inside agree with OpenCV's own transform of the same matrix.
+    const auto m = cal.matrix();
+    const cv::Matx33d h(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+    for (auto p : {cv::Point2d(100, 100), cv::Point2d(200, 150), cv::Point2d(0, 0), cv::Point2d(384, 255)}) {
+        std::vector<cv::Point2d> in{p}, out;
+        cv::perspectiveTransform(in, out, h);
+        int X, Y;
+        cal.mapRawPoint(p.x, p.y, X, Y);
+        EXPECT_NEAR(X, out[0].x, pixelX);
+        EXPECT_NEAR(Y, out[0].y, pixelY);
+    }
+}
+
+TEST(CalibrationTest, NoHomographyAndDegeneratePoints)
+{
+    Calibration cal;
+    int X = 5, Y = 5;
+    cal.mapRawPoint(100, 100, X, Y);
+    EXPECT_EQ(X, 0);
+    EXPECT_EQ(Y, 0);
+    CheckPoints good;
+    good.x = {40, 344, 344, 40};
+    good.y = {30, 30, 225, 225};
+    ASSERT_TRUE(cal.compute(good, 1024, 768));
+    const auto before = cal.matrix();
+    CheckPoints zero; // a cancelled run's zeros
+    EXPECT_FALSE(cal.compute(zero, 1024, 768));
+    EXPECT_EQ(cal.matrix(), before);
+    EXPECT_FALSE(cal.compute(good, 0, 768));
+    EXPECT_EQ(cal.matrix(), before);
+}
+
+TEST(CalibrationTest, OnScreenMargins)
+{
+    // Identity-like mapping: raw 0..65535 onto itself.
+    CheckPoints cp;
+    const auto t = CalibrationTargets(1000, 1000);
+    for (int i = 0; i < 4; ++i) {
+        cp.x[i] = float(t[i].x);
+        cp.y[i] = float(t[i].y);
+    }
+    Calibration cal;
+    ASSERT_TRUE(cal.compute(cp, 1000, 1000));
+    // LenX 384: margin (65535 / 384) * 2 = 340; LenY 255: (65535 / 255) * 2 = 514.
+    struct Case { double x, y; int lenX, lenY; bool on; } cases[] = {
+        {30000, 30000, 384, 255, true},  {-339, 0, 384, 255, true},   {-342, 0, 384, 255, false},
+        {65535 + 339, 0, 384, 255, true}, {65535 + 342, 0, 384, 255, false}, {0, -513, 384, 255, true},
+        {0, -516, 384, 255, false},       {30000, 30000, 0, 255, false}, {30000, 30000, 384, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cal.isOnScreen(c.x, c.y, c.lenX, c.lenY), c.on) << c.x << "," << c.y << " " << c.lenX << "x" << c.lenY;
+}
+
+TEST(ClassifyTest, FlipRows)
+{
+    // Board 400 x 300: centre (200, 150).
+    struct Case { float x1, y1, x2, y2; int flip; } cases[] = {
+        {50, 50, 350, 50, 1}, {350, 50, 50, 50, 5},   {350, 50, 350, 250, 4}, {50, 50, 50, 250, 8},
+        {350, 250, 50, 250, 3}, {50, 250, 350, 250, 7}, {50, 250, 50, 50, 2},   {350, 250, 350, 50, 6},
+        {200, 50, 350, 50, 9}, // on the centre line: no row matches, previous value kept
+    };
+    for (const auto& c : cases) {
+        CheckPoints cp;
+        cp.x[0] = c.x1;
+        cp.y[0] = c.y1;
+        cp.x[1] = c.x2;
+        cp.y[1] = c.y2;
+        EXPECT_EQ(ClassifyFlip(cp, 400, 300, 9), c.flip) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST(ClassifyTest, SizeCases)
+{
+    auto make = [](float left, float right, float top, float bottom) {
+        CheckPoints cp;
+        cp.x = {left, right, right, left};
+        cp.y = {top, top, bottom, bottom};
+        return cp;
+    };
+    // Left margin 70, right 384 - 340 = 44: difference 26.
+    EXPECT_EQ(ClassifySize(make(70, 340, 30, 225), 384, 255), 1);
+    // Left 50, right 44: falls through; top 60 against bottom 255 - 225 = 30.
+    EXPECT_EQ(ClassifySize(make(50, 340, 60, 225), 384, 255), 3);
+    EXPECT_EQ(ClassifySize(make(50, 340, 20, 195), 384, 255), 2);
+    EXPECT_EQ(ClassifySize(make(50, 340, 30, 225), 384, 255), 0);
+    EXPECT_EQ(ClassifySize(make(50, 340, 30, 225), 288, 224), 4);
+    EXPECT_EQ(ClassifySize(make(70, 340, 30, 225), 896, 448), 0);
+}
+
+namespace {
+
+// Shell double that presses Esc after a given number of repaints.
+struct EscUi : FakeUi {
+    ServerState* state = nullptr;
+    int escAfter = -1;
+    void repaint() override
+    {
+        FakeUi::repaint();
+        if (repaints == escAfter)
+            state->linkState = kLinkCalibrationDone;
+    }
+};
+
+struct CalibrationRig {
+    FakeClock clock;
+    BoardSimulator sim;
+    SimulatedTransport link{sim, clock};
+    RecordingInjector injector;
+    RecordingSink sink{clock};
+    EscUi ui;
+    ServerState state;
+    BoardReader reader{BoardReader::Deps{link, clock, injector, sink, ui, state}};
+    CheckPoints before;
+
+    CalibrationRig()
+    {
+        ui.state = &state;
+        before.x = {40, 344, 344, 40};
+        before.y = {30, 30, 225, 225};
+        state.setCheckPoints(before);
+        state.calibration.compute(before, 1024, 768);
+        state.screenX = 1024;
+        state.screenY = 768;
+        state.nFlip = 3;
+        state.nSize = 2;
+        reader.ConnectBoard();
+        state.linkState = kLinkTarget1;
+    }
+    // `frames` reports around (x, y) then a pause ends the capture.
+    void target(int x, int y, int frames = 25)
+    {
+        for (int i = 0; i < frames; ++i)
+            sim.touch(x + (i % 2), y, 3);
+        sim.silence(100);
+    }
+};
+
+} // namespace
+
+TEST(CalibrationRunTest, CompleteRunCommits)
+{
+    CalibrationRig r;
+    r.target(60, 50);
+    r.target(324, 50);
+    r.target(324, 205);
+    r.target(60, 205);
+    r.reader.run();
+    EXPECT_EQ(r.ui.commits, 1);
+    const CheckPoints cp = r.state.checkPoints();
+    // Samples alternate x and x + 1; the first two are only counted: 23 summed, 11 of them +1.
+    EXPECT_NEAR(cp.x[0], 60 + 11.0 / 23, 1e-4);
+    EXPECT_FLOAT_EQ(cp.y[0], 50);
+    EXPECT_NEAR(cp.x[2], 324 + 11.0 / 23, 1e-4);
+    EXPECT_FLOAT_EQ(cp.y[3], 205);
+    EXPECT_EQ(r.state.nFlip.load(), 1);
+    EXPECT_EQ(r.state.nSize.load(), 0);
+    int X, Y;
+    r.state.calibration.mapRawPoint(60, 50, X, Y);
+    EXPECT_NEAR(X, 6399.9 - 11.0 / 23 * ((59135.1 - 6399.9) / 264), 70);
+    // After the run the reader goes back to running and reports the connection.
+    EXPECT_EQ(r.ui.connectStates, (std::vector<int>{1, 1, 0}));
+}
+
+TEST(CalibrationRunTest, CancelledOrShortRunsChangeNothing)
+{
+    struct Case {
+        const char* name;
+        int escAfter;
+        void (*script)(CalibrationRig&);
+    } cases[] = {
+        {"Esc after the second target", 2, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.target(324, 50);
+             r.target(324, 205);
+             r.target(60, 205);
+         }},
+        {"30 s without samples", -1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.sim.silence(31000);
+         }},
+        {"second target too close to the first gives no samples", -1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.target(70, 60); // within 20 units on both axes: rejected until the timeout
+             r.sim.silence(31000);
+         }},
+        {"15 samples are discarded and the target captured again", -1, [](CalibrationRig& r) {
+             r.target(60, 50, 15);
+             r.sim.silence(31000);
+         }},
+    };
+    for (const auto& c : cases) {
+        CalibrationRig r;
+        r.ui.escAfter = c.escAfter;
+        c.script(r);
+        const auto matrix = r.state.calibration.matrix();
+        r.reader.run();
+        EXPECT_EQ(r.ui.commits, 0) << c.name;
+        EXPECT_EQ(r.state.checkPoints(), r.before) << c.name;
+        EXPECT_EQ(r.state.calibration.matrix(), matrix) << c.name;
+        EXPECT_EQ(r.state.nFlip.load(), 3) << c.name;
+        EXPECT_EQ(r.state.nSize.load(), 2) << c.name;
+    }
+}
+
+TEST(CalibrationRunTest, ShortTouchIsCapturedAgain)
+{
+    CalibrationRig r;
+    r.target(60, 50, 15); // discarded
+    r.target(62, 50, 25); // taken
+    r.target(324, 50);
+    r.target(324, 205);
+    r.target(60, 205);
+    r.reader.run();
+    EXPECT_EQ(r.ui.commits, 1);
+    EXPECT_NEAR(r.state.checkPoints().x[0], 62 + 11.0 / 23, 1e-4);
+}
