@@ -1,0 +1,157 @@
+#pragma once
+// The drawable object base: timed points, bounds, matrix, colour, width, state and the
+// virtual interface through which pages and the document draw, hit-test, transform, save
+// and load objects of every kind. Points and bounds keep the coordinates in which the
+// object was drawn; every move, scale and rotation is appended to the matrix.
+
+#include "PenEventHandler.h"
+#include "types.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DataStream;
+
+// A timed point of an object.
+struct PointNode {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t tick = 0;
+    uint8_t flag = 1;   // 1 laid down by input; 0 erased
+
+    PointNode();
+    PointNode(int px, int py);
+    PointNode(int px, int py, uint8_t f, int t) : x(px), y(py), tick(t), flag(f) {}
+    explicit PointNode(const PointNode* other);
+    std::unique_ptr<PointNode> Clone() const { return std::make_unique<PointNode>(this); }
+};
+
+using PointList = std::vector<std::unique_ptr<PointNode>>;
+
+// Handle codes of HitTestHandle / OnHandleClick.
+enum HandleCode {
+    HandleNone = 0,
+    HandleRotate = 1,
+    HandleBody = 2,
+    HandleMenu = 3,
+    HandleScale = 4,
+    HandleLink = 5,
+};
+
+enum NodeState { StateNormal = 0, StateSelected = 1, StateHidden = 2 };
+
+// A fresh object or page identity: the current tick, or the last identity plus one when
+// the tick has not moved on since (several objects made within one millisecond).
+int32_t NewObjectId();
+
+class PenNode {
+public:
+    PenNode();
+    PenNode(const PenNode& other);
+    PenNode& operator=(const PenNode&) = delete;
+
+    virtual ~PenNode();
+    virtual std::unique_ptr<PenNode> Clone() const;
+    virtual int IsEqual(const PenNode* other) const;
+    virtual void Draw(QPainter& dc);
+    virtual void RecalcBounds();
+    virtual void DrawSelection(QPainter& dc);
+    virtual int HitTestHandle(int x, int y);
+    virtual void OnHandleClick(int code);
+    virtual void DragHandle(int x1, int y1, int x2, int y2);
+    virtual void Save(DataStream& ds);
+    virtual void Load(DataStream& ds);
+    // Arguments are pointers: numbers and rectangles point to values, images and objects
+    // are the objects themselves. A property applies only with the expected count.
+    virtual void SetProperty(int id, const std::vector<void*>& args);
+    virtual int HitTest(int x, int y);
+    virtual int HitTestRect(const RectLTRB& rect);
+    virtual void AddPoint(PointI p, uint8_t flag, int tick);
+    virtual void AddPointXY(int x, int y, uint8_t flag, int tick);
+    virtual void SetBounds(const RectLTRB& rect);
+    virtual void SetAlpha(uint8_t alpha);
+    virtual void Translate(float dx, float dy);
+    virtual void Scale(float sx, float sy);
+    virtual void Rotate(float degrees);
+    virtual void ScaleAt(float sx, float sy, float cx, float cy);
+    virtual void RotateAt(float degrees, QPointF centre);
+    virtual void SetColor(Color c);
+    virtual void BeginGesture(int x1, int y1, int x2, int y2);
+    virtual void Gesture(int x1, int y1, int x2, int y2);
+
+    void SetOwner(IPenEventHandler* handler, int flag) { owner_ = flag ? handler : nullptr; }
+    IPenEventHandler* GetOwner() const { return owner_; }
+    void SetPenWidth(float w) { penWidth_ = w; }
+    float GetPenWidth() const { return penWidth_; }
+    void ClearHandleState() { handleCode_ = 0; }
+    int GetHandleState() const { return handleCode_; }
+    int GetType() const { return type_; }
+    void SetState(int s) { state_ = s; }
+    int GetState() const { return state_; }
+    void SetLink(const QString& path) { link_ = path; }
+    const QString& GetLink() const { return link_; }
+    void SetLock(int lock) { lock_ = lock; }
+    int GetLock() const { return lock_; }
+    Color GetColor() const { return color_; }
+    int32_t GetCreationTick() const { return creationTick_; }
+    void SetCreationTick(int32_t t) { creationTick_ = t; }
+    int GetFigureFlags() const { return figureFlags_; }
+    void SetFigureFlags(int f) { figureFlags_ = f; }
+    const RectXYWH& GetBounds() const { return bounds_; }
+    const Matrix& GetMatrix() const { return *matrix_; }
+    const PointList& GetPoints() const { return points_; }
+    PointList& Points() { return points_; }
+    int GetPointCount() const { return int(points_.size()); }
+    void ClearPoints() { points_.clear(); }
+
+    // The last point, (0, 0) without points.
+    PointI GetLastPoint() const;
+    // Colour with every channel a pseudo-random value 0 to 254 (laser strokes).
+    void SetRandomColor();
+
+    void GetTransformedPoint(PointI& out, int index) const;
+    void GetTransformedBounds(RectXYWH& out) const;
+    void GetFramePoint(QPointF& out, int index) const;
+    void GetMenuHandleRect(RectLTRB& out, int size) const;
+    void GetScaleHandleRect(RectLTRB& out, int size) const;
+    void GetLinkHandleRect(RectLTRB& out, int size) const;
+    void GetRotateHandleRect(RectLTRB& out, int distance, int size) const;
+
+    // Handle sizes and the rotate handle's distance used by hit tests and drawing.
+    static constexpr int kHandleSize = 20;
+    static constexpr int kRotateDistance = 20;
+
+protected:
+    // Bounds carried through the matrix as a closed figure.
+    QPolygonF TransformedFrame() const;
+    // Points after the matrix.
+    std::vector<QPointF> TransformedPointsF() const;
+    void DrawPolyline(QPainter& dc);
+    void SetTypeTag(int tag) { type_ = tag; }
+
+    int handleCode_ = 0;
+    IPenEventHandler* owner_ = nullptr;
+    PointList points_;
+    RectXYWH bounds_;
+    std::unique_ptr<Matrix> matrix_;
+    int state_ = StateNormal;
+    Color color_{255, 255, 0, 0};
+    int lock_ = 0;
+    int type_ = 0;
+    float penWidth_ = 2.0f;
+    QString link_;
+    int32_t creationTick_ = 0;
+    int figureFlags_ = 0;
+
+    // Two-finger gesture state (not copied).
+    int lastFinger_[4] = {0, 0, 0, 0};
+    int startFinger_[4] = {0, 0, 0, 0};
+    float lastFingerAngle_ = 0.0f;
+    QPointF lastGestureCentre_{0, 0};
+};

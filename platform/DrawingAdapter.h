@@ -1,0 +1,82 @@
+#pragma once
+// Pen drawing over QPainter with the pen model of the original drawing library: cardinal
+// splines with a tension, dash patterns measured in pen widths, anchor and arrow caps,
+// pen transforms (a nib shape other than a circle) and a miter limit of 10.
+// Everything is drawn anti-aliased.
+
+#include "types.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+
+#include <optional>
+#include <vector>
+
+namespace drawing {
+
+// Tension factor of the spline: control points lie at 0.3 x tension x the neighbour chord.
+constexpr double kSplineFactor = 0.3;
+// Miter limit of every pen unless changed.
+constexpr double kDefaultMiterLimit = 10.0;
+
+enum class DashStyle { Solid, Dash, Dot, DashDot, DashDotDot };
+
+enum class CapKind {
+    Flat,           // the library default: no cap
+    Round,
+    Square,
+    NoAnchor,       // flat
+    ArrowAnchor,    // filled arrow head centred on the end point
+    DiamondAnchor,  // filled diamond centred on the end point
+    RoundAnchor,    // filled disc centred on the end point
+    CustomArrow,    // adjustable arrow cap (size in pen widths, open or filled)
+};
+
+struct Cap {
+    CapKind kind = CapKind::Flat;
+    float arrowWidth = 6.0f;    // across the line, in pen widths
+    float arrowHeight = 6.0f;   // along the line, in pen widths
+    bool filled = false;
+};
+
+// The pen as the original library describes it. The brush is a colour unless a texture
+// image is set (tiled from the painter's origin).
+struct PenSpec {
+    Color color{255, 0, 0, 0};
+    float width = 1.0f;
+    DashStyle dash = DashStyle::Solid;
+    bool roundDashCap = false;
+    Cap startCap;
+    Cap endCap;
+    Qt::PenJoinStyle join = Qt::MiterJoin;
+    double miterLimit = kDefaultMiterLimit;
+    // Transform of the nib in the pen's own space (e.g. a scale 1 x 7 for a flat nib).
+    std::optional<Matrix> transform;
+    const QImage* texture = nullptr;
+
+    void SetLineCap(CapKind start, CapKind end) { startCap.kind = start; endCap.kind = end; }
+};
+
+// Appends an open cardinal spline through the points to the path (the figure continues
+// when the path already has a current point). One point adds nothing; two give a line.
+void AddCurve(QPainterPath& path, const QPointF* points, int count, double tension);
+void AddCurve(QPainterPath& path, const std::vector<QPointF>& points, double tension);
+
+// Dash pattern of a style in pen widths (empty for solid).
+QVector<qreal> DashPattern(DashStyle style);
+
+// Strokes every sub-path of the path with the pen: dashes, caps at both ends of each
+// sub-path, transform and texture. Non-finite or non-positive widths draw a hairline of
+// width 1 so that bad stored values never blow up the painter.
+void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen);
+
+// A straight line with the pen (a path of one segment).
+void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen);
+
+// Turns on the quality settings that every object drawing uses.
+void SetHighQuality(QPainter& painter);
+
+} // namespace drawing
