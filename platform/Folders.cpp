@@ -133,6 +133,7 @@ void SetPrivateTempFolderForTests(const QString& folder)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_tempOverride = folder.isEmpty() ? QString() : withoutTrailingSlash(folder) + QLatin1Char('/');
+    g_tempCached.clear();
 }
 
 QString RuntimeFolder()
@@ -154,6 +155,7 @@ void SetRuntimeFolderForTests(const QString& folder)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_runtimeOverride = withoutTrailingSlash(folder);
+    g_runtimeCached.clear();
 }
 
 QStringList SortedEntries(const QString& folder, const QStringList& nameFilters, QDir::Filters filters)

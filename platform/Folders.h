@@ -17,11 +17,13 @@ void SetDocumentsFolderForTests(const QString& folder);
 // Private per-user temporary folder (mode 0700, owned by the user, never a symlink),
 // created on first use; with a trailing '/'. Empty when no such folder can be made.
 QString PrivateTempFolder();
+// Overrides the folder (tests); empty restores the real one, looked up afresh.
 void SetPrivateTempFolderForTests(const QString& folder);
 
 // Per-user runtime folder for sockets and lock files: $XDG_RUNTIME_DIR/velmora, else a
 // private folder inside PrivateTempFolder(); created with mode 0700; no trailing slash.
 QString RuntimeFolder();
+// Overrides the folder (tests); empty restores the real one, looked up afresh.
 void SetRuntimeFolderForTests(const QString& folder);
 
 // Creates folder (one level) with mode 0700, or accepts an existing one only when it is a
