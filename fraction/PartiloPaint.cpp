@@ -1,0 +1,183 @@
+#include "PartiloPaint.h"
+
+#include "PathBuilder.h"
+
+#include <QImage>
+#include <QPolygonF>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace partilo {
+
+const QString kTimes = QStringLiteral("Times New Roman");
+const QString kMarkFamily = QStringLiteral("仿宋_GB2312");
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double crossOf(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+double focusOf(const PathGradient& g)
+{
+    return std::clamp((g.focusX + g.focusY) / 2.0, 0.0, 1.0);
+}
+
+// Distance from the centre to the farthest crossing of the outline, per direction.
+class OutlineReach {
+public:
+    static constexpr int kBins = 1440;
+
+    OutlineReach(const QPainterPath& path, QPointF centre) : centre_(centre), reach_(kBins, 0.0)
+    {
+        for (const QPolygonF& poly : path.toSubpathPolygons()) {
+            const int n = int(poly.size());
+            for (int i = 0; i + 1 < n; ++i)
+                addEdge(poly[i], poly[i + 1]);
+            if (n > 2 && poly.first() != poly.last())
+                addEdge(poly.last(), poly.first());
+        }
+    }
+
+    double at(double angle) const
+    {
+        int bin = int(std::floor((angle + kPi) / (2 * kPi) * kBins));
+        bin = std::clamp(bin, 0, kBins - 1);
+        return reach_[size_t(bin)];
+    }
+
+private:
+    static double binAngle(int bin) { return (bin + 0.5) * 2 * kPi / kBins - kPi; }
+
+    void addEdge(QPointF a, QPointF b)
+    {
+        const QPointF ra = a - centre_;
+        const QPointF rb = b - centre_;
+        const double aa = std::atan2(ra.y(), ra.x());
+        double span = std::atan2(rb.y(), rb.x()) - aa;
+        // An edge seen from a point not on it spans less than half a turn.
+        if (span > kPi)
+            span -= 2 * kPi;
+        if (span < -kPi)
+            span += 2 * kPi;
+        const double lo = std::min(aa, aa + span);
+        const double hi = std::max(aa, aa + span);
+        const int first = int(std::floor((lo + kPi) / (2 * kPi) * kBins)) - 1;
+        const int last = int(std::ceil((hi + kPi) / (2 * kPi) * kBins)) + 1;
+        const QPointF e = b - a;
+        for (int k = first; k <= last; ++k) {
+            const int bin = ((k % kBins) + kBins) % kBins;
+            const double th = binAngle(bin);
+            const QPointF u(std::cos(th), std::sin(th));
+            const double den = crossOf(u, e);
+            if (std::abs(den) < 1e-12)
+                continue;
+            const double t = crossOf(ra, e) / den;
+            const double s = crossOf(ra, u) / den;
+            if (t > 0 && s >= -1e-9 && s <= 1 + 1e-9)
+                reach_[size_t(bin)] = std::max(reach_[size_t(bin)], t);
+        }
+    }
+
+    QPointF centre_;
+    std::vector<double> reach_;
+};
+
+} // namespace
+
+void RegisterFontSubstitutes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QFont::insertSubstitutions(kTimes, {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    QFont::insertSubstitutions(kMarkFamily, {QStringLiteral("AR PL UKai CN"), QStringLiteral("WenQuanYi Zen Hei"),
+                                             QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+}
+
+QFont Font(const QString& family, int pixelSize, bool bold)
+{
+    RegisterFontSubstitutes();
+    QFont f(family);
+    f.setPixelSize(std::max(1, pixelSize));
+    f.setBold(bold);
+    return f;
+}
+
+void FillRect(QPainter& p, const QRectF& r, Color c)
+{
+    p.fillRect(r, c.toQColor());
+}
+
+void FillEllipse(QPainter& p, const QRectF& r, Color c)
+{
+    QPainterPath e;
+    e.addEllipse(r);
+    p.fillPath(e, c.toQColor());
+}
+
+void DrawString(QPainter& p, const QString& text, const QFont& font, const QRectF& layout, Qt::Alignment align,
+                Color c)
+{
+    p.save();
+    p.setFont(font);
+    p.setPen(c.toQColor());
+    p.drawText(PathBuilder::TextOrigin(text, font, layout, align), text);
+    p.restore();
+}
+
+Color GradientColourAt(const PathGradient& g, double s)
+{
+    const double f = focusOf(g);
+    double t = f >= 1.0 ? 0.0 : (s - f) / (1.0 - f);
+    t = std::clamp(t, 0.0, 1.0);
+    auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+    const Color a = g.centreColour;
+    const Color b = g.surround;
+    return Color(mix(a.GetA(), b.GetA()), mix(a.GetR(), b.GetR()), mix(a.GetG(), b.GetG()), mix(a.GetB(), b.GetB()));
+}
+
+void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g)
+{
+    const QRect area = path.boundingRect().toAlignedRect();
+    if (area.isEmpty() || qint64(area.width()) * area.height() > 4096 * 4096)
+        return;
+    const OutlineReach reach(path, g.centre);
+    QImage tex(area.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tex.scanLine(y));
+        const double py = area.y() + y + 0.5 - g.centre.y();
+        for (int x = 0; x < area.width(); ++x) {
+            const double px = area.x() + x + 0.5 - g.centre.x();
+            const double r = reach.at(std::atan2(py, px));
+            const double s = r > 0 ? std::hypot(px, py) / r : 1.0;
+            line[x] = GradientColourAt(g, s).argb;
+        }
+    }
+    QBrush brush(tex);
+    brush.setTransform(QTransform::fromTranslate(area.x(), area.y()));
+    p.fillPath(path, brush);
+}
+
+void FillPathGradientCircle(QPainter& p, const QPainterPath& path, const PathGradient& g, QPointF circleCentre,
+                            double radius)
+{
+    if (!(radius > 0))
+        return;
+    QRadialGradient rg(circleCentre, radius, g.centre);
+    const double f = focusOf(g);
+    rg.setColorAt(0.0, g.centreColour.toQColor());
+    if (f > 0.0)
+        rg.setColorAt(f, g.centreColour.toQColor());
+    rg.setColorAt(1.0, g.surround.toQColor());
+    p.fillPath(path, QBrush(rg));
+}
+
+} // namespace partilo
