@@ -1,0 +1,54 @@
+#pragma once
+// "tvr1.cfg" (calibration and options) and "tvr.cfg" (connection state, language, and the
+// optional [Usb] board identity) in "Board Files" under the Documents folder.
+
+#include "ServerState.h"
+#include "UsbTransport.h"
+
+#include <QString>
+
+class ServerSettings {
+public:
+    // Folder defaults to DocumentsFolder() + "/Board Files".
+    explicit ServerSettings(QString folder = {});
+
+    QString folder() const { return folder_; }
+    QString settingsPath() const;   // tvr1.cfg
+    QString connectionPath() const; // tvr.cfg
+
+    // Loads tvr1.cfg into the state and computes the homography for the current screen
+    // (state.screenX/Y). Returns true when the stored screen differs from the current one
+    // in both dimensions: the caller warns with text "0" (the board values are then kept).
+    bool LoadSettings(ServerState& state) const;
+    // Writes every key of tvr1.cfg from the state: after a completed calibration only.
+    bool SaveSettings(const ServerState& state) const;
+    // An option toggle writes its own [Setting] key and nothing else.
+    bool SaveOption(const char* key, int value) const;
+    bool SaveConnectState(int connected) const;
+
+    int StoredLanguage(int defaultValue) const;
+    bool SaveLanguage(int langId) const;
+    UsbConfig usbConfig() const;
+
+private:
+    bool ensureFolder() const;
+    QString folder_;
+};
+
+// The start-up entry: an XDG autostart file "Server.desktop" in the user's own autostart
+// folder, standing for the start-up shortcut "Server.lnk".
+class Autostart {
+public:
+    // Folder defaults to $XDG_CONFIG_HOME/autostart; program to this executable.
+    explicit Autostart(QString folder = {}, QString program = {});
+    QString entryPath() const;
+    bool CreateShortcut() const;
+    // The program an entry starts (its Exec line's first word), empty when none.
+    static QString GetShortcutTarget(const QString& desktopFile);
+    // Removes every entry in the folder that starts this program; others stay.
+    void RemoveStartupShortcuts() const;
+
+private:
+    QString folder_;
+    QString program_;
+};
