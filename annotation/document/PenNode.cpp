@@ -5,7 +5,7 @@
 #include "DataStream.h"
 #include "DrawingAdapter.h"
 #include "Folders.h"
-#include "ObjectMath.h"
+#include "Geometry.h"
 #include "RecordLimits.h"
 
 #include <QFileInfo>
@@ -15,8 +15,6 @@
 #include <cmath>
 
 void EmptyHandler() {}
-
-using namespace objmath;
 
 namespace {
 

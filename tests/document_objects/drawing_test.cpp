@@ -1,1 +1,330 @@
+// Strokes drawn on small images: pixels under the path are set and others are not;
+// brush kinds, caps, dashes, alpha, the ink brush's speed rule, stamps, and the live
+// segment matching the whole stroke.
+
+#include "PenNodeCurve.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QImage Canvas(int w = 100, int h = 100)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+void DrawOn(QImage& img, PenNode& n)
+{
+    QPainter p(&img);
+    n.Draw(p);
+}
+
+bool Inked(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y) != qRgb(255, 255, 255);
+}
+
+std::unique_ptr<PenNode> Stroke(int tag, std::vector<PointI> pts, float width = 4.0f, int tickStep = 10)
+{
+    auto n = CreatePenNode(tag);
+    n->SetPenWidth(width);
+    int tick = 1000;
+    for (PointI p : pts) {
+        n->AddPointXY(p.x, p.y, 1, tick);
+        tick += tickStep;
+    }
+    n->RecalcBounds();
+    return n;
+}
+
+int InkedInColumn(const QImage& img, int x)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        n += qRed(img.pixel(x, y)) > 0 && qGreen(img.pixel(x, y)) < 128 ? 1 : 0;
+    return n;
+}
+
+int InkedInRow(const QImage& img, int y)
+{
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x)
+        n += qGreen(img.pixel(x, y)) < 128 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(StrokeDrawing, EveryKindCoversItsPathAndNothingElse)
+{
+    const std::vector<PointI> line = {{10, 50}, {30, 50}, {50, 50}, {70, 50}, {90, 50}};
+    for (int tag : {0, 1, 2, 3, 5, 31}) {
+        SCOPED_TRACE(tag);
+        QImage img = Canvas();
+        auto n = Stroke(tag, line);
+        DrawOn(img, *n);
+        EXPECT_TRUE(Inked(img, 45, 50));
+        EXPECT_FALSE(Inked(img, 45, 80));
+        EXPECT_FALSE(Inked(img, 5, 5));
+    }
+}
+
+TEST(StrokeDrawing, TooFewPointsHiddenOrErasedDrawNothing)
+{
+    QImage img = Canvas();
+    auto one = Stroke(1, {{50, 50}});
+    DrawOn(img, *one);
+    one->SetState(StateSelected);   // not even the selection
+    DrawOn(img, *one);
+    auto hidden = Stroke(1, {{10, 50}, {90, 50}});
+    hidden->SetState(StateHidden);
+    DrawOn(img, *hidden);
+    EXPECT_EQ(img, Canvas());
+
+    std::unique_ptr<QImage> seg;
+    static_cast<PenNode_Curve*>(one.get())->RenderLastSegment(seg);
+    EXPECT_FALSE(seg);
+}
+
+TEST(StrokeDrawing, AnErasedMiddlePointSplitsTheStroke)
+{
+    auto n = Stroke(1, {{10, 50}, {25, 50}, {50, 50}, {75, 50}, {90, 50}});
+    n->Points()[2]->flag = 0;
+    QImage img = Canvas();
+    DrawOn(img, *n);
+    EXPECT_TRUE(Inked(img, 15, 50));
+    EXPECT_TRUE(Inked(img, 85, 50));
+    EXPECT_FALSE(Inked(img, 50, 50));
+}
+
+TEST(StrokeDrawing, DashKindsChangeTheInkAlongTheLine)
+{
+    struct Case {
+        int dash;
+        int minInked;
+        int maxInked;
+    } cases[] = {{0, 0, 0}, {1, 78, 100}, {2, 45, 75}, {3, 25, 60}, {4, 35, 70}, {6, 35, 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dash);
+        auto n = Stroke(1, {{10, 50}, {90, 50}}, 3.0f);
+        static_cast<PenNode_Curve*>(n.get())->SetDashKind(c.dash);
+        QImage img = Canvas();
+        DrawOn(img, *n);
+        const int inked = InkedInRow(img, 50);
+        EXPECT_GE(inked, c.minInked);
+        EXPECT_LE(inked, c.maxInked);
+    }
+    // Kinds 4 and 5 look the same.
+    QImage a = Canvas(), b = Canvas();
+    auto n4 = Stroke(1, {{10, 50}, {90, 50}}, 3.0f);
+    static_cast<PenNode_Curve*>(n4.get())->SetDashKind(4);
+    auto n5 = n4->Clone();
+    static_cast<PenNode_Curve*>(n5.get())->SetDashKind(5);
+    DrawOn(a, *n4);
+    DrawOn(b, *n5);
+    EXPECT_EQ(a, b);
+}
+
+TEST(StrokeDrawing, CapKindsAddArrowsAndAnchorsAtTheRightEnds)
+{
+    struct Case {
+        int cap;
+        PointI probe;
+        bool inked;
+    } cases[] = {
+        {0, {82, 53}, false}, {1, {85, 53}, true},  {3, {82, 53}, true},  {4, {18, 53}, true},
+        {0, {18, 53}, false}, {1, {18, 53}, false}, {5, {92, 50}, true},  {5, {9, 52}, true},
+        {0, {92, 50}, false}, {6, {8, 50}, true},   {0, {8, 50}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << c.cap << " at " << c.probe.x << "," << c.probe.y);
+        auto n = Stroke(1, {{10, 50}, {90, 50}}, 2.0f);
+        static_cast<PenNode_Curve*>(n.get())->SetCapKind(c.cap);
+        QImage img = Canvas();
+        DrawOn(img, *n);
+        EXPECT_EQ(Inked(img, c.probe.x, c.probe.y), c.inked);
+    }
+}
+
+TEST(StrokeDrawing, TheHighlighterBlendsWithItsAlpha)
+{
+    struct Case {
+        int alpha;
+        int expectedAlpha;
+    } cases[] = {{100, 100}, {300, 44}, {255, 255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        auto n = Stroke(3, {{10, 50}, {90, 50}}, 2.0f);
+        int alpha = c.alpha;
+        n->SetProperty(4, {&alpha});
+        QImage img = Canvas();
+        DrawOn(img, *n);
+        EXPECT_EQ(n->GetColor().GetA(), c.expectedAlpha);
+        const QRgb px = img.pixel(50, 50);
+        EXPECT_EQ(qRed(px), 255);
+        EXPECT_NEAR(qGreen(px), 255 - c.expectedAlpha, 6);
+    }
+}
+
+TEST(StrokeDrawing, TheFlatNibIsSevenTimesTallerThanWide)
+{
+    auto flat = Stroke(2, {{10, 50}, {90, 50}}, 2.0f);
+    QImage h = Canvas();
+    DrawOn(h, *flat);
+    auto upright = Stroke(2, {{50, 10}, {50, 90}}, 2.0f);
+    QImage v = Canvas();
+    DrawOn(v, *upright);
+    EXPECT_NEAR(InkedInColumn(h, 50), 14, 2);
+    EXPECT_NEAR(InkedInRow(v, 50), 2, 1);
+}
+
+TEST(StrokeDrawing, TheInkBrushThinsWhenThePenSpeedsUp)
+{
+    // Each step covers more ground in the same 10 ms.
+    std::vector<PointI> pts;
+    int x = 5;
+    for (int i = 1; i <= 12; ++i) {
+        pts.push_back({x, 50});
+        x += i;
+    }
+    auto n = Stroke(5, pts, 5.0f, 10);
+    auto* ink = static_cast<PenNode_Writingbrush*>(n.get());
+    std::vector<QPointF> f;
+    for (PointI p : pts)
+        f.push_back(p.toQPointF());
+    auto segs = ink->Simulate(f, 2);
+    ASSERT_GE(segs.size(), 5u);
+    EXPECT_GT(segs.front().width, segs.back().width);
+    for (size_t i = 1; i < segs.size(); ++i)
+        EXPECT_LE(segs[i].width, segs[i - 1].width);
+    EXPECT_GE(segs.back().width, 2.0f);
+
+    QImage img = Canvas();
+    DrawOn(img, *n);
+    EXPECT_GT(InkedInColumn(img, pts[2].x + 1), InkedInColumn(img, pts[9].x + 2));
+}
+
+TEST(StrokeDrawing, InkBrushEdgeCases)
+{
+    std::vector<QPointF> f = {{0, 0}, {10, 0}, {20, 0}, {30, 0}};
+    auto three = Stroke(5, {{0, 0}, {10, 0}, {20, 0}});
+    EXPECT_TRUE(static_cast<PenNode_Writingbrush*>(three.get())->Simulate({f[0], f[1], f[2]}, 2).empty());
+    auto four = Stroke(5, {{0, 0}, {10, 0}, {20, 0}, {30, 0}});
+    auto segs = static_cast<PenNode_Writingbrush*>(four.get())->Simulate(f, 2);
+    ASSERT_EQ(segs.size(), 1u);
+    EXPECT_EQ(segs[0].from, QPointF(0, 0));
+    EXPECT_EQ(segs[0].to, QPointF(20, 0));
+    // A point with the same tick as the previous one is skipped.
+    auto same = Stroke(5, {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}}, 5.0f, 0);
+    std::vector<QPointF> g = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}};
+    EXPECT_TRUE(static_cast<PenNode_Writingbrush*>(same.get())->Simulate(g, 2).empty());
+}
+
+TEST(StrokeDrawing, StampsAreSpacedByTheirDiagonal)
+{
+    auto n = CreatePenNode(4);
+    QImage stamp(200, 20, QImage::Format_ARGB32);
+    stamp.fill(Qt::blue);
+    n->SetProperty(5, {&stamp});
+    for (int x = 0; x <= 300; ++x)
+        n->AddPointXY(x, 100, 1, 0);
+    const auto rects = static_cast<PenNode_Object*>(n.get())->StampRects();
+    ASSERT_EQ(rects.size(), 6u);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        EXPECT_EQ(rects[i].size(), QSize(50, 20));
+        EXPECT_EQ(rects[i].left(), int(i) * 53 - 25) << i;
+        EXPECT_EQ(rects[i].top(), 90) << i;
+    }
+    // Erased points still advance the spacing but leave no stamp.
+    n->Points()[53]->flag = 0;
+    EXPECT_EQ(static_cast<PenNode_Object*>(n.get())->StampRects().size(), 5u);
+    // Without an image nothing is drawn.
+    auto bare = Stroke(4, {{10, 50}, {90, 50}});
+    QImage img = Canvas();
+    DrawOn(img, *bare);
+    EXPECT_EQ(img, Canvas());
+}
+
+TEST(StrokeDrawing, TextureStrokesPaintTheTexture)
+{
+    QImage tex(4, 4, QImage::Format_ARGB32);
+    tex.fill(qRgb(0, 200, 0));
+    auto n = Stroke(6, {{10, 50}, {50, 50}, {90, 50}}, 6.0f);
+    QImage none = Canvas();
+    DrawOn(none, *n);
+    EXPECT_EQ(none, Canvas());
+    n->SetProperty(6, {&tex});
+    QImage img = Canvas();
+    DrawOn(img, *n);
+    EXPECT_EQ(qGreen(img.pixel(50, 50)), 200);
+    EXPECT_EQ(qRed(img.pixel(50, 50)), 0);
+    EXPECT_FALSE(Inked(img, 50, 90));
+}
+
+TEST(StrokeDrawing, ASelectedStrokeShowsItsFrame)
+{
+    auto n = Stroke(1, {{30, 40}, {70, 60}}, 2.0f);
+    n->SetState(StateSelected);
+    QImage img = Canvas(120, 120);
+    DrawOn(img, *n);
+    // The dashed frame runs along the bounds' left edge (x = 25).
+    int red = 0;
+    for (int y = 36; y < 64; ++y) {
+        const QRgb px = img.pixel(25, y);
+        red += qRed(px) > 200 && qGreen(px) < 200 && qBlue(px) < 200 ? 1 : 0;
+    }
+    EXPECT_GT(red, 5);
+}
+
+TEST(LiveSegments, DrawingSegmentBySegmentMatchesTheWholeStroke)
+{
+    for (int tag : {1, 2, 3}) {
+        SCOPED_TRACE(tag);
+        std::vector<PointI> pts;
+        for (int i = 0; i < 24; ++i)
+            pts.push_back({10 + i * 8, 100 + int(std::lround(40 * std::sin(i * 0.4)))});
+        auto whole = Stroke(tag, pts, 3.0f);
+        QImage a = Canvas(220, 200);
+        DrawOn(a, *whole);
+
+        QImage b = Canvas(220, 200);
+        auto live = CreatePenNode(tag);
+        live->SetPenWidth(3.0f);
+        auto* curve = static_cast<PenNode_Curve*>(live.get());
+        for (PointI p : pts) {
+            live->AddPointXY(p.x, p.y, 1, 0);
+            std::unique_ptr<QImage> seg;
+            curve->RenderLastSegment(seg);
+            if (!seg)
+                continue;
+            RectLTRB r;
+            curve->GetLastSegmentBounds(r);
+            EXPECT_EQ(seg->size(), QSize(r.Width(), r.Height()));
+            QPainter painter(&b);
+            painter.drawImage(r.left, r.top, *seg);
+        }
+        // Strongly inked pixels of each drawing are inked in the other.
+        int strong = 0, missing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const bool inA = qGreen(a.pixel(x, y)) < 100, inB = qGreen(b.pixel(x, y)) < 100;
+                const bool anyA = Inked(a, x, y), anyB = Inked(b, x, y);
+                if (inA) {
+                    ++strong;
+                    missing += anyB ? 0 : 1;
+                }
+                if (inB) {
+                    ++strong;
+                    missing += anyA ? 0 : 1;
+                }
+            }
+        ASSERT_GT(strong, 200);
+        EXPECT_LT(missing, strong / 50);
+    }
+}
