@@ -1,0 +1,171 @@
+#pragma once
+// Typed linear formulas (x^2+2x+1, (a+b)/2, sqrt(x)+sin(y)) into Formavia text.
+//
+// The conversion is a greedy splitter, not a grammar: a text is cut wherever two
+// operand-like tokens meet, each part becomes one element chosen by the most significant
+// token class it holds, and a power or fraction is split right after its first token.
+// Its results on unusual input are part of its contract.
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <vector>
+
+namespace pugi { class xml_node; }
+
+// Token classes and element kinds; this numbering is the linear input's own and differs
+// from the node kinds of the formula tree.
+enum LinearKind : int {
+    kLinearNone = 0,
+    kLinearLetter = 1,      // mi
+    kLinearNumber = 2,      // mn
+    kLinearOperator = 3,    // mo
+    kLinearFraction = 4,    // mfrac
+    kLinearSqrt = 5,        // msqrt
+    kLinearPower = 7,       // msup
+    kLinearRow = 9,         // mrow
+    kLinearGroup = 10,      // mfenced
+    kLinearRoot = 11,       // mroot (never produced)
+    kLinearMath = 12,       // the whole formula
+};
+
+constexpr int kMaxLinearChildren = 20;
+// Longest typed text and deepest nesting that are converted; beyond them the text is refused.
+constexpr int kMaxLinearLength = 1000;
+constexpr int kMaxLinearDepth = 100;
+
+// What goes wrong while splitting; the first problem wins.
+struct LinearParseState {
+    int depth = 0;
+    QString error;
+};
+
+// One element of the intermediate tree.
+class CMathNodeMML {
+public:
+    CMathNodeMML() = default;
+    virtual ~CMathNodeMML();
+    CMathNodeMML(const CMathNodeMML&) = delete;
+    CMathNodeMML& operator=(const CMathNodeMML&) = delete;
+
+    // Takes the element's part of the linear text; containers split it into children.
+    virtual void SetText(const QString& text, LinearParseState& state);
+    // Appends the element to the XML parent.
+    virtual void WriteFormavia(pugi::xml_node& parent) const;
+
+    int GetKind() const { return kind_; }
+    const QString& GetText() const { return text_; }
+    const QString& GetElementName() const { return elementName_; }
+    const std::vector<std::unique_ptr<CMathNodeMML>>& Children() const { return children_; }
+
+protected:
+    CMathNodeMML(int kind, const char* elementName);
+    // Puts a child into the next free slot; false (the child dropped) when all are taken.
+    bool AddChild(std::unique_ptr<CMathNodeMML> child);
+    void WriteChildren(pugi::xml_node& element) const;
+
+    std::vector<std::unique_ptr<CMathNodeMML>> children_;
+    int kind_ = kLinearNone;
+    QString text_;
+    QString elementName_;
+};
+
+class CMathNodeMiMML : public CMathNodeMML {
+public:
+    CMathNodeMiMML() : CMathNodeMML(kLinearLetter, "mi") {}
+};
+
+class CMathNodeMnMML : public CMathNodeMML {
+public:
+    CMathNodeMnMML() : CMathNodeMML(kLinearNumber, "mn") {}
+};
+
+class CMathNodeMoMML : public CMathNodeMML {
+public:
+    CMathNodeMoMML() : CMathNodeMML(kLinearOperator, "mo") {}
+};
+
+class CMathNodeMrowMML : public CMathNodeMML {
+public:
+    CMathNodeMrowMML() : CMathNodeMML(kLinearRow, "mrow") {}
+    void SetText(const QString& text, LinearParseState& state) override;
+    void WriteFormavia(pugi::xml_node& parent) const override;
+
+protected:
+    CMathNodeMrowMML(int kind, const char* name) : CMathNodeMML(kind, name) {}
+};
+
+class CMathNodeMathMML : public CMathNodeMrowMML {
+public:
+    CMathNodeMathMML() : CMathNodeMrowMML(kLinearMath, "math") {}
+    // The root element itself is written by WriteMathMLDocument.
+    void WriteFormavia(pugi::xml_node&) const override {}
+    void WriteChildrenTo(pugi::xml_node& element) const { WriteChildren(element); }
+};
+
+class CMathNodeMsupMML : public CMathNodeMML {
+public:
+    CMathNodeMsupMML() : CMathNodeMML(kLinearPower, "msup") {}
+    void SetText(const QString& text, LinearParseState& state) override;
+    void WriteFormavia(pugi::xml_node& parent) const override;
+
+protected:
+    CMathNodeMsupMML(int kind, const char* name) : CMathNodeMML(kind, name) {}
+};
+
+class CMathNodeMfracMML : public CMathNodeMsupMML {
+public:
+    CMathNodeMfracMML() : CMathNodeMsupMML(kLinearFraction, "mfrac") {}
+};
+
+class CMathNodeMsqrtMML : public CMathNodeMML {
+public:
+    CMathNodeMsqrtMML() : CMathNodeMML(kLinearSqrt, "msqrt") {}
+    void SetText(const QString& text, LinearParseState& state) override;
+    void WriteFormavia(pugi::xml_node& parent) const override;
+};
+
+class CMathNodeMfencedMML : public CMathNodeMML {
+public:
+    CMathNodeMfencedMML() : CMathNodeMML(kLinearGroup, "mfenced") {}
+    void SetText(const QString& text, LinearParseState& state) override;
+    void WriteFormavia(pugi::xml_node& parent) const override;
+};
+
+class CMathNodeMrootMML : public CMathNodeMML {
+public:
+    CMathNodeMrootMML() : CMathNodeMML(kLinearRoot, "mroot") {}
+    void SetText(const QString&, LinearParseState&) override {}
+    void WriteFormavia(pugi::xml_node&) const override {}
+};
+
+struct LinearFormula {
+    QString text;
+    std::unique_ptr<CMathNodeMathMML> root;
+    // Why the text was refused; empty on success.
+    QString error;
+};
+
+// Converts the text (blanks removed) into the element tree. False, with no root and a
+// message in error, for a text that is too long or too deeply nested, that has a power or
+// fraction sign with nothing before it, or that holds nothing to show.
+bool ParseLinearFormula(const QString& text, LinearFormula& formula);
+// The Formavia document of the tree: root "mml:math" with the prefix bound.
+QString WriteMathMLDocument(const CMathNodeMathMML& root);
+
+void RemoveBlanks(QString& text);
+int ClassifyLinearToken(QStringView text);
+int GetLinearExpressionKind(QStringView text);
+// Cuts a text for a row (split kind 12 or 10) or a power or fraction (7 or 4).
+void FindLinearSplit(QStringView text, QString& left, QString& right, int splitKind);
+bool HasAdjacentOperands(const std::vector<int>& kinds);
+std::unique_ptr<CMathNodeMML> CreateMathNodeMML(int kind);
+
+bool IsLinearLetter(QStringView text);
+bool IsLinearNumber(QStringView text);
+bool IsLinearOperator(QStringView text);
+bool IsLinearPower(QStringView text);
+bool IsLinearDivide(QStringView text);
+bool IsLinearGroup(QStringView text);
+bool IsLinearSqrt(QStringView text);

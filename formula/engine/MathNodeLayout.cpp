@@ -1,0 +1,275 @@
+// Layout and drawing of the node kinds.
+#include "MathNode.h"
+#include "MathText.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int nextLevel(int level)
+{
+    return level < std::numeric_limits<int>::max() ? level + 1 : level;
+}
+
+void moveRect(RectLTRB& r, int dx, int dy)
+{
+    r.OffsetRect(dx, dy);
+}
+
+} // namespace
+
+// ---- leaves ------------------------------------------------------------------------------
+
+RectLTRB CMathNode::Layout(const RectLTRB& rect)
+{
+    MathTextSize m = MeasureMathText(text_, GetMathFont(level_));
+    const int divisor = NarrowDivisor();
+    if (divisor != 0 && text_.size() == 1)
+        m.width -= MathAHeight() / divisor;
+    rect_ = {rect.left, rect.top, rect.left + m.width, rect.top + m.height};
+    return rect_;
+}
+
+void CMathNode::DrawTo(QPainter& painter) const
+{
+    DrawMathText(painter, text_, GetMathTextColor(), true, rect_.left, rect_.top, rect_.right,
+                 rect_.bottom, GetMathFont(level_));
+}
+
+// ---- rows --------------------------------------------------------------------------------
+
+// Children are placed edge to edge with their tops aligned. Each child is given a
+// zero-width rectangle at its place, so a child that cannot lay itself out takes no room;
+// the row covers what its children report.
+RectLTRB CRowNode::Layout(const RectLTRB& rect)
+{
+    if (children_.empty()) {
+        rect_ = {rect.left, rect.top, rect.left, rect.top};
+        return rect_;
+    }
+    RectLTRB u{10000, 10000, 0, 0};
+    int x = rect.left;
+    for (const auto& c : children_) {
+        const RectLTRB r = c->Layout({x, rect.top, x, rect.top});
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
+        x = r.right;
+    }
+    rect_ = u;
+    return rect_;
+}
+
+void CRowNode::DrawTo(QPainter& painter) const
+{
+    for (const auto& c : children_)
+        c->DrawTo(painter);
+}
+
+// ---- fraction ----------------------------------------------------------------------------
+
+// Numerator on the axis half an A-height below the top, denominator hanging from it, both
+// centred over the wider of the two.
+RectLTRB CFractionNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    CMathNode* num = children_[0].get();
+    CMathNode* den = children_[1].get();
+    RectLTRB n = num->Layout(rect);
+    RectLTRB d = den->Layout(rect);
+    const int right = std::max(n.right, d.right);
+    const int width = right - rect.left;
+    const int axis = rect.top + MathAHeight() / 2;
+    const int ndx = (width - n.Width()) / 2, ndy = axis - n.bottom;
+    const int ddx = (width - d.Width()) / 2, ddy = axis - d.top;
+    num->Offset(ndx, ndy);
+    den->Offset(ddx, ddy);
+    moveRect(n, ndx, ndy);
+    moveRect(d, ddx, ddy);
+    rect_ = {rect.left, n.top, right, d.bottom};
+    return rect_;
+}
+
+void CFractionNode::DrawTo(QPainter& painter) const
+{
+    if (!HasRequiredChildren())
+        return;
+    const CMathNode* num = children_[0].get();
+    const CMathNode* den = children_[1].get();
+    const int bar = (num->GetRect().bottom + den->GetRect().top) / 2;
+    QPen pen(GetMathTextColor().toQColor());
+    pen.setWidthF(MathLineWidth());
+    pen.setCapStyle(Qt::FlatCap);
+    painter.save();
+    painter.setPen(pen);
+    painter.drawLine(QPointF(rect_.left, bar), QPointF(rect_.right, bar));
+    painter.restore();
+    num->DrawTo(painter);
+    den->DrawTo(painter);
+}
+
+// ---- square root and root ----------------------------------------------------------------
+
+constexpr int kRadicalWidth = 15;
+
+RectLTRB CSqrtNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    RectLTRB r = children_[0]->Layout(rect);
+    children_[0]->Offset(kRadicalWidth, 0);
+    moveRect(r, kRadicalWidth, 0);
+    rect_ = {rect.left, r.top, r.right, r.bottom};
+    return rect_;
+}
+
+void CSqrtNode::DrawTo(QPainter& painter) const
+{
+    if (!HasRequiredChildren())
+        return;
+    DrawMathLine(painter, GetMathTextColor(), rect_.left, rect_.top, rect_.right, rect_.bottom);
+    children_[0]->DrawTo(painter);
+}
+
+RectLTRB CRootNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    CMathNode* radicand = children_[0].get();
+    CMathNode* index = children_[1].get();
+    index->SetLevel(nextLevel(level_));
+    RectLTRB r = radicand->Layout(rect);
+    RectLTRB i = index->Layout(rect);
+    const int radicandHeight = r.Height();
+    const int rdx = i.Width() + kRadicalWidth;
+    radicand->Offset(rdx, 0);
+    moveRect(r, rdx, 0);
+    index->Offset(10, -(radicandHeight / 4));
+    moveRect(i, 10, -(radicandHeight / 4));
+    rect_ = {i.left, i.top, r.right, r.bottom};
+    return rect_;
+}
+
+void CRootNode::DrawTo(QPainter& painter) const
+{
+    if (!HasRequiredChildren())
+        return;
+    const RectLTRB& r = children_[0]->GetRect();
+    DrawMathLine(painter, GetMathTextColor(), r.left - kRadicalWidth, r.top, r.right, r.bottom);
+    children_[0]->DrawTo(painter);
+    children_[1]->DrawTo(painter);
+}
+
+// ---- scripts -----------------------------------------------------------------------------
+
+RectLTRB CSubNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    CMathNode* base = children_[0].get();
+    CMathNode* script = children_[1].get();
+    script->SetLevel(nextLevel(level_));
+    const RectLTRB b = base->Layout(rect);
+    RectLTRB s = script->Layout(rect);
+    script->Offset(b.Width(), b.Height() / 2);
+    moveRect(s, b.Width(), b.Height() / 2);
+    rect_ = {b.left, b.top, s.right, s.bottom};
+    return rect_;
+}
+
+RectLTRB CSupNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    CMathNode* base = children_[0].get();
+    CMathNode* script = children_[1].get();
+    script->SetLevel(nextLevel(level_));
+    const RectLTRB b = base->Layout(rect);
+    RectLTRB e = script->Layout(rect);
+    script->Offset(b.Width(), 0);
+    moveRect(e, b.Width(), 0);
+    rect_ = {b.left, e.top, e.right, b.bottom};
+    return rect_;
+}
+
+RectLTRB CSubSupNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    CMathNode* base = children_[0].get();
+    CMathNode* sub = children_[1].get();
+    CMathNode* sup = children_[2].get();
+    sub->SetLevel(nextLevel(level_));
+    sup->SetLevel(nextLevel(level_));
+    RectLTRB s = sub->Layout(rect);
+    RectLTRB p = sup->Layout(rect);
+    const RectLTRB b = base->Layout(rect);
+    sup->Offset(b.Width(), 0);
+    moveRect(p, b.Width(), 0);
+    sub->Offset(b.Width(), b.Height() / 2);
+    moveRect(s, b.Width(), b.Height() / 2);
+    rect_ = {b.left, p.top, std::max(s.right, p.right), s.bottom};
+    return rect_;
+}
+
+namespace {
+
+void drawChildren(const std::vector<std::unique_ptr<CMathNode>>& children, QPainter& painter)
+{
+    for (const auto& c : children)
+        c->DrawTo(painter);
+}
+
+} // namespace
+
+void CSubNode::DrawTo(QPainter& painter) const
+{
+    if (HasRequiredChildren())
+        drawChildren(children_, painter);
+}
+
+void CSupNode::DrawTo(QPainter& painter) const
+{
+    if (HasRequiredChildren())
+        drawChildren(children_, painter);
+}
+
+void CSubSupNode::DrawTo(QPainter& painter) const
+{
+    if (HasRequiredChildren())
+        drawChildren(children_, painter);
+}
+
+// ---- fenced ------------------------------------------------------------------------------
+
+RectLTRB CFencedNode::Layout(const RectLTRB& rect)
+{
+    if (!HasRequiredChildren())
+        return rect;
+    const int w = MeasureMathText(text_.left(1), GetMathFont(level_)).width;
+    RectLTRB c = children_[0]->Layout(rect);
+    children_[0]->Offset(w, 0);
+    moveRect(c, w, 0);
+    rect_ = {rect.left, c.top, c.right + w, c.bottom};
+    return rect_;
+}
+
+// Both fences are stretched over the full height of the content.
+void CFencedNode::DrawTo(QPainter& painter) const
+{
+    if (!HasRequiredChildren())
+        return;
+    const QFont* font = GetMathFont(level_);
+    const QString open = text_.left(1);
+    const QString close = text_.right(1);
+    const int w = MeasureMathText(open, font).width;
+    DrawStretchedGlyphTo(painter, open, rect_.left, rect_.top, rect_.left + w, rect_.bottom, font);
+    DrawStretchedGlyphTo(painter, close, rect_.right - w, rect_.top, rect_.right, rect_.bottom, font);
+    children_[0]->DrawTo(painter);
+}

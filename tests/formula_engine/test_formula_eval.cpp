@@ -1,0 +1,323 @@
+#include "MathEval.h"
+#include "MathTestUtil.h"
+#include "MathText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace mt;
+
+namespace {
+
+const QString kTimes = QString(QChar(0x00D7));
+const QString kDivide = QString(QChar(0x00F7));
+const QString kDegree = QString(QChar(0x00B0));
+const QString kMinusSign = QString(QChar(0x2212));
+const QString kInvisibleTimes = QString(QChar(0x2062));
+
+// A row from a short notation: numbers, operators and function words separated by blanks.
+std::unique_ptr<CRowNode> rowOf(const QString& text)
+{
+    auto r = std::make_unique<CRowNode>();
+    for (const QString& t : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bool isNumber = false;
+        t.toDouble(&isNumber);
+        if (isNumber)
+            r->AddChild(num(t));
+        else if (t.size() == 1 && t[0].isLetter())
+            r->AddChild(id(t));
+        else
+            r->AddChild(op(t));
+    }
+    return r;
+}
+
+struct EvalCase {
+    QString text;
+    bool ok;
+    float value;
+};
+
+TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
+{
+    const EvalCase cases[] = {
+        {"2 + 3 " + kTimes + " 4", true, 14},
+        {"10 - 4 - 3", true, 3},
+        {"8 " + kDivide + " 4 " + kDivide + " 2", true, 1},
+        {"2 * 3 + 1", true, 7},
+        {"1 + 2 * 3 - 4", true, 3},
+        {"- 3 + 5", true, 2},
+        {"+ 4", true, 4},
+        {"sin 30", true, 0.5f},
+        {"cos 60 " + kDegree, true, 0.5f},
+        {"30 " + kDegree, true, 30},
+        {"tg 45", true, 1},
+        {"tan 45", true, 1},
+        {"ctg 45", true, 1},
+        {"1 " + kDivide + " 3 " + kTimes + " 3", true, 0.999999f},
+        {"2 3", true, 6},
+        {"- sin 30", false, 0},
+        {"1 " + kDivide + " 0", false, 0},
+        {"2 +", false, 0},
+        {"2 " + kTimes + " - 3", false, 0},
+        {kTimes + " 2", false, 0},
+        {kDivide + " 2", false, 0},
+        {kDegree + " 2", false, 0},
+        {"2 sin 30", false, 0},
+        {"2 = 3", false, 0},
+        {"2 ! 3", false, 0},
+        {"sin", false, 0},
+        {"", false, 0},
+        {"ctg 0", false, 0},
+        {"ctg 180", true, float(1.0 / double(std::tan(double(float(180 * 3.141593f) / 180.0f))))},
+        {"3 " + kMinusSign + " 1", true, 2},
+        {kMinusSign + " 2", true, -2},
+        {"2 " + kInvisibleTimes + " 5", true, 10},
+        {"100000000000000000000000000000000000000 * 10", false, 0},
+        {"0.1 + 0.2", true, 0.3f},
+    };
+    for (const auto& c : cases) {
+        float v = -12345;
+        const bool ok = rowOf(c.text)->Evaluate(v);
+        EXPECT_EQ(ok, c.ok) << c.text.toStdString();
+        if (c.ok && ok)
+            EXPECT_NEAR(v, c.value, 1e-6f * std::max(1.0f, std::fabs(c.value))) << c.text.toStdString();
+    }
+}
+
+TEST(FormulaEvaluation, IntermediatesTravelAsSixDecimals)
+{
+    float v = 0;
+    ASSERT_TRUE(rowOf("1 " + kDivide + " 3 " + kTimes + " 3")->Evaluate(v));
+    EXPECT_EQ(CalValueText(v), QStringLiteral("0.999999"));
+    EXPECT_EQ(CalValueText(2.5f), QStringLiteral("2.500000"));
+    EXPECT_EQ(CalTextValue(QStringLiteral("  -1.5e2xyz")), -150.0f);
+    EXPECT_EQ(CalTextValue(QStringLiteral("abc")), 0.0f);
+}
+
+TEST(FormulaEvaluation, TokenEvaluatorCases)
+{
+    struct TokenCase {
+        std::vector<CCalData> tokens;
+        bool ok;
+        float value;
+    };
+    const TokenCase cases[] = {
+        {{{"3", kCalValue}}, true, 3},
+        {{}, false, 0},
+        {{{"3", kCalValue}, {"4", kCalValue}}, false, 0},   // AddCalToken would have joined them
+        {{{"=", kCalOperator}, {"4", kCalValue}}, false, 0},
+        {{{"-", kCalOperator}, {"-", kCalOperator}, {"4", kCalValue}}, false, 0},
+        {{{"5", kCalValue}, {"-", kCalOperator}, {"sin", kCalOperator}, {"30", kCalValue}}, false, 0},
+        {{{"5", kCalValue}, {"-", kCalOperator}, {"4", kCalValue}, {kDegree, kCalOperator}}, true, 1},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<CCalData> t = cases[i].tokens;
+        float v = -1;
+        EXPECT_EQ(EvaluateCalTokens(t, v), cases[i].ok) << i;
+        if (cases[i].ok)
+            EXPECT_FLOAT_EQ(v, cases[i].value) << i;
+        else
+            EXPECT_EQ(v, -1) << "failure leaves the output untouched, case " << i;
+    }
+    std::vector<CCalData> t;
+    AddCalToken(t, "2", kCalValue);
+    AddCalToken(t, "3", kCalValue);
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[1].text, kTimes);
+    EXPECT_EQ(t[1].type, kCalOperator);
+}
+
+TEST(FormulaEvaluation, StructuredKinds)
+{
+    struct NodeCase {
+        const char* name;
+        NodePtr node;
+        bool ok;
+        float value;
+    };
+    NodeCase cases[] = {
+        {"fraction", sub(kMathFraction, num("3"), num("4")), true, 0.75f},
+        {"fraction by zero", sub(kMathFraction, num("3"), row(num("2"), op("-"), num("2"))), false, 0},
+        {"sqrt", sub(kMathSqrt, num("16")), true, 4},
+        {"sqrt of negative", sub(kMathSqrt, row(op("-"), num("1"))), false, 0},
+        {"cube root", sub(kMathRoot, num("8"), num("3")), true, 2},
+        {"root of index 0", sub(kMathRoot, num("8"), num("0")), false, 0},
+        {"power", sub(kMathSup, num("2"), num("10")), true, 1024},
+        {"negative base, fractional exponent", sub(kMathSup, row(op("-"), num("8")), num("0.5")), false, 0},
+        {"zero to a negative power", sub(kMathSup, num("0"), row(op("-"), num("1"))), false, 0},
+        {"overflowing power", sub(kMathSup, num("10"), num("60")), false, 0},
+        {"subscript", sub(kMathSub, num("2"), num("1")), false, 0},
+        {"sub and superscript", sub(kMathSubSup, num("2"), num("1"), num("2")), false, 0},
+        {"absolute value", node(kMathFenced, list(row(op("-"), num("4"))), "||"), true, 4},
+        {"parentheses", node(kMathFenced, list(row(op("-"), num("4"))), "()"), true, -4},
+        {"fenced with two children", node(kMathFenced, list(num("1"), num("2")), "()"), false, 0},
+        {"fraction with one child", sub(kMathFraction, num("1")), false, 0},
+        {"plain node", leaf(kMathPlain, "abc"), true, 0},
+        {"operator alone", op("+"), true, 0},
+        {"identifier without value", id("x"), false, 0},
+        {"number text with junk", num("2.5abc"), true, 2.5f},
+        {"row with identifier", row(id("x"), op("+"), num("1")), false, 0},
+        {"nested rows", row(num("2"), op(kTimes), node(kMathFenced, list(row(num("1"), op("+"), num("2"))), "()")), true, 6},
+    };
+    for (auto& c : cases) {
+        float v = -99;
+        EXPECT_EQ(c.node->Evaluate(v), c.ok) << c.name;
+        if (c.ok)
+            EXPECT_FLOAT_EQ(v, c.value) << c.name;
+    }
+    float v = -99;
+    EXPECT_FALSE(id("x")->Evaluate(v));
+    EXPECT_EQ(v, 0);   // an identifier without a value writes 0
+    v = -99;
+    EXPECT_FALSE(sub(kMathSub, num("2"), num("1"))->Evaluate(v));
+    EXPECT_EQ(v, 0);
+}
+
+class FormulaRecordEvalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateMathFonts(16));
+        FormulaRecord::SetKeepValueStringsDefault(false);
+    }
+    void TearDown() override { FormulaRecord::SetKeepValueStringsDefault(false); }
+
+    static std::unique_ptr<FormulaRecord> record(std::unique_ptr<CRowNode> root)
+    {
+        auto r = std::make_unique<FormulaRecord>();
+        r->SetRoot(std::move(root));
+        r->Layout(10, 20, 30);
+        return r;
+    }
+    static QStringList vars(const FormulaRecord& r)
+    {
+        QStringList v;
+        r.CollectVariables(v);
+        return v;
+    }
+};
+
+TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
+{
+    struct FlowCase {
+        const char* name;
+        std::unique_ptr<CRowNode> root;
+        QStringList variables;
+        QStringList values;
+        bool ok;
+        float value;
+        QString result;   // the result row, printed
+    };
+    FlowCase cases[] = {
+        {"x^2 + 1", row(sub(kMathSup, id("x"), num("2")), op("+"), num("1")), {"x"}, {"x:3"}, true, 10,
+         "sup(num 3, num 2), op +, num 1"},
+        {"2x", row(num("2"), id("x")), {"x"}, {"x:5"}, true, 10, "num 2, op " + kTimes + ", num 5"},
+        {"y = 2x + 1", row(id("y"), op("="), num("2"), id("x"), op("+"), num("1")), {"x"}, {"x:1"}, true, 3,
+         "id y, op =, num 2, op " + kTimes + ", num 1, op +, num 1"},
+        {"y = a*x + b", row(id("y"), op("="), id("a"), op("*"), id("x"), op("+"), id("b")),
+         {"a", "x", "b"}, {"a:2", "x:3", "b:4"}, true, 10, ""},
+        {"x + y", row(id("x"), op("+"), id("y")), {"x", "y"}, {"x:1", "y:2"}, true, 3, ""},
+        {"2y", row(num("2"), id("y")), {"y"}, {"y:4"}, true, 8, ""},
+        {"a = b + c", row(id("a"), op("="), id("b"), op("+"), id("c")), {"b", "c"}, {"b:2", "c:3"}, true, 5, ""},
+        {"x == 2 = x + 1", row(id("x"), op("=="), num("2"), op("="), id("x"), op("+"), num("1")), {"x"}, {"x:1"},
+         true, 2, ""},
+        {"sin imported as identifier", row(id("sin"), num("30")), {}, {}, true, 0.5f, "id sin, num 30"},
+        {"sin x", row(id("sin"), id("x")), {"x"}, {"x:90", "sin:7"}, true, 1, "id sin, num 90"},
+        {"no variables", row(num("1"), op("+"), num("2")), {}, {}, true, 3, ""},
+        {"x + 1 without value", row(id("x"), op("+"), num("1")), {"x"}, {}, false, 0, ""},
+        {"x repeated", row(id("x"), op("+"), id("x")), {"x"}, {"x:2"}, true, 4, ""},
+        {"first matching value wins", row(id("x")), {"x"}, {"x:2", "x:9"}, true, 2, ""},
+        {"sqrt of negative value", row(sub(kMathSqrt, id("x"))), {"x"}, {"x:-1"}, false, 0, ""},
+        {"division by zero value", row(num("1"), op(kDivide), id("x")), {"x"}, {"x:0"}, false, 0, ""},
+    };
+    for (auto& c : cases) {
+        auto r = record(std::move(c.root));
+        EXPECT_EQ(vars(*r), c.variables) << c.name;
+        r->SetVariableValues(c.values);
+        ASSERT_TRUE(r->HasResult()) << c.name;
+        if (!c.result.isEmpty())
+            EXPECT_EQ(printChildren(*r->GetResult()), c.result) << c.name;
+        r->SetValue(-7);
+        EXPECT_EQ(r->Calculate(), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_NEAR(r->GetValue(), c.value, 1e-5f) << c.name;
+            EXPECT_TRUE(r->HasResult()) << c.name;
+        } else {
+            EXPECT_EQ(r->GetValue(), -7) << c.name << ": a failure keeps the value";
+            EXPECT_FALSE(r->HasResult()) << c.name << ": a failure is not shown as a result";
+        }
+    }
+}
+
+TEST_F(FormulaRecordEvalTest, CalculateWithoutResultRowFails)
+{
+    auto r = record(row(num("1")));
+    EXPECT_FALSE(r->Calculate());
+    FormulaRecord empty;
+    empty.SetVariableValues({});
+    EXPECT_FALSE(empty.HasResult());
+    EXPECT_FALSE(empty.Calculate());
+}
+
+TEST_F(FormulaRecordEvalTest, CloneExpressionKeepsWhatFollowsTheLastEquals)
+{
+    auto r = row(id("y"), op("="), num("2"), id("x"), op("=="), id("x"), op("+"), id("Y"));
+    EXPECT_EQ(printChildren(*r->CloneExpression()), QStringLiteral("id x, op +, id Y"));
+    auto plain = row(id("y"), op("+"), num("1"));
+    EXPECT_EQ(printChildren(*plain->CloneExpression()), QStringLiteral("id y, op +, num 1"));
+    // Only the row's own children count.
+    auto nested = row(node(kMathFenced, list(row(id("a"), op("="), id("b"))), "()"));
+    EXPECT_EQ(nested->CloneExpression()->Child(0)->AsRow()->Child(0)->AsRow()->ChildCount(), 3);
+}
+
+TEST_F(FormulaRecordEvalTest, ResultRowStandsBelowTheFormula)
+{
+    const int H = MathAHeight();
+    auto r = record(row(num("2"), id("x")));
+    const RectLTRB formula = r->GetRect();
+    r->SetVariableValues({"x:5"});
+    const RectLTRB res = r->GetResult()->GetRect();
+    EXPECT_EQ(res.left, formula.left + H / 2);
+    EXPECT_EQ(res.top, formula.top + int(res.Height() * 1.1));
+    // The annotation program keeps the values and leaves a line for each.
+    FormulaRecord::SetKeepValueStringsDefault(true);
+    auto kept = record(row(id("x"), op("+"), id("y")));
+    kept->SetVariableValues({"x:2", "y:3"});
+    EXPECT_EQ(kept->GetValueStrings(), QStringList({"x:2", "y:3"}));
+    const RectLTRB k = kept->GetResult()->GetRect();
+    EXPECT_EQ(k.top, kept->GetRect().top + int(k.Height() * 1.1) + 2 * H);
+    EXPECT_TRUE(r->GetValueStrings().isEmpty());
+}
+
+TEST_F(FormulaRecordEvalTest, ValueRowsUnderTheFormula)
+{
+    const int H = MathAHeight();
+    {   // no variables: "= value" directly under the formula, half an A-height in
+        auto r = record(row(num("1"), op("+"), num("2")));
+        r->SetVariableValues({});
+        ASSERT_TRUE(r->Calculate());
+        const auto rows = r->LayoutValueRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(printChildren(*rows[0]), QStringLiteral("op =, num 3"));
+        EXPECT_EQ(rows[0]->GetRect().TopLeft(), PointI(r->GetRect().left + H / 2, r->GetRect().bottom));
+    }
+    {   // with variables and kept values: one line per value, then "= value" under the result
+        FormulaRecord::SetKeepValueStringsDefault(true);
+        auto r = record(row(id("x"), op("+"), num("1")));
+        r->SetVariableValues({"x:2.50"});
+        ASSERT_TRUE(r->Calculate());
+        const auto rows = r->LayoutValueRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(printChildren(*rows[0]), QStringLiteral("id x, op =, num 2.5"));
+        EXPECT_EQ(rows[0]->GetRect().TopLeft(), PointI(r->GetRect().left + H / 2, r->GetRect().bottom));
+        const RectLTRB res = r->GetResult()->GetRect();
+        EXPECT_EQ(printChildren(*rows[1]), QStringLiteral("op =, num 3.5"));
+        EXPECT_EQ(rows[1]->GetRect().TopLeft(), PointI(res.left + H / 2, res.bottom));
+    }
+    FormulaRecord empty;
+    EXPECT_TRUE(empty.LayoutValueRows().empty());
+}
+
+} // namespace

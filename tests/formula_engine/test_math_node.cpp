@@ -1,0 +1,328 @@
+#include "MathTestUtil.h"
+#include "MathText.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace mt;
+
+namespace {
+
+MathTextSize measure(const QString& t, int level = 0)
+{
+    return MeasureMathText(t, GetMathFont(level));
+}
+
+class MathNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateMathFonts(16));
+        H = MathAHeight();
+        ASSERT_GT(H, 5);
+    }
+    int H = 0;
+};
+
+TEST_F(MathNodeTest, FactoryMakesEveryKindAndNothingElse)
+{
+    for (int k = 0; k <= 11; ++k) {
+        NodePtr n = CreateMathNode(k);
+        ASSERT_NE(n, nullptr) << k;
+        EXPECT_EQ(n->GetKind(), k);
+        EXPECT_EQ(n->IsLeaf(), k <= 3 ? 1 : 0) << k;
+        EXPECT_TRUE(n->GetText().isEmpty());
+        EXPECT_TRUE(n->GetRect().IsRectNull());
+        EXPECT_EQ(n->GetLevel(), 0);
+    }
+    EXPECT_EQ(CreateMathNode(12), nullptr);
+    EXPECT_EQ(CreateMathNode(-1), nullptr);
+}
+
+TEST_F(MathNodeTest, OneCharacterLeavesAreNarrowed)
+{
+    const struct {
+        int kind;
+        const char* text;
+        int divisor;   // 0: measured width kept
+    } cases[] = {
+        {kMathIdentifier, "x", 5}, {kMathNumber, "7", 5}, {kMathOperator, "+", 10},
+        {kMathPlain, "x", 0},      {kMathIdentifier, "sin", 0}, {kMathNumber, "12", 0},
+        {kMathOperator, "==", 0},
+    };
+    for (const auto& c : cases) {
+        NodePtr n = leaf(c.kind, QString::fromUtf8(c.text));
+        const MathTextSize m = measure(n->GetText());
+        const int w = m.width - (c.divisor ? H / c.divisor : 0);
+        EXPECT_EQ(n->Layout({30, 40, 30, 40}), RectLTRB(30, 40, 30 + w, 40 + m.height)) << c.text;
+        EXPECT_EQ(n->GetRect(), RectLTRB(30, 40, 30 + w, 40 + m.height)) << c.text;
+    }
+}
+
+TEST_F(MathNodeTest, RowPlacesChildrenEdgeToEdgeWithEqualTops)
+{
+    auto r = row(id("x"), op("+"), num("12"));
+    const RectLTRB rect = r->Layout({5, 7, 5, 7});
+    const RectLTRB a = r->Child(0)->GetRect(), b = r->Child(1)->GetRect(), c = r->Child(2)->GetRect();
+    EXPECT_EQ(a.left, 5);
+    EXPECT_EQ(b.left, a.right);
+    EXPECT_EQ(c.left, b.right);
+    EXPECT_EQ(a.top, 7);
+    EXPECT_EQ(b.top, 7);
+    EXPECT_EQ(c.top, 7);
+    EXPECT_EQ(c.Width(), measure("12").width);
+    EXPECT_EQ(rect, RectLTRB(5, 7, c.right, 7 + measure("x").height));
+    EXPECT_EQ(r->GetRect(), rect);
+}
+
+TEST_F(MathNodeTest, EmptyRowTakesNoRoom)
+{
+    auto r = row();
+    EXPECT_EQ(r->Layout({12, 34, 12, 34}), RectLTRB(12, 34, 12, 34));
+    auto outer = row(id("a"), row(), id("b"));
+    outer->Layout({0, 0, 0, 0});
+    EXPECT_EQ(outer->Child(2)->GetRect().left, outer->Child(0)->GetRect().right);
+}
+
+TEST_F(MathNodeTest, FractionCentresItsPartsOnTheAxis)
+{
+    NodePtr f = sub(kMathFraction, num("1234"), num("5"));
+    const RectLTRB rect = f->Layout({100, 200, 100, 200});
+    const RectLTRB n = f->AsRow()->Child(0)->GetRect();
+    const RectLTRB d = f->AsRow()->Child(1)->GetRect();
+    const int W = measure("1234").width;
+    const int axis = 200 + H / 2;
+    EXPECT_EQ(n, RectLTRB(100, axis - measure("1234").height, 100 + W, axis));
+    const int dw = measure("5").width - H / 5;
+    EXPECT_EQ(d.left, 100 + (W - dw) / 2);
+    EXPECT_EQ(d.top, axis);
+    EXPECT_EQ(rect, RectLTRB(100, n.top, 100 + W, d.bottom));
+}
+
+TEST_F(MathNodeTest, StructuredKindsPlaceTheirChildren)
+{
+    const MathTextSize x0 = measure("x"), x1 = measure("x", 1), n1 = measure("2", 1);
+    const int xw = x0.width - H / 5, x1w = x1.width - H / 5, n1w = n1.width - H / 5;
+
+    {   // square root: 15 pixels for the sign
+        NodePtr s = sub(kMathSqrt, id("x"));
+        EXPECT_EQ(s->Layout({10, 20, 10, 20}), RectLTRB(10, 20, 10 + 15 + xw, 20 + x0.height));
+        EXPECT_EQ(s->AsRow()->Child(0)->GetRect().left, 25);
+    }
+    {   // root: index one level smaller, raised by a quarter of the radicand's height
+        NodePtr r = sub(kMathRoot, id("x"), num("3"));
+        const RectLTRB rect = r->Layout({10, 20, 10, 20});
+        const RectLTRB rad = r->AsRow()->Child(0)->GetRect();
+        const RectLTRB idx = r->AsRow()->Child(1)->GetRect();
+        EXPECT_EQ(r->AsRow()->Child(1)->GetLevel(), 1);
+        const int iw = measure("3", 1).width - H / 5;
+        EXPECT_EQ(rad.left, 10 + iw + 15);
+        EXPECT_EQ(idx, RectLTRB(20, 20 - x0.height / 4, 20 + iw, 20 - x0.height / 4 + measure("3", 1).height));
+        EXPECT_EQ(rect, RectLTRB(idx.left, idx.top, rad.right, rad.bottom));
+    }
+    {   // subscript: half the base's height down
+        NodePtr s = sub(kMathSub, id("x"), id("x"));
+        const RectLTRB rect = s->Layout({0, 0, 0, 0});
+        const RectLTRB sc = s->AsRow()->Child(1)->GetRect();
+        EXPECT_EQ(sc, RectLTRB(xw, x0.height / 2, xw + x1w, x0.height / 2 + x1.height));
+        EXPECT_EQ(rect, RectLTRB(0, 0, sc.right, sc.bottom));
+    }
+    {   // superscript: shares the base's top
+        NodePtr s = sub(kMathSup, id("x"), num("2"));
+        const RectLTRB rect = s->Layout({0, 0, 0, 0});
+        const RectLTRB e = s->AsRow()->Child(1)->GetRect();
+        EXPECT_EQ(e, RectLTRB(xw, 0, xw + n1w, n1.height));
+        EXPECT_EQ(rect, RectLTRB(0, 0, e.right, x0.height));
+    }
+    {   // both scripts
+        NodePtr s = sub(kMathSubSup, id("x"), id("x"), num("2"));
+        const RectLTRB rect = s->Layout({0, 0, 0, 0});
+        const RectLTRB lo = s->AsRow()->Child(1)->GetRect();
+        const RectLTRB hi = s->AsRow()->Child(2)->GetRect();
+        EXPECT_EQ(lo.left, xw);
+        EXPECT_EQ(lo.top, x0.height / 2);
+        EXPECT_EQ(hi, RectLTRB(xw, 0, xw + n1w, n1.height));
+        EXPECT_EQ(rect, RectLTRB(0, 0, std::max(lo.right, hi.right), lo.bottom));
+    }
+    {   // fenced: one fence-wide column on each side
+        NodePtr f = node(kMathFenced, list(row(id("x"))), QStringLiteral("()"));
+        const int w = measure("(").width;
+        EXPECT_EQ(f->Layout({0, 0, 0, 0}), RectLTRB(0, 0, w + xw + w, x0.height));
+    }
+}
+
+TEST_F(MathNodeTest, WrongChildCountTakesNoRoomAndDrawsNothing)
+{
+    NodePtr f = node(kMathFenced, list(id("a"), id("b")), QStringLiteral("()"));
+    const RectLTRB given{3, 4, 3, 4};
+    EXPECT_EQ(f->Layout(given), given);
+    EXPECT_TRUE(f->GetRect().IsRectNull());
+    EXPECT_TRUE(f->AsRow()->Child(0)->GetRect().IsRectNull());
+
+    auto r = row(id("x"), std::move(f), id("y"));
+    r->Layout({0, 0, 0, 0});
+    EXPECT_EQ(r->Child(2)->GetRect().left, r->Child(0)->GetRect().right);
+
+    QImage img(200, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    const QImage blank = img;
+    {
+        QPainter p(&img);
+        r->Child(1)->Draw(p);
+    }
+    EXPECT_EQ(img, blank);
+    for (int kind : {kMathFraction, kMathSqrt, kMathRoot, kMathSub, kMathSup, kMathSubSup}) {
+        NodePtr bad = sub(kind, id("a"), id("b"), id("c"), id("d"));
+        EXPECT_EQ(bad->Layout(given), given) << kind;
+        QPainter p(&img);
+        bad->Draw(p);
+    }
+    EXPECT_EQ(img, blank);
+}
+
+TEST_F(MathNodeTest, ScriptInsideScriptStaysAtLevelOne)
+{
+    NodePtr inner = sub(kMathSup, id("y"), num("3"));
+    CMathNode* innerExp = inner->AsRow()->Child(1);
+    CMathNode* innerBase = inner->AsRow()->Child(0);
+    NodePtr outer = sub(kMathSup, id("x"), node(kMathRow, list(std::move(inner))));
+    outer->Layout({0, 0, 0, 0});
+    EXPECT_EQ(outer->AsRow()->Child(1)->GetLevel(), 1);
+    EXPECT_EQ(innerBase->GetLevel(), 1);
+    EXPECT_EQ(innerExp->GetLevel(), 1);
+    EXPECT_EQ(innerExp->GetRect().Height(), measure("3", 1).height);
+}
+
+TEST_F(MathNodeTest, SetLevelByKind)
+{
+    NodePtr r = sub(kMathRow, id("a"), sub(kMathFraction, id("b"), id("c")));
+    r->SetLevel(2);
+    EXPECT_EQ(r->GetLevel(), 2);
+    EXPECT_EQ(r->AsRow()->Child(0)->GetLevel(), 2);
+    EXPECT_EQ(r->AsRow()->Child(1)->AsRow()->Child(1)->GetLevel(), 2);
+
+    for (int kind : {kMathRoot, kMathSub, kMathSup}) {
+        NodePtr s = sub(kind, id("a"), id("b"));
+        s->SetLevel(2);
+        EXPECT_EQ(s->GetLevel(), 0) << kind;   // not stored in the node itself
+        EXPECT_EQ(s->AsRow()->Child(0)->GetLevel(), 2);
+        EXPECT_EQ(s->AsRow()->Child(1)->GetLevel(), 3);
+    }
+    NodePtr ss = sub(kMathSubSup, id("a"), id("b"), id("c"));
+    ss->SetLevel(1);
+    EXPECT_EQ(ss->GetLevel(), 0);
+    EXPECT_EQ(ss->AsRow()->Child(0)->GetLevel(), 1);
+    EXPECT_EQ(ss->AsRow()->Child(1)->GetLevel(), 2);
+    EXPECT_EQ(ss->AsRow()->Child(2)->GetLevel(), 2);
+}
+
+TEST_F(MathNodeTest, LevelWithoutFontMeasuresOnePixelWide)
+{
+    NodePtr n = id("sin");
+    n->SetLevel(7);
+    EXPECT_EQ(n->Layout({0, 0, 0, 0}), RectLTRB(0, 0, 1, 0));
+}
+
+TEST_F(MathNodeTest, HitTestFindsTheDeepestNode)
+{
+    auto r = row(id("a"), sub(kMathFraction, num("1234"), num("5")));
+    r->Layout({0, 0, 0, 0});
+    CMathNode* frac = r->Child(1);
+    CMathNode* numerator = frac->AsRow()->Child(0);
+    CMathNode* denominator = frac->AsRow()->Child(1);
+    const RectLTRB nr = numerator->GetRect();
+    EXPECT_EQ(r->HitTest({nr.left + 1, nr.top + 1}), numerator);
+    EXPECT_EQ(r->HitTest(denominator->GetRect().TopLeft()), denominator);
+    // Inside the fraction beside the narrow denominator: the fraction itself.
+    const RectLTRB dr = denominator->GetRect();
+    ASSERT_GT(dr.left, frac->GetRect().left);
+    EXPECT_EQ(r->HitTest({frac->GetRect().left, dr.top + 1}), frac);
+    // Right and bottom edges are outside.
+    const RectLTRB ar = r->Child(0)->GetRect();
+    EXPECT_EQ(r->Child(0)->HitTest({ar.right, ar.top}), nullptr);
+    EXPECT_EQ(r->HitTest({-1, -1}), nullptr);
+    EXPECT_EQ(r->HitTest({5000, 5000}), nullptr);
+}
+
+TEST_F(MathNodeTest, OffsetMovesTheWholeSubtree)
+{
+    auto r = row(id("x"), sub(kMathSqrt, row(num("2"), op("+"), id("y"))));
+    r->Layout({0, 0, 0, 0});
+    std::vector<RectLTRB> before;
+    std::function<void(const CMathNode&, std::vector<RectLTRB>&)> collect =
+        [&](const CMathNode& n, std::vector<RectLTRB>& out) {
+            out.push_back(n.GetRect());
+            if (n.AsRow())
+                for (const auto& c : n.AsRow()->Children())
+                    collect(*c, out);
+        };
+    collect(*r, before);
+    r->Offset(5, 7);
+    std::vector<RectLTRB> after;
+    collect(*r, after);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        RectLTRB moved = before[i];
+        moved.OffsetRect(5, 7);
+        EXPECT_EQ(after[i], moved) << i;
+    }
+}
+
+TEST_F(MathNodeTest, FunctionApplicationSignIsNeverAdded)
+{
+    auto r = row(id("sin"), op(QString(QChar(0x2061))), num("30"));
+    EXPECT_EQ(r->ChildCount(), 2);
+    EXPECT_EQ(printChildren(*r), QStringLiteral("id sin, num 30"));
+    r->AddChild(id(QString(QChar(0x2061)) + QLatin1Char('x')));
+    EXPECT_EQ(r->ChildCount(), 3);   // only the sign alone is dropped
+}
+
+TEST_F(MathNodeTest, CloneIsDeepAndKeepsEveryField)
+{
+    NodePtr f = node(kMathFenced, list(row(id("x"), op("+"), num("1"))), QStringLiteral("||"));
+    f->Layout({1, 2, 1, 2});
+    NodePtr copy = f->Clone();
+    EXPECT_EQ(print(*copy), print(*f));
+    EXPECT_EQ(copy->GetRect(), f->GetRect());
+    EXPECT_NE(copy->AsRow()->Child(0), f->AsRow()->Child(0));
+    f->AsRow()->Child(0)->AsRow()->Child(0)->SetText(QStringLiteral("z"));
+    EXPECT_EQ(print(*copy), QStringLiteral("fenced[||](row(id x, op +, num 1))"));
+    EXPECT_NE(dynamic_cast<CFencedNode*>(copy.get()), nullptr);
+}
+
+TEST_F(MathNodeTest, DrawingUsesTheFormulaColourInsideTheLayout)
+{
+    auto r = row(sub(kMathFraction, id("a"), id("b")), op("+"),
+                 sub(kMathSqrt, id("x")), node(kMathFenced, list(row(id("y"))), QStringLiteral("()")));
+    const RectLTRB rect = r->Layout({20, 30, 20, 30});
+    QImage img(rect.right + 40, rect.bottom + 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    SetMathTextColor(Color(255, 0, 128, 0));
+    {
+        QPainter p(&img);
+        r->Draw(p);
+    }
+    SetMathTextColor(Color(255, 255, 0, 0));
+    int inked = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c == QColor(Qt::white))
+                continue;
+            ++inked;
+            EXPECT_EQ(c.red(), c.blue()) << x << "," << y;   // shades of the green only
+            EXPECT_GE(x, rect.left - 12);
+            EXPECT_LE(x, rect.right + 12);
+        }
+    }
+    EXPECT_GT(inked, 50);
+    // The fraction bar lies halfway between numerator and denominator.
+    const CMathNode* frac = r->Child(0);
+    const int bar = (frac->AsRow()->Child(0)->GetRect().bottom + frac->AsRow()->Child(1)->GetRect().top) / 2;
+    const QColor barInk = img.pixelColor(frac->GetRect().left + 1, bar);
+    EXPECT_NE(barInk, QColor(Qt::white));
+    EXPECT_EQ(barInk.red(), barInk.blue());
+}
+
+} // namespace
