@@ -28,6 +28,7 @@ QString StripQuotes(const QString& v)
 void IniFile::Clear()
 {
     m_lines.clear();
+    m_tail.clear();
     m_encoding = Encoding::Utf8;
     m_crlf = false;
 }
@@ -94,7 +95,10 @@ bool IniFile::Parse(const QByteArray& bytes)
     bool firstBreak = true;
     qsizetype lineStart = start;
     qsizetype i = start;
-    while (lineStart < bytes.size()) {
+    // A UTF-16 file with an odd size: keep the stray byte apart, after every line, so that
+    // lines added later stay aligned.
+    m_tail = bytes.mid(usable);
+    while (lineStart < usable) {
         // Find the end of this line (the position after its '\n', or the end of the data).
         qsizetype end = usable;
         qsizetype textEnd = usable;
@@ -111,8 +115,6 @@ bool IniFile::Parse(const QByteArray& bytes)
                 break;
             }
         }
-        if (end == usable)
-            end = bytes.size();   // the last line also keeps an odd trailing byte
         Line line;
         line.raw = bytes.mid(lineStart, end - lineStart);
         line.text = decode(lineStart, textEnd);
@@ -192,6 +194,7 @@ QByteArray IniFile::ToBytes() const
     }
     for (const Line& line : m_lines)
         out.append(line.raw.isEmpty() ? Encode(line.text + LineBreak()) : line.raw);
+    out.append(m_tail);
     return out;
 }
 

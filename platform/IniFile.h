@@ -96,6 +96,7 @@ private:
     void Clear();
 
     std::vector<Line> m_lines;
+    QByteArray m_tail;   // an odd byte at the end of a UTF-16 file
     Encoding m_encoding = Encoding::Utf8;
     bool m_crlf = false;
 };

@@ -231,6 +231,12 @@ TEST(IniFile, Utf16OddTrailingByteIsKept)
     ASSERT_TRUE(ini.Parse(bytes));
     EXPECT_EQ(ini.GetString("S", "k"), "1");
     EXPECT_EQ(ini.ToBytes(), bytes);
+    // Lines written later stay aligned; the stray byte stays last.
+    ASSERT_TRUE(ini.WriteString("T", "n", QString("2")));
+    EXPECT_EQ(ini.ToBytes(), Utf16LE("[S]\nk=1\n[T]\nn=2\n") + "\x41");
+    IniFile again;
+    ASSERT_TRUE(again.Parse(ini.ToBytes()));
+    EXPECT_EQ(again.GetString("T", "n"), "2");
 }
 
 TEST(IniFile, FilesOnDisk)
