@@ -139,8 +139,17 @@ std::optional<int32_t> transmit(const QString& name, const MessageFrame& frame, 
     return result;
 }
 
+// The same limit inside this process as on the wire, so a caller cannot depend on a
+// message that would fail once the window moves to another program.
+bool payloadFits(const MessageFrame& frame)
+{
+    return frame.payload.size() <= qsizetype(kMaxFramePayload);
+}
+
 std::optional<int32_t> sendTo(const QString& title, uint32_t handle, const MessageFrame& frame, int timeoutMs)
 {
+    if (!payloadFits(frame))
+        return std::nullopt;
     MessageEndpoint* local = nullptr;
     {
         QMutexLocker lock(&registry().mutex);
@@ -157,6 +166,8 @@ std::optional<int32_t> sendTo(const QString& title, uint32_t handle, const Messa
 
 bool postTo(const QString& title, uint32_t handle, const MessageFrame& frame, int timeoutMs)
 {
+    if (!payloadFits(frame))
+        return false;
     {
         QMutexLocker lock(&registry().mutex);
         if (MessageEndpoint* local = localEndpoint(title, handle)) {

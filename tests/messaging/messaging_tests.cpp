@@ -190,6 +190,21 @@ TEST(MessageEndpoint, SendRunsTheHandlerAndPostIsQueued)
         EXPECT_EQ(r.got[size_t(i)].wParam, i);
 }
 
+TEST(MessageEndpoint, PayloadLimitHoldsInProcessToo)
+{
+    Recorder r;
+    r.result = 3;
+    MessageEndpoint endpoint(QStringLiteral("Lambda"), r.handler());
+    ASSERT_TRUE(endpoint.listen());
+    const QByteArray limit(qsizetype(kMaxFramePayload), 'p');
+    const QByteArray over = limit + 'p';
+    EXPECT_EQ(SendToWindow(QStringLiteral("Lambda"), WM_COPYDATA, 0, 101, limit), 3);
+    EXPECT_EQ(SendToWindow(QStringLiteral("Lambda"), WM_COPYDATA, 0, 101, over), std::nullopt);
+    EXPECT_FALSE(PostToHandle(endpoint.handle(), WM_COPYDATA, 0, 101, over));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(r.got.size(), 1u);
+}
+
 TEST(MessageEndpoint, NoSuchWindow)
 {
     EXPECT_EQ(SendToWindow(QStringLiteral("Nobody"), 1, 0, 0), std::nullopt);
