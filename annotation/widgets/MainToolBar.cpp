@@ -1,6 +1,8 @@
 #include "MainToolBar.h"
 
 #include "Folders.h"
+#include "Language.h"
+#include "PathUtils.h"
 #include "NumberText.h"
 #include "SkinImage.h"
 #include "XmlWrapper.h"
@@ -37,13 +39,6 @@ CXmlNodeWrapper FirstElement(const CXmlNodeWrapper& node)
             return child;
     }
     return CXmlNodeWrapper();
-}
-
-// The tip of a button in the current language, keyed by its id.
-QString ButtonTipText(int id, const QString& tip)
-{
-    (void)id;
-    return tip;
 }
 
 constexpr int kDefaultBarWidth = 375;
@@ -93,7 +88,7 @@ int CMainToolBar::BarWidth(int n)
 
 QString CMainToolBar::UserLayoutPath()
 {
-    return DocumentsFolder() + QStringLiteral("/Inkora/MainToolBar.xml");
+    return GetUserDataFolder() + QStringLiteral("/MainToolBar.xml");
 }
 
 void CMainToolBar::OnInitDialog()
@@ -215,7 +210,7 @@ void CMainToolBar::OnButtonClick(int id)
 
 void CMainToolBar::OnButtonHover(int id, QString tip, int x, int y, RectLTRB rect)
 {
-    const QString text = ButtonTipText(id, tip);
+    const QString text = GetLanguageText(id, tip);
     if (m_tip)
         m_tip->Show(rect, x, y, text, 10, 20);
 }

@@ -104,7 +104,7 @@ qreal EmSize(const QFont& font)
 // Places each line in the layout box: centred, or after the sixth-of-an-em padding that
 // the measured width carries on each side.
 template <typename Fn>
-void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool centred, Fn&& emit)
+void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool centred, Fn&& place)
 {
     const QFontMetricsF fm(font);
     const qreal pad = EmSize(font) / 6.0;
@@ -113,7 +113,7 @@ void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool
         const qreal lw = fm.horizontalAdvance(lines[i]);
         const qreal x = centred ? box.left() + (box.width() - lw) / 2.0 : box.left() + pad;
         const qreal baseline = box.top() + fm.ascent() + i * fm.lineSpacing();
-        emit(QPointF(x, baseline), lines[i]);
+        place(QPointF(x, baseline), lines[i]);
     }
 }
 
