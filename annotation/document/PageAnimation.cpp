@@ -256,9 +256,7 @@ void CAnimationNode::Frame()
     case FadeIn:
     case FadeOut: {
         const int alpha = effect == FadeIn ? frame_ * 2 : 255 - frame_ * 2;
-        if (alpha > 254 && effect == FadeIn)
-            break;
-        if (alpha < 1)
+        if (effect == FadeIn ? alpha > 254 : alpha < 1)
             break;
         for (PenNode* t : targets_)
             t->SetAlpha(uint8_t(alpha));
