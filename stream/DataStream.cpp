@@ -13,7 +13,7 @@
 #include <cfloat>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,11 +22,11 @@ namespace {
 
 constexpr uint64_t kMaxLength = uint64_t(std::numeric_limits<int32_t>::max());
 
-std::unique_ptr<uint8_t[]> newBuffer(int32_t capacity)
+uint8_t* newBuffer(int32_t capacity)
 {
     if (capacity <= 0)
         return nullptr;
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(capacity)]());
+    return static_cast<uint8_t*>(std::calloc(size_t(capacity), 1));
 }
 
 void storeLE(uint8_t* p, uint32_t v, int n)
@@ -66,6 +66,11 @@ bool writeAll(int fd, const char* data, qsizetype size)
 
 } // namespace
 
+void DataStream::FreeDeleter::operator()(uint8_t* p) const
+{
+    std::free(p);
+}
+
 DataStream::DataStream() = default;
 
 DataStream::DataStream(int capacity)
@@ -92,7 +97,7 @@ DataStream::~DataStream()
 
 void DataStream::Allocate(int capacity)
 {
-    buffer_ = newBuffer(capacity);
+    buffer_.reset(newBuffer(capacity));
     capacity_ = buffer_ ? capacity : 0;
     length_ = 0;
     pos_ = 0;
@@ -110,14 +115,14 @@ int DataStream::Reserve(unsigned n)
     }
     // Grows by the request, not by the current size: small writes add 1024 bytes at a time.
     const uint64_t grown = std::min<uint64_t>(uint64_t(capacity_) + std::max<uint64_t>(2 * uint64_t(n), 1024), kMaxLength);
-    auto fresh = newBuffer(int32_t(grown));
+    auto* fresh = static_cast<uint8_t*>(std::realloc(buffer_.get(), size_t(grown)));
     if (!fresh) {
-        writeFailed_ = true;
+        writeFailed_ = true;   // the old buffer is still valid and owned
         return capacity_;
     }
-    if (buffer_ && capacity_ > 0)
-        std::memcpy(fresh.get(), buffer_.get(), size_t(capacity_));
-    buffer_ = std::move(fresh);
+    (void)buffer_.release();
+    buffer_.reset(fresh);
+    std::memset(fresh + capacity_, 0, size_t(grown - uint64_t(capacity_)));
     capacity_ = int32_t(grown);
     return capacity_;
 }
@@ -458,7 +463,7 @@ DataStream& DataStream::ReadByte(uint8_t& v)
 {
     v = 0;
     if (take(1))
-        v = buffer_[pos_++];
+        v = buffer_.get()[pos_++];
     return *this;
 }
 

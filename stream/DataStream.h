@@ -115,7 +115,12 @@ private:
     bool fits(uint64_t total);   // false (and WriteFailed) when length + total passes int32
     uint32_t readU32();
 
-    std::unique_ptr<uint8_t[]> buffer_;
+    // malloc'ed, so growth can use realloc: a large stream fed with small writes grows in
+    // 1024-byte steps, and moving pages instead of copying keeps that linear.
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, FreeDeleter> buffer_;
     int32_t capacity_ = 0;
     int32_t length_ = 0;
     int32_t pos_ = 0;
