@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -109,9 +110,14 @@ TEST_F(TitleTipShown, MovesInsideKeepItOneOutsideHidesAndStillArrives)
     tip.Create(&below);
     tip.Show(RectLTRB(10, 100, 50, 140), 30, 120, "Pen");
     ASSERT_TRUE(tip.isVisible());
-    QTest::mouseMove(&below, QPoint(20, 110));
+    auto move = [&](QPoint local) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), QPointF(below.mapToGlobal(local)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&below, &e);
+    };
+    move(QPoint(20, 110));
     EXPECT_TRUE(tip.isVisible());
-    QTest::mouseMove(&below, QPoint(200, 20));
+    move(QPoint(200, 20));
     EXPECT_FALSE(tip.isVisible());
     EXPECT_GE(below.moves, 2);
 }
