@@ -415,6 +415,44 @@ TEST_F(WireTest, PostJustBeforeTheClientClosesIsStillHandled)
     EXPECT_EQ(got[0].wParam, 900);
 }
 
+TEST_F(WireTest, SenderGoneBeforeTheResult)
+{
+    {
+        RawClient client(QStringLiteral("Gamma"));
+        client.write(le({1, 3, 0, kFrameFlagSend, 0}));
+        client.socket().waitForBytesWritten(msgtest::kWaitMs);
+        client.socket().abort();
+    }
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 1; }));
+    // Writing the result to the closed connection neither kills this process nor the endpoint.
+    RawClient next(QStringLiteral("Gamma"));
+    next.write(le({1, 4, 0, kFrameFlagSend, 0}));
+    EXPECT_EQ(hex(next.read(4)), hex(le({8})));
+}
+
+// A handler that runs an event loop (a modal box, say) must not see the next frame of the
+// same sender before it returns.
+TEST(MessageEndpointLifetime, FramesOfOneConnectionNeverOverlap)
+{
+    QStringList trace;
+    std::unique_ptr<RawClient> client;
+    MessageEndpoint endpoint(QStringLiteral("Mu"), [&](int32_t message, int32_t, int32_t, const QByteArray&) {
+        trace << QStringLiteral("begin %1").arg(message);
+        if (message == 1) {
+            // The next frame arrives while this handler still runs its loop.
+            client->write(le({2, 0, 0, kFrameFlagSend, 0}));
+            waitUntil([] { return false; }, 100);
+        }
+        trace << QStringLiteral("end %1").arg(message);
+        return message;
+    });
+    ASSERT_TRUE(endpoint.listen());
+    client = std::make_unique<RawClient>(QStringLiteral("Mu"));
+    client->write(le({1, 0, 0, 0, 0}));
+    EXPECT_EQ(hex(client->read(4)), hex(le({2})));
+    EXPECT_EQ(trace, QStringList({"begin 1", "end 1", "begin 2", "end 2"}));
+}
+
 TEST(MessageEndpointLifetime, HandlerMayDestroyOrCloseItsEndpoint)
 {
     for (bool destroy : {true, false}) {
