@@ -45,7 +45,8 @@ public:
     bool isListening() const;
 
     QString title() const { return title_; }
-    // Nonzero, unique among the endpoints alive on this machine for this user.
+    // Nonzero, unique among the live endpoints of this user; drawn at construction and
+    // fixed once listen() succeeds (it draws again only if a live endpoint holds the number).
     uint32_t handle() const { return handle_; }
     QString errorString() const { return error_; }
 
