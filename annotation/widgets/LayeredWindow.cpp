@@ -36,7 +36,11 @@ void LayeredWindow::Present(const QImage& picture)
     // Clicks pass through where nothing is drawn, as over a layered window.
     if (!m_frame.isNull()) {
         const QImage& frame = m_frame;
+        // Index 1 is black, the bitmap's "inside".
         QImage bits(frame.size(), QImage::Format_Mono);
+        bits.setColorCount(2);
+        bits.setColor(0, qRgb(255, 255, 255));
+        bits.setColor(1, qRgb(0, 0, 0));
         bits.fill(0);
         bool any = false;
         for (int y = 0; y < frame.height(); ++y) {
@@ -51,7 +55,7 @@ void LayeredWindow::Present(const QImage& picture)
         if (any)
             setMask(QBitmap::fromImage(bits));
         else
-            clearMask();
+            setMask(QRegion(-1, -1, 1, 1));   // nothing drawn: nothing shown, nothing taken
     }
     update();
 }

@@ -13,7 +13,7 @@ struct FunctionEntry {
 
 // Fixed buttons (group 0) with their place; group members keep the table's order.
 inline constexpr FunctionEntry kFunctions[] = {
-    {170, 0, 0, 0, "Menu", "Menu"},
+    {119, 0, 0, 0, "Select", "Sel"},
     {10, 0, 0, 1, "New page", "Page"},
     {20, 0, 0, 2, "Pens", "Pen"},
     {30, 0, 0, 3, "Lines and figures", "Fig"},
@@ -21,7 +21,7 @@ inline constexpr FunctionEntry kFunctions[] = {
     {70, 0, 0, 5, "Erasers", "Era"},
     {80, 0, 0, 6, "Tools", "Tool"},
     {131, 0, 0, 7, "Resource library", "Lib"},
-    {119, 0, 1, 0, "Select", "Sel"},
+    {170, 0, 1, 0, "Menu", "Menu"},
     {115, 0, 1, 1, "Undo", "Undo"},
     {116, 0, 1, 2, "Redo", "Redo"},
     {117, 0, 1, 3, "Previous page", "Prev"},

@@ -116,3 +116,39 @@ TEST(Presenting, UpdateLayeredIgnoresMissingArguments)
 }
 
 } // namespace
+
+#include "LayeredWindow.h"
+
+namespace {
+
+TEST(LayeredWindowMask, ClicksPassOnlyWhereNothingIsDrawn)
+{
+    LayeredWindow window;
+    window.MoveWindow(RectLTRB(10, 10, 50, 30));
+    QImage frame = window.NewFrame();
+    ASSERT_EQ(frame.size(), QSize(40, 20));
+    QPainter painter(&frame);
+    painter.fillRect(QRect(5, 5, 10, 10), QColor(255, 0, 0, 30));
+    painter.end();
+    window.Present(frame);
+    EXPECT_TRUE(window.mask().contains(QPoint(6, 6)));
+    EXPECT_TRUE(window.mask().contains(QPoint(14, 14)));
+    EXPECT_FALSE(window.mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(window.mask().contains(QPoint(30, 10)));
+    EXPECT_EQ(window.lastFrame().pixel(6, 6), frame.pixel(6, 6));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayeredWindowMask, AnEmptyPictureShowsAndTakesNothing)
+{
+    LayeredWindow window;
+    window.MoveWindow(RectLTRB(10, 10, 50, 30));
+    window.Present(window.NewFrame());
+    EXPECT_FALSE(window.mask().isEmpty());
+    EXPECT_FALSE(window.mask().intersects(QRect(0, 0, 40, 20)));
+}
+
+} // namespace

@@ -318,10 +318,11 @@ TEST_F(ToolBarFixture, LosingTheFocusEndsMoveModeAndPresses)
 // The layout the build generates: every fixed button posts its own id.
 TEST(GeneratedToolBar, EveryFixedButtonPostsItsId)
 {
-    const QString ui = qEnvironmentVariable("WB_BUILD_DIR") + "/bin/UI";
+    // The test runs from the program folder, where the build generates the layout.
+    SetProgramFolderForTests(QString());
+    const QString ui = ProgramFolder() + "/UI";
     if (!QFile::exists(ui + "/MainToolBar.xml"))
         GTEST_SKIP() << "the generated layout is not built";
-    SetProgramFolderForTests(ui.left(ui.size() - 3));
     SetDocumentsFolderForTests(testsupport::scratchDir());
     FunctionReceiver receiver;
     {

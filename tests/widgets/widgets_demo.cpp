@@ -39,6 +39,19 @@ int main(int argc, char** argv)
     menu.show();
     menu.OnMouseMove(20, menu.FindItem(110)->rect.top + 5);
 
+    // A second bar in desktop state (the logo only), and a tip over the undo button.
+    CMainToolBar desktopBar(&desk, &desk);
+    desktopBar.OnInitDialog();
+    desktopBar.ToggleAutoHide();
+    desktopBar.MoveWindow(RectLTRB(600, 500, 600 + 375, 588));
+    desktopBar.show();
+    desktopBar.Redraw();
+    bar.activateWindow();
+    QTimer::singleShot(500, &bar, [&bar] {
+        const RectLTRB undo = bar.GetButtonRect(115);
+        bar.OnButtonHover(115, QStringLiteral("Undo"), (undo.left + undo.right) / 2, (undo.top + undo.bottom) / 2, undo);
+    });
+
     QTimer::singleShot(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 8000, &app, &QApplication::quit);
     return app.exec();
 }
