@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
+#include <string>
 
 using namespace partilo_test;
 
@@ -28,17 +32,21 @@ bool isSectorColour(QRgb c)
 }
 
 // What a fresh exercise looks like: the panel's card in a sector colour, the wheel's rim
-// dark teal, the card row blank, the frame band along the edge.
-void expectExercise(const QImage& shot)
+// dark teal, the card row blank, the frame band along the edge. Empty when it does.
+std::string notAnExercise(const QImage& shot)
 {
-    ASSERT_GE(shot.width(), 585);
-    ASSERT_GE(shot.height(), 446);
-    EXPECT_TRUE(isSectorColour(shot.pixel(540, 220))) << std::hex << shot.pixel(540, 220);
+    if (shot.width() < 585 || shot.height() < 446)
+        return "window too small";
+    if (!isSectorColour(shot.pixel(540, 220)))
+        return "panel card not in a sector colour";
     const QColor rim = shot.pixelColor(160, 288);
-    EXPECT_LT(rim.red(), 80);
-    EXPECT_GT(rim.green(), rim.red());
-    EXPECT_EQ(shot.pixel(300, 420) | 0xFF000000u, 0xFFFFFFFFu);
-    EXPECT_NE(shot.pixel(2, 200) | 0xFF000000u, 0xFFFFFFFFu);
+    if (!(rim.red() < 80 && rim.green() > rim.red()))
+        return "no dark teal rim";
+    if ((shot.pixel(300, 420) | 0xFF000000u) != 0xFFFFFFFFu)
+        return "card row not blank";
+    if ((shot.pixel(2, 200) | 0xFF000000u) == 0xFFFFFFFFu)
+        return "no frame band";
+    return {};
 }
 
 bool onX()
@@ -74,7 +82,7 @@ TEST(PartiloOnX, WindowOpensWithAnExercise)
     EXPECT_GE(dlg.Wheel().SectorCount(), 2);
     EXPECT_LE(dlg.Wheel().SectorCount(), 16);
     const QImage shot = dlg.grab().toImage();
-    expectExercise(shot);
+    EXPECT_EQ(notAnExercise(shot), "");
     EXPECT_EQ(shot.pixel(540, 220) | 0xFF000000u, dlg.Wheel().SelectedColour().argb);
     dlg.hide();
 }
@@ -84,8 +92,8 @@ TEST(PartiloOnX, ProgramStartsAsANewUserWouldStartIt)
 {
     if (!onX())
         GTEST_SKIP() << "needs an X server";
-    const QString buildDir = qEnvironmentVariable("WB_BUILD_DIR");
-    const QString program = buildDir + QStringLiteral("/bin/Partilo");
+    // Programs and tests share one output folder.
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Partilo");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -104,18 +112,24 @@ TEST(PartiloOnX, ProgramStartsAsANewUserWouldStartIt)
                               30000);
     ASSERT_FALSE(found.isEmpty()) << "no window of the program appeared";
     const WId window = WId(found.split(QLatin1Char('\n')).last().toULongLong());
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(window)}, 5000);
+    // Other tests' windows open at the top-left corner too: move this one to the far corner
+    // and on top, so that the screen shows it whole.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QString::number(window), QString::number(std::max(0, screen.width() - 600)),
+         QString::number(std::max(0, screen.height() - 460))},
+        5000);
 
     // The first paint may lag behind the mapping; look until the exercise is there.
     QImage shot;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(30000);
     do {
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(window)}, 5000);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
-    } while (!(shot.width() >= 585 && isSectorColour(shot.pixel(540, 220))) && !deadline.hasExpired());
-    if (!buildDir.isEmpty())
-        shot.save(buildDir + QStringLiteral("/partilo_smoke.png"));
-    expectExercise(shot);
+    } while (!notAnExercise(shot).empty() && !deadline.hasExpired());
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../partilo_smoke.png"));
+    EXPECT_EQ(notAnExercise(shot), "");
     EXPECT_EQ(partilo.state(), QProcess::Running);
 
     partilo.terminate();
