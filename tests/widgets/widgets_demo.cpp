@@ -1,12 +1,14 @@
 // Shows the main toolbar (with a group open) and the main menu with its language submenu
 // on a real display, for looking at them as a teacher would.
-// Usage: widgets_demo <program folder> [group id]
+// Usage: widgets_demo <program folder> [group id] [milliseconds] [language]
 
 #include "Folders.h"
+#include "Language.h"
 #include "MainMenuDlg.h"
 #include "MainToolBar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1)
         SetProgramFolderForTests(QString::fromLocal8Bit(argv[1]));
+    if (argc > 4)
+        LoadLangFile(QString::fromLocal8Bit(argv[4]));
     const int group = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 30;
 
     QWidget desk;
@@ -48,8 +52,9 @@ int main(int argc, char** argv)
     desktopBar.Redraw();
     bar.activateWindow();
     QTimer::singleShot(500, &bar, [&bar] {
+        // The pointer rests on the undo button: the bar shows its tip.
         const RectLTRB undo = bar.GetButtonRect(115);
-        bar.OnButtonHover(115, QStringLiteral("Undo"), (undo.left + undo.right) / 2, (undo.top + undo.bottom) / 2, undo);
+        QCursor::setPos(bar.mapToGlobal(QPoint((undo.left + undo.right) / 2, (undo.top + undo.bottom) / 2)));
     });
 
     QTimer::singleShot(argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 8000, &app, &QApplication::quit);
