@@ -507,6 +507,14 @@ TEST(DataStreamFiles, ExtractionNeedsAnExistingFolder)
     EXPECT_EQ(s.GetPosition(), s.GetLength());
 }
 
+TEST(DataStreamFiles, AFolderIsNoFileToEmbed)
+{
+    DataStream s;
+    s.WriteFile(testsupport::scratchDir()).WriteInt(5);
+    EXPECT_EQ(hex(s.ToByteArray()), hex(cat({bytes({0}), le32(5)})));
+    EXPECT_FALSE(s.WriteFailed());
+}
+
 TEST(DataStreamFiles, UnreadableFileIsLeftOutConsistently)
 {
     if (::geteuid() == 0)
