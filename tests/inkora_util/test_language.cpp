@@ -271,6 +271,12 @@ TEST_F(LanguageTest, TranslateWindowSetsKeyedTextsAndTheFont)
     for (QWidget* w : {static_cast<QWidget*>(&d.window), static_cast<QWidget*>(d.plain), static_cast<QWidget*>(d.ok)})
         EXPECT_EQ(w->font().family(), "WenQuanYi Zen Hei");
 
+    QDialog popup(&d.window);   // a window of its own, translated when it initialises itself
+    auto* popupButton = new QPushButton("Popup", &popup);
+    SetCtrlId(popupButton, 1060);
+    TranslateWindow(&d.window, 181u);
+    EXPECT_EQ(popupButton->text(), "Popup");
+
     TranslateControls({{1061u, d.ok}}, "182");
     EXPECT_EQ(d.ok->text(), "wrong section");
 }

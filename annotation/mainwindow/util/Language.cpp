@@ -190,6 +190,8 @@ void TranslateWindow(QWidget* window, const QString& section)
     const QVariant ownId = window->property(kCtrlIdProperty);
     TranslateOne(window, ownId.isValid() ? ownId.toUInt() : 0u, section);
     for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->window() != window)
+            continue;   // an owned popup window is not one of this window's controls
         const QVariant id = child->property(kCtrlIdProperty);
         if (id.isValid())
             TranslateOne(child, id.toUInt(), section);
