@@ -79,11 +79,16 @@ double parseFloat(const Ch* p, const Ch* end)
             ++q;
         }
         if (q != end && isDigit(*q)) {
+            while (q != end && *q == '0')   // leading zeros carry no value
+                ++q;
+            int digitsKept = 0;
             while (q != end && isDigit(*q)) {
-                if (exp.size() < 12)   // more exponent digits change nothing but the range
+                if (digitsKept++ < 10)   // beyond this the value is out of range anyway
                     exp.push_back(char(*q));
                 ++q;
             }
+            if (digitsKept == 0)
+                exp.push_back('0');
             text += exp;
         }
     }
