@@ -166,12 +166,12 @@ void CAnimationNode::Play()
     CollectTargets();
     switch (effect) {
     case DropIn: {
-        int d = 0;
+        int64_t d = 0;
         for (PenNode* t : targets_) {
             t->SetState(StateNormal);
             RectXYWH b;
             t->GetTransformedBounds(b);
-            d = std::max(d, b.Y + b.Height);
+            d = std::max<int64_t>(d, int64_t(b.Y) + b.Height);
         }
         for (PenNode* t : targets_)
             t->Translate(0.0f, float(-d));

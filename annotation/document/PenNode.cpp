@@ -12,7 +12,10 @@
 #include <QPolygonF>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 void EmptyHandler() {}
 
@@ -20,6 +23,19 @@ namespace {
 
 int32_t g_lastObjectId = 0;
 bool g_haveObjectId = false;
+
+int ClampInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Float to int with truncation, clamped to the int range (stored coordinates may be huge).
+int TruncToInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
 
 int RoundToInt(double v)
 {
@@ -36,10 +52,10 @@ int RoundToInt(double v)
 void SquareAt(RectLTRB& out, QPointF c, int size)
 {
     const int half = size / 2;
-    out.left = int(c.x() - half);
-    out.top = int(c.y() - half);
-    out.right = int(c.x() + half);
-    out.bottom = int(c.y() + half);
+    out.left = TruncToInt(c.x() - half);
+    out.top = TruncToInt(c.y() - half);
+    out.right = TruncToInt(c.x() + half);
+    out.bottom = TruncToInt(c.y() + half);
 }
 
 } // namespace
@@ -156,7 +172,8 @@ void PenNode::RecalcBounds()
         if (p->x > maxX) maxX = p->x;
         if (p->y > maxY) maxY = p->y;
     }
-    bounds_ = RectXYWH(minX - 5, minY - 5, maxX - minX + 10, maxY - minY + 10);
+    bounds_ = RectXYWH(ClampInt(int64_t(minX) - 5), ClampInt(int64_t(minY) - 5), ClampInt(int64_t(maxX) - minX + 10),
+                       ClampInt(int64_t(maxY) - minY + 10));
 }
 
 QPolygonF PenNode::TransformedFrame() const
@@ -188,8 +205,8 @@ void PenNode::DrawSelection(QPainter& dc)
     dc.setPen(blue);
     dc.setBrush(white);
     dc.drawEllipse(menu.toQRectF());
-    QPolygonF tri{QPointF(menu.left + 4, menu.top + 6), QPointF(menu.right - 4, menu.top + 6),
-                  QPointF((menu.left + menu.right) / 2, menu.bottom - 4)};
+    const double ml = menu.left, mt = menu.top, mr = menu.right, mb = menu.bottom;
+    QPolygonF tri{QPointF(ml + 4, mt + 6), QPointF(mr - 4, mt + 6), QPointF(std::trunc((ml + mr) / 2), mb - 4)};
     dc.setPen(Qt::NoPen);
     dc.setBrush(QColor(0, 0, 0));
     dc.drawPolygon(tri);
@@ -202,9 +219,10 @@ void PenNode::DrawSelection(QPainter& dc)
         GetRotateHandleRect(rot, kRotateDistance, kHandleSize);
         GetScaleHandleRect(scale, kHandleSize);
         GetLinkHandleRect(link, kHandleSize);
-        QPoint mid(int((f0.x() + f1.x()) / 2), int((f0.y() + f1.y()) / 2));
+        QPoint mid(TruncToInt((f0.x() + f1.x()) / 2), TruncToInt((f0.y() + f1.y()) / 2));
         dc.setPen(blue);
-        dc.drawLine(mid, rot.CenterPoint().toQPoint());
+        dc.drawLine(QPointF(mid), QPointF(std::trunc((double(rot.left) + rot.right) / 2),
+                                          std::trunc((double(rot.top) + rot.bottom) / 2)));
         dc.setBrush(white);
         dc.drawEllipse(rot.toQRectF());
         dc.drawEllipse(scale.toQRectF());
@@ -249,7 +267,7 @@ void PenNode::OnHandleClick(int code)
     if (code == HandleMenu) {
         RectLTRB r;
         GetMenuHandleRect(r, kHandleSize);
-        owner_->ShowNodeMenu((r.left + r.right) / 2, r.bottom);
+        owner_->ShowNodeMenu(ClampInt((int64_t(r.left) + r.right) / 2), r.bottom);
     } else if (code == HandleLink) {
         owner_->OpenLink(link_);
     }
@@ -364,7 +382,8 @@ int PenNode::HitTestRect(const RectLTRB& rect)
         return 0;
     RectXYWH b;
     GetTransformedBounds(b);
-    if (rect.PtInRect(PointI(b.X, b.Y)) && rect.PtInRect(PointI(b.X + b.Width, b.Y + b.Height))) {
+    const PointI br(ClampInt(int64_t(b.X) + b.Width), ClampInt(int64_t(b.Y) + b.Height));
+    if (rect.PtInRect(PointI(b.X, b.Y)) && rect.PtInRect(br)) {
         state_ = StateSelected;
         return 1;
     }
@@ -379,14 +398,14 @@ void PenNode::AddPoint(PointI p, uint8_t flag, int tick)
 void PenNode::AddPointXY(int x, int y, uint8_t flag, int tick)
 {
     // A tap still leaves a visible segment.
-    if (points_.size() == 1 && points_[0]->x == x && points_[0]->y == y)
+    if (points_.size() == 1 && points_[0]->x == x && points_[0]->y == y && y < INT32_MAX)
         y += 1;
     points_.push_back(std::make_unique<PointNode>(x, y, flag, tick));
 }
 
 void PenNode::SetBounds(const RectLTRB& r)
 {
-    bounds_ = RectXYWH(r.left, r.top, r.Width(), r.Height());
+    bounds_ = RectXYWH(r.left, r.top, ClampInt(int64_t(r.right) - r.left), ClampInt(int64_t(r.bottom) - r.top));
 }
 
 void PenNode::SetAlpha(uint8_t alpha)
@@ -511,7 +530,7 @@ void PenNode::GetTransformedBounds(RectXYWH& out) const
 {
     const QRectF r = TransformedFrame().boundingRect();
     const int l = RoundToInt(r.left()), t = RoundToInt(r.top());
-    out = RectXYWH(l, t, RoundToInt(r.right()) - l, RoundToInt(r.bottom()) - t);
+    out = RectXYWH(l, t, ClampInt(int64_t(RoundToInt(r.right())) - l), ClampInt(int64_t(RoundToInt(r.bottom())) - t));
 }
 
 void PenNode::GetFramePoint(QPointF& out, int index) const

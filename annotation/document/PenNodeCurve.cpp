@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -177,9 +178,10 @@ bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter
     RectLTRB r;
     GetLastSegmentBounds(r);
     // Refuse empty and absurd rectangles (a stored width of 1e9 must not allocate).
-    if (r.Width() <= 0 || r.Height() <= 0 || int64_t(r.Width()) * r.Height() > 64ll * 1024 * 1024)
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    if (w <= 0 || h <= 0 || w * h > 64ll * 1024 * 1024)
         return false;
-    out = std::make_unique<QImage>(r.Width(), r.Height(), QImage::Format_ARGB32_Premultiplied);
+    out = std::make_unique<QImage>(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     out->fill(Qt::transparent);
     painter.begin(out.get());
     painter.translate(-r.left, -r.top);
@@ -355,7 +357,8 @@ std::vector<QRect> PenNode_Object::StampRects() const
         if (std::sqrt(dx * dx + dy * dy) >= spacing) {
             last = p;
             if (points_[size_t(i)]->flag == 1)
-                out.emplace_back(p.x - w / 2, p.y - h / 2, w, h);
+                out.emplace_back(int(std::clamp<int64_t>(int64_t(p.x) - w / 2, INT32_MIN, INT32_MAX - 100)),
+                                 int(std::clamp<int64_t>(int64_t(p.y) - h / 2, INT32_MIN, INT32_MAX - 100)), w, h);
         }
     }
     return out;
@@ -390,7 +393,10 @@ void PenNode_Object::GetLastSegmentBounds(RectLTRB& out) const
     PenNode_Curve::GetLastSegmentBounds(out);
     if (!image_ || points_.empty())
         return;
-    out.InflateRect(std::min(image_->width(), 50) / 2, std::min(image_->height(), 50) / 2);
+    const int dx = std::min(image_->width(), 50) / 2, dy = std::min(image_->height(), 50) / 2;
+    auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    out = RectLTRB(clamp(int64_t(out.left) - dx), clamp(int64_t(out.top) - dy), clamp(int64_t(out.right) + dx),
+                   clamp(int64_t(out.bottom) + dy));
 }
 
 void PenNode_Object::Save(DataStream& ds)
