@@ -1,0 +1,65 @@
+// Arbitrary text as typed linear input and as Formavia text: no crash or endless
+// recursion, and whatever the linear input accepts is written as Formavia that imports.
+
+#include "FormulaRecord.h"
+#include "LinearFormula.h"
+#include "MathMLImport.h"
+#include "MathText.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+// Font lookups fill the font libraries' process-wide caches the first time a character
+// or size is met; those caches live until exit and are not leaks of the code under test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    CreateMathFonts(16);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    LinearFormula f;
+    if (ParseLinearFormula(text, f)) {
+        check(f.error.isEmpty() && f.root);
+        FormulaRecord r;
+        check(ParseMathML(WriteMathMLDocument(*f.root), r));
+        r.Layout(10, 10, 20);
+        r.SetVariableValues({});
+        r.Calculate();
+    } else {
+        check(!f.error.isEmpty() && !f.root);
+    }
+
+    FormulaRecord direct;
+    if (ParseMathML(text, direct) && direct.GetRoot()) {
+        direct.Layout(0, 0, 0);
+        QStringList names;
+        direct.CollectVariables(names);
+        direct.SetVariableValues(names);
+        direct.Calculate();
+    }
+    return 0;
+}
