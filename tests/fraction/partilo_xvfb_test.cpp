@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -106,10 +107,16 @@ TEST(PartiloOnX, ProgramStartsAsANewUserWouldStartIt)
     partilo.start(program, {});
     ASSERT_TRUE(partilo.waitForStarted(10000));
 
-    const QString found = run(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--pid"), QString::number(partilo.processId())},
-                              30000);
+    // Searching all windows can fail while other tests' windows come and go: ask again.
+    QString found;
+    for (QDeadlineTimer wait(30000); found.isEmpty() && !wait.hasExpired();) {
+        found = run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                     QString::number(partilo.processId())},
+                    10000);
+        if (found.isEmpty())
+            QThread::msleep(100);
+    }
     ASSERT_FALSE(found.isEmpty()) << "no window of the program appeared";
     const WId window = WId(found.split(QLatin1Char('\n')).last().toULongLong());
     // Other tests' windows open at the top-left corner too: move this one to the far corner
