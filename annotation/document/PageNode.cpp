@@ -6,6 +6,7 @@
 #include "DocumentServices.h"
 #include "DrawingAdapter.h"
 #include "Folders.h"
+#include "GifWriter.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "RecordLimits.h"
@@ -557,6 +558,8 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
         QPainter p(&image);
         page->Draw(p);
     }
+    if (format == "gif")
+        return WriteGifImage(image, target);
     QImageWriter writer(target, format);
     writer.setQuality(100);
     return writer.write(image);

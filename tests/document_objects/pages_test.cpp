@@ -341,6 +341,7 @@ TEST_F(PageTest, ExportWritesOnlyKnownExtensions)
         {dir + "/a.b/p6", "png", dir + "/a.b/p6.png", "png"},
         {dir + "/p7", "tif", dir + "/p7.tif", "tiff"},
         {dir + "/p8", "svg", "", ""},
+        {dir + "/p9", "gif", dir + "/p9.gif", "gif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString() + " " + c.ext.toStdString());
