@@ -222,8 +222,9 @@ TEST(BoardQueryTest, FailuresEndTheConnectAttempt)
         EXPECT_EQ(rig.sim.commandsReceived().size(), c.commands) << c.name;
         EXPECT_EQ(rig.state.linkState.load(), c.ok ? 1 : 0) << c.name;
         if (!c.ok) {
-            if (c.commands <= 2)
+            if (c.commands <= 2) {
                 EXPECT_EQ(rig.state.lenX.load(), 896) << c.name << ": values kept";
+            }
             // One query waits no more than about 200 ms.
             EXPECT_LE(rig.clock.tick() - t0, 200u * 3) << c.name;
         }

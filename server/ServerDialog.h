@@ -1,0 +1,119 @@
+#pragma once
+// The server's hidden window: owns the board link, the reader thread, the client list,
+// the tray icon and menu, and becomes visible only as the calibration target screen.
+
+#include "BoardEvents.h"
+#include "BoardReader.h"
+#include "Clocks.h"
+#include "KeyRing.h"
+#include "ServerLanguage.h"
+#include "ServerSettings.h"
+#include "ServerState.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <thread>
+
+class CPictureEx;
+class MessageEndpoint;
+class QMenu;
+class QAction;
+class QSystemTrayIcon;
+
+class CTVR_ServerDlg : public QWidget, private IServerUi {
+    Q_OBJECT
+public:
+    struct Options {
+        QString boardSocket;                       // simulator link instead of USB
+        std::unique_ptr<IInputInjector> injector;  // default: XTest on the display
+        QString documentsFolder;                   // default: DocumentsFolder()/"Board Files"
+    };
+    explicit CTVR_ServerDlg(Options options, QWidget* parent = nullptr);
+    ~CTVR_ServerDlg() override;
+
+    // Set-up: tray, language menu, indicator, timers, settings, first connect.
+    bool OnInitDialog();
+
+    // Menu commands.
+    void OnCommand(int id);
+    bool StartCalibration();
+    void OnRightClick();
+    void OnShortCutKeys();
+    void OnAutoRun();
+    void OnAbout();
+    void OnExit();
+    // Ends at once: stops and joins the reader, releases held buttons, removes the tray.
+    void Shutdown();
+
+    int32_t OnRegisterClient(int32_t wParam, int32_t lParam);
+    bool ConnectBoard();
+    void SetTrayState(int state);
+    void ShowStatusText(const QString& text);
+
+    ServerState& state() { return state_; }
+    ServerSettings& settings() { return settings_; }
+    ServerLanguage& language() { return language_; }
+    QMenu* trayMenu() const { return trayMenu_; }
+    QString trayToolTip() const { return trayTip_; }
+    int trayIconState() const { return trayState_; }
+    uint32_t endpointHandle() const;
+    QString AboutText() const;
+    int paintCounter() const { return paintCounter_; }
+    QWidget* statusWindow() const { return statusWindow_; }
+    QWidget* holdIndicator() const { return holdWindow_; }
+
+signals:
+    void finished();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    // IServerUi, called on the reader thread: everything is handed to the UI thread.
+    void setTrayState(int state) override;
+    void repaint() override;
+    void startCalibration() override;
+    void showOnScreenKeyboard() override;
+    void toggleRightClick() override;
+    void connectStateChanged(int connected) override;
+    void calibrationCommitted() override;
+
+    void buildMenu();
+    void updateMenuChecks();
+    void refreshWindows();
+    void startReader();
+    void stopReader();
+    void ShowNoticeBox();
+    void onKey(int key);
+
+    ServerState state_;
+    SteadyClock clock_;
+    ServerSettings settings_;
+    ServerLanguage language_;
+    Autostart autostart_;
+    std::unique_ptr<IBoardTransport> link_;
+    std::unique_ptr<IInputInjector> injector_;
+    ClientList clients_;
+    std::unique_ptr<BoardEventPoster> poster_;
+    std::unique_ptr<BoardReader> reader_;
+    std::thread readerThread_;
+    std::unique_ptr<MessageEndpoint> endpoint_;
+
+    QMenu* trayMenu_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QAction* calibrateAction_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QString trayTip_;
+    int trayState_ = -1;
+    QTimer timer1_, timer2_, timer3_, timer4_;
+    QWidget* statusWindow_ = nullptr;
+    QWidget* holdWindow_ = nullptr;
+    CPictureEx* picture_ = nullptr;
+    CKeyRing keyRing_;
+    int paintCounter_ = 0;
+    bool shutDown_ = false;
+};

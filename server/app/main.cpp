@@ -1,0 +1,71 @@
+// VelmoraServer: the touch board's calibration server, a tray program.
+
+#include "ServerDialog.h"
+
+#include "LangId.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+// The application object: single instance, language, then the hidden dialog.
+class CTVR_ServerApp {
+public:
+    int InitInstance(int argc, char** argv)
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("VelmoraServer"));
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        CTVR_ServerDlg::Options options;
+        const QStringList args = QApplication::arguments();
+        for (int i = 1; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--board-socket") && i + 1 < args.size())
+                options.boardSocket = args[++i];
+        }
+
+        SingleInstance instance(QStringLiteral("TVR_Server_20070625"));
+        if (!instance.tryLock())
+            return 0; // another server runs: end silently
+
+        // SIGTERM and SIGINT take the same way out as the Exit command.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+            std::signal(SIGTERM, OnSignal);
+            std::signal(SIGINT, OnSignal);
+        }
+
+        CTVR_ServerDlg dlg(std::move(options));
+        dlg.language().InitLanguage(UserDefaultLangId());
+        QObject::connect(&dlg, &CTVR_ServerDlg::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &dlg, [&dlg] {
+            char c;
+            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+            dlg.OnExit();
+        });
+        dlg.OnInitDialog();
+        return app.exec();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    CTVR_ServerApp app;
+    return app.InitInstance(argc, argv);
+}

@@ -1,0 +1,184 @@
+// The server binary against the board simulator process on a real X server: a client
+// registers and receives a pen-tray event, and a scripted tap clicks a test window at the
+// calibrated position.
+
+#include "Calibration.h"
+#include "Folders.h"
+#include "Messaging.h"
+
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// The X pointer's root position (x11_pointer.cpp).
+QPoint PointerPosition();
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class ClickTarget : public QWidget {
+public:
+    std::vector<QPoint> presses; // global positions
+protected:
+    void mousePressEvent(QMouseEvent* e) override { presses.push_back(e->globalPosition().toPoint()); }
+};
+
+} // namespace
+
+TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const QString bin = QCoreApplication::applicationDirPath();
+    ASSERT_TRUE(QFile::exists(bin + "/VelmoraServer"));
+    ASSERT_TRUE(QFile::exists(bin + "/VelmoraBoardSim"));
+
+    const QString root = testsupport::scratchDir();
+    const QString home = root + "/home", runtime = root + "/run";
+    QDir().mkpath(home + "/Documents/Board Files");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    SetRuntimeFolderForTests(QString());
+
+    // Calibration: raw units are a quarter of a pixel's count, so pixel = 4 * raw.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const int w = screen.width(), h = screen.height();
+    CheckPoints cp;
+    cp.x = {100 / 4.0f, (w - 100) / 4.0f, (w - 100) / 4.0f, 100 / 4.0f};
+    cp.y = {100 / 4.0f, 100 / 4.0f, (h - 100) / 4.0f, (h - 100) / 4.0f};
+    {
+        QFile f(home + "/Documents/Board Files/tvr1.cfg");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QString text = QStringLiteral("[CheckPointData]\nLenX=%1\nLenY=%2\nScreenX=%3\nScreenY=%4\nNFlip=1\nNSize=0\n")
+                           .arg(w / 4 + 50).arg(h / 4 + 50).arg(w).arg(h);
+        for (int i = 0; i < 4; ++i)
+            text += QStringLiteral("CheckPointX%1=%2\n").arg(i + 1).arg(double(cp.x[i]), 0, 'f', 6);
+        for (int i = 0; i < 4; ++i)
+            text += QStringLiteral("CheckPointY%1=%2\n").arg(i + 1).arg(double(cp.y[i]), 0, 'f', 6);
+        text += QStringLiteral("[Setting]\nShortCutKeys=1\nRightClick=1\nAutoRun=0\n");
+        f.write(text.toUtf8());
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.remove("QT_QPA_PLATFORM");
+
+    const QString socket = root + "/board.sock";
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(bin + "/VelmoraBoardSim", {"--socket", socket, "--lenx", QString::number(w / 4 + 50), "--leny",
+                                          QString::number(h / 4 + 50)});
+    ASSERT_TRUE(sim.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return sim.readAllStandardOutput().contains("ready") || sim.canReadLine(); }, 5000));
+
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(bin + "/VelmoraServer", {"--board-socket", socket});
+    ASSERT_TRUE(server.waitForStarted());
+
+    std::vector<int> events;
+    MessageEndpoint client(QString(), [&](int32_t msg, int32_t wParam, int32_t, const QByteArray&) -> int32_t {
+        if (msg == 2034)
+            events.push_back(wParam);
+        return 0;
+    });
+    ASSERT_TRUE(client.listen());
+    // The server answers 1 once the board link is up.
+    int32_t answer = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const auto r = SendToWindow("TVR_Server", 2045, 102, int32_t(client.handle()), {}, 500);
+        answer = r.value_or(-1);
+        return answer == 1;
+    }, 15000)) << "last answer " << answer;
+    EXPECT_EQ(SendToWindow("TVR_Server", 2045, 101, 0, {}, 500).value_or(-1), 1);
+
+    // Pen-tray slot 2 lifted: event 21 (the client registered several times gets it each time).
+    sim.write("tray BA BD BA BA\n");
+    ASSERT_TRUE(WaitFor([&] { return std::find(events.begin(), events.end(), 21) != events.end(); }, 5000));
+
+    // A tap over the test window, at raw (x / 4, y / 4).
+    ClickTarget target;
+    target.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    target.setGeometry(w / 2 - 100, h / 2 - 80, 200, 160);
+    target.show();
+    ASSERT_TRUE(WaitFor([&] { return target.isVisible() && target.windowHandle() && target.windowHandle()->isExposed(); }, 5000));
+    WaitFor([] { return false; }, 300);
+    const int rawX = (w / 2) / 4, rawY = (h / 2) / 4;
+    sim.write(QStringLiteral("tap %1 %2\n").arg(rawX).arg(rawY).toLatin1());
+    const bool clicked = WaitFor([&] { return !target.presses.empty(); }, 5000);
+    ASSERT_TRUE(clicked) << "pointer at " << PointerPosition().x() << "," << PointerPosition().y();
+
+    Calibration cal;
+    ASSERT_TRUE(cal.compute(cp, w, h));
+    int ax, ay;
+    cal.mapRawPoint(rawX, rawY, ax, ay);
+    const QPoint expected(int((long long)ax * w / 65536), int((long long)ay * h / 65536));
+    EXPECT_LE((target.presses.front() - expected).manhattanLength(), 2) << target.presses.front().x() << "," << target.presses.front().y();
+    EXPECT_LE((PointerPosition() - expected).manhattanLength(), 2);
+
+    // Exit on SIGTERM: reader stopped and joined, ConnectState written, clean exit.
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(5000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
+    QFile cfg(home + "/Documents/Board Files/tvr.cfg");
+    ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(cfg.readAll().contains("ConnectState=1"));
+    sim.write("quit\n");
+    sim.waitForFinished(2000);
+}
+
+TEST(ServerEndToEndTest, SecondInstanceEndsAtOnce)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString root = testsupport::scratchDir();
+    QDir().mkpath(root + "/run");
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", root);
+    env.insert("XDG_RUNTIME_DIR", root + "/run");
+    env.remove("QT_QPA_PLATFORM");
+    QProcess first, second;
+    first.setProcessEnvironment(env);
+    second.setProcessEnvironment(env);
+    first.start(bin + "/VelmoraServer", {"--board-socket", root + "/none.sock"});
+    ASSERT_TRUE(first.waitForStarted());
+    WaitFor([] { return false; }, 1500);
+    second.start(bin + "/VelmoraServer", {"--board-socket", root + "/none.sock"});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(5000));
+}
