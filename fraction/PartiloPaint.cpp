@@ -144,11 +144,32 @@ Color GradientColourAt(const PathGradient& g, double s)
     return Color(mix(a.GetA(), b.GetA()), mix(a.GetR(), b.GetR()), mix(a.GetG(), b.GetG()), mix(a.GetB(), b.GetB()));
 }
 
-void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g)
+namespace {
+
+// The per-pixel texture of a gradient over a path; the panel and the window frame ask for
+// the same ones again and again, so the last few are kept.
+struct GradientTexture {
+    std::vector<double> key;
+    QRect area;
+    QImage image;
+};
+
+std::vector<double> textureKey(const QPainterPath& path, const PathGradient& g)
 {
-    const QRect area = path.boundingRect().toAlignedRect();
-    if (area.isEmpty() || qint64(area.width()) * area.height() > 4096 * 4096)
-        return;
+    std::vector<double> key{g.centre.x(), g.centre.y(), double(g.centreColour.argb), g.focusX, g.focusY,
+                            double(g.surround.argb), double(path.fillRule())};
+    key.reserve(key.size() + size_t(path.elementCount()) * 3);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        key.push_back(double(e.type));
+        key.push_back(e.x);
+        key.push_back(e.y);
+    }
+    return key;
+}
+
+GradientTexture makeTexture(const QPainterPath& path, const PathGradient& g, const QRect& area)
+{
     const OutlineReach reach(path, g.centre);
     QImage tex(area.size(), QImage::Format_ARGB32);
     for (int y = 0; y < area.height(); ++y) {
@@ -161,8 +182,28 @@ void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient&
             line[x] = GradientColourAt(g, s).argb;
         }
     }
-    QBrush brush(tex);
-    brush.setTransform(QTransform::fromTranslate(area.x(), area.y()));
+    return GradientTexture{{}, area, tex};
+}
+
+} // namespace
+
+void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g)
+{
+    const QRect area = path.boundingRect().toAlignedRect();
+    if (area.isEmpty() || qint64(area.width()) * area.height() > 4096 * 4096)
+        return;
+    static std::vector<GradientTexture> cache;   // UI thread only
+    std::vector<double> key = textureKey(path, g);
+    auto hit = std::find_if(cache.begin(), cache.end(), [&](const GradientTexture& t) { return t.key == key; });
+    if (hit == cache.end()) {
+        if (cache.size() >= 4)
+            cache.erase(cache.begin());
+        cache.push_back(makeTexture(path, g, area));
+        cache.back().key = std::move(key);
+        hit = cache.end() - 1;
+    }
+    QBrush brush(hit->image);
+    brush.setTransform(QTransform::fromTranslate(hit->area.x(), hit->area.y()));
     p.fillPath(path, brush);
 }
 
