@@ -422,6 +422,7 @@ void CMathNodeMsupMML::SetText(const QString& text, LinearParseState& state)
             state.error = QStringLiteral("Nothing stands before \"%1\".").arg(left);
         return;
     }
+    const QString sign = kind_ == kLinearPower ? QStringLiteral("^") : QStringLiteral("/");
     AddChild(elementFor(left, state));
     if (GetLinearExpressionKind(right) == kLinearGroup) {
         auto row = std::make_unique<CMathNodeMrowMML>();
@@ -430,7 +431,15 @@ void CMathNodeMsupMML::SetText(const QString& text, LinearParseState& state)
     } else {
         AddChild(elementFor(right, state));
     }
-    text_ = kind_ == kLinearPower ? QStringLiteral("^") : QStringLiteral("/");
+    text_ = sign;
+    // A part that is written as nothing would leave a power or fraction that cannot be
+    // laid out or drawn: an invisible formula.
+    if (state.error.isEmpty() && children_.size() == 2) {
+        if (children_[0]->GetKind() == kLinearNone)
+            state.error = QStringLiteral("Nothing stands before \"%1\".").arg(sign);
+        else if (children_[1]->GetKind() == kLinearNone)
+            state.error = QStringLiteral("Nothing stands after \"%1\".").arg(sign);
+    }
 }
 
 void CMathNodeMsupMML::WriteFormavia(pugi::xml_node& parent) const

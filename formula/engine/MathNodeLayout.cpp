@@ -51,14 +51,22 @@ RectLTRB CRowNode::Layout(const RectLTRB& rect)
         rect_ = {rect.left, rect.top, rect.left, rect.top};
         return rect_;
     }
-    RectLTRB u{10000, 10000, 0, 0};
+    // The union starts from the first child, so rows far right or above the origin are
+    // covered as well as any other.
+    RectLTRB u;
     int x = rect.left;
+    bool first = true;
     for (const auto& c : children_) {
         const RectLTRB r = c->Layout({x, rect.top, x, rect.top});
-        u.left = std::min(u.left, r.left);
-        u.top = std::min(u.top, r.top);
-        u.right = std::max(u.right, r.right);
-        u.bottom = std::max(u.bottom, r.bottom);
+        if (first) {
+            u = r;
+            first = false;
+        } else {
+            u.left = std::min(u.left, r.left);
+            u.top = std::min(u.top, r.top);
+            u.right = std::max(u.right, r.right);
+            u.bottom = std::max(u.bottom, r.bottom);
+        }
         x = r.right;
     }
     rect_ = u;

@@ -81,8 +81,9 @@ TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
         float v = -12345;
         const bool ok = rowOf(c.text)->Evaluate(v);
         EXPECT_EQ(ok, c.ok) << c.text.toStdString();
-        if (c.ok && ok)
+        if (c.ok && ok) {
             EXPECT_NEAR(v, c.value, 1e-6f * std::max(1.0f, std::fabs(c.value))) << c.text.toStdString();
+        }
     }
 }
 
@@ -116,10 +117,11 @@ TEST(FormulaEvaluation, TokenEvaluatorCases)
         std::vector<CCalData> t = cases[i].tokens;
         float v = -1;
         EXPECT_EQ(EvaluateCalTokens(t, v), cases[i].ok) << i;
-        if (cases[i].ok)
+        if (cases[i].ok) {
             EXPECT_FLOAT_EQ(v, cases[i].value) << i;
-        else
+        } else {
             EXPECT_EQ(v, -1) << "failure leaves the output untouched, case " << i;
+        }
     }
     std::vector<CCalData> t;
     AddCalToken(t, "2", kCalValue);
@@ -164,8 +166,9 @@ TEST(FormulaEvaluation, StructuredKinds)
     for (auto& c : cases) {
         float v = -99;
         EXPECT_EQ(c.node->Evaluate(v), c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_FLOAT_EQ(v, c.value) << c.name;
+        }
     }
     float v = -99;
     EXPECT_FALSE(id("x")->Evaluate(v));
@@ -237,8 +240,9 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         EXPECT_EQ(vars(*r), c.variables) << c.name;
         r->SetVariableValues(c.values);
         ASSERT_TRUE(r->HasResult()) << c.name;
-        if (!c.result.isEmpty())
+        if (!c.result.isEmpty()) {
             EXPECT_EQ(printChildren(*r->GetResult()), c.result) << c.name;
+        }
         r->SetValue(-7);
         EXPECT_EQ(r->Calculate(), c.ok) << c.name;
         if (c.ok) {

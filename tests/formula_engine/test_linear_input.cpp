@@ -69,7 +69,6 @@ TEST(LinearInput, TypedTextsAndTheirElementTrees)
         {"x!y", "mi x, mi y"},
         {"(x+1", "mfenced[(1](mrow(mi x, mo +))"},
         {"[a]", "mfenced[[[](mrow()), mi a, plain"},
-        {"x^", "msup(mi x, plain)"},
         {"y=2x+1", "mi y, mo =, mn 2, mi x, mo +, mn 1"},
         {"sqrt(x", "msqrt(mrow())"},
         {"()", "mfenced[()](mrow())"},
@@ -103,6 +102,10 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {"x//2", "Nothing stands before \"/\"."},
         {"2^/3", "Nothing stands before \"/\"."},
         {")", "The formula is empty."},
+        {"x^", "Nothing stands after \"^\"."},
+        {"x/)", "Nothing stands after \"/\"."},
+        {")^2", "Nothing stands before \"^\"."},
+        {"2+!/3", "Nothing stands before \"/\"."},
         {"", "The formula is empty."},
         {"    ", "The formula is empty."},
         {"!?", "The formula is empty."},
@@ -187,7 +190,6 @@ TEST(LinearInput, WrittenDocumentIsFormaviaAndImportsToTheSameTree)
         {"sqrt(x)+sin(y)", "sqrt(row(id x)), op +, op sin, fenced[()](row(id y))"},
         {"(a+b)/2", "frac(fenced[()](row(id a, op +, id b)), num 2)"},
         {"x+1)", "id x, op +, num 1"},
-        {"x^", "sup(id x)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(imported(QString::fromUtf8(c.text)), QString::fromUtf8(c.tree)) << c.text;

@@ -74,6 +74,10 @@ TEST_F(MathNodeTest, RowPlacesChildrenEdgeToEdgeWithEqualTops)
     EXPECT_EQ(c.Width(), measure("12").width);
     EXPECT_EQ(rect, RectLTRB(5, 7, c.right, 7 + measure("x").height));
     EXPECT_EQ(r->GetRect(), rect);
+
+    // Far from the origin the row still covers exactly its children.
+    const RectLTRB far = r->Layout({20000, -50, 20000, -50});
+    EXPECT_EQ(far, RectLTRB(20000, -50, r->Child(2)->GetRect().right, -50 + measure("x").height));
 }
 
 TEST_F(MathNodeTest, EmptyRowTakesNoRoom)
