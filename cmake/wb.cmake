@@ -33,20 +33,18 @@ function(wb_add_gtest)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_testmain GTest::gtest GTest::gmock)
-  set(_env "WB_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" "WB_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # The platform travels as one argument that the shared test main reads: list-valued
+  # test properties and arguments do not survive test discovery.
   if(A_XVFB)
-    list(APPEND _env "WB_NEEDS_X=1")
+    set(_args "--wb-x11")
   else()
-    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
-  endif()
-  set(_labels ${A_LABELS})
-  if(A_XVFB)
-    list(APPEND _labels xvfb)
+    set(_args "--wb-offscreen")
   endif()
   gtest_discover_tests(${A_NAME}
+    EXTRA_ARGS ${_args}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}" LABELS "${_labels}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_all ${A_NAME})
   endif()

@@ -1,11 +1,49 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+// "--wb-offscreen" runs the program headless; "--wb-x11" marks one that needs a real
+// X server (DISPLAY). Either is removed before Qt and GoogleTest see the arguments.
+static void takeOwnArguments(int& argc, char** argv)
+{
+    int out = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wb-offscreen") == 0) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--wb-x11") == 0) {
+            setenv("WB_NEEDS_X", "1", 1);
+            continue;
+        }
+        argv[out++] = argv[i];
+    }
+    argc = out;
+    argv[argc] = nullptr;
+}
+
+static bool onlyListing(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
 
 int main(int argc, char** argv)
 {
+    takeOwnArguments(argc, argv);
+    setenv("WB_TEST_DATA", WB_TEST_DATA_DIR, 0);
+    setenv("WB_BUILD_DIR", WB_BUILD_DIR_PATH, 0);
+    // Listing the tests must work without any display.
+    const bool listing = onlyListing(argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
