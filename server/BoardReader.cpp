@@ -111,6 +111,7 @@ uint8_t BoardReader::ReadTouchReport(TouchReport& out)
 
 void BoardReader::run()
 {
+    linkGone_ = !d_.link.isOpen();
     d_.ui.setTrayState(1);
     d_.clock.sleep(200);
     s_ = Touch{};
