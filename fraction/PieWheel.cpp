@@ -1,11 +1,11 @@
 #include "PieWheel.h"
 
+#include "Clock.h"
 #include "PartiloPaint.h"
 
 #include <QLinearGradient>
 #include <QPen>
 
-#include <chrono>
 
 using namespace partilo;
 
@@ -49,12 +49,6 @@ struct Box {
     QRectF inset(float k) const { return QRectF(L + k * f, T + k * f, W - 2 * k * f, H - 2 * k * f); }
 };
 
-uint32_t steadyTick()
-{
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 } // namespace
 
 // ---- sectors ----
@@ -95,7 +89,7 @@ CPieWheel::CPieWheel() = default;
 
 void CPieWheel::Generate()
 {
-    random_.Seed(tick_ ? tick_() : steadyTick());
+    random_.Seed(tick_ ? tick_() : Tick());
     const int n = random_.NextRandom() % 15 + 2;
     sectors_.clear();
     sectorCount_ = n;

@@ -75,7 +75,8 @@ public:
     // Tests set sector colours and angles through this.
     std::vector<std::unique_ptr<CPie>>& Sectors() { return sectors_; }
 
-    // Source of the millisecond tick that seeds each generation (tests fix it).
+    // Source of the millisecond tick that seeds each generation; the program's tick unless
+    // set (tests fix it).
     void SetTickSource(std::function<uint32_t()> tick) { tick_ = std::move(tick); }
 
 private:
