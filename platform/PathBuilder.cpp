@@ -269,6 +269,7 @@ void PathBuilder::AddPath(const PathBuilder& other, bool connect)
             appendSubpath(f.path);
             if (f.closed) {
                 figures_.back().path.closeSubpath();
+                figures_.back().closed = true;
                 open_ = false;
             }
             continue;

@@ -215,6 +215,19 @@ TEST(PathBuilderPath, AddPathConnectsOnlyWhenAsked)
     joined.AddPath(other, true);
     EXPECT_EQ(joined.FigureCount(), 1);
 
+    // A closed figure joined on closes the figure it joins.
+    PathBuilder triangle;
+    const QPointF tri[] = {{10, 10}, {20, 10}, {20, 20}};
+    triangle.AddLines(tri, 3);
+    triangle.CloseFigure();
+    PathBuilder closing;
+    closing.AddLine(QPointF(0, 0), QPointF(5, 0));
+    closing.AddPath(triangle, true);
+    EXPECT_EQ(closing.FigureCount(), 1);
+    EXPECT_TRUE(closing.IsFigureClosed(0));
+    closing.AddLine(QPointF(30, 30), QPointF(40, 30));
+    EXPECT_EQ(closing.FigureCount(), 2);
+
     PathBuilder apart;
     apart.AddLine(QPointF(0, 0), QPointF(5, 0));
     apart.AddPath(other, false);
