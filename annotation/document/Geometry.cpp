@@ -146,9 +146,10 @@ void AngleBisector(PointI a, PointI v, PointI c, float& slope, float& intercept)
     const float t2 = AngleDeg(v, c);
     const double t = degToRad(double(t1 + (t2 - t1) / 2.0f));
     // The bisector is vertical only when its direction is; a vertical side v-a alone does
-    // not make it so.
-    const double cosT = std::cos(t);
-    slope = std::fabs(cosT) < 1e-6 ? kVerticalSlope : float(std::tan(t));
+    // not make it so. Steeper than the vertical stand-in counts as vertical, which keeps
+    // the intercept within float precision.
+    const double tanT = std::tan(t);
+    slope = (std::fabs(std::cos(t)) < 1e-9 || std::fabs(tanT) > double(kVerticalSlope)) ? kVerticalSlope : float(tanT);
     intercept = float(double(v.y) - double(slope) * v.x);
 }
 
