@@ -34,8 +34,9 @@ public:
     int GetLength() const { return length_; }
     int GetCapacity() const { return capacity_; }
     int GetPosition() const { return pos_; }
-    uint8_t* GetBuffer(int offset = 0) { return buffer_.get() + offset; }
-    const uint8_t* GetBuffer(int offset = 0) const { return buffer_.get() + offset; }
+    // nullptr while the stream has no buffer.
+    uint8_t* GetBuffer(int offset = 0) { return buffer_ ? buffer_.get() + offset : nullptr; }
+    const uint8_t* GetBuffer(int offset = 0) const { return buffer_ ? buffer_.get() + offset : nullptr; }
     QByteArray ToByteArray() const;
     void Clear();
     void Rewind();
