@@ -143,7 +143,10 @@ void DrawMathText(QPainter& painter, const QString& text, Color color, bool cent
     painter.save();
     painter.setFont(fontForDevice(*font, painter.device()));
     painter.setPen(color.toQColor());
-    painter.drawText(box.toQRectF(), int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop),
+    // A narrowed one-character leaf is smaller than its glyph: the text is centred on the
+    // box and may extend past it on both sides.
+    painter.drawText(box.toQRectF(),
+                     int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip),
                      text);
     painter.restore();
 }

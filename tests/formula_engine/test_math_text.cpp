@@ -131,6 +131,26 @@ TEST_F(MathTextTest, DrawMathTextWithoutFontDrawsNothing)
     EXPECT_NE(img, before);
 }
 
+TEST_F(MathTextTest, TextWiderThanItsBoxIsCentredAndNotCut)
+{
+    QImage img(100, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        DrawMathText(p, QStringLiteral("W"), GetMathTextColor(), true, 49, 0, 51, 40, GetMathFont(0));
+    }
+    int minX = img.width(), maxX = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y) != QColor(Qt::white)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    EXPECT_LT(minX, 45);
+    EXPECT_GT(maxX, 55);
+    EXPECT_NEAR((minX + maxX) / 2.0, 50, 2);
+}
+
 TEST_F(MathTextTest, StretchedGlyphFillsItsBox)
 {
     QImage img(100, 200, QImage::Format_ARGB32_Premultiplied);
