@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QBitmap>
 #include <QMenu>
@@ -197,6 +198,11 @@ bool CTVR_ServerDlg::OnInitDialog()
     if (!endpoint_->listen())
         qWarning("TVR_Server: cannot listen for clients: %s", qPrintable(endpoint_->errorString()));
 
+    // logind announces the end of a suspend with PrepareForSleep(false).
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
+                                         this, SLOT(onPrepareForSleep(bool)));
+
     timer1_.start();
     if (settings_.LoadSettings(state_)) {
         // Never block start-up on the warning.
@@ -237,6 +243,18 @@ void CTVR_ServerDlg::stopReader()
     reader_->requestStop();
     if (readerThread_.joinable())
         readerThread_.join();
+}
+
+void CTVR_ServerDlg::onPrepareForSleep(bool goingToSleep)
+{
+    if (!goingToSleep)
+        OnResumeFromSuspend();
+}
+
+void CTVR_ServerDlg::OnResumeFromSuspend()
+{
+    // The reader ends at its next pass; timer 1 connects again.
+    state_.linkState = kLinkDisconnected;
 }
 
 int32_t CTVR_ServerDlg::OnRegisterClient(int32_t wParam, int32_t lParam)

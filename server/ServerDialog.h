@@ -65,8 +65,14 @@ public:
     QWidget* statusWindow() const { return statusWindow_; }
     QWidget* holdIndicator() const { return holdWindow_; }
 
+    // After a suspend the board is reconnected from scratch.
+    void OnResumeFromSuspend();
+
 signals:
     void finished();
+
+private slots:
+    void onPrepareForSleep(bool goingToSleep);
 
 protected:
     void paintEvent(QPaintEvent*) override;

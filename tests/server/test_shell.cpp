@@ -69,6 +69,8 @@ TEST(ServerShellTest, StartsDisconnectedAndAnswersClients)
     EXPECT_EQ(r.dlg->OnRegisterClient(102, 1234), 1);
     r.dlg->SetTrayState(1);
     EXPECT_EQ(r.dlg->trayToolTip(), QStringLiteral("Connected!"));
+    r.dlg->OnResumeFromSuspend();
+    EXPECT_EQ(r.dlg->state().linkState.load(), 0) << "a resume drops the link for a fresh connect";
     EXPECT_EQ(r.dlg->windowTitle(), QStringLiteral("TVR_Server"));
     // No board after start: the first load found no file and warned, options are all off.
     EXPECT_EQ(r.dlg->state().shortCutKeys.load(), 0);
