@@ -5,6 +5,11 @@
 #include <X11/keysym.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 const char* KeyName(InjectKey k)
 {
@@ -152,4 +157,104 @@ void XTestInjector::key(InjectKey key, bool down)
         return;
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XFlush(display_);
+}
+
+namespace {
+
+int LinuxKey(InjectKey key)
+{
+    switch (key) {
+    case InjectKey::Left: return KEY_LEFT;
+    case InjectKey::Right: return KEY_RIGHT;
+    case InjectKey::Escape: return KEY_ESC;
+    case InjectKey::KpPlus: return KEY_KPPLUS;
+    case InjectKey::KpMinus: return KEY_KPMINUS;
+    case InjectKey::Ctrl: return KEY_LEFTCTRL;
+    case InjectKey::K: return KEY_K;
+    case InjectKey::L: return KEY_L;
+    case InjectKey::E: return KEY_E;
+    case InjectKey::P: return KEY_P;
+    case InjectKey::U: return KEY_U;
+    }
+    return KEY_ESC;
+}
+
+} // namespace
+
+UInputInjector::UInputInjector(const char* device)
+{
+    const int fd = ::open(device, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    bool ok = ::ioctl(fd, UI_SET_EVBIT, EV_KEY) == 0 && ::ioctl(fd, UI_SET_EVBIT, EV_ABS) == 0 &&
+              ::ioctl(fd, UI_SET_EVBIT, EV_SYN) == 0 && ::ioctl(fd, UI_SET_KEYBIT, BTN_LEFT) == 0 &&
+              ::ioctl(fd, UI_SET_KEYBIT, BTN_RIGHT) == 0 && ::ioctl(fd, UI_SET_ABSBIT, ABS_X) == 0 &&
+              ::ioctl(fd, UI_SET_ABSBIT, ABS_Y) == 0;
+    for (InjectKey k : {InjectKey::Left, InjectKey::Right, InjectKey::Escape, InjectKey::KpPlus, InjectKey::KpMinus,
+                        InjectKey::Ctrl, InjectKey::K, InjectKey::L, InjectKey::E, InjectKey::P, InjectKey::U})
+        ok = ok && ::ioctl(fd, UI_SET_KEYBIT, LinuxKey(k)) == 0;
+    uinput_user_dev dev{};
+    std::snprintf(dev.name, sizeof(dev.name), "TVR Server pointer");
+    dev.id.bustype = BUS_VIRTUAL;
+    dev.absmin[ABS_X] = dev.absmin[ABS_Y] = 0;
+    dev.absmax[ABS_X] = dev.absmax[ABS_Y] = 65535;
+    ok = ok && ::write(fd, &dev, sizeof(dev)) == ssize_t(sizeof(dev)) && ::ioctl(fd, UI_DEV_CREATE) == 0;
+    if (!ok) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+UInputInjector::~UInputInjector()
+{
+    if (fd_ >= 0) {
+        ::ioctl(fd_, UI_DEV_DESTROY);
+        ::close(fd_);
+    }
+}
+
+void UInputInjector::setGeometry(int x, int y, int w, int h, int desktopW, int desktopH)
+{
+    sx_ = x;
+    sy_ = y;
+    sw_ = w > 0 ? w : 1;
+    sh_ = h > 0 ? h : 1;
+    dw_ = desktopW > 0 ? desktopW : sw_;
+    dh_ = desktopH > 0 ? desktopH : sh_;
+}
+
+void UInputInjector::emitEvent(int type, int code, int value)
+{
+    input_event ev{};
+    ev.type = uint16_t(type);
+    ev.code = uint16_t(code);
+    ev.value = value;
+    [[maybe_unused]] const ssize_t n = ::write(fd_, &ev, sizeof(ev));
+}
+
+void UInputInjector::mouse(int absX, int absY, unsigned flags)
+{
+    if (fd_ < 0)
+        return;
+    const long long px = sx_ + (long long)absX * sw_ / 65536, py = sy_ + (long long)absY * sh_ / 65536;
+    emitEvent(EV_ABS, ABS_X, int(px * 65535 / dw_));
+    emitEvent(EV_ABS, ABS_Y, int(py * 65535 / dh_));
+    if (flags & kMouseLeftDown)
+        emitEvent(EV_KEY, BTN_LEFT, 1);
+    if (flags & kMouseLeftUp)
+        emitEvent(EV_KEY, BTN_LEFT, 0);
+    if (flags & kMouseRightDown)
+        emitEvent(EV_KEY, BTN_RIGHT, 1);
+    if (flags & kMouseRightUp)
+        emitEvent(EV_KEY, BTN_RIGHT, 0);
+    emitEvent(EV_SYN, SYN_REPORT, 0);
+}
+
+void UInputInjector::key(InjectKey key, bool down)
+{
+    if (fd_ < 0)
+        return;
+    emitEvent(EV_KEY, LinuxKey(key), down ? 1 : 0);
+    emitEvent(EV_SYN, SYN_REPORT, 0);
 }

@@ -50,3 +50,22 @@ private:
     _XDisplay* display_ = nullptr;
     int sx_ = 0, sy_ = 0, sw_ = 1, sh_ = 1;
 };
+
+// Pointer and keys through a uinput device, for sessions without XTest (Wayland, console).
+// The device's absolute range spans the whole desktop; positions of 0 to 65535 cover the
+// primary screen's rectangle inside it. Needs write access to /dev/uinput.
+class UInputInjector : public IInputInjector {
+public:
+    explicit UInputInjector(const char* device = "/dev/uinput");
+    ~UInputInjector() override;
+    bool available() const { return fd_ >= 0; }
+    // Primary screen rectangle and the whole desktop's size, in pixels.
+    void setGeometry(int x, int y, int w, int h, int desktopW, int desktopH);
+    void mouse(int absX, int absY, unsigned flags) override;
+    void key(InjectKey key, bool down) override;
+
+private:
+    void emitEvent(int type, int code, int value);
+    int fd_ = -1;
+    int sx_ = 0, sy_ = 0, sw_ = 1, sh_ = 1, dw_ = 1, dh_ = 1;
+};

@@ -75,7 +75,14 @@ CTVR_ServerDlg::CTVR_ServerDlg(Options options, QWidget* parent)
                 x->setScreenRect(int(g.x() * r), int(g.y() * r), int(g.width() * r), int(g.height() * r));
             }
             injector_ = std::move(x);
+        } else if (auto u = std::make_unique<UInputInjector>(); u->available()) {
+            if (QScreen* s = QGuiApplication::primaryScreen()) {
+                const QRect g = s->geometry(), desk = s->virtualGeometry();
+                u->setGeometry(g.x() - desk.x(), g.y() - desk.y(), g.width(), g.height(), desk.width(), desk.height());
+            }
+            injector_ = std::move(u);
         } else {
+            qWarning("TVR_Server: neither XTest nor /dev/uinput is usable; touches will not move the pointer");
             injector_ = std::make_unique<NullInjector>();
         }
     }

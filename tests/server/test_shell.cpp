@@ -188,8 +188,9 @@ TEST(KeyRingTest, OldestFirstAfterWrapping)
             ring.Add(k);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(ring.GetAt(i), c.firstThree[size_t(i)]) << c.pushed;
-        if (c.pushed >= 15)
+        if (c.pushed >= 15) {
             EXPECT_EQ(ring.GetAt(14), c.pushed);
+        }
     }
 }
 
@@ -277,4 +278,12 @@ TEST(PictureExTest, HoldIndicatorAnimation)
     EXPECT_EQ(pic.currentDelayMs(), 100);
     pic.advance();
     EXPECT_NE(pic.backBuffer(), first);
+}
+
+TEST(UInputInjectorTest, MissingDeviceIsUnavailableAndHarmless)
+{
+    UInputInjector u("/nonexistent/uinput");
+    EXPECT_FALSE(u.available());
+    u.mouse(100, 100, kMouseLeftDown | kMouseAbsolute);
+    u.key(InjectKey::Escape, true);
 }
