@@ -97,7 +97,8 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     sim.start(bin + "/VelmoraBoardSim", {"--socket", socket, "--lenx", QString::number(w / 4 + 50), "--leny",
                                           QString::number(h / 4 + 50)});
     ASSERT_TRUE(sim.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return sim.readAllStandardOutput().contains("ready") || sim.canReadLine(); }, 5000));
+    QByteArray simOut;
+    ASSERT_TRUE(WaitFor([&] { return (simOut += sim.readAllStandardOutput()).contains("ready"); }, 5000));
 
     QProcess server;
     server.setProcessEnvironment(env);
