@@ -30,6 +30,9 @@ enum PageKind { PageKind_Board = 0, PageKind_Image = 1, PageKind_Screen = 2, Pag
 
 using ObjectList = std::vector<std::unique_ptr<PenNode>>;
 
+// (0, 0, primary screen width, primary screen height).
+RectLTRB GetScreenRect();
+
 class PageNode {
 public:
     PageNode();
@@ -96,6 +99,8 @@ public:
     float GetPanX() const { return panX_; }
     float GetPanY() const { return panY_; }
     int GetCreationTime() const { return creationTime_; }
+    // The page's drawing rectangle: the primary screen.
+    static RectLTRB GetScreenRect() { return ::GetScreenRect(); }
 
 protected:
     void PageSize(int& w, int& h) const;
@@ -158,9 +163,6 @@ void SavePageNode(DataStream& ds, PageNode* page);
 // Reads a kind and the page record, objects owned by the handler. Null for an unknown
 // kind or a damaged record (the stream is then failed).
 std::unique_ptr<PageNode> LoadPageNode(DataStream& ds, IPageEventHandler* host, IPenEventHandler* handler);
-
-// (0, 0, primary screen width, primary screen height).
-RectLTRB GetScreenRect();
 
 // Renders the page at the screen's size into an image file chosen by the extension
 // ("bmp", "png", "jpg"/"jpeg", "gif", "tif"; "emf"/"wmf" write PNG), compared exactly.

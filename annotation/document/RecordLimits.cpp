@@ -1,19 +1,17 @@
 #include "RecordLimits.h"
 
+#include <QByteArray>
+
 namespace record {
 
 void Fail(DataStream& ds)
 {
-    // The stream fails only on reads that cannot be served: skip what remains, then ask
-    // for one more byte.
-    const int remaining = ds.GetLength() - ds.GetPosition();
-    if (remaining > 0) {
-        uint8_t b = 0;
-        for (int i = 0; i < remaining && !ds.Failed(); ++i)
-            ds.ReadByte(b);
+    // The stream only fails on a read it cannot serve: read blobs until one claims more
+    // than what remains (at the latest at the end of the data).
+    while (!ds.Failed()) {
+        QByteArray skipped;
+        ds.ReadBlob(skipped);
     }
-    uint8_t b = 0;
-    ds.ReadByte(b);
 }
 
 bool CheckCount(DataStream& ds, int32_t n, int minBytes)
