@@ -1,0 +1,58 @@
+#include "CalculateDlg.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+CCalculateDlg::CCalculateDlg(const QStringList& names, QWidget* parent)
+    : QDialog(parent), names_(names), count_(int(names.size()))
+{
+    setWindowTitle(QStringLiteral("Calculate"));
+    setObjectName(QStringLiteral("CCalculateDlg"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    // The window manager draws the frame here, so the sizes apply to the client area.
+    setFixedSize(SizeFor(count_));
+
+    button_ = new QPushButton(QStringLiteral("Calculate"), this);
+    button_->setObjectName(QStringLiteral("calculate"));
+    button_->setGeometry(75, count_ * 40 + 20, 80, 30);
+    button_->setDefault(true);
+    connect(button_, &QPushButton::clicked, this, &CCalculateDlg::OnBnClickedCalculate);
+
+    QRect label(20, 10, 20, 30);
+    QRect edit(60, 5, 140, 30);
+    for (int i = 0; i < count_; ++i) {
+        auto* l = new QLabel(this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(label);
+        l->setText(names_[i] + QLatin1Char(':'));
+        labels_.push_back(l);
+        auto* e = new QLineEdit(this);
+        e->setGeometry(edit);
+        edits_.push_back(e);
+        label.translate(0, 40);
+        edit.translate(0, 40);
+    }
+    // Tab runs down the rows, then to the button.
+    QWidget* previous = nullptr;
+    for (QLineEdit* e : edits_) {
+        if (previous)
+            setTabOrder(previous, e);
+        previous = e;
+    }
+    if (previous)
+        setTabOrder(previous, button_);
+    if (!edits_.empty())
+        edits_.front()->setFocus();
+}
+
+CCalculateDlg::~CCalculateDlg() = default;
+
+void CCalculateDlg::OnBnClickedCalculate()
+{
+    results_.clear();
+    for (int i = 0; i < count_; ++i)
+        results_.append(names_[i] + QLatin1Char(':') + edits_[size_t(i)]->text());
+    accept();
+}

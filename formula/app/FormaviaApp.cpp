@@ -1,0 +1,10 @@
+#include "FormaviaApp.h"
+
+#include "FormaviaDlg.h"
+
+int CFormaviaApp::InitInstance()
+{
+    CFormaviaDlg dlg;
+    dlg.exec();
+    return 0;
+}
