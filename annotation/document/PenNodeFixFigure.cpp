@@ -1,0 +1,273 @@
+#include "PenNodeFixFigure.h"
+
+#include "BaseHelpers.h"
+#include "DataStream.h"
+#include "DrawingAdapter.h"
+#include "PenNodeType.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+int Clamp(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int Trunc(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// More pieces than any screen can show are not drawn one by one.
+constexpr double kMaxPieces = 20000.0;
+
+} // namespace
+
+void AddClosedFigures(PathBuilder& path, const QPainterPath& figures)
+{
+    const int n = figures.elementCount();
+    bool open = false;
+    QPointF at;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = figures.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (open)
+                path.CloseFigure();
+            path.StartFigure();
+            open = false;
+            at = QPointF(e.x, e.y);
+            break;
+        case QPainterPath::LineToElement:
+            path.AddLine(at, QPointF(e.x, e.y));
+            at = QPointF(e.x, e.y);
+            open = true;
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < n) {
+                const QPainterPath::Element c2 = figures.elementAt(i + 1);
+                const QPainterPath::Element end = figures.elementAt(i + 2);
+                path.AddBezier(at, QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y));
+                at = QPointF(end.x, end.y);
+                open = true;
+            }
+            i += 2;
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (open)
+        path.CloseFigure();
+}
+
+void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step)
+{
+    const double a = rect.width() / 2.0, b = rect.height() / 2.0;
+    if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b))
+        return;
+    const QPointF c = rect.center();
+    auto y = [&](double u) { return b * std::sqrt(std::max(0.0, 1.0 - u * u / (a * a))); };
+    double s = std::max(step, 2);
+    s = std::max(s, std::ceil(2.0 * a / kMaxPieces));
+    const double half = std::trunc(s / 2.0);
+    for (double u = -a; u < a; u += s) {
+        const double u2 = std::min(u + half, a);
+        path.StartFigure();
+        path.AddLine(QPointF(c.x() + u, c.y() - y(u)), QPointF(c.x() + u2, c.y() - y(u2)));
+        path.CloseFigure();
+    }
+    const double third = s / 3.0;
+    for (double u = -a; u < a; u += third) {
+        const double u2 = std::min(u + third, a);
+        path.StartFigure();
+        path.AddLine(QPointF(c.x() + u, c.y() + y(u)), QPointF(c.x() + u2, c.y() + y(u2)));
+        path.CloseFigure();
+    }
+}
+
+PenNode_FixFigure::PenNode_FixFigure()
+{
+    SetTypeTag(PenNodeType::FixFigure);
+}
+
+PenNode_FixFigure::PenNode_FixFigure(const PenNode_FixFigure& o)
+    : PenNode(o),
+      kind_(o.kind_),
+      fillColor_(o.fillColor_),
+      fillImage_(o.fillImage_ ? std::make_unique<QImage>(*o.fillImage_) : nullptr)
+{
+}
+
+PenNode_FixFigure::~PenNode_FixFigure() = default;
+
+std::unique_ptr<PenNode> PenNode_FixFigure::Clone() const
+{
+    return std::make_unique<PenNode_FixFigure>(*this);
+}
+
+void PenNode_FixFigure::RecalcBounds() {}
+
+void PenNode_FixFigure::SetFigureRect(int left, int top, int right, int bottom)
+{
+    bounds_ = RectXYWH(left, top, Clamp(int64_t(right) - left), Clamp(int64_t(bottom) - top));
+}
+
+void PenNode_FixFigure::SetKind(int kind)
+{
+    kind_ = kind;
+}
+
+void PenNode_FixFigure::SetProperty(int id, const std::vector<void*>& args)
+{
+    if (args.size() != 1 || !args[0])
+        return;
+    if (id == 13) {
+        SetKind(*static_cast<const int*>(args[0]));
+    } else if (id == 15) {
+        const RectLTRB r = *static_cast<const RectLTRB*>(args[0]);
+        SetFigureRect(r.left, r.top, r.right, r.bottom);
+    }
+}
+
+void PenNode_FixFigure::SetFillImage(const QImage* image)
+{
+    if (!image)
+        return;
+    fillImage_ = std::make_unique<QImage>(*image);
+}
+
+void PenNode_FixFigure::SetFillColor(Color c)
+{
+    fillColor_ = c;
+    fillImage_.reset();
+}
+
+void PenNode_FixFigure::SetAlpha(uint8_t alpha)
+{
+    PenNode::SetAlpha(alpha);
+    const int b = alpha == 0 ? 1 : alpha;
+    if (fillColor_.GetA() != 0)
+        fillColor_ = Color(b, fillColor_.GetR(), fillColor_.GetG(), fillColor_.GetB());
+    if (fillImage_)
+        SetImageAlpha(*fillImage_, b);
+}
+
+void PenNode_FixFigure::BuildPath(PathBuilder& path)
+{
+    path.Reset();
+    if (bounds_.Width < 10 || bounds_.Height < 10)
+        return;
+    const int64_t left = int64_t(bounds_.X) + 5, top = int64_t(bounds_.Y) + 5;
+    int64_t right = int64_t(bounds_.X) + bounds_.Width - 5, bottom = int64_t(bounds_.Y) + bounds_.Height - 5;
+    const int64_t W = right - left, H = bottom - top;
+    const double L = double(left), T = double(top), R = double(right), B = double(bottom);
+    switch (kind_) {
+    case Ellipse:
+        path.AddEllipse(QRectF(L, T, double(W), double(H)));
+        break;
+    case Circle: {
+        const int64_t s = std::max(W, H);
+        bounds_.Width = bounds_.Height = Clamp(s + 10);
+        path.AddEllipse(QRectF(L, T, double(s), double(s)));
+        break;
+    }
+    case RoundRect: {
+        QPainterPath rr;
+        DrawRoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom), 30, rr);
+        AddClosedFigures(path, rr);
+        break;
+    }
+    case Cube: {
+        const int period = Trunc(6.0 * double(penWidth_));
+        const double w4 = double(W / 4), h4 = double(H / 4);
+        QPainterPath hidden;
+        DrawDashedLine(hidden, Trunc(L + w4), Trunc(T), Trunc(L + w4), Trunc(B - h4), std::max(period, 2));
+        DrawDashedLine(hidden, Trunc(L + w4), Trunc(B - h4), Trunc(R), Trunc(B - h4), std::max(period, 2));
+        DrawDashedLine(hidden, Trunc(L + w4), Trunc(B - h4), Trunc(L), Trunc(B), std::max(period, 2));
+        AddClosedFigures(path, hidden);
+        const QPointF top[] = {{L + w4, T}, {R, T}, {R - w4, T + h4}, {L, T + h4}};
+        const QPointF front[] = {{L, T + h4}, {R - w4, T + h4}, {R - w4, B}, {L, B}};
+        const QPointF side[] = {{R - w4, T + h4}, {R, T}, {R, B - h4}, {R - w4, B}};
+        for (const QPointF* face : {top, front, side}) {
+            path.StartFigure();
+            path.AddLines(face, 4);
+            path.CloseFigure();
+        }
+        break;
+    }
+    case Cone: {
+        const double h4 = double(H / 4), h8 = double(H / 8);
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), Trunc(4.0 * double(penWidth_)));
+        const QPointF apex(L + double(W / 2), T);
+        path.StartFigure();
+        path.AddLine(apex, QPointF(L, B - h8));
+        path.AddLine(apex, QPointF(R, B - h8));
+        break;
+    }
+    case Cylinder: {
+        const double h4 = double(H / 4), h8 = double(H / 8);
+        path.AddEllipse(QRectF(L, T, double(W), h4));
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), Trunc(4.0 * double(penWidth_)));
+        // Each side is a figure of its own, so no line joins the two.
+        path.StartFigure();
+        path.AddLine(QPointF(L, T + h8), QPointF(L, B - h8));
+        path.StartFigure();
+        path.AddLine(QPointF(R, T + h8), QPointF(R, B - h8));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QPainterPath PenNode_FixFigure::OutlinePath()
+{
+    PathBuilder builder;
+    BuildPath(builder);
+    return matrix_->toQTransform().map(builder.path());
+}
+
+void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& path)
+{
+    drawing::PenSpec pen;
+    pen.color = color_;
+    pen.width = penWidth_;
+    drawing::DrawPath(dc, path, pen);
+    dc.fillPath(path, fillColor_.toQColor());
+    if (fillImage_ && !fillImage_->isNull())
+        dc.fillPath(path, QBrush(*fillImage_));
+}
+
+void PenNode_FixFigure::Draw(QPainter& dc)
+{
+    if (state_ == StateHidden)
+        return;
+    dc.save();
+    drawing::SetHighQuality(dc);
+    DrawOutlineAndFills(dc, OutlinePath());
+    if (state_ == StateSelected)
+        DrawSelection(dc);
+    dc.restore();
+}
+
+void PenNode_FixFigure::Save(DataStream& ds)
+{
+    PenNode::Save(ds);
+    ds.WriteInt(kind_);
+    ds.WriteColor(fillColor_);
+    ds.WriteImage(fillImage_.get());
+}
+
+void PenNode_FixFigure::Load(DataStream& ds)
+{
+    PenNode::Load(ds);
+    ds.ReadInt(kind_);
+    ds.ReadColor(fillColor_);
+    ds.ReadImage(fillImage_);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Figures whose outline is built from the bounds and a kind number rather than drawn by
+// hand: ellipse, circle, rounded rectangle, cube, cone and cylinder. Also the base of the
+// arcs and angles and of the subject figures, which override BuildPath (and may override
+// SetFigureRect and SetKind) and keep everything else: fields, record, fills and drawing.
+
+#include "PenNode.h"
+
+#include "PathBuilder.h"
+
+#include <QImage>
+
+class PenNode_FixFigure : public PenNode {
+public:
+    enum Kind { Ellipse = 0, Circle = 1, RoundRect = 2, Cube = 3, Cone = 4, Cylinder = 5 };
+
+    PenNode_FixFigure();
+    PenNode_FixFigure(const PenNode_FixFigure& o);
+    ~PenNode_FixFigure() override;
+
+    std::unique_ptr<PenNode> Clone() const override;
+    // Outline, solid fill, tiled image fill, then the selection on top.
+    void Draw(QPainter& dc) override;
+    // The bounds are the geometry; points are not used.
+    void RecalcBounds() override;
+    void Save(DataStream& ds) override;
+    void Load(DataStream& ds) override;
+    // Id 13: SetKind; id 15: SetFigureRect (each with exactly one element).
+    void SetProperty(int id, const std::vector<void*>& args) override;
+    void SetAlpha(uint8_t alpha) override;
+
+    // Clears the path and adds the outline in untransformed coordinates. Building may
+    // change the bounds (a circle squares them).
+    virtual void BuildPath(PathBuilder& path);
+    // bounds = (left, top, right - left, bottom - top).
+    virtual void SetFigureRect(int left, int top, int right, int bottom);
+    virtual void SetKind(int kind);
+
+    int GetKind() const { return kind_; }
+    // Keeps a clone and drops the previous image; a null image is ignored.
+    void SetFillImage(const QImage* image);
+    // Stores the colour and drops the fill image.
+    void SetFillColor(Color c);
+    Color GetFillColor() const { return fillColor_; }
+    const QImage* GetFillImage() const { return fillImage_.get(); }
+
+    // The outline after the matrix, as drawn (builds the path, so it may square the bounds).
+    QPainterPath OutlinePath();
+
+protected:
+    // Strokes and fills a built path (already transformed) the way every fixed figure does.
+    void DrawOutlineAndFills(QPainter& dc, const QPainterPath& path);
+
+    int kind_ = Ellipse;
+    Color fillColor_{0u};
+    std::unique_ptr<QImage> fillImage_;
+};
+
+// Adds a rectangle's ellipse with its upper half dashed (dashes and gaps of half a step)
+// and its lower half solid, every piece a closed figure of its own. Steps below 2 are
+// taken as 2, and the number of pieces is bounded, so drawing always ends.
+void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step);
+// Adds every sub-path of a Qt path as a closed figure of its own.
+void AddClosedFigures(PathBuilder& path, const QPainterPath& figures);

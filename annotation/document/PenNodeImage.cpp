@@ -1,0 +1,105 @@
+#include "PenNodeImage.h"
+
+#include "BaseHelpers.h"
+#include "DataStream.h"
+#include "DrawingAdapter.h"
+#include "PenNodeType.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+int Trunc(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
+PenNode_Image::PenNode_Image()
+{
+    SetTypeTag(PenNodeType::Image);
+}
+
+PenNode_Image::PenNode_Image(const PenNode_Image& o)
+    : PenNode(o), image_(o.image_ ? std::make_unique<QImage>(*o.image_) : nullptr)
+{
+}
+
+std::unique_ptr<PenNode> PenNode_Image::Clone() const
+{
+    return std::make_unique<PenNode_Image>(*this);
+}
+
+void PenNode_Image::RecalcBounds() {}
+
+void PenNode_Image::SetProperty(int id, const std::vector<void*>& args)
+{
+    PenNode::SetProperty(id, args);
+    if (args.size() != 1)
+        return;
+    if (id == 8 && args[0]) {
+        image_ = LoadImageFromFile(*static_cast<const QString*>(args[0]));
+    } else if (id == 9) {
+        const auto* image = static_cast<const QImage*>(args[0]);
+        image_ = image ? std::make_unique<QImage>(*image) : nullptr;
+    }
+}
+
+void PenNode_Image::SetBounds(const RectLTRB& rect)
+{
+    if (!image_ || image_->isNull())
+        return;
+    const double iw = image_->width(), ih = image_->height();
+    const double W = double(rect.right) - rect.left, H = double(rect.bottom) - rect.top;
+    const float sx = float(W / iw), sy = float(H / ih);
+    float scale;
+    int dx = 0, dy = 0;
+    if (sx > sy) {
+        scale = sy;
+        dx = Trunc(W - iw * double(sy)) / 2;
+    } else {
+        scale = sx;
+        dy = Trunc(H - ih * double(sx)) / 2;
+    }
+    bounds_ = RectXYWH(Trunc(double(rect.left) + dx), Trunc(double(rect.top) + dy), Trunc(iw * double(scale)),
+                       Trunc(ih * double(scale)));
+}
+
+void PenNode_Image::SetAlpha(uint8_t alpha)
+{
+    if (image_)
+        SetImageAlpha(*image_, alpha);
+}
+
+void PenNode_Image::Draw(QPainter& dc)
+{
+    if (!image_ || image_->isNull() || state_ == StateHidden)
+        return;
+    dc.save();
+    drawing::SetHighQuality(dc);
+    if (state_ == StateSelected)
+        DrawSelection(dc);
+    dc.setTransform(matrix_->toQTransform(), true);
+    const QRectF target(double(bounds_.X) + 5, double(bounds_.Y) + 5, double(bounds_.Width) - 10,
+                        double(bounds_.Height) - 10);
+    if (target.width() > 0 && target.height() > 0)
+        dc.drawImage(target, *image_);
+    dc.restore();
+}
+
+void PenNode_Image::Save(DataStream& ds)
+{
+    PenNode::Save(ds);
+    ds.WriteImage(image_.get());
+}
+
+void PenNode_Image::Load(DataStream& ds)
+{
+    PenNode::Load(ds);
+    ds.ReadImage(image_);
+}

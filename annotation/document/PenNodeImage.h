@@ -1,0 +1,30 @@
+#pragma once
+// A picture scaled into its rectangle.
+
+#include "PenNode.h"
+
+#include <QImage>
+
+class PenNode_Image : public PenNode {
+public:
+    PenNode_Image();
+    PenNode_Image(const PenNode_Image& o);
+
+    std::unique_ptr<PenNode> Clone() const override;
+    void Draw(QPainter& dc) override;
+    // The bounds are set by SetBounds only.
+    void RecalcBounds() override;
+    void Save(DataStream& ds) override;
+    void Load(DataStream& ds) override;
+    // Base ids, then 8 (a QString path: the picture is loaded from it) and 9 (a QImage:
+    // a copy is kept).
+    void SetProperty(int id, const std::vector<void*>& args) override;
+    // Fits the picture into the rectangle with one scale, centred; no picture, no change.
+    void SetBounds(const RectLTRB& rect) override;
+    void SetAlpha(uint8_t alpha) override;
+
+    const QImage* GetImage() const { return image_.get(); }
+
+private:
+    std::unique_ptr<QImage> image_;
+};

@@ -1,0 +1,142 @@
+#include "PenNodeLine.h"
+
+#include "DataStream.h"
+#include "DrawingAdapter.h"
+#include "Geometry.h"
+#include "PenNodeCurve.h"
+#include "PenNodeType.h"
+#include "VertexHandles.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+int Clamp(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+PenNode_Line::PenNode_Line()
+{
+    SetTypeTag(PenNodeType::Line);
+}
+
+PenNode_Line::PenNode_Line(const PenNode_Line& o) : PenNode(o), dashKind_(o.dashKind_), capKind_(o.capKind_) {}
+
+std::unique_ptr<PenNode> PenNode_Line::Clone() const
+{
+    return std::make_unique<PenNode_Line>(*this);
+}
+
+void PenNode_Line::AddPoint(PointI p, uint8_t flag, int tick)
+{
+    AddPointXY(p.x, p.y, flag, tick);
+}
+
+void PenNode_Line::AddPointXY(int x, int y, uint8_t flag, int tick)
+{
+    auto p = std::make_unique<PointNode>(x, y, flag, tick);
+    if (points_.size() < 2)
+        points_.push_back(std::move(p));
+    else
+        points_[1] = std::move(p);
+}
+
+void PenNode_Line::RecalcBounds()
+{
+    if (points_.empty())
+        return;
+    PenNode::RecalcBounds();
+    bounds_ = RectXYWH(Clamp(int64_t(bounds_.X) - 5), Clamp(int64_t(bounds_.Y) - 5), Clamp(int64_t(bounds_.Width) + 10),
+                       Clamp(int64_t(bounds_.Height) + 10));
+}
+
+void PenNode_Line::Draw(QPainter& dc)
+{
+    if (state_ == StateHidden || points_.size() < 2)
+        return;
+    dc.save();
+    drawing::SetHighQuality(dc);
+    if (state_ == StateSelected)
+        DrawSelection(dc);
+    // Drawn as an open figure so that the chosen caps show at the ends.
+    const std::vector<QPointF> pts = TransformedPointsF();
+    QPainterPath path;
+    path.moveTo(pts[0]);
+    for (size_t i = 1; i < pts.size(); ++i)
+        path.lineTo(pts[i]);
+    drawing::PenSpec pen = ApplyLineStyle(color_, penWidth_, dashKind_, capKind_);
+    if (capKind_ < 0 || capKind_ > 6)
+        pen.SetLineCap(drawing::CapKind::Flat, drawing::CapKind::Flat);
+    drawing::DrawPath(dc, path, pen);
+    dc.restore();
+}
+
+std::vector<PenNode_Line::Label> PenNode_Line::Labels() const
+{
+    std::vector<Label> out;
+    const std::vector<QPointF> pts = TransformedPointsF();
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF a = pts[i], b = pts[(i + 1) % n];
+        out.push_back({(a + b) / 2.0, double(DistanceF(a, b))});
+    }
+    return out;
+}
+
+void PenNode_Line::DrawSelection(QPainter& dc)
+{
+    dc.save();
+    drawing::SetHighQuality(dc);
+    for (const QPointF& p : TransformedPointsF())
+        vertex::DrawRoundHandle(dc, vertex::HandleSquare(p, vertex::kHandleSize));
+    PenNode::DrawSelection(dc);
+    for (const Label& l : Labels())
+        vertex::DrawLabel(dc, l.at, l.value);
+    dc.restore();
+}
+
+int PenNode_Line::HitTestHandle(int x, int y)
+{
+    if (state_ == StateHidden)
+        return HandleNone;
+    const int i = vertex::HitVertex(*this, x, y);
+    if (i >= 0)
+        return vertex::kFirstHandle + i;
+    return PenNode::HitTestHandle(x, y);
+}
+
+void PenNode_Line::DragHandle(int x1, int y1, int x2, int y2)
+{
+    if (handleCode_ >= vertex::kFirstHandle) {
+        if (vertex::DragVertex(*this, handleCode_ - vertex::kFirstHandle, x1, y1, x2, y2))
+            RecalcBounds();
+        return;
+    }
+    PenNode::DragHandle(x1, y1, x2, y2);
+}
+
+void PenNode_Line::Save(DataStream& ds)
+{
+    PenNode::Save(ds);
+    ds.WriteInt(dashKind_);
+    ds.WriteInt(capKind_);
+}
+
+void PenNode_Line::Load(DataStream& ds)
+{
+    PenNode::Load(ds);
+    ds.ReadInt(dashKind_);
+    ds.ReadInt(capKind_);
+}
+
+void PenNode_Line::SetProperty(int id, const std::vector<void*>& args)
+{
+    if (id == 16 && args.size() == 1 && args[0])
+        dashKind_ = *static_cast<const int*>(args[0]);
+}

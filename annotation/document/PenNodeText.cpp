@@ -1,0 +1,95 @@
+#include "PenNodeText.h"
+
+#include "BaseHelpers.h"
+#include "Clock.h"
+#include "DataStream.h"
+#include "DrawingAdapter.h"
+#include "PenNodeType.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+int Clamp(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+PenNode_Text::PenNode_Text()
+    : font_(std::make_unique<FontSpec>(FontSpec{QStringLiteral("Tahoma"), 12.0f, FontSpec::Regular, FontSpec::UnitPoint}))
+{
+    SetTypeTag(PenNodeType::Text);
+}
+
+PenNode_Text::PenNode_Text(const PenNode_Text& o)
+    : PenNode(o), font_(o.font_ ? std::make_unique<FontSpec>(*o.font_) : nullptr), text_(o.text_)
+{
+}
+
+PenNode_Text::~PenNode_Text() = default;
+
+std::unique_ptr<PenNode> PenNode_Text::Clone() const
+{
+    return std::make_unique<PenNode_Text>(*this);
+}
+
+void PenNode_Text::RecalcBounds()
+{
+    if (points_.empty())
+        return;
+    const QSize size = font_ ? MeasureText(text_, *font_, RectLTRB()) : QSize(0, 0);
+    const PointNode& p = *points_[0];
+    bounds_ = RectXYWH(Clamp(int64_t(p.x) - 5), Clamp(int64_t(p.y) - 5), Clamp(int64_t(size.width()) + 10),
+                       Clamp(int64_t(size.height()) + 10));
+}
+
+void PenNode_Text::SetProperty(int id, const std::vector<void*>& args)
+{
+    PenNode::SetProperty(id, args);
+    if (args.size() != 1 || !args[0])
+        return;
+    if (id == 10) {
+        text_ = *static_cast<const QString*>(args[0]);
+    } else if (id == 11) {
+        font_ = std::make_unique<FontSpec>(*static_cast<const FontSpec*>(args[0]));
+    } else if (id == 12) {
+        const PointI p = *static_cast<const PointI*>(args[0]);
+        points_.clear();
+        points_.push_back(std::make_unique<PointNode>(p.x, p.y, 1, int(Tick())));
+    }
+}
+
+void PenNode_Text::Draw(QPainter& dc)
+{
+    if (text_.isEmpty() || state_ == StateHidden || !font_)
+        return;
+    dc.save();
+    drawing::SetHighQuality(dc);
+    if (state_ == StateSelected)
+        DrawSelection(dc);
+    dc.setTransform(matrix_->toQTransform(), true);
+    dc.setFont(font_->toQFont());
+    dc.setPen(color_.toQColor());
+    QString t = text_;
+    t.remove(QLatin1Char('\r'));
+    const QPointF origin(double(bounds_.X) + 5, double(bounds_.Y) + 5);
+    dc.drawText(QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
+    dc.restore();
+}
+
+void PenNode_Text::Save(DataStream& ds)
+{
+    PenNode::Save(ds);
+    ds.WriteFont(font_.get());
+    ds.WriteString(text_);
+}
+
+void PenNode_Text::Load(DataStream& ds)
+{
+    PenNode::Load(ds);
+    ds.ReadFont(font_);
+    ds.ReadString(text_);
+}

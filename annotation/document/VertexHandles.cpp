@@ -1,0 +1,86 @@
+#include "VertexHandles.h"
+
+#include "NumberText.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace vertex {
+
+namespace {
+
+int Trunc(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+} // namespace
+
+RectLTRB HandleSquare(QPointF p, int size)
+{
+    const int half = size / 2;
+    return RectLTRB(Trunc(p.x() - half), Trunc(p.y() - half), Trunc(p.x() + half), Trunc(p.y() + half));
+}
+
+int HitVertex(const PenNode& node, int x, int y)
+{
+    const Matrix& m = node.GetMatrix();
+    const PointList& pts = node.GetPoints();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const QPointF p = m.Map(QPointF(pts[i]->x, pts[i]->y));
+        if (HandleSquare(p, kHandleSize).PtInRect(PointI(x, y)))
+            return int(i);
+    }
+    return -1;
+}
+
+bool DragVertex(PenNode& node, int index, int x1, int y1, int x2, int y2)
+{
+    PointList& pts = node.Points();
+    if (index < 0 || index >= int(pts.size()))
+        return false;
+    // Only the linear part matters for a difference of two points.
+    float e[6];
+    node.GetMatrix().GetElements(e);
+    Matrix linear(e[0], e[1], e[2], e[3], 0.0f, 0.0f);
+    QPointF d(double(x2) - x1, double(y2) - y1);
+    if (linear.Invert())
+        d = linear.Map(d);
+    PointNode& p = *pts[size_t(index)];
+    p.x = Trunc(std::round(double(p.x) + d.x()));
+    p.y = Trunc(std::round(double(p.y) + d.y()));
+    return true;
+}
+
+void DrawRoundHandle(QPainter& dc, const RectLTRB& square)
+{
+    dc.save();
+    dc.setPen(QPen(QColor(0, 0, 255), 1.0));
+    dc.setBrush(QColor(255, 255, 255));
+    dc.drawEllipse(square.toQRectF());
+    dc.restore();
+}
+
+QString LabelText(double value)
+{
+    return FormatFloatText(value, 1);
+}
+
+void DrawLabel(QPainter& dc, QPointF p, double value)
+{
+    FontSpec font{QStringLiteral("Arial"), 10.0f, FontSpec::Regular, FontSpec::UnitPoint};
+    dc.save();
+    dc.setFont(font.toQFont());
+    dc.setPen(QColor(0, 0, 255));
+    const QString text = LabelText(value);
+    QFontMetricsF fm(dc.font());
+    dc.drawText(QRectF(p, QSizeF(fm.horizontalAdvance(text) + 4, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop, text);
+    dc.restore();
+}
+
+} // namespace vertex
