@@ -1,7 +1,16 @@
 #include "PenNodeFactory.h"
 
 #include "DataStream.h"
+#include "PenNodeArcAndAngle.h"
+#include "PenNodeCombination.h"
+#include "PenNodeCover.h"
 #include "PenNodeCurve.h"
+#include "PenNodeImage.h"
+#include "PenNodeIntelligence.h"
+#include "PenNodeLine.h"
+#include "PenNodeMedia.h"
+#include "PenNodeText.h"
+#include "PenNodeTriFigure.h"
 #include "PenNodeType.h"
 #include "RecordLimits.h"
 
@@ -29,6 +38,17 @@ Table& Makers()
         t[PenNodeType::Writingbrush] = Maker<PenNode_Writingbrush>();
         t[PenNodeType::Texture] = Maker<PenNode_Texture>();
         t[PenNodeType::Laser] = Maker<PenNode_Laser>();
+        t[PenNodeType::Intelligence] = Maker<PenNode_Intelligence>();
+        t[PenNodeType::Image] = Maker<PenNode_Image>();
+        t[PenNodeType::Line] = Maker<PenNode_Line>();
+        t[PenNodeType::TriFigure] = Maker<PenNode_TriFigure>();
+        t[PenNodeType::FixFigure] = Maker<PenNode_FixFigure>();
+        t[PenNodeType::ArcAndAngle] = Maker<PenNode_ArcAndAngle>();
+        t[PenNodeType::Text] = Maker<PenNode_Text>();
+        t[PenNodeType::Media] = Maker<PenNode_Media>();
+        t[PenNodeType::File] = Maker<PenNode_File>();
+        t[PenNodeType::Combination] = Maker<PenNode_Combination>();
+        t[PenNodeType::Cover] = Maker<PenNode_Cover>();
         return t;
     }();
     return table;
