@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -44,8 +46,10 @@ bool IniFile::Load(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Read one byte past the cap so an oversized file is noticed whatever size it claims.
-    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (file.size() > kMaxBytes)
+        return false;
+    // One byte past the size it claims, so a file that grew meanwhile is still bounded.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxBytes) + 1);
     if (bytes.size() > kMaxBytes)
         return false;
     return Parse(bytes);
@@ -200,6 +204,8 @@ QByteArray IniFile::ToBytes() const
 
 bool IniFile::Save(const QString& path) const
 {
+    if (path.isEmpty())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -292,8 +298,15 @@ bool IniFile::WriteString(const QString& section, const QString& key, const std:
     if (!value) {
         if (header < 0)
             return true;
-        for (int at = FindKey(header, k); at >= 0; at = FindKey(header, k))
-            m_lines.erase(m_lines.begin() + at);
+        // One pass, so a file full of copies of the key stays linear.
+        const auto first = m_lines.begin() + header + 1;
+        const auto last = m_lines.begin() + SectionEnd(header);
+        m_lines.erase(std::remove_if(first, last,
+                                     [&](const Line& line) {
+                                         return line.kind == Kind::Key &&
+                                                line.name.compare(k, Qt::CaseInsensitive) == 0;
+                                     }),
+                      last);
         return true;
     }
 
@@ -342,17 +355,29 @@ bool IniFile::WriteString(const QString& section, const QString& key, const std:
 
 bool IniFile::DeleteSection(const QString& section)
 {
-    for (int header = FindSection(section.trimmed()); header >= 0; header = FindSection(section.trimmed()))
-        m_lines.erase(m_lines.begin() + header, m_lines.begin() + SectionEnd(header));
+    const QString name = section.trimmed();
+    std::vector<Line> kept;
+    kept.reserve(m_lines.size());
+    bool inside = false;
+    for (Line& line : m_lines) {
+        if (line.kind == Kind::Section)
+            inside = line.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!inside)
+            kept.push_back(std::move(line));
+    }
+    m_lines = std::move(kept);
     return true;
 }
 
 QStringList IniFile::SectionNames() const
 {
     QStringList names;
+    QSet<QString> seen;   // case-folded, so a file of many names stays linear
     for (const Line& line : m_lines)
-        if (line.kind == Kind::Section && !names.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind == Kind::Section && !seen.contains(line.name.toCaseFolded())) {
+            seen.insert(line.name.toCaseFolded());
             names.append(line.name);
+        }
     return names;
 }
 
@@ -362,11 +387,14 @@ QStringList IniFile::KeyNames(const QString& section) const
     const int header = FindSection(section);
     if (header < 0)
         return names;
+    QSet<QString> seen;
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i) {
         const Line& line = m_lines[size_t(i)];
-        if (line.kind == Kind::Key && !names.contains(line.name, Qt::CaseInsensitive))
+        if (line.kind == Kind::Key && !seen.contains(line.name.toCaseFolded())) {
+            seen.insert(line.name.toCaseFolded());
             names.append(line.name);
+        }
     }
     return names;
 }

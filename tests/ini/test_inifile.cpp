@@ -256,6 +256,9 @@ TEST(IniFile, FilesOnDisk)
     EXPECT_EQ(IniFile::ReadString8(path.toStdString(), "MAIN", "name"), "\xE4\xB8\xAD");
     EXPECT_EQ(IniFile::ReadInt8(path.toStdString(), "Main", "Language", 0), 2052);
 
+    IniFile empty;
+    EXPECT_FALSE(empty.Save(QString())) << "no path, nothing written";
+
     // A folder that does not exist: the save fails and says so.
     EXPECT_FALSE(IniFile::WriteString(dir + "/no/such/folder/x.ini", "S", "k", QString("v")));
     EXPECT_FALSE(QFile::exists(dir + "/no/such/folder/x.ini"));

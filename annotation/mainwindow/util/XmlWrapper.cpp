@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 
 namespace xmlwrap {
 
@@ -93,7 +95,12 @@ bool CXmlDocumentWrapper::Load(const QString& path)
         m_doc = std::make_shared<Holder>();
         return false;
     }
-    const QByteArray bytes = file.read(kMaxBytes + 1);
+    if (file.size() > kMaxBytes) {
+        m_doc = std::make_shared<Holder>();
+        return false;
+    }
+    // One byte past the size it claims, so a file that grew meanwhile is still bounded.
+    const QByteArray bytes = file.read(std::min(file.size(), kMaxBytes) + 1);
     if (!LoadBytes(bytes))
         return false;
     m_doc->path = path;
