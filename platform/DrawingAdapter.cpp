@@ -25,6 +25,13 @@ QBrush PenBrush(const PenSpec& pen)
     return QBrush(pen.color.toQColor());
 }
 
+// The library's miter join bevels a corner whose miter (inside to outside corner) is
+// longer than the limit times the width: that is Qt's SVG miter, not Qt's clipped miter.
+Qt::PenJoinStyle QtJoin(Qt::PenJoinStyle join)
+{
+    return join == Qt::MiterJoin ? Qt::SvgMiterJoin : join;
+}
+
 bool IsQtCap(CapKind k)
 {
     return k == CapKind::Flat || k == CapKind::NoAnchor || k == CapKind::Round || k == CapKind::Square;
@@ -215,7 +222,7 @@ void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
 
     painter.save();
     if (!transformed && !pen.texture) {
-        QPen qpen(brush, w, Qt::SolidLine, qtCap, pen.join);
+        QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
         qpen.setMiterLimit(pen.miterLimit);
         if (!pattern.isEmpty())
             qpen.setDashPattern(pattern);
@@ -227,7 +234,7 @@ void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
         QPainterPathStroker stroker;
         stroker.setWidth(w);
         stroker.setCapStyle(qtCap);
-        stroker.setJoinStyle(pen.join);
+        stroker.setJoinStyle(QtJoin(pen.join));
         stroker.setMiterLimit(pen.miterLimit);
         if (!pattern.isEmpty())
             stroker.setDashPattern(pattern);

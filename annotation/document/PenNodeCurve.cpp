@@ -179,7 +179,7 @@ bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter
     GetLastSegmentBounds(r);
     // Refuse empty and absurd rectangles (a stored width of 1e9 must not allocate).
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
-    constexpr int64_t kMaxPixels = 64ll * 1024 * 1024;
+    constexpr int64_t kMaxPixels = 16ll * 1024 * 1024;
     if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels)
         return false;
     out = std::make_unique<QImage>(int(w), int(h), QImage::Format_ARGB32_Premultiplied);

@@ -328,3 +328,73 @@ TEST(LiveSegments, DrawingSegmentBySegmentMatchesTheWholeStroke)
         EXPECT_LT(missing, strong / 50);
     }
 }
+
+TEST(DrawingAdapter, CardinalSplineControlPointsFollowTheTension)
+{
+    const QPointF pts[] = {{0, 0}, {100, 0}, {100, 100}};
+    QPainterPath path;
+    drawing::AddCurve(path, pts, 3, 0.6);
+    ASSERT_EQ(path.elementCount(), 7);   // move, then two cubic segments of three elements
+    const double f = 0.3 * 0.6;
+    struct Expect {
+        int index;
+        QPointF at;
+    } expected[] = {
+        {1, QPointF(0, 0) + f * (QPointF(100, 0) - QPointF(0, 0))},
+        {2, QPointF(100, 0) - f * (QPointF(100, 100) - QPointF(0, 0))},
+        {3, {100, 0}},
+        {4, QPointF(100, 0) + f * (QPointF(100, 100) - QPointF(0, 0))},
+        {5, QPointF(100, 100) + f * (QPointF(100, 0) - QPointF(100, 100))},
+        {6, {100, 100}},
+    };
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.index);
+        EXPECT_NEAR(path.elementAt(e.index).x, e.at.x(), 1e-9);
+        EXPECT_NEAR(path.elementAt(e.index).y, e.at.y(), 1e-9);
+    }
+    QPainterPath one;
+    drawing::AddCurve(one, pts, 1, 0.6);
+    EXPECT_TRUE(one.isEmpty());
+}
+
+TEST(DrawingAdapter, DashPatternsAreMeasuredInPenWidths)
+{
+    using drawing::DashStyle;
+    EXPECT_TRUE(drawing::DashPattern(DashStyle::Solid).isEmpty());
+    EXPECT_EQ(drawing::DashPattern(DashStyle::Dash), (QVector<qreal>{3, 1}));
+    EXPECT_EQ(drawing::DashPattern(DashStyle::Dot), (QVector<qreal>{1, 1}));
+    EXPECT_EQ(drawing::DashPattern(DashStyle::DashDot), (QVector<qreal>{3, 1, 1, 1}));
+    EXPECT_EQ(drawing::DashPattern(DashStyle::DashDotDot), (QVector<qreal>{3, 1, 1, 1, 1, 1}));
+}
+
+TEST(DrawingAdapter, SharpCornersKeepTheirMiterUpToTenWidths)
+{
+    // A corner of about 14 degrees: its miter is some 8 widths long, within the limit of 10.
+    auto n = Stroke(0, {{10, 50}, {90, 50}, {10, 30}}, 6.0f);
+    QImage img = Canvas(130, 100);
+    DrawOn(img, *n);
+    EXPECT_TRUE(Inked(img, 108, 52));
+    EXPECT_FALSE(Inked(img, 125, 52));
+    // A corner of about 7 degrees (a miter of 16 widths) is bevelled at the corner.
+    auto sharp = Stroke(0, {{10, 50}, {90, 50}, {10, 40}}, 6.0f);
+    QImage img2 = Canvas(130, 100);
+    DrawOn(img2, *sharp);
+    int right = 0;
+    for (int y = 0; y < img2.height(); ++y)
+        for (int x = 0; x < img2.width(); ++x)
+            if (Inked(img2, x, y))
+                right = std::max(right, x);
+    EXPECT_GE(right, 89);
+    EXPECT_LE(right, 93);
+}
+
+TEST(DrawingAdapter, BadWidthsDrawAHairline)
+{
+    for (float w : {0.0f, -3.0f, std::nanf(""), 1e30f}) {
+        SCOPED_TRACE(w);
+        auto n = Stroke(1, {{10, 50}, {90, 50}}, w);
+        QImage img = Canvas();
+        DrawOn(img, *n);
+        EXPECT_TRUE(Inked(img, 50, 50));
+    }
+}

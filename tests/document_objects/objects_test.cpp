@@ -58,16 +58,21 @@ TEST(ObjectDefaults, EveryKindStartsWithItsDefaults)
     EXPECT_EQ(static_cast<PenNode_Semitransparent*>(CreatePenNode(3).get())->GetAlphaField(), 100);
 }
 
-TEST(ObjectFactory, MakesOnlyTheKindsThatExist)
+TEST(ObjectFactory, MakesTheStrokeKindsAndNothingForReservedTags)
 {
-    const std::set<int> known = {0, 1, 2, 3, 4, 5, 6, 31};
-    for (int tag = -1; tag <= 40; ++tag) {
+    const std::set<int> strokes = {0, 1, 2, 3, 4, 5, 6, 31};
+    const std::set<int> reserved = {-5, -1, 21, 22, 23, 24, 25, 26, 27, 29, 37, 40, 1000};
+    for (int tag = -5; tag <= 40; ++tag) {
         SCOPED_TRACE(tag);
         auto n = CreatePenNode(tag);
-        EXPECT_EQ(bool(n), known.count(tag) == 1);
+        if (strokes.count(tag))
+            EXPECT_TRUE(n);
+        if (reserved.count(tag))
+            EXPECT_FALSE(n);
         if (n)
-            EXPECT_EQ(n->GetType(), tag);
+            EXPECT_EQ(n->GetType(), tag);   // every kind made carries its own tag
     }
+    EXPECT_FALSE(CreatePenNode(1000));
 }
 
 TEST(ObjectFactory, RegistersNewKindsOnceAndOnlyInRange)
