@@ -1,31 +1,27 @@
-// The server binary against the board simulator process on a real X server: a client
-// registers and receives a pen-tray event, and a scripted tap clicks a test window at the
-// calibrated position.
+// The server binary against the board simulator process on an X server of the test's own
+// (a private Xvfb, so windows of other tests cannot get in the way): a client registers and
+// receives a pen-tray event, and a scripted tap clicks a test window at the calibrated
+// position.
 
 #include "Calibration.h"
 #include "Folders.h"
 #include "Messaging.h"
 
 #include "testsupport.h"
+#include "x11_target.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QProcess>
-#include <QScreen>
-#include <QWidget>
-#include <QWindow>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
-
-// The X pointer's root position (x11_pointer.cpp).
-QPoint PointerPosition();
 
 namespace {
 
@@ -41,19 +37,50 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return true;
 }
 
-class ClickTarget : public QWidget {
+// A private X server on a free display number; stopped with the object.
+class PrivateXServer {
 public:
-    std::vector<QPoint> presses; // global positions
-protected:
-    void mousePressEvent(QMouseEvent* e) override { presses.push_back(e->globalPosition().toPoint()); }
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            return false;
+        for (int n = 151; n < 199; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            name = QStringLiteral(":%1").arg(n);
+            process.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                   QStringLiteral("-noreset")});
+            if (!process.waitForStarted())
+                return false;
+            if (WaitFor([&] { return process.state() != QProcess::Running || target.open(name.toLatin1().constData()); }, 10000) &&
+                process.state() == QProcess::Running)
+                return true;
+            process.kill();
+            process.waitForFinished();
+        }
+        return false;
+    }
+    ~PrivateXServer()
+    {
+        target.close(); // before its server goes
+        if (process.state() == QProcess::Running) {
+            process.terminate();
+            process.waitForFinished(3000);
+        }
+    }
+    QString name;
+    QProcess process;
+    x11test::Target target;
 };
 
 } // namespace
 
 TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server";
+    PrivateXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb";
     const QString bin = QCoreApplication::applicationDirPath();
     ASSERT_TRUE(QFile::exists(bin + "/VelmoraServer"));
     ASSERT_TRUE(QFile::exists(bin + "/VelmoraBoardSim"));
@@ -67,7 +94,7 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     SetRuntimeFolderForTests(QString());
 
     // Calibration: raw units are a quarter of a pixel's count, so pixel = 4 * raw.
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize screen = x.target.screenSize();
     const int w = screen.width(), h = screen.height();
     CheckPoints cp;
     cp.x = {100 / 4.0f, (w - 100) / 4.0f, (w - 100) / 4.0f, 100 / 4.0f};
@@ -89,7 +116,8 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     env.insert("HOME", home);
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", x.name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
 
     const QString socket = root + "/board.sock";
     QProcess sim;
@@ -127,24 +155,20 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     ASSERT_TRUE(WaitFor([&] { return std::find(events.begin(), events.end(), 21) != events.end(); }, 5000));
 
     // A tap over the test window, at raw (x / 4, y / 4).
-    ClickTarget target;
-    target.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    target.setGeometry(w / 2 - 100, h / 2 - 80, 200, 160);
-    target.show();
-    ASSERT_TRUE(WaitFor([&] { return target.isVisible() && target.windowHandle() && target.windowHandle()->isExposed(); }, 5000));
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(x.target.createWindow(QRect(w / 2 - 100, h / 2 - 80, 200, 160)));
     const int rawX = (w / 2) / 4, rawY = (h / 2) / 4;
     sim.write(QStringLiteral("tap %1 %2\n").arg(rawX).arg(rawY).toLatin1());
-    const bool clicked = WaitFor([&] { return !target.presses.empty(); }, 5000);
-    ASSERT_TRUE(clicked) << "pointer at " << PointerPosition().x() << "," << PointerPosition().y();
+    QPoint press;
+    ASSERT_TRUE(WaitFor([&] { return x.target.pollPress(press); }, 5000))
+        << "pointer at " << x.target.pointer().x() << "," << x.target.pointer().y();
 
     Calibration cal;
     ASSERT_TRUE(cal.compute(cp, w, h));
     int ax, ay;
     cal.mapRawPoint(rawX, rawY, ax, ay);
     const QPoint expected(int((long long)ax * w / 65536), int((long long)ay * h / 65536));
-    EXPECT_LE((target.presses.front() - expected).manhattanLength(), 2) << target.presses.front().x() << "," << target.presses.front().y();
-    EXPECT_LE((PointerPosition() - expected).manhattanLength(), 2);
+    EXPECT_LE((press - expected).manhattanLength(), 2) << press.x() << "," << press.y();
+    EXPECT_LE((x.target.pointer() - expected).manhattanLength(), 2);
 
     // Exit on SIGTERM: reader stopped and joined, ConnectState written, clean exit.
     server.terminate();
@@ -160,8 +184,9 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
 
 TEST(ServerEndToEndTest, SecondInstanceEndsAtOnce)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "needs an X server";
+    PrivateXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb";
     const QString bin = QCoreApplication::applicationDirPath();
     const QString root = testsupport::scratchDir();
     QDir().mkpath(root + "/run");
@@ -169,7 +194,8 @@ TEST(ServerEndToEndTest, SecondInstanceEndsAtOnce)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", root);
     env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", x.name);
+    env.insert("QT_QPA_PLATFORM", "xcb");
     QProcess first, second;
     first.setProcessEnvironment(env);
     second.setProcessEnvironment(env);
