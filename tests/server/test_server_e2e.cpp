@@ -44,22 +44,22 @@ public:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
             return false;
-        for (int n = 151; n < 199; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            name = QStringLiteral(":%1").arg(n);
-            process.start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                   QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                                   QStringLiteral("-noreset")});
-            if (!process.waitForStarted())
-                return false;
-            if (WaitFor([&] { return process.state() != QProcess::Running || target.open(name.toLatin1().constData()); }, 10000) &&
-                process.state() == QProcess::Running)
-                return true;
-            process.kill();
-            process.waitForFinished();
-        }
-        return false;
+        // Xvfb picks a free display itself and prints its number once it accepts clients.
+        process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!process.waitForStarted())
+            return false;
+        QByteArray out;
+        if (!WaitFor([&] { return (out += process.readAllStandardOutput()).contains('\n') || process.state() != QProcess::Running; },
+                     10000))
+            return false;
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok || process.state() != QProcess::Running)
+            return false;
+        name = QStringLiteral(":%1").arg(number);
+        return target.open(name.toLatin1().constData());
     }
     ~PrivateXServer()
     {
