@@ -266,3 +266,74 @@ TEST(BoardReaderTest, ResumeFromSuspendEndsTheLoop)
     EXPECT_EQ(rig.ui.connectStates, (std::vector<int>{1, 0}));
     EXPECT_EQ(rig.ui.trayStates.back(), 0);
 }
+
+// Gestures and edge zones end to end through the reader: scripted frames in, recorded
+// keys, board events and shell actions out.
+TEST(BoardReaderTest, GestureAndEdgeScenarios)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int nFlip, nSize;
+        void (*script)(BoardSimulator&);
+        V keys;
+        std::vector<int> codes;
+        V actions;
+    } cases[] = {
+        {"left swipe, NFlip 1", 1, 0,
+         [](BoardSimulator& s) {
+             for (int i = 0; i < 8; ++i) s.twoTouch(200 - 6 * i, 100, 215 - 6 * i, 100);
+             s.release(4);
+         },
+         {"key Left down", "key Left up"}, {}, {}},
+        {"left swipe, NFlip 3", 3, 0,
+         [](BoardSimulator& s) {
+             for (int i = 0; i < 8; ++i) s.twoTouch(200 - 6 * i, 100, 215 - 6 * i, 100);
+             s.release(4);
+         },
+         {"key Right down", "key Right up"}, {}, {}},
+        {"two-finger hold over 1.5 s: Escape", 1, 0,
+         [](BoardSimulator& s) {
+             s.twoTouch(200, 100, 215, 100, 3);
+             s.silence(1600);
+             s.twoTouch(200, 100, 215, 100, 3);
+             s.release(4);
+         },
+         {"key Escape down", "key Escape up"}, {}, {}},
+        {"spread: keypad plus", 1, 0,
+         [](BoardSimulator& s) {
+             for (int i = 0; i < 6; ++i) s.twoTouch(200, 100, 230 + 4 * i, 100);
+             s.release(4);
+         },
+         {"key KpPlus down", "key KpPlus up"}, {}, {}},
+        {"steady two-finger drag: Ctrl+K", 1, 0,
+         [](BoardSimulator& s) {
+             for (int i = 0; i < 12; ++i) s.twoTouch(200, 100 + 2 * i, 230, 100 + 2 * i);
+             s.release(4);
+         },
+         {"key Ctrl down", "key K down", "key K up", "key Ctrl up"}, {}, {}},
+        {"edge: calibrate corner", 1, 0, [](BoardSimulator& s) { s.touch(4, 4, 0, 2); s.release(4); }, {}, {25}, {"calibrate"}},
+        {"edge: right-click corner", 1, 0, [](BoardSimulator& s) { s.touch(380, 4, 0, 2); s.release(4); }, {}, {25},
+         {"rightclick"}},
+        {"edge: keyboard corner", 1, 0, [](BoardSimulator& s) { s.touch(4, 250, 0, 2); s.release(4); }, {}, {25}, {"keyboard"}},
+        {"edge: side key 1", 1, 0, [](BoardSimulator& s) { s.touch(4, 40, 0, 2); s.release(4); }, {}, {25, 901}, {}},
+        {"edge: bottom strip key 0 (NSize 4)", 1, 4, [](BoardSimulator& s) { s.touch(21, 254, 0, 2); s.release(4); }, {}, {25, 800},
+         {}},
+    };
+    for (const auto& c : cases) {
+        ReaderRig rig;
+        rig.connect();
+        rig.state.nFlip = c.nFlip;
+        rig.state.nSize = c.nSize;
+        rig.state.shortCutKeys = 1;
+        c.script(rig.sim);
+        rig.run();
+        V keys;
+        for (const auto& t : rig.injector.text())
+            if (t.rfind("key ", 0) == 0)
+                keys.push_back(t);
+        EXPECT_EQ(keys, c.keys) << c.name;
+        EXPECT_EQ(rig.sink.codes, c.codes) << c.name;
+        EXPECT_EQ(rig.ui.actions, c.actions) << c.name;
+    }
+}
