@@ -30,6 +30,7 @@ constexpr uint8_t kSlotEmpty = 0xBD;
 
 using Command = std::array<uint8_t, kCommandSize>;
 using Frame = std::array<uint8_t, kReportSize>;
+using BoardReport = Frame;
 
 // B8 code 04 checksum 00 00 00 00.
 Command BoardCommand(uint8_t code);

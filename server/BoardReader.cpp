@@ -232,7 +232,7 @@ void BoardReader::handleOne(const TouchReport& r, uint32_t t)
         } else {
             d_.events.postBoardEvent(25);
         }
-        if (st.calibration.isOnScreen(x, y, lenX, lenY)) {
+        if (st.calibration.IsOnScreen(x, y, lenX, lenY)) {
             pointer_.InjectPointer(x, y, PointerInjector::kLeftPress);
             s_.leftDown = true;
         }
@@ -241,7 +241,7 @@ void BoardReader::handleOne(const TouchReport& r, uint32_t t)
         s_.downTick = t;
         s_.maxDev = 0;
     } else {
-        if (!st.calibration.isOnScreen(x, y, lenX, lenY)) {
+        if (!st.calibration.IsOnScreen(x, y, lenX, lenY)) {
             s_.lastValid = t; // an off-screen contact is still a live board
             return;
         }
@@ -292,7 +292,7 @@ void BoardReader::handleRelease(const TouchReport& r, uint8_t status)
         s_.leftDown = false;
         s_.released = false;
     }
-    if (s_.singleCount > 0 && !st.calibration.isOnScreen(s_.lastX, s_.lastY, st.lenX.load(), st.lenY.load()))
+    if (s_.singleCount > 0 && !st.calibration.IsOnScreen(s_.lastX, s_.lastY, st.lenX.load(), st.lenY.load()))
         edges_.HandleEdgeKey(s_.lastX, s_.lastY);
     if (s_.twoCount > 0 && s_.gestureActive) {
         gestures_.AddGestureSample(2, r.x, r.y, r.x2, r.y2, int32_t(d_.clock.tick()));
@@ -365,7 +365,7 @@ void BoardReader::RunCalibration()
             continue;
         }
         const int lenX = st.lenX.load(), lenY = st.lenY.load();
-        if (st.calibration.compute(cp, st.screenX.load(), st.screenY.load())) {
+        if (st.calibration.ComputeHomography(cp, st.screenX.load(), st.screenY.load())) {
             st.setCheckPoints(cp);
             st.nFlip = ClassifyFlip(cp, lenX, lenY, 1);
             st.nSize = ClassifySize(cp, lenX, lenY);

@@ -55,7 +55,7 @@ int ClassifySize(const CheckPoints& cp, int lenX, int lenY)
     return 0;
 }
 
-bool Calibration::compute(const CheckPoints& cp, int screenW, int screenH)
+bool Calibration::ComputeHomography(const CheckPoints& cp, int screenW, int screenH)
 {
     if (screenW <= 0 || screenH <= 0)
         return false;
@@ -116,7 +116,7 @@ static int TruncToInt(double v)
     return int(v);
 }
 
-void Calibration::mapRawPoint(double x, double y, int& outX, int& outY) const
+void Calibration::MapRawPoint(double x, double y, int& outX, int& outY) const
 {
     std::array<double, 9> m;
     {
@@ -134,12 +134,12 @@ void Calibration::mapRawPoint(double x, double y, int& outX, int& outY) const
     outY = TruncToInt((m[3] * x + m[4] * y + m[5]) * w);
 }
 
-bool Calibration::isOnScreen(double x, double y, int lenX, int lenY) const
+bool Calibration::IsOnScreen(double x, double y, int lenX, int lenY) const
 {
     if (lenX <= 0 || lenY <= 0)
         return false;
     int X, Y;
-    mapRawPoint(x, y, X, Y);
+    MapRawPoint(x, y, X, Y);
     const long mx = long(65535 / lenX) * 2, my = long(65535 / lenY) * 2;
     return -mx <= X && X <= 65535 + mx && -my <= Y && Y <= 65535 + my;
 }

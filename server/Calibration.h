@@ -30,13 +30,13 @@ int ClassifySize(const CheckPoints& cp, int lenX, int lenY);
 class Calibration {
 public:
     // Replaces the homography. Degenerate points keep the previous one and return false.
-    bool compute(const CheckPoints& cp, int screenW, int screenH);
+    bool ComputeHomography(const CheckPoints& cp, int screenW, int screenH);
     bool hasHomography() const;
     void clear();
     // Truncated toward zero, not clamped; (0, 0) without a homography.
-    void mapRawPoint(double x, double y, int& outX, int& outY) const;
+    void MapRawPoint(double x, double y, int& outX, int& outY) const;
     // Within the screen plus two sensor pitches. Sensor counts of 0 give false.
-    bool isOnScreen(double x, double y, int lenX, int lenY) const;
+    bool IsOnScreen(double x, double y, int lenX, int lenY) const;
     std::array<double, 9> matrix() const;
 
 private:

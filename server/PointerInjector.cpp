@@ -25,7 +25,7 @@ bool PointerInjector::InjectPointer(double rawX, double rawY, int type)
     if (type < 0 || type > kPlainMove)
         return false;
     int x, y;
-    calibration_.mapRawPoint(rawX, rawY, x, y);
+    calibration_.MapRawPoint(rawX, rawY, x, y);
     x = std::clamp(x, 0, 65535);
     y = std::clamp(y, 0, 65535);
     const double dx = rawX - pressRawX_, dy = rawY - pressRawY_;

@@ -74,7 +74,7 @@ bool ServerSettings::LoadSettings(ServerState& st) const
     cp.y[2] = point("CheckPointY3", lenY * 9 / 10);
     cp.y[3] = point("CheckPointY4", lenY * 9 / 10);
     st.setCheckPoints(cp);
-    st.calibration.compute(cp, st.screenX.load(), st.screenY.load());
+    st.calibration.ComputeHomography(cp, st.screenX.load(), st.screenY.load());
     return changed;
 }
 

@@ -97,7 +97,7 @@ void BM_DecodeAndDispatchTouchFrames(benchmark::State& st)
     CheckPoints cp;
     cp.x = {60, 324, 324, 60};
     cp.y = {50, 50, 205, 205};
-    state.calibration.compute(cp, 1024, 768);
+    state.calibration.ComputeHomography(cp, 1024, 768);
     state.lenX = 384;
     state.lenY = 255;
     BoardReader reader(BoardReader::Deps{link, clock, injector, sink, ui, state});

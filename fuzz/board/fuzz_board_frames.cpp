@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPoints cp;
     cp.x = {60, 324, 324, 60};
     cp.y = {50, 50, 205, 205};
-    state.calibration.compute(cp, 1024, 768);
+    state.calibration.ComputeHomography(cp, 1024, 768);
     state.shortCutKeys = 1;
     if (!reader.ConnectBoard())
         return 0;

@@ -60,7 +60,7 @@ struct ReaderRig {
         state.screenX = 1024;
         state.screenY = 768;
         state.setCheckPoints(cp);
-        state.calibration.compute(cp, 1024, 768);
+        state.calibration.ComputeHomography(cp, 1024, 768);
     }
     // Connected and calibrated, ready to run the loop.
     void connect()
@@ -73,7 +73,7 @@ struct ReaderRig {
     std::string abs(double x, double y) const
     {
         int X, Y;
-        state.calibration.mapRawPoint(x, y, X, Y);
+        state.calibration.MapRawPoint(x, y, X, Y);
         X = std::clamp(X, 0, 65535);
         Y = std::clamp(Y, 0, 65535);
         return std::to_string(X) + "," + std::to_string(Y);
@@ -81,13 +81,13 @@ struct ReaderRig {
     int ax(double x) const
     {
         int X, Y;
-        state.calibration.mapRawPoint(x, 0, X, Y);
+        state.calibration.MapRawPoint(x, 0, X, Y);
         return std::clamp(X, 0, 65535);
     }
     int ay(double y) const
     {
         int X, Y;
-        state.calibration.mapRawPoint(0, y, X, Y);
+        state.calibration.MapRawPoint(0, y, X, Y);
         return std::clamp(Y, 0, 65535);
     }
     // The jump filter on one axis.

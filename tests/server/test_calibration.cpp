@@ -28,12 +28,12 @@ TEST(CalibrationTest, HomographyMapsWithinAPixelOfReference)
     cp.x = {52.5f, 331.0f, 318.25f, 61.0f};
     cp.y = {41.0f, 36.5f, 214.0f, 221.75f};
     Calibration cal;
-    ASSERT_TRUE(cal.compute(cp, 1024, 768));
+    ASSERT_TRUE(cal.ComputeHomography(cp, 1024, 768));
     const auto targets = CalibrationTargets(1024, 768);
     const double pixelX = 65535.0 / 1024, pixelY = 65535.0 / 768;
     for (int i = 0; i < 4; ++i) {
         int X, Y;
-        cal.mapRawPoint(cp.x[i], cp.y[i], X, Y);
+        cal.MapRawPoint(cp.x[i], cp.y[i], X, Y);
         EXPECT_NEAR(X, targets[i].x, pixelX) << i;
         EXPECT_NEAR(Y, targets[i].y, pixelY) << i;
     }
@@ -44,7 +44,7 @@ TEST(CalibrationTest, HomographyMapsWithinAPixelOfReference)
         std::vector<cv::Point2d> in{p}, out;
         cv::perspectiveTransform(in, out, h);
         int X, Y;
-        cal.mapRawPoint(p.x, p.y, X, Y);
+        cal.MapRawPoint(p.x, p.y, X, Y);
         EXPECT_NEAR(X, out[0].x, pixelX);
         EXPECT_NEAR(Y, out[0].y, pixelY);
     }
@@ -54,18 +54,18 @@ TEST(CalibrationTest, NoHomographyAndDegeneratePoints)
 {
     Calibration cal;
     int X = 5, Y = 5;
-    cal.mapRawPoint(100, 100, X, Y);
+    cal.MapRawPoint(100, 100, X, Y);
     EXPECT_EQ(X, 0);
     EXPECT_EQ(Y, 0);
     CheckPoints good;
     good.x = {40, 344, 344, 40};
     good.y = {30, 30, 225, 225};
-    ASSERT_TRUE(cal.compute(good, 1024, 768));
+    ASSERT_TRUE(cal.ComputeHomography(good, 1024, 768));
     const auto before = cal.matrix();
     CheckPoints zero; // a cancelled run's zeros
-    EXPECT_FALSE(cal.compute(zero, 1024, 768));
+    EXPECT_FALSE(cal.ComputeHomography(zero, 1024, 768));
     EXPECT_EQ(cal.matrix(), before);
-    EXPECT_FALSE(cal.compute(good, 0, 768));
+    EXPECT_FALSE(cal.ComputeHomography(good, 0, 768));
     EXPECT_EQ(cal.matrix(), before);
 }
 
@@ -79,7 +79,7 @@ TEST(CalibrationTest, OnScreenMargins)
         cp.y[i] = float(t[i].y);
     }
     Calibration cal;
-    ASSERT_TRUE(cal.compute(cp, 1000, 1000));
+    ASSERT_TRUE(cal.ComputeHomography(cp, 1000, 1000));
     // LenX 384: margin (65535 / 384) * 2 = 340; LenY 255: (65535 / 255) * 2 = 514.
     struct Case { double x, y; int lenX, lenY; bool on; } cases[] = {
         {30000, 30000, 384, 255, true},  {-339, 0, 384, 255, true},   {-342, 0, 384, 255, false},
@@ -87,7 +87,7 @@ TEST(CalibrationTest, OnScreenMargins)
         {0, -516, 384, 255, false},       {30000, 30000, 0, 255, false}, {30000, 30000, 384, 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cal.isOnScreen(c.x, c.y, c.lenX, c.lenY), c.on) << c.x << "," << c.y << " " << c.lenX << "x" << c.lenY;
+        EXPECT_EQ(cal.IsOnScreen(c.x, c.y, c.lenX, c.lenY), c.on) << c.x << "," << c.y << " " << c.lenX << "x" << c.lenY;
 }
 
 TEST(ClassifyTest, FlipRows)
@@ -157,7 +157,7 @@ struct CalibrationRig {
         before.x = {40, 344, 344, 40};
         before.y = {30, 30, 225, 225};
         state.setCheckPoints(before);
-        state.calibration.compute(before, 1024, 768);
+        state.calibration.ComputeHomography(before, 1024, 768);
         state.screenX = 1024;
         state.screenY = 768;
         state.nFlip = 3;
@@ -194,7 +194,7 @@ TEST(CalibrationRunTest, CompleteRunCommits)
     EXPECT_EQ(r.state.nFlip.load(), 1);
     EXPECT_EQ(r.state.nSize.load(), 0);
     int X, Y;
-    r.state.calibration.mapRawPoint(60, 50, X, Y);
+    r.state.calibration.MapRawPoint(60, 50, X, Y);
     EXPECT_NEAR(X, 6399.9 - 11.0 / 23 * ((59135.1 - 6399.9) / 264), 70);
     // After the run the reader goes back to running and reports the connection.
     EXPECT_EQ(r.ui.connectStates, (std::vector<int>{1, 1, 0}));

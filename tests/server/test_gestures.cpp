@@ -21,7 +21,7 @@ void ScaleByTen(Calibration& cal)
         cp.x[i] = float(t[i].x / 10);
         cp.y[i] = float(t[i].y / 10);
     }
-    ASSERT_TRUE(cal.compute(cp, 1000, 1000));
+    ASSERT_TRUE(cal.ComputeHomography(cp, 1000, 1000));
 }
 
 struct InjectStep {

@@ -110,7 +110,7 @@ TEST(BoardReaderTest, ScriptedContacts)
              // releases at it; the second tap's own press snaps too.
              const std::string first = r.abs(100, 100);
              int X, Y;
-             r.state.calibration.mapRawPoint(100, 100, X, Y);
+             r.state.calibration.MapRawPoint(100, 100, X, Y);
              const std::string snapped = std::to_string(X + 20) + "," + std::to_string(Y);
              return std::vector<std::string>{"L+ " + first, "L- " + first, "L+ " + snapped, "L- " + first, "L+ " + snapped,
                                              "L- " + first};

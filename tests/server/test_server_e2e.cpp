@@ -163,9 +163,9 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
         << "pointer at " << x.target.pointer().x() << "," << x.target.pointer().y();
 
     Calibration cal;
-    ASSERT_TRUE(cal.compute(cp, w, h));
+    ASSERT_TRUE(cal.ComputeHomography(cp, w, h));
     int ax, ay;
-    cal.mapRawPoint(rawX, rawY, ax, ay);
+    cal.MapRawPoint(rawX, rawY, ax, ay);
     const QPoint expected(int((long long)ax * w / 65536), int((long long)ay * h / 65536));
     EXPECT_LE((press - expected).manhattanLength(), 2) << press.x() << "," << press.y();
     EXPECT_LE((x.target.pointer() - expected).manhattanLength(), 2);
