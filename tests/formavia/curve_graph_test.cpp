@@ -1,0 +1,410 @@
+// The curve graph and plotter: mapping, axes, ticks, labels, the curve, refused ranges,
+// and the routing of clicks.
+
+#include "CurvePlotter.h"
+#include "formavia_test_util.h"
+
+#include "FormulaRecord.h"
+#include "MathText.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using namespace formavia_test;
+
+namespace {
+
+// The graph of the curve dialog: plotter (1, 1, 787, 641), graph (l, t + 100, r, b - 20).
+const RectLTRB kGraph(1, 101, 787, 621);
+// Its axis box (l + 30, t + 30, r - 30, b - 35).
+constexpr int kL = 31, kT = 131, kR = 757, kB = 586;
+
+struct GraphFixture : ::testing::Test {
+    CountingOwner owner;
+    CCurveGraph graph{&owner, kGraph};
+    void plot(const char* linear) { graph.SetFormula(RecordFromLinear(QString::fromLatin1(linear))); }
+    void ranges(float xmin, float xmax, float xstep, float ymin, float ymax, float ystep)
+    {
+        graph.XMin = xmin, graph.XMax = xmax, graph.XStep = xstep;
+        graph.YMin = ymin, graph.YMax = ymax, graph.YStep = ystep;
+    }
+};
+
+QStringList labelTexts(const CurveGeometry& g)
+{
+    QStringList out;
+    for (const auto& l : g.labels)
+        out << l.text;
+    return out;
+}
+
+} // namespace
+
+TEST_F(GraphFixture, StartsWithUnitRanges)
+{
+    EXPECT_FLOAT_EQ(graph.XMin, 0);
+    EXPECT_FLOAT_EQ(graph.XMax, 1);
+    EXPECT_FLOAT_EQ(graph.XStep, 1);
+    EXPECT_FLOAT_EQ(graph.XZero, 0);
+    EXPECT_FLOAT_EQ(graph.YMin, 0);
+    EXPECT_FLOAT_EQ(graph.YMax, 1);
+    EXPECT_FLOAT_EQ(graph.YStep, 1);
+    EXPECT_FLOAT_EQ(graph.YZero, 0);
+    const RectLTRB box = graph.AxisBox();
+    EXPECT_EQ(box.left, kL);
+    EXPECT_EQ(box.top, kT);
+    EXPECT_EQ(box.right, kR);
+    EXPECT_EQ(box.bottom, kB);
+}
+
+TEST_F(GraphFixture, MapsValuesToPixelsBySinglePrecisionTruncation)
+{
+    const struct {
+        float min, max, value;
+        int x, y;
+    } cases[] = {
+        {0, 1, 0, kL, kB},
+        {0, 1, 1, kR, kT},
+        {0, 1, 0.5f, 394, 358},                 // 31 + 363, 586 - 227.5 truncated
+        {-1, 1, 0, 394, 358},
+        {0, 10, 3, 248, 449},                   // 31 + 217.8, 586 - 136.5
+        {0, 1, 2, kL + 2 * (kR - kL), kB - 2 * (kB - kT)},
+        {1, 1, 5, kL, kB},                      // empty range: the edge
+        {2, 1, 5, kL, kB},                      // inverted range: the edge
+        {0, 0.0000005f, 1, kL, kB},             // below 0.000001
+    };
+    for (const auto& c : cases) {
+        graph.XMin = c.min, graph.XMax = c.max, graph.YMin = c.min, graph.YMax = c.max;
+        EXPECT_EQ(graph.MapX(c.value), c.x) << c.min << ".." << c.max << " at " << c.value;
+        EXPECT_EQ(graph.MapY(c.value), c.y) << c.min << ".." << c.max << " at " << c.value;
+    }
+}
+
+TEST_F(GraphFixture, FarValuesStayConvertible)
+{
+    for (float v : {1e30f, -1e30f, INFINITY, -INFINITY, NAN}) {
+        const int x = graph.MapX(v), y = graph.MapY(v);
+        EXPECT_LE(std::abs(x), 1000000) << v;
+        EXPECT_LE(std::abs(y), 1000000) << v;
+    }
+}
+
+TEST_F(GraphFixture, DefaultsGiveTicksAtZeroAndOneCrossingBottomLeft)
+{
+    const CurveGeometry g = graph.BuildGeometry();
+    ASSERT_TRUE(g.refused.isEmpty());
+    const std::vector<QLine> lines = {
+        QLine(kL, kB, kR + 20, kB), QLine(kR + 20, kB, kR + 15, kB - 5), QLine(kR + 20, kB, kR + 15, kB + 5),
+        QLine(kL, kB + 10, kL, kT - 20), QLine(kL, kT - 20, kL - 5, kT - 15), QLine(kL, kT - 20, kL + 5, kT - 15),
+        QLine(kL, kB, kL, kB - 5), QLine(kR, kB, kR, kB - 5),       // x ticks
+        QLine(kL, kB, kL + 5, kB), QLine(kL, kT, kL + 5, kT),       // y ticks
+    };
+    EXPECT_EQ(g.lines, lines);
+    EXPECT_EQ(labelTexts(g), (QStringList{"X", "Y", "0", "1", "0", "1"}));
+    const RectLTRB x = g.labels[0].rect, y = g.labels[1].rect, one = g.labels[3].rect, yOne = g.labels[5].rect;
+    EXPECT_EQ(QRect(x.left, x.top, x.Width(), x.Height()), QRect(kR + 10, kB, 20, 20));
+    EXPECT_EQ(QRect(y.left, y.top, y.Width(), y.Height()), QRect(kL - 35, kT - 30, 35, 20));
+    EXPECT_EQ(QRect(one.left, one.top, one.Width(), one.Height()), QRect(kR - 20, kB + 2, 40, 13));
+    EXPECT_EQ(QRect(yOne.left, yOne.top, yOne.Width(), yOne.Height()), QRect(kL - 35, kT - 10, 35, 20));
+    for (const auto& l : g.labels) {
+        EXPECT_EQ(l.size, 10);
+        EXPECT_TRUE(l.centred);
+    }
+    EXPECT_TRUE(g.curve.empty());   // no formula
+}
+
+TEST_F(GraphFixture, TicksFollowTheStepsAndZeros)
+{
+    ranges(-2, 2, 1, -1, 3, 0.5f);
+    graph.XZero = 1;
+    graph.YZero = -1;
+    const CurveGeometry g = graph.BuildGeometry();
+    ASSERT_TRUE(g.refused.isEmpty());
+    EXPECT_EQ(labelTexts(g), (QStringList{"X", "Y", "-2", "-1", "0", "1", "2", "-1", "-0.5", "0", "0.5", "1", "1.5",
+                                          "2", "2.5", "3"}));
+    // The y axis stands at XZero, the x axis at YZero.
+    EXPECT_EQ(g.lines[0], QLine(kL, graph.MapY(-1), kR + 20, graph.MapY(-1)));
+    EXPECT_EQ(g.lines[3].x1(), graph.MapX(1));
+}
+
+TEST_F(GraphFixture, StraightLineRunsAlongTheDiagonal)
+{
+    plot("y=x");
+    const CurveGeometry g = graph.BuildGeometry();
+    ASSERT_GT(g.curve.size(), 200u);
+    EXPECT_EQ(g.curve.front(), QPoint(kL, kB));
+    for (const QPoint& p : g.curve) {
+        const double expected = kB - double(p.x() - kL) * (kB - kT) / (kR - kL);
+        EXPECT_NEAR(p.y(), expected, 2.0) << p.x();   // both ends truncated
+    }
+    EXPECT_GE(g.curve.back().x(), kR - 4);
+    // About one sample every 3 pixels, x below XMax.
+    EXPECT_LE(int(g.curve.size()), (kR - kL) / 3 + 2);
+    for (size_t i = 1; i < g.curve.size(); ++i)
+        EXPECT_LE(g.curve[i].x() - g.curve[i - 1].x(), 4);
+}
+
+TEST_F(GraphFixture, SamplesAboveTheRangeAreLeftOut)
+{
+    plot("y=2x");
+    const CurveGeometry g = graph.BuildGeometry();
+    ASSERT_FALSE(g.curve.empty());
+    EXPECT_LE(g.curve.back().x(), graph.MapX(0.5f));
+    EXPECT_GE(g.curve.back().x(), graph.MapX(0.5f) - 4);
+    for (const QPoint& p : g.curve)
+        EXPECT_GE(p.y(), kT);
+}
+
+TEST_F(GraphFixture, GapsAroundAPoleAreBridged)
+{
+    plot("y=1/x");
+    ranges(-1, 1, 1, -5, 5, 1);
+    const CurveGeometry g = graph.BuildGeometry();
+    ASSERT_GT(g.curve.size(), 10u);
+    int bridges = 0;
+    for (size_t i = 1; i < g.curve.size(); ++i)
+        if (g.curve[i].x() - g.curve[i - 1].x() > 30) {
+            ++bridges;
+            EXPECT_LT(g.curve[i - 1].x(), graph.MapX(0));
+            EXPECT_GT(g.curve[i].x(), graph.MapX(0));
+        }
+    EXPECT_EQ(bridges, 1);
+    for (const QPoint& p : g.curve) {
+        EXPECT_GE(p.y(), graph.MapY(5));
+        EXPECT_LE(p.y(), graph.MapY(-5));
+    }
+}
+
+TEST_F(GraphFixture, ConstantDrawsOneLineAcrossTheRange)
+{
+    plot("3");
+    graph.YMax = 5;
+    CurveGeometry g = graph.BuildGeometry();
+    EXPECT_EQ(g.curve, (std::vector<QPoint>{QPoint(kL, graph.MapY(3)), QPoint(kR, graph.MapY(3))}));
+    // Whatever the value, also above the range.
+    graph.YMax = 1;
+    g = graph.BuildGeometry();
+    ASSERT_EQ(g.curve.size(), 2u);
+    EXPECT_LT(g.curve[0].y(), kT);
+}
+
+TEST_F(GraphFixture, TwoVariablesDrawAxesAlone)
+{
+    plot("a+b");
+    const CurveGeometry g = graph.BuildGeometry();
+    EXPECT_TRUE(g.refused.isEmpty());
+    EXPECT_FALSE(g.lines.empty());
+    EXPECT_TRUE(g.curve.empty());
+}
+
+TEST_F(GraphFixture, UnusableRangesAreRefusedWithAMessage)
+{
+    const struct {
+        float xmin, xmax, xstep, ymin, ymax, ystep;
+        const char* mentions;
+    } cases[] = {
+        {0, 1, 0, 0, 1, 1, "XStep must be greater than 0"},
+        {0, 1, -1, 0, 1, 1, "XStep must be greater than 0"},
+        {0, 1, 1, 0, 1, 0, "YStep must be greater than 0"},
+        {0, 1, 1, 0, 1, -0.5f, "YStep must be greater than 0"},
+        {1, 1, 1, 0, 1, 1, "XMax must be greater than XMin"},
+        {2, 1, 1, 0, 1, 1, "XMax must be greater than XMin"},
+        {0, 1, 1, 3, -3, 1, "YMax must be greater than YMin"},
+        {0, 1, 0.0000001f, 0, 1, 1, "XStep is too small"},
+        {0, 1, 0.0009f, 0, 1, 1, "XStep is too small"},
+        {0, 1000000, 1, 0, 1, 1, "XStep is too small"},
+        {1e8f, 1e8f + 1000, 1, 0, 1, 1, "XStep is too small"},   // 1e8 + 1 is 1e8 in a float
+        {0, 1, 1, 0, 1e30f, 1e-30f, "YStep is too small"},
+        {0, INFINITY, 1, 0, 1, 1, "XMax is too large"},
+    };
+    plot("y=x");
+    for (const auto& c : cases) {
+        ranges(c.xmin, c.xmax, c.xstep, c.ymin, c.ymax, c.ystep);
+        const CurveGeometry g = graph.BuildGeometry();
+        EXPECT_TRUE(g.refused.contains(QString::fromLatin1(c.mentions))) << c.mentions << " / " << g.refused.toStdString();
+        EXPECT_TRUE(g.lines.empty());
+        EXPECT_TRUE(g.curve.empty());
+        QPainterPath path;
+        graph.BuildCurve(path);
+        EXPECT_TRUE(path.isEmpty());
+    }
+}
+
+TEST_F(GraphFixture, LargestAcceptedTickCountsStayBounded)
+{
+    const struct {
+        float xmax, xstep;
+        size_t ticks;
+    } cases[] = {{1, 0.002f, 501}, {999, 1, 1000}, {10, 0.1f, 0}};
+    for (const auto& c : cases) {
+        ranges(0, c.xmax, c.xstep, 0, 1, 1);
+        const CurveGeometry g = graph.BuildGeometry();
+        ASSERT_TRUE(g.refused.isEmpty()) << c.xmax;
+        const size_t xTicks = g.labels.size() - 2 - 2;   // "X", "Y", two y numbers
+        if (c.ticks)
+            EXPECT_NEAR(double(xTicks), double(c.ticks), 1.0) << c.xmax;
+        EXPECT_LE(xTicks, size_t(kMaxCurveTicks + 1));
+    }
+}
+
+TEST_F(GraphFixture, SamplingEndsWhereTheStepNoLongerMovesX)
+{
+    plot("y=x");
+    ranges(1e7f, 1e7f + 8, 1, 1e7f, 1e7f + 8, 1);
+    const CurveGeometry g = graph.BuildGeometry();
+    EXPECT_TRUE(g.refused.isEmpty());
+    EXPECT_LE(g.curve.size(), size_t((kR - kL) / 3 + 2));
+}
+
+TEST_F(GraphFixture, RefusedRangesShowTheirMessageInsteadOfTheGraph)
+{
+    plot("y=x");
+    QImage image(800, 640, QImage::Format_ARGB32);
+    auto render = [&] {
+        image.fill(0xFF808080u);
+        QPainter p(&image);
+        graph.Draw(p);
+    };
+    render();
+    const QRect inner(kGraph.left + 1, kGraph.top + 1, kGraph.Width() - 1, kGraph.Height() - 1);
+    const int drawn = inner.width() * inner.height() - CountPixels(image, inner, 0xFFFFFFFFu);
+    EXPECT_GT(drawn, 500);
+    graph.XStep = 0;
+    render();
+    const int message = inner.width() * inner.height() - CountPixels(image, inner, 0xFFFFFFFFu);
+    EXPECT_GT(message, 20);
+    EXPECT_LT(message, drawn);
+    // Nothing at the axes' corner any more.
+    EXPECT_TRUE(SameRgb(image.pixel(kL + 100, kB), 0xFFFFFFFFu));
+}
+
+TEST(CurveLabels, LayoutBoxIsCentredOnlyWhenTheTextIsLower)
+{
+    const QSize m = MeasureLabelText(QStringLiteral("12"), 10);
+    ASSERT_GT(m.height(), 0);
+    const QRect tall = LabelLayoutBox(QStringLiteral("12"), 10, RectLTRB(0, 100, 40, 100 + m.height() + 10));
+    EXPECT_EQ(tall, QRect(0, 100 + 2 + 5, 40, m.height()));
+    const QRect same = LabelLayoutBox(QStringLiteral("12"), 10, RectLTRB(0, 100, 40, 100 + m.height()));
+    EXPECT_EQ(same.top(), 102);
+    const QRect low = LabelLayoutBox(QStringLiteral("12"), 10, RectLTRB(0, 100, 40, 105));
+    EXPECT_EQ(low.top(), 102);
+    // A trailing blank counts as a character.
+    EXPECT_GT(MeasureLabelText(QStringLiteral("1 "), 10).width(), MeasureLabelText(QStringLiteral("1"), 10).width());
+    QPainterPath path;
+    AddLabelPath(QStringLiteral("X"), 10, true, RectLTRB(100, 100, 120, 120), path);
+    ASSERT_FALSE(path.isEmpty());
+    const QRectF b = path.boundingRect();
+    EXPECT_NEAR(b.center().x(), 110, 2.0);
+    EXPECT_GT(b.top(), 100);
+    EXPECT_LT(b.bottom(), 122);
+}
+
+// ---- the plotter ----------------------------------------------------------------------
+
+namespace {
+
+struct PlotterFixture : ::testing::Test {
+    CountingOwner owner;
+    CCurvePlotter plotter{&owner, RectLTRB(1, 1, 787, 641)};
+    void SetUp() override
+    {
+        std::unique_ptr<FormulaRecord> r = RecordFromLinear(QStringLiteral("y=x+1"));
+        plotter.Graph().SetFormula(r->Clone());
+        plotter.Strip().SetRecord(std::move(r));
+        plotter.Strip().Layout();
+    }
+};
+
+} // namespace
+
+TEST_F(PlotterFixture, PartsStackFromTopToBottom)
+{
+    auto q = [](const RectLTRB& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); };
+    EXPECT_EQ(q(plotter.Strip().GetRect()), q(RectLTRB(1, 1, 787, 81)));
+    EXPECT_EQ(q(plotter.Graph().GetRect()), q(kGraph));
+    EXPECT_EQ(q(plotter.Settings().GetRect()), q(RectLTRB(1, 451, 787, 621)));
+    EXPECT_EQ(q(plotter.ButtonRect()), q(RectLTRB(1, 621, 787, 641)));
+}
+
+TEST_F(PlotterFixture, ClicksGoToButtonStripThenPanel)
+{
+    EXPECT_EQ(plotter.OnClick(0, 0), 0);
+    EXPECT_EQ(plotter.OnClick(900, 300), 0);
+
+    // "setting" toggles the panel.
+    EXPECT_EQ(plotter.OnClick(394, 631), 1);
+    EXPECT_TRUE(plotter.Settings().IsVisible());
+    EXPECT_EQ(plotter.OnClick(394, 631), 1);
+    EXPECT_FALSE(plotter.Settings().IsVisible());
+
+    // A node of the strip is framed; empty space clears the frame.
+    CMathNode* x = FindLeaf(plotter.Strip().GetRecord()->GetRoot(), QStringLiteral("x"));
+    ASSERT_NE(x, nullptr);
+    const PointI onX = x->GetRect().CenterPoint();
+    EXPECT_EQ(plotter.OnClick(onX.x, onX.y), 1);
+    EXPECT_EQ(plotter.Strip().GetHighlighted(), x);
+    EXPECT_EQ(plotter.OnClick(700, 300), 1);   // the graph: consumed, nothing else
+    EXPECT_EQ(plotter.Strip().GetHighlighted(), nullptr);
+    EXPECT_GT(owner.redraws, 0);
+}
+
+TEST_F(PlotterFixture, EveryKeyReplotsWithTheEditedValue)
+{
+    QImage image(790, 645, QImage::Format_ARGB32);
+    auto draw = [&] {
+        QPainter p(&image);
+        plotter.Draw(p);
+    };
+    draw();
+    EXPECT_FLOAT_EQ(plotter.Graph().XMax, 1);
+    plotter.OnClick(394, 631);
+    CNumButton* xmax = plotter.Settings().Field(QStringLiteral("XMax"));
+    const PointI field = xmax->GetRect().CenterPoint();
+    plotter.OnClick(field.x, field.y);
+    const PointI five = xmax->Keypad().KeyRect(5).CenterPoint();
+    const int redraws = owner.redraws;
+    plotter.OnClick(five.x, five.y);
+    EXPECT_GT(owner.redraws, redraws);
+    draw();
+    EXPECT_FLOAT_EQ(plotter.Graph().XMax, 15);
+    CNumButton* ystep = plotter.Settings().Field(QStringLiteral("YStep"));
+    ystep->SetValueText(QString());
+    draw();
+    EXPECT_FLOAT_EQ(plotter.Graph().YStep, 0);
+    EXPECT_FALSE(plotter.Graph().CheckRanges().isEmpty());
+}
+
+TEST(MathCurveDlg, OpensOnCopiesOfTheFormula)
+{
+    CreateMathFonts(30);
+    std::unique_ptr<FormulaRecord> main = RecordFromLinear(QStringLiteral("y=x"));
+    main->Layout(20, 20, 300);
+    const QString before = DumpTree(main->GetRoot(), true);
+    CMathCurveDlg dlg(*main);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Curve"));
+    EXPECT_EQ(dlg.size(), QSize(CMathCurveDlg::kClientWidth, CMathCurveDlg::kClientHeight));
+    EXPECT_FLOAT_EQ(GetMathFontSize(), 16.0f);
+    CCurvePlotter* plotter = dlg.Plotter();
+    ASSERT_NE(plotter, nullptr);
+    FormulaRecord* strip = plotter->Strip().GetRecord();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(strip, main.get());
+    EXPECT_NE(plotter->Graph().GetFormula(), strip);
+    EXPECT_EQ(strip->GetRoot()->GetRect().left, 11);
+    EXPECT_EQ(strip->GetRoot()->GetRect().top, 11);
+
+    CMathNode* x = FindLeaf(strip->GetRoot(), QStringLiteral("x"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(plotter->OnClick(x->GetRect().CenterPoint().x, x->GetRect().CenterPoint().y), 1);
+    EXPECT_EQ(plotter->Strip().GetHighlighted(), x);
+    EXPECT_EQ(DumpTree(main->GetRoot(), true), before);
+
+    const QImage shot = dlg.grab().toImage();
+    EXPECT_TRUE(SameRgb(shot.pixel(0, 0), 0xFF000000u) || SameRgb(shot.pixel(1, 1), 0xFF000000u));
+    EXPECT_GT(CountPixels(shot, QRect(kL, kT, kR - kL, kB - kT), 0xFFFFFFFFu), 1000);
+}
