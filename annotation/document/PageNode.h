@@ -89,6 +89,13 @@ public:
     void SaveAnimation(DataStream& ds) const;
     void LoadAnimation(DataStream& ds);
     PageAnimation* GetAnimation() const { return animation_.get(); }
+    // Replaces the animation list (none removes it); the page's object handler owns its steps.
+    void SetAnimation(std::unique_ptr<PageAnimation> animation)
+    {
+        animation_ = std::move(animation);
+        if (animation_)
+            animation_->SetOwner(handler_);
+    }
 
     int GetKind() const { return kind_; }
     int GetPageId() const { return pageId_; }
@@ -99,6 +106,13 @@ public:
     float GetPanX() const { return panX_; }
     float GetPanY() const { return panY_; }
     int GetCreationTime() const { return creationTime_; }
+    // Zoom and pan as stored; the objects are not moved.
+    void SetView(float zoom, float panX, float panY)
+    {
+        zoom_ = zoom;
+        panX_ = panX;
+        panY_ = panY;
+    }
     // The page's drawing rectangle: the primary screen.
     static RectLTRB GetScreenRect() { return ::GetScreenRect(); }
 
