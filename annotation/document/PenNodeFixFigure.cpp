@@ -24,7 +24,7 @@ int Trunc(double v)
 }
 
 // More pieces than any screen can show are not drawn one by one.
-constexpr double kMaxPieces = 20000.0;
+constexpr double kMaxPieces = 5000.0;
 
 } // namespace
 
