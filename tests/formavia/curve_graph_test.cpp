@@ -24,7 +24,7 @@ const RectLTRB kGraph(1, 101, 787, 621);
 // Its axis box (l + 30, t + 30, r - 30, b - 35).
 constexpr int kL = 31, kT = 131, kR = 757, kB = 586;
 
-struct GraphFixture : ::testing::Test {
+struct CurveGraphTest : ::testing::Test {
     CountingOwner owner;
     CCurveGraph graph{&owner, kGraph};
     void plot(const char* linear) { graph.SetFormula(RecordFromLinear(QString::fromLatin1(linear))); }
@@ -45,7 +45,7 @@ QStringList labelTexts(const CurveGeometry& g)
 
 } // namespace
 
-TEST_F(GraphFixture, StartsWithUnitRanges)
+TEST_F(CurveGraphTest, StartsWithUnitRanges)
 {
     EXPECT_FLOAT_EQ(graph.XMin, 0);
     EXPECT_FLOAT_EQ(graph.XMax, 1);
@@ -62,7 +62,7 @@ TEST_F(GraphFixture, StartsWithUnitRanges)
     EXPECT_EQ(box.bottom, kB);
 }
 
-TEST_F(GraphFixture, MapsValuesToPixelsBySinglePrecisionTruncation)
+TEST_F(CurveGraphTest, MapsValuesToPixelsBySinglePrecisionTruncation)
 {
     const struct {
         float min, max, value;
@@ -85,7 +85,7 @@ TEST_F(GraphFixture, MapsValuesToPixelsBySinglePrecisionTruncation)
     }
 }
 
-TEST_F(GraphFixture, FarValuesStayConvertible)
+TEST_F(CurveGraphTest, FarValuesStayConvertible)
 {
     for (float v : {1e30f, -1e30f, INFINITY, -INFINITY, NAN}) {
         const int x = graph.MapX(v), y = graph.MapY(v);
@@ -94,7 +94,7 @@ TEST_F(GraphFixture, FarValuesStayConvertible)
     }
 }
 
-TEST_F(GraphFixture, DefaultsGiveTicksAtZeroAndOneCrossingBottomLeft)
+TEST_F(CurveGraphTest, DefaultsGiveTicksAtZeroAndOneCrossingBottomLeft)
 {
     const CurveGeometry g = graph.BuildGeometry();
     ASSERT_TRUE(g.refused.isEmpty());
@@ -118,7 +118,7 @@ TEST_F(GraphFixture, DefaultsGiveTicksAtZeroAndOneCrossingBottomLeft)
     EXPECT_TRUE(g.curve.empty());   // no formula
 }
 
-TEST_F(GraphFixture, TicksFollowTheStepsAndZeros)
+TEST_F(CurveGraphTest, TicksFollowTheStepsAndZeros)
 {
     ranges(-2, 2, 1, -1, 3, 0.5f);
     graph.XZero = 1;
@@ -132,7 +132,7 @@ TEST_F(GraphFixture, TicksFollowTheStepsAndZeros)
     EXPECT_EQ(g.lines[3].x1(), graph.MapX(1));
 }
 
-TEST_F(GraphFixture, StraightLineRunsAlongTheDiagonal)
+TEST_F(CurveGraphTest, StraightLineRunsAlongTheDiagonal)
 {
     plot("y=x");
     const CurveGeometry g = graph.BuildGeometry();
@@ -149,7 +149,7 @@ TEST_F(GraphFixture, StraightLineRunsAlongTheDiagonal)
         EXPECT_LE(g.curve[i].x() - g.curve[i - 1].x(), 4);
 }
 
-TEST_F(GraphFixture, SamplesAboveTheRangeAreLeftOut)
+TEST_F(CurveGraphTest, SamplesAboveTheRangeAreLeftOut)
 {
     plot("y=2x");
     const CurveGeometry g = graph.BuildGeometry();
@@ -160,7 +160,7 @@ TEST_F(GraphFixture, SamplesAboveTheRangeAreLeftOut)
         EXPECT_GE(p.y(), kT);
 }
 
-TEST_F(GraphFixture, GapsAroundAPoleAreBridged)
+TEST_F(CurveGraphTest, GapsAroundAPoleAreBridged)
 {
     plot("y=1/x");
     ranges(-1, 1, 1, -5, 5, 1);
@@ -180,7 +180,7 @@ TEST_F(GraphFixture, GapsAroundAPoleAreBridged)
     }
 }
 
-TEST_F(GraphFixture, ConstantDrawsOneLineAcrossTheRange)
+TEST_F(CurveGraphTest, ConstantDrawsOneLineAcrossTheRange)
 {
     plot("3");
     graph.YMax = 5;
@@ -193,7 +193,7 @@ TEST_F(GraphFixture, ConstantDrawsOneLineAcrossTheRange)
     EXPECT_LT(g.curve[0].y(), kT);
 }
 
-TEST_F(GraphFixture, TwoVariablesDrawAxesAlone)
+TEST_F(CurveGraphTest, TwoVariablesDrawAxesAlone)
 {
     plot("a+b");
     const CurveGeometry g = graph.BuildGeometry();
@@ -202,7 +202,7 @@ TEST_F(GraphFixture, TwoVariablesDrawAxesAlone)
     EXPECT_TRUE(g.curve.empty());
 }
 
-TEST_F(GraphFixture, UnusableRangesAreRefusedWithAMessage)
+TEST_F(CurveGraphTest, UnusableRangesAreRefusedWithAMessage)
 {
     const struct {
         float xmin, xmax, xstep, ymin, ymax, ystep;
@@ -235,7 +235,7 @@ TEST_F(GraphFixture, UnusableRangesAreRefusedWithAMessage)
     }
 }
 
-TEST_F(GraphFixture, LargestAcceptedTickCountsStayBounded)
+TEST_F(CurveGraphTest, LargestAcceptedTickCountsStayBounded)
 {
     const struct {
         float xmax, xstep;
@@ -252,7 +252,7 @@ TEST_F(GraphFixture, LargestAcceptedTickCountsStayBounded)
     }
 }
 
-TEST_F(GraphFixture, SamplingEndsWhereTheStepNoLongerMovesX)
+TEST_F(CurveGraphTest, SamplingEndsWhereTheStepNoLongerMovesX)
 {
     plot("y=x");
     ranges(1e7f, 1e7f + 8, 1, 1e7f, 1e7f + 8, 1);
@@ -261,7 +261,7 @@ TEST_F(GraphFixture, SamplingEndsWhereTheStepNoLongerMovesX)
     EXPECT_LE(g.curve.size(), size_t((kR - kL) / 3 + 2));
 }
 
-TEST_F(GraphFixture, RefusedRangesShowTheirMessageInsteadOfTheGraph)
+TEST_F(CurveGraphTest, RefusedRangesShowTheirMessageInsteadOfTheGraph)
 {
     plot("y=x");
     QImage image(800, 640, QImage::Format_ARGB32);
@@ -308,7 +308,7 @@ TEST(CurveLabels, LayoutBoxIsCentredOnlyWhenTheTextIsLower)
 
 namespace {
 
-struct PlotterFixture : ::testing::Test {
+struct CurvePlotterTest : ::testing::Test {
     CountingOwner owner;
     CCurvePlotter plotter{&owner, RectLTRB(1, 1, 787, 641)};
     void SetUp() override
@@ -322,7 +322,7 @@ struct PlotterFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(PlotterFixture, PartsStackFromTopToBottom)
+TEST_F(CurvePlotterTest, PartsStackFromTopToBottom)
 {
     auto q = [](const RectLTRB& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)); };
     EXPECT_EQ(q(plotter.Strip().GetRect()), q(RectLTRB(1, 1, 787, 81)));
@@ -331,7 +331,7 @@ TEST_F(PlotterFixture, PartsStackFromTopToBottom)
     EXPECT_EQ(q(plotter.ButtonRect()), q(RectLTRB(1, 621, 787, 641)));
 }
 
-TEST_F(PlotterFixture, ClicksGoToButtonStripThenPanel)
+TEST_F(CurvePlotterTest, ClicksGoToButtonStripThenPanel)
 {
     EXPECT_EQ(plotter.OnClick(0, 0), 0);
     EXPECT_EQ(plotter.OnClick(900, 300), 0);
@@ -353,7 +353,7 @@ TEST_F(PlotterFixture, ClicksGoToButtonStripThenPanel)
     EXPECT_GT(owner.redraws, 0);
 }
 
-TEST_F(PlotterFixture, EveryKeyReplotsWithTheEditedValue)
+TEST_F(CurvePlotterTest, EveryKeyReplotsWithTheEditedValue)
 {
     QImage image(790, 645, QImage::Format_ARGB32);
     auto draw = [&] {

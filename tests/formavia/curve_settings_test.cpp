@@ -21,7 +21,7 @@ PointI centreOf(const RectLTRB& r)
     return r.CenterPoint();
 }
 
-struct PanelFixture : ::testing::Test {
+struct CurveSettingsTest : ::testing::Test {
     CountingOwner owner;
     CCurveSettings panel{&owner, 14, kPanel};
     CNumButton& field(const char* label) { return *panel.Field(QString::fromLatin1(label)); }
@@ -29,7 +29,7 @@ struct PanelFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(PanelFixture, EightFieldsInTwoRowsWithTheirDefaults)
+TEST_F(CurveSettingsTest, EightFieldsInTwoRowsWithTheirDefaults)
 {
     const QFont font = CurveTextFont(14);
     const MathTextSize m = MeasureMathText(QStringLiteral("XStep:00000000"), &font);
@@ -122,7 +122,7 @@ TEST(NumButton, KeysEditTheValueText)
     }
 }
 
-TEST_F(PanelFixture, ValuesAreReadAsFarAsTheyFormANumber)
+TEST_F(CurveSettingsTest, ValuesAreReadAsFarAsTheyFormANumber)
 {
     const struct {
         const char* text;
@@ -136,14 +136,14 @@ TEST_F(PanelFixture, ValuesAreReadAsFarAsTheyFormANumber)
     EXPECT_FLOAT_EQ(panel.GetValue(QStringLiteral("xmax")), 0.0f);
 }
 
-TEST_F(PanelFixture, HiddenPanelTakesNoClicks)
+TEST_F(CurveSettingsTest, HiddenPanelTakesNoClicks)
 {
     EXPECT_EQ(panel.OnClick(centreOf(field("XMin").GetRect())), 0);
     EXPECT_FALSE(field("XMin").Keypad().IsVisible());
     EXPECT_EQ(owner.redraws, 0);
 }
 
-TEST_F(PanelFixture, TypingOnAKeypadEditsItsField)
+TEST_F(CurveSettingsTest, TypingOnAKeypadEditsItsField)
 {
     panel.Show(true);
     CNumButton& xmax = field("XMax");
@@ -168,7 +168,7 @@ TEST_F(PanelFixture, TypingOnAKeypadEditsItsField)
     EXPECT_FALSE(xmax.Keypad().IsVisible());
 }
 
-TEST_F(PanelFixture, AnOpenKeypadTakesTheNextClickOutsideIt)
+TEST_F(CurveSettingsTest, AnOpenKeypadTakesTheNextClickOutsideIt)
 {
     panel.Show(true);
     CNumButton& xmin = field("XMin");
@@ -188,7 +188,7 @@ TEST_F(PanelFixture, AnOpenKeypadTakesTheNextClickOutsideIt)
     EXPECT_TRUE(xmax.Keypad().IsVisible());
 }
 
-TEST_F(PanelFixture, KeypadOverALaterFieldTakesTheClick)
+TEST_F(CurveSettingsTest, KeypadOverALaterFieldTakesTheClick)
 {
     panel.Show(true);
     CNumButton& xmin = field("XMin");
@@ -210,7 +210,7 @@ TEST_F(PanelFixture, KeypadOverALaterFieldTakesTheClick)
     EXPECT_EQ(ymin.GetValueText(), before);
 }
 
-TEST_F(PanelFixture, HidingThePanelClosesEveryKeypad)
+TEST_F(CurveSettingsTest, HidingThePanelClosesEveryKeypad)
 {
     panel.Show(true);
     panel.OnClick(centreOf(field("XMax").GetRect()));
@@ -229,7 +229,7 @@ TEST_F(PanelFixture, HidingThePanelClosesEveryKeypad)
     }
 }
 
-TEST_F(PanelFixture, PressedKeyIsDrawnBlueAndKeypadsLieOverFields)
+TEST_F(CurveSettingsTest, PressedKeyIsDrawnBlueAndKeypadsLieOverFields)
 {
     QImage image(800, 640, QImage::Format_ARGB32);
     auto render = [&] {

@@ -116,7 +116,7 @@ private:
     std::vector<Frame> frames_;
 };
 
-struct DlgFixture : ::testing::Test {
+struct FormaviaDlgTest : ::testing::Test {
     PanelLog log;
     std::unique_ptr<CFormaviaDlg> dlg;
     std::vector<QStringList> asked;
@@ -163,7 +163,7 @@ struct DlgFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(DlgFixture, OpensWithItsControlsAndFontsOfSixteen)
+TEST_F(FormaviaDlgTest, OpensWithItsControlsAndFontsOfSixteen)
 {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Formavia"));
     EXPECT_EQ(dlg->size(), QSize(CFormaviaDlg::kClientWidth, CFormaviaDlg::kClientHeight));
@@ -186,7 +186,7 @@ TEST_F(DlgFixture, OpensWithItsControlsAndFontsOfSixteen)
     EXPECT_EQ(record(), nullptr);
 }
 
-TEST_F(DlgFixture, InputShowsTheFormulaAndHandsItToTessaro)
+TEST_F(FormaviaDlgTest, InputShowsTheFormulaAndHandsItToTessaro)
 {
     listen();
     input(QStringLiteral("x+1"));
@@ -206,7 +206,7 @@ TEST_F(DlgFixture, InputShowsTheFormulaAndHandsItToTessaro)
     EXPECT_TRUE(got->GetValueStrings().isEmpty());
 }
 
-TEST_F(DlgFixture, HandOverCrossesTheSocketOfAnotherThread)
+TEST_F(FormaviaDlgTest, HandOverCrossesTheSocketOfAnotherThread)
 {
     ListenerThread tessaro;
     ASSERT_TRUE(tessaro.listening());
@@ -221,7 +221,7 @@ TEST_F(DlgFixture, HandOverCrossesTheSocketOfAnotherThread)
     EXPECT_EQ(DumpTree(decoded->GetRoot(), true), DumpTree(record()->GetRoot(), true));
 }
 
-TEST_F(DlgFixture, BusyTessaroCostsOnlyTheTimeOut)
+TEST_F(FormaviaDlgTest, BusyTessaroCostsOnlyTheTimeOut)
 {
     QSemaphore hold;
     ListenerThread tessaro(&hold);
@@ -233,7 +233,7 @@ TEST_F(DlgFixture, BusyTessaroCostsOnlyTheTimeOut)
     hold.release(2);
 }
 
-TEST_F(DlgFixture, WithoutTessaroNothingIsSentAndNothingIsShown)
+TEST_F(FormaviaDlgTest, WithoutTessaroNothingIsSentAndNothingIsShown)
 {
     input(QStringLiteral("x+1"));
     EXPECT_TRUE(dlg->View()->HasFormula());
@@ -242,7 +242,7 @@ TEST_F(DlgFixture, WithoutTessaroNothingIsSentAndNothingIsShown)
         EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
 }
 
-TEST_F(DlgFixture, NothingIsSentForEmptyOrRefusedInput)
+TEST_F(FormaviaDlgTest, NothingIsSentForEmptyOrRefusedInput)
 {
     listen();
     input(QStringLiteral("x+1"));
@@ -261,7 +261,7 @@ TEST_F(DlgFixture, NothingIsSentForEmptyOrRefusedInput)
     EXPECT_EQ(frames.size(), 1u);
 }
 
-TEST_F(DlgFixture, CalculateWithoutVariablesShowsTheValueAtOnce)
+TEST_F(FormaviaDlgTest, CalculateWithoutVariablesShowsTheValueAtOnce)
 {
     answer({});
     input(QStringLiteral("2+3"));
@@ -271,7 +271,7 @@ TEST_F(DlgFixture, CalculateWithoutVariablesShowsTheValueAtOnce)
     EXPECT_TRUE(dlg->View()->GetValuesShown());
 }
 
-TEST_F(DlgFixture, CalculateAsksForTheVariablesButNotForY)
+TEST_F(FormaviaDlgTest, CalculateAsksForTheVariablesButNotForY)
 {
     listen();
     answer({"a:2", "x:3", "b:1"});
@@ -285,7 +285,7 @@ TEST_F(DlgFixture, CalculateAsksForTheVariablesButNotForY)
     EXPECT_EQ(frames.size(), 1u);
 }
 
-TEST_F(DlgFixture, CancelledValuesLeaveTheFlagAsItWas)
+TEST_F(FormaviaDlgTest, CancelledValuesLeaveTheFlagAsItWas)
 {
     answer({"x:9"}, false);
     input(QStringLiteral("x+1"));
@@ -303,7 +303,7 @@ TEST_F(DlgFixture, CancelledValuesLeaveTheFlagAsItWas)
     EXPECT_TRUE(dlg->View()->GetValuesShown());
 }
 
-TEST_F(DlgFixture, CalculateAndCurveWithoutAFormulaDoNothing)
+TEST_F(FormaviaDlgTest, CalculateAndCurveWithoutAFormulaDoNothing)
 {
     answer({});
     int curves = 0;
@@ -315,7 +315,7 @@ TEST_F(DlgFixture, CalculateAndCurveWithoutAFormulaDoNothing)
     EXPECT_EQ(record(), nullptr);
 }
 
-TEST_F(DlgFixture, CurveShowsTheFormulaAndLeavesTheFontsAsTheyWere)
+TEST_F(FormaviaDlgTest, CurveShowsTheFormulaAndLeavesTheFontsAsTheyWere)
 {
     input(QStringLiteral("y=x"));
     dlg->FontSizeBox()->setCurrentIndex(8);   // "30"
@@ -330,7 +330,7 @@ TEST_F(DlgFixture, CurveShowsTheFormulaAndLeavesTheFontsAsTheyWere)
     EXPECT_FLOAT_EQ(GetMathFontSize(), 30.0f);
 }
 
-TEST_F(DlgFixture, SizeChosenBeforeAFormulaChangesNothing)
+TEST_F(FormaviaDlgTest, SizeChosenBeforeAFormulaChangesNothing)
 {
     dlg->FontSizeBox()->setCurrentIndex(0);   // "14"
     EXPECT_FLOAT_EQ(GetMathFontSize(), 16.0f);
@@ -338,7 +338,7 @@ TEST_F(DlgFixture, SizeChosenBeforeAFormulaChangesNothing)
     EXPECT_FLOAT_EQ(GetMathFontSize(), 16.0f);
 }
 
-TEST_F(DlgFixture, SizeChosenWithAFormulaRebuildsFontsAndLayout)
+TEST_F(FormaviaDlgTest, SizeChosenWithAFormulaRebuildsFontsAndLayout)
 {
     answer({"x:2"});
     input(QStringLiteral("x+1"));
@@ -359,7 +359,7 @@ TEST_F(DlgFixture, SizeChosenWithAFormulaRebuildsFontsAndLayout)
     EXPECT_EQ(result.left, root.left + MathAHeight() / 2);
 }
 
-TEST_F(DlgFixture, ClicksFrameANodeOrClearTheFrame)
+TEST_F(FormaviaDlgTest, ClicksFrameANodeOrClearTheFrame)
 {
     input(QStringLiteral("x+1"));
     CMathNode* plus = FindLeaf(record()->GetRoot(), QStringLiteral("+"));
@@ -377,7 +377,7 @@ TEST_F(DlgFixture, ClicksFrameANodeOrClearTheFrame)
     EXPECT_EQ(dlg->View()->GetHighlighted(), nullptr);
 }
 
-TEST_F(DlgFixture, HandWritingCreatesThePanelOnceAndShowsItEachTime)
+TEST_F(FormaviaDlgTest, HandWritingCreatesThePanelOnceAndShowsItEachTime)
 {
     dlg->HandWritingButton()->click();
     dlg->HandWritingButton()->click();
@@ -391,7 +391,7 @@ TEST_F(DlgFixture, HandWritingCreatesThePanelOnceAndShowsItEachTime)
     EXPECT_FALSE(dlg->PanelSink()->Advise(dlg->Panel()));
 }
 
-TEST_F(DlgFixture, PanelThatCannotBeMadeOrConnectedIsTriedAgain)
+TEST_F(FormaviaDlgTest, PanelThatCannotBeMadeOrConnectedIsTriedAgain)
 {
     log.failCreate = true;
     dlg->HandWritingButton()->click();
@@ -412,7 +412,7 @@ TEST_F(DlgFixture, PanelThatCannotBeMadeOrConnectedIsTriedAgain)
     EXPECT_EQ(log.shows, 1);
 }
 
-TEST_F(DlgFixture, PanelInsertReplacesSendsAndHides)
+TEST_F(FormaviaDlgTest, PanelInsertReplacesSendsAndHides)
 {
     listen();
     input(QStringLiteral("x+1"));
@@ -435,7 +435,7 @@ TEST_F(DlgFixture, PanelInsertReplacesSendsAndHides)
     EXPECT_EQ(log.hides, 1);
 }
 
-TEST_F(DlgFixture, PanelCloseOnlyHidesAndOtherEventsAreIgnored)
+TEST_F(FormaviaDlgTest, PanelCloseOnlyHidesAndOtherEventsAreIgnored)
 {
     input(QStringLiteral("x+1"));
     const QString shown = DumpTree(record()->GetRoot());

@@ -27,7 +27,7 @@ QImage render(const CFormulaView& view, QSize size = QSize(500, 300))
     return image;
 }
 
-struct ViewFixture : ::testing::Test {
+struct FormulaViewTest : ::testing::Test {
     CountingOwner owner;
     CFormulaView view{&owner};
     void SetUp() override { view.SetRect(RectLTRB(100, 50, 400, 150)); }
@@ -35,7 +35,7 @@ struct ViewFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(ViewFixture, ConstructionMakesFontsOfSixteenAndAnEmptyView)
+TEST_F(FormulaViewTest, ConstructionMakesFontsOfSixteenAndAnEmptyView)
 {
     CreateMathFonts(30);
     CFormulaView fresh(&owner);
@@ -47,7 +47,7 @@ TEST_F(ViewFixture, ConstructionMakesFontsOfSixteenAndAnEmptyView)
     EXPECT_EQ(fresh.GetBackground().argb, 0xFFFFFFFFu);
 }
 
-TEST_F(ViewFixture, FormulaStartsTenPixelsInsideTheTopLeftCorner)
+TEST_F(FormulaViewTest, FormulaStartsTenPixelsInsideTheTopLeftCorner)
 {
     for (const char* text : {"x+1", "(a+b)/2", "sqrt(x)+1", "x^2"}) {
         SCOPED_TRACE(text);
@@ -64,7 +64,7 @@ TEST_F(ViewFixture, FormulaStartsTenPixelsInsideTheTopLeftCorner)
     }
 }
 
-TEST_F(ViewFixture, NewFormulaRedrawsAndLinearTextGoesThroughFormavia)
+TEST_F(FormulaViewTest, NewFormulaRedrawsAndLinearTextGoesThroughFormavia)
 {
     view.SetLinearText(QStringLiteral("x+1"));
     EXPECT_EQ(owner.redraws, 1);
@@ -72,7 +72,7 @@ TEST_F(ViewFixture, NewFormulaRedrawsAndLinearTextGoesThroughFormavia)
     EXPECT_TRUE(view.LinearError().isEmpty());
 }
 
-TEST_F(ViewFixture, NewFormulaResetsValuesShownAndTheHighlight)
+TEST_F(FormulaViewTest, NewFormulaResetsValuesShownAndTheHighlight)
 {
     view.SetLinearText(QStringLiteral("2+3"));
     view.GetRecord()->SetVariableValues({});
@@ -89,7 +89,7 @@ TEST_F(ViewFixture, NewFormulaResetsValuesShownAndTheHighlight)
     EXPECT_FALSE(view.GetRecord()->HasResult());
 }
 
-TEST_F(ViewFixture, WithoutARecordOnlyThePanelAndItsFrameAreDrawn)
+TEST_F(FormulaViewTest, WithoutARecordOnlyThePanelAndItsFrameAreDrawn)
 {
     const QImage image = render(view);
     // Frame on both edges, as a rectangle outline of width right - left.
@@ -107,7 +107,7 @@ TEST_F(ViewFixture, WithoutARecordOnlyThePanelAndItsFrameAreDrawn)
     EXPECT_TRUE(SameRgb(image.pixel(401, 151), kGrey));
 }
 
-TEST_F(ViewFixture, FormulaIsDrawnInTheFormulaColour)
+TEST_F(FormulaViewTest, FormulaIsDrawnInTheFormulaColour)
 {
     view.SetLinearText(QStringLiteral("x+1"));
     const QImage image = render(view);
@@ -115,7 +115,7 @@ TEST_F(ViewFixture, FormulaIsDrawnInTheFormulaColour)
     EXPECT_GT(CountPixels(image, QRect(r.left, r.top, r.Width(), r.Height()), 0xFFFF0000u), 0);
 }
 
-TEST_F(ViewFixture, HighlightedLeafIsFramedExactlyAroundItsRect)
+TEST_F(FormulaViewTest, HighlightedLeafIsFramedExactlyAroundItsRect)
 {
     view.SetLinearText(QStringLiteral("x+1"));
     const QImage plain = render(view);
@@ -138,7 +138,7 @@ TEST_F(ViewFixture, HighlightedLeafIsFramedExactlyAroundItsRect)
         }
 }
 
-TEST_F(ViewFixture, ValuesShownDrawsTheResultUnderTheFormula)
+TEST_F(FormulaViewTest, ValuesShownDrawsTheResultUnderTheFormula)
 {
     view.SetLinearText(QStringLiteral("2+3"));
     const RectLTRB r = view.GetRecord()->GetRoot()->GetRect();
@@ -152,7 +152,7 @@ TEST_F(ViewFixture, ValuesShownDrawsTheResultUnderTheFormula)
     EXPECT_GT(CountPixels(render(view), below, 0xFFFF0000u), CountPixels(before, below, 0xFFFF0000u));
 }
 
-TEST_F(ViewFixture, RefusedTextGivesAnEmptyFormulaWithItsReason)
+TEST_F(FormulaViewTest, RefusedTextGivesAnEmptyFormulaWithItsReason)
 {
     view.SetLinearText(QStringLiteral("x+1"));
     const int redraws = owner.redraws;
@@ -171,7 +171,7 @@ TEST_F(ViewFixture, RefusedTextGivesAnEmptyFormulaWithItsReason)
     EXPECT_TRUE(view.LinearError().isEmpty());
 }
 
-TEST_F(ViewFixture, FormaviaThatImportsNothingLeavesARecordWithoutRoot)
+TEST_F(FormulaViewTest, FormaviaThatImportsNothingLeavesARecordWithoutRoot)
 {
     view.SetMathML(QStringLiteral("not markup"));
     ASSERT_NE(view.GetRecord(), nullptr);
@@ -180,7 +180,7 @@ TEST_F(ViewFixture, FormaviaThatImportsNothingLeavesARecordWithoutRoot)
     EXPECT_EQ(CountPixels(image, QRect(101, 51, 299, 99), 0xFFFFFFFFu), 299 * 99);
 }
 
-TEST_F(ViewFixture, LayoutAfterNewFontsKeepsTheCorner)
+TEST_F(FormulaViewTest, LayoutAfterNewFontsKeepsTheCorner)
 {
     view.SetLinearText(QStringLiteral("x+1"));
     const int narrow = view.GetRecord()->GetRoot()->GetRect().Width();
