@@ -1,0 +1,157 @@
+// The ".inkd" document file: version, pages, current page index, recording.
+#include "FileNode.h"
+
+#include "DataStream.h"
+#include "Folders.h"
+#include "Language.h"
+#include "RecordLimits.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kSaveCapacity = 1048576;
+// Smallest stored page: its kind and an empty object count.
+constexpr int kMinPageBytes = 8;
+
+} // namespace
+
+QString FileNode::TimeStampName(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QStringLiteral("%1-%2-%3-%4-%5-%6")
+        .arg(d.year())
+        .arg(d.month())
+        .arg(d.day())
+        .arg(t.hour())
+        .arg(t.minute())
+        .arg(t.second());
+}
+
+void FileNode::SaveToStream(DataStream& ds)
+{
+    ds.WriteInt(kVersion);
+    ds.WriteInt(int32_t(pages_.size()));
+    for (const auto& page : pages_)
+        SavePageNode(ds, page.get());
+    ds.WriteInt(currentIndex_);
+    recorder_.Save(ds);
+}
+
+bool FileNode::SaveFile(const QString& path)
+{
+    DataStream ds(kSaveCapacity);
+    SaveToStream(ds);
+    if (ds.WriteFailed())
+        return false;
+    return ds.SaveFile(path);
+}
+
+bool FileNode::ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
+                            StepList& steps)
+{
+    int32_t version = 0;
+    ds.ReadInt(version);
+    if (ds.Failed() || (version != kVersion && version != kOldVersion))
+        return false;
+    int32_t count = 0;
+    ds.ReadInt(count);
+    if (!record::CheckCount(ds, count, kMinPageBytes))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<PageNode> page = LoadPageNode(ds, pageHost_, objectHandler_);
+        if (!page || ds.Failed())
+            return false;
+        pages.push_back(std::move(page));
+    }
+    int32_t index = 0;
+    ds.ReadInt(index);
+    if (ds.Failed())
+        return false;
+    current = index;
+    return CStepRecorder::LoadSteps(ds, steps, pageHost_, objectHandler_);
+}
+
+void FileNode::SelectPageAfterLoad(int index)
+{
+    // A stored index outside the page list would leave no page current.
+    if (index < 0 || index >= int(pages_.size()))
+        index = pages_.empty() ? -1 : 0;
+    if (index >= 0)
+        SelectPage(index);
+}
+
+bool FileNode::LoadFile(const QString& path)
+{
+    DataStream ds;
+    if (!ds.LoadFile(path))
+        return false;
+    std::vector<std::unique_ptr<PageNode>> pages;
+    StepList steps;
+    int current = 0;
+    if (!ReadDocument(ds, pages, current, steps))
+        return false;
+    const int offset = int(pages_.size());
+    const int loaded = int(pages.size());
+    for (auto& p : pages)
+        pages_.push_back(std::move(p));
+    if (loaded > 0)
+        SelectPageAfterLoad(current >= 0 && current < loaded ? offset + current : offset);
+    recorder_.AppendSteps(std::move(steps));
+    return true;
+}
+
+bool FileNode::SaveAs()
+{
+    StartTextInput();
+    const QString proposed = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()));
+    QString chosen;
+    if (!AskSaveFileName(proposed, chosen) || chosen.isEmpty())
+        return false;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".inkd");
+    if (!SaveFile(chosen)) {
+        ShowMessage(QStringLiteral("The file could not be saved."), ButtonsOk);
+        return false;
+    }
+    modified_ = 0;
+    Redraw();
+    return true;
+}
+
+bool FileNode::Open()
+{
+    const QString proposed = JoinPath(GetDefaultFolder(), QStringLiteral("1"));
+    QString chosen;
+    if (!AskOpenFileName(proposed, chosen) || chosen.isEmpty())
+        return false;
+    // Read the whole file before anything of the open document is given up.
+    DataStream ds;
+    std::vector<std::unique_ptr<PageNode>> pages;
+    StepList steps;
+    int current = 0;
+    if (!ds.LoadFile(chosen) || !ReadDocument(ds, pages, current, steps)) {
+        ShowMessage(QStringLiteral("The file could not be opened."), ButtonsOk);
+        return false;
+    }
+    EmptySlots();
+    ClearPages();
+    recorder_.ClearSteps();
+    for (auto& p : pages)
+        pages_.push_back(std::move(p));
+    recorder_.AppendSteps(std::move(steps));
+    if (pages_.empty())
+        NewPage(Color(255, 255, 255, 255));
+    SelectPage(0);
+    Redraw();
+    return true;
+}
+
+QString FileNode::GetDefaultFolder()
+{
+    const QString folder = GetUserDefaultPath();
+    QDir().mkpath(folder);
+    return folder;
+}

@@ -1,0 +1,263 @@
+// The document's page list, new documents, and undo and redo of page states.
+#include "FileNode.h"
+
+#include "BaseHelpers.h"
+#include "Language.h"
+
+void FileNode::EmptySlots()
+{
+    active_.reset();
+    touch1_.reset();
+    touch2_.reset();
+}
+
+void FileNode::PreparePageChange(bool emptyPointer, bool notTopmost)
+{
+    if (emptyPointer)
+        active_.reset();
+    touch1_.reset();
+    touch2_.reset();
+    OnPageChanged();
+    if (notTopmost)
+        SetTopmost(0);
+    if (currentPage_)
+        currentPage_->DeselectAll();
+}
+
+void FileNode::NewPage(Color color)
+{
+    PreparePageChange(true, true);
+    auto page = CreatePageNode(PageKind_Board);
+    page->SetBackgroundColor(color);
+    InsertPage(std::move(page));
+    Redraw();
+}
+
+void FileNode::NewTransparentPage()
+{
+    PreparePageChange(true, false);
+    InsertPage(CreatePageNode(PageKind_Transparent));
+    Redraw();
+}
+
+void FileNode::NewImagePage(const QString& path)
+{
+    PreparePageChange(false, true);
+    auto page = CreatePageNode(PageKind_Image);
+    page->SetBackgroundSource(1, QStringList{path});
+    InsertPage(std::move(page));
+}
+
+void FileNode::NewScreenPage()
+{
+    PreparePageChange(true, true);
+    auto page = CreatePageNode(PageKind_Screen);
+    page->SetHost(pageHost_, 1);
+    page->SetBackgroundSource(2, QStringList());
+    InsertPage(std::move(page));
+    Redraw();
+}
+
+void FileNode::NewBackgroundPages()
+{
+    PreparePageChange(true, true);
+    const QString folder = GetModuleFolder() + QStringLiteral("/pic/background/1");
+    const QString filter = QStringLiteral(
+        "(Graphics file)|*.bmp;*.jpg;*.jpeg;*.gif;*.tif;*.emf;*.png;*.wmf;\t\t   |(*.bmp)|*.bmp|(*.jpg)|*.jpg|"
+        "(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)\t\t   |*.emf|(*.png)|*.png|(*.wmf)|*.wmf||");
+    for (const QString& file : AskBackgroundFiles(folder, filter))
+        NewImagePage(file);
+    Redraw();
+}
+
+void FileNode::InsertPage(std::unique_ptr<PageNode> page)
+{
+    if (!page)
+        return;
+    page->SetObjectHandler(objectHandler_);
+    page->SetHost(pageHost_, 1);
+    PageNode* raw = page.get();
+    const int count = int(pages_.size());
+    if (currentIndex_ < 0 || currentIndex_ >= count - 1) {
+        pages_.push_back(std::move(page));
+        currentIndex_ = int(pages_.size()) - 1;
+    } else {
+        pages_.insert(pages_.begin() + currentIndex_ + 1, std::move(page));
+        ++currentIndex_;
+    }
+    currentPage_ = raw;
+    recorder_.AddStep(raw, nullptr);
+    modified_ = 1;
+}
+
+void FileNode::DeletePage(int index)
+{
+    const int count = int(pages_.size());
+    if (index < 0 || index >= count)
+        return;
+    const bool wasCurrent = index == currentIndex_;
+    const bool wasLast = index == count - 1;
+    // Slots may hold nothing of the page, but the current page must never dangle.
+    if (wasCurrent)
+        currentPage_ = nullptr;
+    pages_.erase(pages_.begin() + index);
+    if (wasCurrent) {
+        if (pages_.empty()) {
+            currentIndex_ = -1;
+            NewPage(Color(255, 255, 255, 255));
+        } else if (wasLast) {
+            currentIndex_ = int(pages_.size()) - 1;
+            currentPage_ = pages_[size_t(currentIndex_)].get();
+            Redraw();
+        } else {
+            currentPage_ = pages_[size_t(currentIndex_)].get();
+        }
+    } else if (index < currentIndex_) {
+        --currentIndex_;
+    }
+}
+
+void FileNode::DeleteCurrentPage()
+{
+    OnPageChanged();
+    DeletePage(currentIndex_);
+}
+
+void FileNode::SelectPage(int index)
+{
+    if (index < 0 || index >= int(pages_.size()))
+        return;
+    currentIndex_ = index;
+    currentPage_ = pages_[size_t(index)].get();
+}
+
+void FileNode::GotoPage(int index)
+{
+    OnPageChanged();
+    SetTopmost(0);
+    if (index < 0 || index >= int(pages_.size()))
+        return;
+    if (currentPage_)
+        currentPage_->DeselectAll();
+    SelectPage(index);
+    PlayTransition();
+    Redraw();
+}
+
+int FileNode::NextPage()
+{
+    const int count = int(pages_.size());
+    if (currentIndex_ >= count - 1)
+        return count - 1;
+    GotoPage(currentIndex_ + 1);
+    return currentIndex_;
+}
+
+int FileNode::PrevPage()
+{
+    if (currentIndex_ <= 0)
+        return currentIndex_;
+    GotoPage(currentIndex_ - 1);
+    return currentIndex_;
+}
+
+void FileNode::ClearPages()
+{
+    currentPage_ = nullptr;
+    currentIndex_ = -1;
+    pages_.clear();
+}
+
+void FileNode::NewFile()
+{
+    const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), ButtonsYesNo);
+    // Unsaved work is only given up after a save that worked, or a plain No.
+    if (answer == AnswerYes && !SaveAs())
+        return;
+    EmptySlots();
+    ClearPages();
+    recorder_.ClearSteps();
+    undo_.Clear();
+    NewPage(Color(255, 255, 255, 255));
+}
+
+// ---- undo ----
+
+void FileNode::SaveUndoState()
+{
+    PageSnapshot* current = undo_.GetCurrent();
+    auto snapshot = std::make_unique<PageSnapshot>();
+    snapshot->CaptureFrom(currentPage_);
+    if (snapshot->IsEqual(current))
+        return;
+    undo_.Push(std::move(snapshot));
+    modified_ = 1;
+}
+
+void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
+{
+    if (!snapshot || !snapshot->hasPage)
+        return;
+    // A state of another page goes back into that page, shown; a page that is gone
+    // takes nothing.
+    PageNode* target = currentPage_ && currentPage_->GetPageId() == snapshot->pageId
+                           ? currentPage_
+                           : FindPageById(snapshot->pageId);
+    if (!target)
+        return;
+    if (target != currentPage_) {
+        EmptySlots();
+        OnPageChanged();
+        for (size_t i = 0; i < pages_.size(); ++i)
+            if (pages_[i].get() == target)
+                SelectPage(int(i));
+    }
+    snapshot->RestoreTo(target);
+    target->DeselectAll();
+    Redraw();
+}
+
+void FileNode::Undo()
+{
+    PageSnapshot* s = nullptr;
+    if (undo_.Undo(s))
+        RestoreSnapshot(s);
+    modified_ = 1;
+}
+
+void FileNode::Redo()
+{
+    PageSnapshot* s = nullptr;
+    if (undo_.Redo(s))
+        RestoreSnapshot(s);
+    modified_ = 1;
+}
+
+// ---- recorder ----
+
+void FileNode::StartRecording()
+{
+    recorder_.ClearSteps();
+    recorder_.StartRecording();
+    recorder_.AddStep(currentPage_, nullptr);
+    recordingMark_ = 1;
+}
+
+void FileNode::PlayRecording()
+{
+    if (recorder_.IsReplaying())
+        return;
+    recordingMark_ = 0;
+    recorder_.Replay();
+}
+
+void FileNode::PauseReplay()
+{
+    recorder_.Pause();
+}
+
+void FileNode::StopRecorder()
+{
+    recorder_.Stop();
+    recordingMark_ = 0;
+}
