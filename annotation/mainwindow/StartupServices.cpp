@@ -1,0 +1,182 @@
+#include "StartupServices.h"
+
+#include "Folders.h"
+#include "MessageFrame.h"
+#include "Messaging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+QString JoinCommandLine(const QStringList& arguments)
+{
+    QStringList parts;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String(kDocumentOption) && i + 1 < arguments.size()) {
+            parts << QLatin1Char('"') + arguments[i + 1] + QLatin1Char('"');
+            ++i;
+            continue;
+        }
+        parts << arguments[i];
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+CommandLineRequest ParseCommandLine(const QString& line)
+{
+    CommandLineRequest request;
+    if (line.isEmpty())
+        return request;
+    if (line == QLatin1String("PenRed")) {
+        request.kind = CommandLineRequest::PenColour;
+        request.pen = Color(0xFFFF0000u);
+    } else if (line == QLatin1String("PenBlack")) {
+        request.kind = CommandLineRequest::PenColour;
+        request.pen = Color(0xFF000000u);
+    } else if (line == QLatin1String("PenBlue")) {
+        request.kind = CommandLineRequest::PenColour;
+        request.pen = Color(0xFF0000FFu);
+    } else if (line.size() >= 7) {
+        const QString path = line.mid(1, line.size() - 2);
+        if (path.endsWith(QLatin1String(".inkd"), Qt::CaseSensitive)) {
+            request.kind = CommandLineRequest::Document;
+            request.path = path;
+        }
+    }
+    return request;
+}
+
+QString DesktopExecLine(const QString& programPath)
+{
+    // Desktop entry quoting: the path in double quotes with ", `, $ and \ escaped, and
+    // every backslash doubled once more for the string value; % doubled for field codes.
+    QString quoted;
+    for (QChar c : programPath) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            quoted += QLatin1String("\\\\") + c;
+        else if (c == QLatin1Char('\\'))
+            quoted += QLatin1String("\\\\\\\\");
+        else if (c == QLatin1Char('%'))
+            quoted += QLatin1String("%%");
+        else
+            quoted += c;
+    }
+    return QLatin1Char('"') + quoted + QLatin1String("\" ") + QLatin1String(kDocumentOption) + QLatin1String(" %f");
+}
+
+namespace {
+
+QString TemplateText(const QString& name, const char* fallback)
+{
+    QFile file(JoinPath(ProgramFolder(), QStringLiteral("desktop/") + name));
+    if (file.open(QIODevice::ReadOnly) && file.size() < 65536)
+        return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(fallback);
+}
+
+bool WriteIfMissing(const QString& path, const QString& text)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+        return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+const char* kMimeFallback =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+    "  <mime-type type=\"application/x-inkd\">\n"
+    "    <comment>Tessar Files</comment>\n"
+    "    <glob pattern=\"*.inkd\"/>\n"
+    "  </mime-type>\n"
+    "</mime-info>\n";
+
+const char* kDesktopFallback =
+    "[Desktop Entry]\n"
+    "Type=Application\n"
+    "Name=Inkora\n"
+    "Comment=Tessar Files\n"
+    "Exec=@EXEC@\n"
+    "MimeType=application/x-inkd;\n"
+    "NoDisplay=true\n"
+    "Terminal=false\n";
+
+} // namespace
+
+int RegisterDocumentType(const QString& programPath, const QString& dataHome)
+{
+    QString base = dataHome;
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return 0;
+    int written = 0;
+    const QString mimeFolder = base + QStringLiteral("/mime");
+    if (WriteIfMissing(mimeFolder + QStringLiteral("/packages/inkora-inkd.xml"),
+                       TemplateText(QStringLiteral("inkora-inkd.xml"), kMimeFallback))) {
+        ++written;
+        if (dataHome.isEmpty())
+            QProcess::startDetached(QStringLiteral("update-mime-database"), {mimeFolder});
+    }
+    QString entry = TemplateText(QStringLiteral("inkora.desktop.in"), kDesktopFallback);
+    entry.replace(QStringLiteral("@EXEC@"), DesktopExecLine(programPath));
+    const QString appFolder = base + QStringLiteral("/applications");
+    if (WriteIfMissing(appFolder + QStringLiteral("/inkora.desktop"), entry)) {
+        ++written;
+        if (dataHome.isEmpty())
+            QProcess::startDetached(QStringLiteral("update-desktop-database"), {appFolder});
+    }
+    return written;
+}
+
+int RegisterWithServer(uint32_t handle)
+{
+    const auto answer = SendToWindow(QString::fromLatin1(kServerWindowTitle), WM_SERVER_REGISTER, 102,
+                                     int32_t(handle));
+    return answer ? *answer : -1;
+}
+
+TimerHost::TimerHost(std::function<void(int)> handler) : m_handler(std::move(handler)) {}
+
+TimerHost::~TimerHost() = default;
+
+void TimerHost::SetTimer(int id, int ms)
+{
+    auto& timer = m_timers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
+            if (m_handler)
+                m_handler(id);
+        });
+    }
+    timer->start(std::max(0, ms));
+}
+
+void TimerHost::KillTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it != m_timers.end())
+        it->second->stop();
+}
+
+bool TimerHost::IsActive(int id) const
+{
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive();
+}
+
+int TimerHost::Interval(int id) const
+{
+    auto it = m_timers.find(id);
+    return it == m_timers.end() ? -1 : it->second->interval();
+}

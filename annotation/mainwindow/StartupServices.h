@@ -1,0 +1,72 @@
+#pragma once
+// What start-up needs of the system: the command line, the document type, the server's
+// registration and the window timers by id.
+
+#include "types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTimer;
+
+// ---- command line ----
+
+// The option that the desktop entry uses: the path after it is put in quotes, so a file
+// manager's double click reaches the same rule as a quoted path.
+inline constexpr const char* kDocumentOption = "--document";
+
+// The program's arguments (without the program name) as one command line: joined with
+// single blanks; kDocumentOption and its path become the quoted path.
+QString JoinCommandLine(const QStringList& arguments);
+
+struct CommandLineRequest {
+    enum Kind { None, PenColour, Document };
+    Kind kind = None;
+    Color pen;       // PenColour
+    QString path;    // Document
+};
+
+// "PenRed", "PenBlack", "PenBlue" choose the pen colour; a line of at least 7 characters
+// loses its first and last character (the quotes) and names a document when the rest
+// ends in ".inkd"; anything else asks for nothing.
+CommandLineRequest ParseCommandLine(const QString& line);
+
+// ---- document type ----
+
+// Writes the per-user MIME type of ".inkd" ("Tessar Files") and the desktop entry that
+// opens it with this program, each only when it is missing. dataHome is the XDG data
+// folder (empty: the user's). Returns the number of files written.
+int RegisterDocumentType(const QString& programPath, const QString& dataHome = {});
+// The desktop entry's Exec value for the program with the document option.
+QString DesktopExecLine(const QString& programPath);
+
+// ---- calibration server ----
+
+inline constexpr const char* kServerWindowTitle = "TVR_Server";
+// Registers the window's handle with the server when one answers; its answer (1 with a
+// board connected, 0 without), or -1 when there is no server.
+int RegisterWithServer(uint32_t handle);
+
+// ---- window timers ----
+
+// Timers known by small ids, each restarted by SetTimer and stopped by KillTimer; every
+// expiry calls the handler with the id.
+class TimerHost {
+public:
+    explicit TimerHost(std::function<void(int)> handler);
+    ~TimerHost();
+    void SetTimer(int id, int ms);
+    void KillTimer(int id);
+    bool IsActive(int id) const;
+    // The period, -1 when the timer was never set.
+    int Interval(int id) const;
+
+private:
+    std::function<void(int)> m_handler;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
+};

@@ -1,0 +1,471 @@
+// The main window's life: construction, initialisation, the first document, exit, and the
+// window services the document asks for.
+#include "TessaroDlg.h"
+
+#include "BaseHelpers.h"
+#include "CaptureUtils.h"
+#include "Clock.h"
+#include "DialogResults.h"
+#include "Folders.h"
+#include "Language.h"
+#include "MainToolBar.h"
+#include "MessageFrame.h"
+#include "Messaging.h"
+#include "PathUtils.h"
+#include "TipPopDlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+namespace {
+
+std::function<int(const QString&, int)>& MessageBoxHook()
+{
+    static std::function<int(const QString&, int)> hook;
+    return hook;
+}
+std::function<bool(const QString&, const QString&)>& QuestionHook()
+{
+    static std::function<bool(const QString&, const QString&)> hook;
+    return hook;
+}
+std::function<QString(const QString&, bool)>& FileDialogHook()
+{
+    static std::function<QString(const QString&, bool)> hook;
+    return hook;
+}
+std::function<bool()>& ButtonStateHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
+// The tray icon: a pen nib drawn by code.
+QIcon ProgramIcon()
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 90, 170));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QPainterPath nib;
+    nib.moveTo(9, 24);
+    nib.lineTo(12, 16);
+    nib.lineTo(22, 6);
+    nib.lineTo(26, 10);
+    nib.lineTo(16, 20);
+    nib.closeSubpath();
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPath(nib);
+    return QIcon(QPixmap::fromImage(image));
+}
+
+// The button set of a question as the document and the program pass it (the document's
+// "Ok" is 0).
+int ButtonSetOf(int buttons)
+{
+    return buttons >= MB_SET_OK && buttons <= MB_SET_YESNOCANCEL ? buttons : MB_SET_OK;
+}
+
+} // namespace
+
+void CTessaroDlg::SetMessageBoxHook(std::function<int(const QString&, int)> hook)
+{
+    MessageBoxHook() = std::move(hook);
+}
+void CTessaroDlg::SetSystemQuestionHook(std::function<bool(const QString&, const QString&)> hook)
+{
+    QuestionHook() = std::move(hook);
+}
+void CTessaroDlg::SetFileDialogHook(std::function<QString(const QString&, bool)> hook)
+{
+    FileDialogHook() = std::move(hook);
+}
+void CTessaroDlg::SetButtonStateHook(std::function<bool()> hook)
+{
+    ButtonStateHook() = std::move(hook);
+}
+
+CTessaroDlg::CTessaroDlg(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_timers([this](int id) { OnTimer(id); })
+{
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
+    // A transparent page shows the desktop: the window is translucent from the start (it
+    // cannot become so later); opaque pages paint every pixel.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    m_previousTool = ToolId::Curve;
+    m_settings.Gusture = 1;
+    m_settings.RecTime = 1000;
+    m_autoSavePath = GetTempFolder() + QStringLiteral("AutoSave.inkd");
+}
+
+CTessaroDlg::~CTessaroDlg()
+{
+    // The document must not be reached by windows that outlive it.
+    RemoveTrayIcon();
+    m_dragHelper.reset();
+    delete m_mainToolBar.data();
+    m_endpoint.reset();
+}
+
+uint32_t CTessaroDlg::WindowHandle() const
+{
+    return m_endpoint ? m_endpoint->handle() : 0;
+}
+
+bool CTessaroDlg::OnInitDialog()
+{
+    AddTrayIcon();
+    RegisterWithServer();
+    RegisterTouchInput();
+    Attach(this, this);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
+    setGeometry(QRect(origin, ScreenSize()));
+    EnsureBuffers();
+    StartUp();
+    CreateToolBars();
+    return true;
+}
+
+void CTessaroDlg::AddTrayIcon()
+{
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_tray = new QSystemTrayIcon(ProgramIcon(), this);
+    m_tray->setToolTip(QString::fromLatin1(kWindowTitle));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            OnTrayIcon();
+    });
+    m_tray->show();
+}
+
+void CTessaroDlg::RemoveTrayIcon()
+{
+    if (m_tray) {
+        m_tray->hide();
+        delete m_tray;
+        m_tray = nullptr;
+    }
+}
+
+void CTessaroDlg::OnTrayIcon()
+{
+    if (ShowMessage(GetLanguageText(273, QStringLiteral("Exit?")), MB_SET_YESNO) == IDYES)
+        ExitApplication();
+}
+
+void CTessaroDlg::RegisterWithServer()
+{
+    if (m_endpoint)
+        return;
+    m_endpoint = std::make_unique<MessageEndpoint>(
+        QString::fromLatin1(kWindowTitle),
+        [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {
+            return OnWindowMessage(message, wParam, lParam, payload);
+        });
+    if (!m_endpoint->listen()) {
+        // The title is taken (another session's window): still reachable by handle.
+        m_endpoint = std::make_unique<MessageEndpoint>(
+            QString(), [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {
+                return OnWindowMessage(message, wParam, lParam, payload);
+            });
+        if (!m_endpoint->listen())
+            return;
+    }
+    ::RegisterWithServer(m_endpoint->handle());
+}
+
+int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
+{
+    (void)message; (void)wParam; (void)lParam; (void)payload;
+    return 0;
+}
+
+void CTessaroDlg::RegisterTouchInput()
+{
+    for (const QInputDevice* device : QInputDevice::devices()) {
+        const auto* pointing = qobject_cast<const QPointingDevice*>(device);
+        if (device->type() == QInputDevice::DeviceType::TouchScreen && pointing && pointing->maximumPoints() >= 2) {
+            setAttribute(Qt::WA_AcceptTouchEvents);
+            return;
+        }
+    }
+}
+
+void CTessaroDlg::StartUp()
+{
+    LoadSettings();
+    m_documentOpened = false;
+    const CommandLineRequest request = ParseCommandLine(m_commandLine);
+    if (request.kind == CommandLineRequest::PenColour) {
+        SetPenColor(request.pen);
+    } else if (request.kind == CommandLineRequest::Document) {
+        LoadFile(request.path);
+        SelectPage(0);
+        SetTool(ToolId::Select);
+        SetModified(0);
+        m_timers.SetTimer(kTimerLaser, 600);
+        m_documentOpened = true;
+    }
+    if (!m_documentOpened && QFileInfo(m_autoSavePath).isFile()) {
+        const QString text = GetLanguageText(279, QStringLiteral("Continue last operate?"));
+        const QString caption = GetLanguageText(276, QStringLiteral("Notice"));
+        bool yes = false;
+        if (QuestionHook())
+            yes = QuestionHook()(text, caption);
+        else
+            yes = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+                  QMessageBox::Yes;
+        if (yes && LoadFile(m_autoSavePath)) {
+            SelectPage(0);
+            // The restored work exists nowhere but in the autosave file, which exit deletes:
+            // it counts as unsaved so that exit offers to save it.
+            SetModified(1);
+            m_documentOpened = GetPageCount() > 0;
+        }
+    }
+    if (!m_documentOpened) {
+        switch (m_settings.StartupPage) {
+        case 0: NewPage(kStartPageColor); break;
+        case 1: NewTransparentPage(); break;
+        case 2: NewScreenPage(); break;
+        case 3:
+            NewImagePage(GetModuleFolder() + QStringLiteral("/UI/Icon/StartPageLogo.png"));
+            break;
+        default: break;
+        }
+        SaveUndoState();
+        // A fresh start page holds nothing to save.
+        SetModified(0);
+    }
+    Redraw();
+    SetAutoSaveTimer(m_settings.AutoSaveTime);
+}
+
+void CTessaroDlg::CreateToolBars()
+{
+    if (!m_mainToolBar) {
+        m_mainToolBar = new CMainToolBar(nullptr, this);
+        m_mainToolBar->OnInitDialog();
+    }
+    m_mainToolBar->show();
+}
+
+void CTessaroDlg::ExitApplication()
+{
+    if (IsModified()) {
+        const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
+        if (answer == IDYES) {
+            // Without a saved copy the autosave file is the only one: keep running.
+            if (!SaveAs())
+                return;
+        } else if (answer != IDNO) {
+            // Cancel, and whatever else closed the box (Enter, Esc), keeps the document.
+            return;
+        }
+    }
+    QFile::remove(m_autoSavePath);
+    m_quitRequested = true;
+    m_timers.KillTimer(kTimerAutoSave);
+    if (m_mainToolBar)
+        m_mainToolBar->hide();
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void CTessaroDlg::closeEvent(QCloseEvent* e)
+{
+    if (m_quitRequested) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    ExitApplication();
+}
+
+void CTessaroDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        ExitApplication();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// ---- window services ----
+
+void CTessaroDlg::EnsureBuffers()
+{
+    const QSize size = this->size();
+    if (size.isEmpty())
+        return;
+    if (m_front.size() != size) {
+        QImage front(size, QImage::Format_ARGB32_Premultiplied);
+        front.fill(QColor(kStartPageColor.toQColor()));
+        m_front = front;
+    }
+    if (GetBackBuffer().size() != size)
+        CreateBackBuffer(size);
+}
+
+void CTessaroDlg::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    EnsureBuffers();
+    Redraw();
+}
+
+void CTessaroDlg::paintEvent(QPaintEvent* e)
+{
+    if (m_front.isNull())
+        return;
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(e->rect(), m_front, e->rect());
+}
+
+void CTessaroDlg::Redraw()
+{
+    EnsureBuffers();
+    if (GetCurrentPage()) {
+        FileNode::Redraw();
+        return;
+    }
+    // No page (a document that loaded nothing, or no start page): a plain board colour.
+    if (!m_front.isNull()) {
+        m_front.fill(QColor(kStartPageColor.toQColor()));
+        update();
+    }
+}
+
+void CTessaroDlg::ShowOnWindow(const QImage& picture, const QRect& rect, bool layered)
+{
+    EnsureBuffers();
+    if (m_front.isNull() || picture.isNull())
+        return;
+    const QRect area = rect.intersected(m_front.rect()).intersected(picture.rect());
+    if (area.isEmpty())
+        return;
+    {
+        QPainter p(&m_front);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(area.topLeft(), picture, area);
+        if (!layered) {
+            // Opaque pages never let the desktop through, whatever alpha the picture has.
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(area, Qt::white);
+        }
+    }
+    update(area);
+}
+
+void CTessaroDlg::DrawOnWindow(const QImage& picture, QPoint at)
+{
+    EnsureBuffers();
+    if (m_front.isNull() || picture.isNull())
+        return;
+    {
+        QPainter p(&m_front);
+        p.drawImage(at, picture);
+    }
+    update(QRect(at, picture.size()));
+}
+
+std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()
+{
+    const QSize screen = ScreenSize();
+    return CaptureScreenRect(0, 0, screen.width(), screen.height());
+}
+
+void CTessaroDlg::GetPageSize(int& width, int& height)
+{
+    if (size().isEmpty()) {
+        FileNode::GetPageSize(width, height);
+        return;
+    }
+    width = this->width();
+    height = this->height();
+}
+
+int CTessaroDlg::ShowMessage(const QString& text, int buttons)
+{
+    const int set = ButtonSetOf(buttons);
+    if (MessageBoxHook())
+        return MessageBoxHook()(text, set);
+    CTipPopDlg box(this, text, set);
+    return box.DoModal();
+}
+
+void CTessaroDlg::SetTool(int tool)
+{
+    // The stroke in progress belongs to the tool it began with; it ends before the change.
+    if (m_penDown && tool != GetTool())
+        EndPointerStroke();
+    FileNode::SetTool(tool);
+    setCursor(IsDrawingTool(tool) ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+void CTessaroDlg::SetTopmost(int topmost)
+{
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowStaysOnTopHint, topmost != 0);
+}
+
+void CTessaroDlg::SetClickThrough(bool on)
+{
+    m_clickThrough = on;
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowTransparentForInput, on);
+}
+
+bool CTessaroDlg::AskSaveFileName(const QString& proposed, QString& chosen)
+{
+    if (FileDialogHook())
+        chosen = FileDialogHook()(proposed, true);
+    else
+        chosen = QFileDialog::getSaveFileName(this, QString(), proposed + QStringLiteral(".inkd"),
+                                              QStringLiteral("Tessar Files (*.inkd)"));
+    return !chosen.isEmpty();
+}
+
+bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
+{
+    if (FileDialogHook())
+        chosen = FileDialogHook()(proposed, false);
+    else
+        chosen = QFileDialog::getOpenFileName(this, QString(), QFileInfo(proposed).absolutePath(),
+                                              QStringLiteral("Tessar Files (*.inkd)"));
+    return !chosen.isEmpty();
+}
+
+void CTessaroDlg::OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y)
+{
+    (void)kind; (void)image; (void)data; (void)x; (void)y;
+}
+
+bool CTessaroDlg::AnyButtonDown() const
+{
+    if (ButtonStateHook())
+        return ButtonStateHook()();
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The annotation program's main window: a caption-less window covering the primary screen
+// that is at once the view and the open document. Its code is spread by concern:
+// TessaroDlg.cpp (life from start-up to exit, window services), TessaroInput.cpp (mouse and
+// touch), TessaroTimers.cpp (timers, settings, autosave).
+
+#include "DragImageHelper.h"
+#include "MainToolBar.h"
+#include "FileNode.h"
+#include "Settings.h"
+#include "StartupServices.h"
+#include "WidgetEvents.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CMainToolBar;
+class QTouchEvent;
+class MessageEndpoint;
+class QSystemTrayIcon;
+
+// Timer ids of the main window.
+enum TessaroTimer {
+    kTimerClickThrough = 0,   // 800 ms
+    kTimerAutoSave = 1,       // AutoSaveTime minutes
+    kTimerLaser = 2,          // 600 ms
+    kTimerStrokeOrder = 3,    // 1000 ms
+    kTimerRecognition = 4,    // RecTime ms
+};
+
+class CTessaroDlg : public QWidget, public FileNode, public IMenuEvent, public IVirEditEvent, public IDragEvent {
+    Q_OBJECT
+public:
+    static constexpr const char* kWindowTitle = "Tessaro";
+    static constexpr Color kStartPageColor{255, 250, 250, 255};
+
+    explicit CTessaroDlg(QWidget* parent = nullptr);
+    ~CTessaroDlg() override;
+
+    // ---- start-up and exit ----
+    // The command line as one string, without the program name; read by StartUp.
+    void SetCommandLine(const QString& line) { m_commandLine = line; }
+    // Tray icon, server registration, touch, full screen, first document, toolbars.
+    bool OnInitDialog();
+    void StartUp();
+    void CreateToolBars();
+    void RegisterTouchInput();
+    void ExitApplication();
+    void OnTrayIcon();
+    // Whether the exit path has asked the program to end.
+    bool IsQuitRequested() const { return m_quitRequested; }
+    const QString& AutoSavePath() const { return m_autoSavePath; }
+    uint32_t WindowHandle() const;
+    // The opened-document flag of the last StartUp (command line or autosave).
+    bool StartedWithDocument() const { return m_documentOpened; }
+
+    // ---- settings and timers ----
+    void LoadSettings();
+    void SaveSettings();
+    void SetAutoSaveTimer(int minutes);
+    void OnTimer(int id);
+    void AutoSave();
+    void StepLaserColours();
+    void ShowSettingsDialog();
+    InkoraSettings& Settings() { return m_settings; }
+    TimerHost& Timers() { return m_timers; }
+
+    // ---- pointer input (client coordinates) ----
+    void OnLButtonDown(int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnLButtonDblClk(int x, int y);
+    void PenDown(int x, int y);
+    void PenMove(int x, int y);
+    void PenUp(int x, int y);
+    // One touch message: the contacts in hundredths of a pixel, ids never 0.
+    void OnTouchInputs(const std::vector<TouchInput>& inputs);
+    bool OnSingleTouch(const TouchInput& input);
+    bool IsMouseSuppressed();
+    void MarkTouchInput();
+    void SwitchToSelectTool();
+    void RestoreToolAfterSelect();
+    bool IsPointerDown() const { return m_penDown != 0; }
+    void FillRegion(int x, int y, uint32_t rgb);
+
+    // ---- host operations ----
+    void Redraw() override;
+    std::unique_ptr<QImage> CaptureScreen() override;
+    void GetPageSize(int& width, int& height) override;
+    int ShowMessage(const QString& text, int buttons) override;
+    void SetTool(int tool) override;
+    void SetTopmost(int topmost) override;
+    bool HasWindow() const override { return true; }
+    void ShowOnWindow(const QImage& picture, const QRect& rect, bool layered) override;
+    void DrawOnWindow(const QImage& picture, QPoint at) override;
+    bool AskSaveFileName(const QString& proposed, QString& chosen) override;
+    bool AskOpenFileName(const QString& proposed, QString& chosen) override;
+    void OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y) override;
+    // Messages from other programs; the board events and hand-overs are served elsewhere.
+    virtual int32_t OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload);
+
+    // What the window shows now.
+    const QImage& FrontImage() const { return m_front; }
+    CMainToolBar* MainToolBar() const { return m_mainToolBar; }
+    CDragImageHelper* DragHelper() const { return m_dragHelper.get(); }
+
+    // ---- replaceable services (tests script them) ----
+    // The program's message box: (text, button set) -> IDOK, IDYES, IDNO or IDCANCEL.
+    static void SetMessageBoxHook(std::function<int(const QString&, int)> hook);
+    // The system's Yes/No question: (text, caption) -> true for Yes.
+    static void SetSystemQuestionHook(std::function<bool(const QString&, const QString&)> hook);
+    // The file dialogs: (proposed, save) -> the chosen path, empty when cancelled.
+    static void SetFileDialogHook(std::function<QString(const QString&, bool)> hook);
+    // Whether a mouse button is held anywhere on the desktop.
+    static void SetButtonStateHook(std::function<bool()> hook);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void RegisterWithServer();
+    void EnsureBuffers();
+    bool AnyButtonDown() const;
+    void SetClickThrough(bool on);
+    void CommitActiveStroke();
+    void EndPointerStroke();
+    void BeginShapedObject(int tool);
+    void OnTouchEvent(QTouchEvent* e);
+
+    // Input state
+    int m_penDown = 0;
+    PointI m_downPoint;
+    PointI m_lastPoint;
+    int m_pressedHit = 0;
+    int m_hoverHit = 0;
+    int m_strokeTool = -1;   // the tool the pointer went down with
+    // Tool return
+    int m_previousTool = ToolId::Curve;
+    int m_panReturns = 0;
+    int m_selectReturns = 0;
+    uint32_t m_lastPenUpTick = 0;
+    int m_touchSuppress = 0;
+    uint32_t m_touchTick = 0;
+    int m_selectReturnFlag = 0;
+    uint32_t m_selectReturnTick = 0;
+    int m_dblClickMark = 0;
+    uint32_t m_dblClickTick = 0;
+    unsigned m_gestureCounter = 0;
+
+    InkoraSettings m_settings;
+    QString m_autoSavePath;
+    QString m_commandLine;
+    bool m_documentOpened = false;
+    bool m_quitRequested = false;
+    bool m_clickThrough = false;
+
+    TimerHost m_timers;
+    QImage m_front;
+    QPointer<CMainToolBar> m_mainToolBar;
+    std::unique_ptr<CDragImageHelper> m_dragHelper;
+    std::unique_ptr<MessageEndpoint> m_endpoint;
+    QSystemTrayIcon* m_tray = nullptr;
+};

@@ -1,0 +1,520 @@
+// The main window's pointer input: mouse and touch turned into PenDown, PenMove and PenUp,
+// dispatched by the current tool.
+#include "TessaroDlg.h"
+
+#include "CaptureUtils.h"
+#include "Clock.h"
+#include "PenNodeCover.h"
+#include "PenNodeFactory.h"
+#include "WidgetEvents.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+
+#include <cmath>
+
+namespace {
+
+bool IsShapedTool(int tool)
+{
+    return (tool >= ToolId::TriFigure && tool <= ToolId::MathsFigure) || tool == ToolId::Cover ||
+           tool == ToolId::Stroke;
+}
+
+bool IsTrackedStroke(int tool)
+{
+    return tool == ToolId::Curve || tool == ToolId::Brush || tool == ToolId::Semitransparent ||
+           tool == ToolId::Writingbrush || tool == ToolId::Texture || tool == ToolId::Laser;
+}
+
+RectLTRB Spanned(PointI a, PointI b)
+{
+    return RectLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
+} // namespace
+
+// ---- Qt events ----
+
+void CTessaroDlg::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const QPoint p = e->position().toPoint();
+        OnLButtonDown(p.x(), p.y());
+    }
+}
+
+void CTessaroDlg::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    OnMouseMove(p.x(), p.y());
+}
+
+void CTessaroDlg::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const QPoint p = e->position().toPoint();
+        OnLButtonUp(p.x(), p.y());
+    }
+}
+
+void CTessaroDlg::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        const QPoint p = e->position().toPoint();
+        OnLButtonDblClk(p.x(), p.y());
+    }
+}
+
+bool CTessaroDlg::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        OnTouchEvent(static_cast<QTouchEvent*>(e));
+        e->accept();
+        return true;
+    default:
+        break;
+    }
+    if (e->type() == FunctionButtonEvent::eventType()) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void CTessaroDlg::OnTouchEvent(QTouchEvent* e)
+{
+    std::vector<TouchInput> inputs;
+    for (const QEventPoint& point : e->points()) {
+        TouchInput in;
+        const QPointF pos = point.position();
+        in.x = int(std::lround(pos.x() * 100.0));
+        in.y = int(std::lround(pos.y() * 100.0));
+        // Qt numbers contacts from 0, and 0 is never a contact for the document.
+        in.id = point.id() + 1;
+        if (e->type() == QEvent::TouchCancel || point.state() == QEventPoint::Released)
+            in.flags = TouchUp;
+        else if (point.state() == QEventPoint::Pressed)
+            in.flags = TouchDown;
+        else
+            in.flags = TouchMove;
+        inputs.push_back(in);
+    }
+    OnTouchInputs(inputs);
+}
+
+// ---- mouse ----
+
+bool CTessaroDlg::IsMouseSuppressed()
+{
+    if (!m_touchSuppress)
+        return false;
+    if (uint32_t(Tick() - m_touchTick) <= 100)
+        return true;
+    m_touchSuppress = 0;
+    return false;
+}
+
+void CTessaroDlg::MarkTouchInput()
+{
+    m_touchSuppress = 1;
+    m_touchTick = Tick();
+}
+
+void CTessaroDlg::OnLButtonDown(int x, int y)
+{
+    if (IsMouseSuppressed())
+        return;
+    PenDown(x, y);
+}
+
+void CTessaroDlg::OnMouseMove(int x, int y)
+{
+    if (IsMouseSuppressed())
+        return;
+    PenMove(x, y);
+}
+
+void CTessaroDlg::OnLButtonUp(int x, int y)
+{
+    if (IsMouseSuppressed())
+        return;
+    if (m_dblClickMark) {
+        m_dblClickMark = 0;
+        if (uint32_t(Tick() - m_dblClickTick) < 20) {
+            // The release of the double click itself: the stroke it began ends here too,
+            // or hovering would go on drawing without contact.
+            ActiveObject().reset();
+            m_penDown = 0;
+            m_lastPenUpTick = Tick();
+            return;
+        }
+    }
+    PenUp(x, y);
+}
+
+void CTessaroDlg::OnLButtonDblClk(int x, int y)
+{
+    if (!IsDrawingTool())
+        return;
+    if (IsMouseSuppressed())
+        return;
+    PenDown(x, y);
+    m_dblClickMark = 1;
+    m_dblClickTick = Tick();
+}
+
+void CTessaroDlg::SwitchToSelectTool()
+{
+    m_selectReturnFlag = 1;
+    m_selectReturnTick = Tick();
+    if (GetTool() != ToolId::Select && GetTool() != ToolId::Pan)
+        m_previousTool = GetTool();
+    FileNode::SetTool(ToolId::Select);
+}
+
+void CTessaroDlg::RestoreToolAfterSelect()
+{
+    if (m_selectReturnFlag && uint32_t(Tick() - m_selectReturnTick) > 500) {
+        m_selectReturnFlag = 0;
+        FileNode::SetTool(m_previousTool);
+    }
+}
+
+// ---- the pointer operations ----
+
+void CTessaroDlg::BeginShapedObject(int tool)
+{
+    std::unique_ptr<PenNode>& slot = ActiveObject();
+    slot = CreatePenNode(tool);
+    if (!slot)
+        return;
+    slot->SetOwner(this, 1);
+    slot->SetColor(GetPenColor());
+    slot->SetPenWidth(GetLineWidth());
+    if (tool == ToolId::Line) {
+        int dash = GetDashKind();
+        slot->SetProperty(16, {static_cast<void*>(&dash)});
+    } else if (tool >= ToolId::TriFigure && tool <= ToolId::MathsFigure) {
+        int kind = GetToolParameter();
+        slot->SetProperty(13, {static_cast<void*>(&kind)});
+    }
+}
+
+void CTessaroDlg::PenDown(int x, int y)
+{
+    if (IsPlaying())
+        return;
+    PageNode* page = GetCurrentPage();
+    if (m_selectReturns && GetTool() == ToolId::Select && page && page->CountSelected() > 0) {
+        if (page->HitTestSelected(x, y, 0) == 0) {
+            SetTool(m_previousTool);
+            page->DeselectAll();
+            m_selectReturns = 0;
+            Redraw();
+        }
+    }
+    RestoreToolAfterSelect();
+    m_penDown = 1;
+    m_downPoint = m_lastPoint = PointI(x, y);
+    const int tool = GetTool();
+    m_strokeTool = tool;
+    if (tool != ToolId::Select && page)
+        page->DeselectAll();
+
+    if (IsDrawingTool(tool)) {
+        BeginObject(ActiveObject(), 0);
+        AddPointToActiveObject(x, y);
+    } else if (tool == ToolId::Line) {
+        BeginShapedObject(tool);
+        AddPointToActiveObject(x, y);
+    } else if (IsShapedTool(tool) && tool != ToolId::Stroke) {
+        BeginShapedObject(tool);
+    } else if (tool == ToolId::Select) {
+        if (page && page->CountSelected() > 0) {
+            m_pressedHit = page->HitTestSelected(x, y, 1);
+            if (m_pressedHit == 0) {
+                page->DeselectAll();
+                Redraw();
+            }
+        }
+    } else if (tool == ToolId::Pan) {
+        if (page && page->SelectInRect(x, y, x + 1, y + 1) > 0 && page->CountSelected() > 0) {
+            m_pressedHit = page->HitTestSelected(x, y, 0);
+            SetTool(ToolId::Select);
+            m_selectReturns = 1;
+            if (m_pressedHit == 2)
+                page->HitTestSelected(x, y, 1);
+        } else {
+            m_selectReturns = 0;
+        }
+    }
+}
+
+void CTessaroDlg::PenMove(int x, int y)
+{
+    if (IsPlaying())
+        return;
+    if (m_dragHelper && m_dragHelper->DragTo(x, y))
+        return;
+    PageNode* page = GetCurrentPage();
+    const int tool = GetTool();
+    if (m_penDown) {
+        if (tool == ToolId::Select) {
+            if (page && page->CountSelected() > 0) {
+                page->DragSelectedHandle(m_lastPoint.x, m_lastPoint.y, x, y);
+                if (IsMotionRunning())
+                    Redraw();
+                else
+                    RenderSelectedLayer();
+            } else {
+                ShowRubberBand(m_downPoint.x, m_downPoint.y, x, y);
+            }
+        } else if (tool == ToolId::Polyline || tool == ToolId::Stamp || tool == ToolId::Intelligence ||
+                   tool == ToolId::Line) {
+            AddPointToActiveObject(x, y);
+            UpdateActiveObject();
+        } else if (IsTrackedStroke(tool)) {
+            TrackObject(ActiveObject(), PointI(x, y), 0);
+            UpdateActiveObject();
+        } else if (IsShapedTool(tool)) {
+            SetCreatedObjectRect(m_downPoint.x, m_downPoint.y, x, y);
+            UpdateActiveObject();
+        } else if (tool == ToolId::Pan && page) {
+            page->Pan(m_lastPoint.x, m_lastPoint.y, x, y);
+            Redraw();
+        }
+        m_lastPoint = PointI(x, y);
+    } else if (tool == ToolId::Select && page) {
+        m_hoverHit = page->HitTestSelected(x, y, 0);
+    }
+}
+
+void CTessaroDlg::CommitActiveStroke()
+{
+    PenNode* committed = AddObjectToPage(std::move(ActiveObject()));
+    ActiveObject().reset();
+    DrawIntoBackBuffer(committed);
+    DrawActiveObjects();
+    if (committed)
+        Present(GetBackBuffer());
+}
+
+void CTessaroDlg::EndPointerStroke()
+{
+    // A tool change while the pointer is down: the stroke in progress is kept as it is,
+    // a shape being dragged out is dropped, and the release that follows does nothing.
+    if (ActiveObject()) {
+        if (IsDrawingTool(m_strokeTool) && m_strokeTool != ToolId::Polyline)
+            CommitActiveStroke();
+        else
+            ActiveObject().reset();
+        SaveUndoState();
+    }
+    m_penDown = 0;
+}
+
+void CTessaroDlg::PenUp(int x, int y)
+{
+    m_lastPenUpTick = Tick();
+    if (IsPlaying())
+        return;
+    if (m_dragHelper && m_dragHelper->Drop(x, y))
+        return;
+    if (!m_penDown)
+        return;
+    m_penDown = 0;
+    PageNode* page = GetCurrentPage();
+    const PointI at(x, y);
+    if (page && page->GetKind() == PageKind_Transparent) {
+        const double d = std::hypot(double(x - m_downPoint.x), double(y - m_downPoint.y));
+        if (d < 10.0) {
+            // A tap goes through to the desktop below.
+            SetTopmost(1);
+            SetClickThrough(true);
+            m_timers.SetTimer(kTimerClickThrough, 800);
+        }
+    }
+    const int tool = GetTool();
+    if (tool == ToolId::Select) {
+        if (page) {
+            if (page->CountSelected() == 0) {
+                const RectLTRB r = Spanned(m_downPoint, at);
+                page->SelectInRect(r.left, r.top, r.right, r.bottom);
+            }
+            page->ClearHandleStates();
+        }
+        Redraw();
+        dragX_ = 0.0f;
+        dragY_ = 0.0f;
+    } else if (IsTrackedStroke(tool)) {
+        TrackObject(ActiveObject(), at, 0);
+        if (tool == ToolId::Semitransparent) {
+            AddObjectToPage(std::move(ActiveObject()));
+            ActiveObject().reset();
+            Redraw();
+        } else {
+            CommitActiveStroke();
+        }
+    } else if (tool == ToolId::Stamp) {
+        AddPointToActiveObject(x, y);
+        CommitActiveStroke();
+    } else if (tool == ToolId::Intelligence || tool == ToolId::Line) {
+        AddPointToActiveObject(x, y);
+        AddObjectToPage(std::move(ActiveObject()));
+        ActiveObject().reset();
+        Redraw();
+    } else if (tool == ToolId::Polyline) {
+        TrackObject(ActiveObject(), at, 0);
+        DrawActiveObjects();
+        ActiveObject().reset();
+    } else if (IsShapedTool(tool)) {
+        // Only an object that is being drawn can be placed (the stroke-order tool makes
+        // none on the press, and a page change drops it).
+        if (ActiveObject()) {
+            SetCreatedObjectRect(m_downPoint.x, m_downPoint.y, x, y);
+            ActiveObject()->SetState(1);
+            if (tool == ToolId::Cover)
+                if (auto* cover = dynamic_cast<PenNode_Cover*>(ActiveObject().get()))
+                    cover->BuildCoverImage();
+            AddObjectToPage(std::move(ActiveObject()));
+            ActiveObject().reset();
+            Redraw();
+            SetTool(ToolId::Select);
+        }
+    } else if (tool == ToolId::Pan) {
+        if (page)
+            page->Pan(m_lastPoint.x, m_lastPoint.y, x, y);
+        if (m_panReturns)
+            SetTool(m_previousTool);
+        Redraw();
+    } else if (tool == ToolId::Fill) {
+        FillRegion(x, y, GetPenColor().ToCOLORREF());
+        if (page)
+            page->DeselectAll();
+        Redraw();
+    }
+    SaveUndoState();
+}
+
+void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
+{
+    PageNode* page = GetCurrentPage();
+    if (!page || size().isEmpty())
+        return;
+    QImage preview(size(), QImage::Format_ARGB32_Premultiplied);
+    preview.fill(Qt::transparent);
+    {
+        QPainter p(&preview);
+        p.setRenderHint(QPainter::Antialiasing);
+        page->DrawPreview(p);
+    }
+    RectLTRB area(0, 0, width(), height());
+    std::unique_ptr<QImage> filled = FloodFillRegion(preview, x, y, rgb, area);
+    if (!filled)
+        return;
+    std::unique_ptr<PenNode> object = CreatePenNode(8);
+    if (!object)
+        return;
+    object->SetProperty(9, {static_cast<void*>(filled.get())});
+    RectLTRB rect(area.left, area.top, area.right + 1, area.bottom + 1);
+    object->SetProperty(15, {static_cast<void*>(&rect)});
+    AddObjectToPage(std::move(object));
+}
+
+// ---- touch ----
+
+bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
+{
+    const int x = input.x / 100;
+    const int y = input.y / 100;
+    if (input.flags & TouchDown) {
+        if (IsPlaying())
+            return true;
+        PageNode* page = GetCurrentPage();
+        if (m_selectReturns && GetTool() == ToolId::Select && page && page->CountSelected() > 0 &&
+            page->HitTestSelected(x, y, 0) == 0) {
+            SetTool(m_previousTool);
+            page->DeselectAll();
+            m_selectReturns = 0;
+            Redraw();
+        }
+        RestoreToolAfterSelect();
+        m_penDown = 1;
+        m_downPoint = m_lastPoint = PointI(x, y);
+        m_strokeTool = GetTool();
+        return false;
+    }
+    if (input.flags & TouchUp) {
+        if (IsPlaying())
+            return true;
+        if (m_dragHelper && m_dragHelper->Drop(x, y))
+            return true;
+        if (m_penDown) {
+            m_penDown = 0;
+            return false;
+        }
+        return true;
+    }
+    if (input.flags & TouchMove) {
+        if (IsPlaying())
+            return true;
+        return m_dragHelper && m_dragHelper->DragTo(x, y);
+    }
+    return false;
+}
+
+void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
+{
+    if (inputs.empty() || IsPlaying())
+        return;
+    auto objectCount = [this] {
+        PageNode* page = GetCurrentPage();
+        return page ? page->Objects().size() : size_t(0);
+    };
+    const size_t before = objectCount();
+    if (inputs.size() == 1) {
+        const TouchInput& in = inputs.front();
+        if (IsDrawingTool()) {
+            MarkTouchInput();
+            if (!OnSingleTouch(in))
+                OnTouchPoint(in);
+        } else {
+            // Contacts taken as touches bring no mouse messages: drive the pointer path.
+            if (in.flags & TouchDown)
+                PenDown(in.x / 100, in.y / 100);
+            else if (in.flags & TouchUp)
+                PenUp(in.x / 100, in.y / 100);
+            else
+                PenMove(in.x / 100, in.y / 100);
+            return;
+        }
+    } else {
+        MarkTouchInput();
+        if (IsDrawingTool()) {
+            for (const TouchInput& in : inputs)
+                OnTouchPoint(in);
+        } else {
+            const bool anyDown = (inputs[0].flags & TouchDown) || (inputs[1].flags & TouchDown);
+            const bool bothMove = (inputs[0].flags & TouchMove) && (inputs[1].flags & TouchMove);
+            const bool anyUp = (inputs[0].flags & TouchUp) || (inputs[1].flags & TouchUp);
+            if (!anyDown && bothMove) {
+                ++m_gestureCounter;
+            } else if (!anyDown && anyUp) {
+                if (PageNode* page = GetCurrentPage())
+                    page->DeselectAll();
+                Redraw();
+            }
+        }
+    }
+    // A touch stroke is undone on its own, like a mouse stroke.
+    if (objectCount() > before) {
+        Present(GetBackBuffer());
+        SaveUndoState();
+    }
+}

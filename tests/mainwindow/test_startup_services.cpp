@@ -1,0 +1,136 @@
+// Command line, document type, server registration and window timers.
+
+#include "Folders.h"
+#include "MessageFrame.h"
+#include "Messaging.h"
+#include "StartupServices.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommandLine, TableOfLines)
+{
+    struct Case {
+        const char* line;
+        CommandLineRequest::Kind kind;
+        uint32_t pen;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"", CommandLineRequest::None, 0, ""},
+        {"PenRed", CommandLineRequest::PenColour, 0xFFFF0000u, ""},
+        {"PenBlack", CommandLineRequest::PenColour, 0xFF000000u, ""},
+        {"PenBlue", CommandLineRequest::PenColour, 0xFF0000FFu, ""},
+        {"penblue", CommandLineRequest::None, 0, ""},
+        {"\"/home/u/a.inkd\"", CommandLineRequest::Document, 0, "/home/u/a.inkd"},
+        {"\"a.inkd\"", CommandLineRequest::Document, 0, "a.inkd"},            // 8 characters
+        {"\".inkd\"", CommandLineRequest::Document, 0, ".inkd"},              // 7 characters
+        {"a.inkd", CommandLineRequest::None, 0, ""},                          // 6 characters
+        {"/home/u/a.inkd", CommandLineRequest::None, 0, ""},                  // unquoted: loses its ends
+        {"\"/home/u/a.INKD\"", CommandLineRequest::None, 0, ""},
+        {"\"/home/u/a.txt\"", CommandLineRequest::None, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CommandLineRequest r = ParseCommandLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(r.kind, c.kind);
+        if (c.kind == CommandLineRequest::PenColour) {
+            EXPECT_EQ(r.pen.argb, c.pen);
+        }
+        EXPECT_EQ(r.path, QString::fromUtf8(c.path));
+    }
+}
+
+TEST(CommandLine, ArgumentsAreJoinedAndTheDocumentOptionQuotes)
+{
+    EXPECT_EQ(JoinCommandLine({}), "");
+    EXPECT_EQ(JoinCommandLine({"PenBlue"}), "PenBlue");
+    EXPECT_EQ(JoinCommandLine({"\"/a b/c.inkd\""}), "\"/a b/c.inkd\"");
+    EXPECT_EQ(JoinCommandLine({"/a", "b/c.inkd"}), "/a b/c.inkd");
+    EXPECT_EQ(JoinCommandLine({"--document", "/home/u/my file.inkd"}), "\"/home/u/my file.inkd\"");
+    const CommandLineRequest r = ParseCommandLine(JoinCommandLine({"--document", "/home/u/my file.inkd"}));
+    EXPECT_EQ(r.kind, CommandLineRequest::Document);
+    EXPECT_EQ(r.path, "/home/u/my file.inkd");
+}
+
+TEST(DocumentType, WrittenOnlyWhenMissing)
+{
+    const QString home = testsupport::scratchDir();
+    EXPECT_EQ(RegisterDocumentType("/opt/app/Inkora", home), 2);
+    QFile mime(home + "/mime/packages/inkora-inkd.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QString mimeText = QString::fromUtf8(mime.readAll());
+    EXPECT_TRUE(mimeText.contains("<glob pattern=\"*.inkd\"/>"));
+    EXPECT_TRUE(mimeText.contains("<comment>Tessar Files</comment>"));
+    QFile desktop(home + "/applications/inkora.desktop");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    const QString entry = QString::fromUtf8(desktop.readAll());
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/app/Inkora\" --document %f\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-inkd;"));
+    // The user's own changes stay.
+    desktop.close();
+    ASSERT_TRUE(desktop.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    desktop.write("[Desktop Entry]\nExec=mine\n");
+    desktop.close();
+    EXPECT_EQ(RegisterDocumentType("/opt/app/Inkora", home), 0);
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_EQ(desktop.readAll(), "[Desktop Entry]\nExec=mine\n");
+}
+
+TEST(DocumentType, ExecLineQuotesOddPaths)
+{
+    EXPECT_EQ(DesktopExecLine("/a b/Inkora"), "\"/a b/Inkora\" --document %f");
+    EXPECT_EQ(DesktopExecLine("/a$b\"c/x%y"), "\"/a\\\\$b\\\\\"c/x%%y\" --document %f");
+}
+
+class ServerRegistration : public ::testing::Test {
+protected:
+    void SetUp() override { SetRuntimeFolderForTests(testsupport::scratchDir()); }
+    void TearDown() override { SetRuntimeFolderForTests(QString()); }
+};
+
+TEST_F(ServerRegistration, SendsRegisterWithTheHandle)
+{
+    std::vector<std::array<int32_t, 3>> got;
+    MessageEndpoint server(QString::fromLatin1(kServerWindowTitle), [&](int32_t m, int32_t w, int32_t l, const QByteArray&) {
+        got.push_back({m, w, l});
+        return 1;
+    });
+    ASSERT_TRUE(server.listen());
+    EXPECT_EQ(RegisterWithServer(0x1234ABCDu), 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0][0], WM_SERVER_REGISTER);
+    EXPECT_EQ(got[0][1], 102);
+    EXPECT_EQ(uint32_t(got[0][2]), 0x1234ABCDu);
+}
+
+TEST_F(ServerRegistration, NoServerMeansNoRegistration)
+{
+    EXPECT_EQ(RegisterWithServer(7), -1);
+}
+
+TEST(Timers, SetRestartsAndKillStops)
+{
+    std::vector<int> fired;
+    TimerHost timers([&](int id) { fired.push_back(id); });
+    EXPECT_EQ(timers.Interval(1), -1);
+    timers.SetTimer(1, 300000);
+    EXPECT_TRUE(timers.IsActive(1));
+    EXPECT_EQ(timers.Interval(1), 300000);
+    timers.SetTimer(1, 60000);
+    EXPECT_EQ(timers.Interval(1), 60000);
+    timers.KillTimer(1);
+    EXPECT_FALSE(timers.IsActive(1));
+    timers.KillTimer(4);   // never set: nothing happens
+    timers.SetTimer(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!fired.empty(), 2000);
+    EXPECT_EQ(fired.front(), 0);
+}
+
+} // namespace
