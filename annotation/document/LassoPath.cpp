@@ -1,0 +1,95 @@
+#include "LassoPath.h"
+
+#include "BaseHelpers.h"
+#include "PageNode.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+
+namespace {
+
+QPolygonF PolygonOf(const std::vector<PointI>& points)
+{
+    QPolygonF poly;
+    poly.reserve(qsizetype(points.size()));
+    for (const PointI& p : points)
+        poly << p.toQPointF();
+    return poly;
+}
+
+QPolygonF TransformedCorners(const PenNode* object)
+{
+    QPolygonF frame;
+    for (int i = 0; i < 4; ++i) {
+        QPointF p;
+        object->GetFramePoint(p, i);
+        frame << p;
+    }
+    return frame;
+}
+
+} // namespace
+
+RectLTRB LassoPath::GetBounds() const
+{
+    int minX = GetScreenWidth(), minY = GetScreenHeight(), maxX = 0, maxY = 0;
+    const size_t first = points_.size() > 4 ? points_.size() - 4 : 0;
+    for (size_t i = first; i < points_.size(); ++i) {
+        minX = std::min(minX, points_[i].x);
+        minY = std::min(minY, points_[i].y);
+        maxX = std::max(maxX, points_[i].x);
+        maxY = std::max(maxY, points_[i].y);
+    }
+    RectLTRB r(minX, minY, maxX, maxY);
+    r.InflateRect(5, 5);
+    return r;
+}
+
+int LassoPath::EraseObjects(PageNode* page) const
+{
+    if (!page)
+        return 0;
+    QPainterPath loop;
+    loop.setFillRule(Qt::OddEvenFill);
+    loop.addPolygon(PolygonOf(points_));
+    loop.closeSubpath();
+
+    ObjectList& objects = page->Objects();
+    const size_t before = objects.size();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const std::unique_ptr<PenNode>& obj) {
+                                     if (obj->GetState() == StateHidden || obj->GetLock())
+                                         return false;
+                                     const QPolygonF corners = TransformedCorners(obj.get());
+                                     const bool enclosed = std::all_of(corners.begin(), corners.end(),
+                                                                       [&](QPointF c) { return loop.contains(c); });
+                                     if (enclosed)
+                                         return true;
+                                     return std::any_of(points_.begin(), points_.end(), [&](PointI p) {
+                                         return corners.containsPoint(p.toQPointF(), Qt::OddEvenFill);
+                                     });
+                                 }),
+                  objects.end());
+    return int(before - objects.size());
+}
+
+QImage LassoPath::ComposeLoop(const QImage& backBuffer, bool layered, QPoint& at) const
+{
+    QRect area = backBuffer.rect();
+    if (!layered)
+        area = GetBounds().toQRect().intersected(backBuffer.rect());
+    at = area.topLeft();
+    if (area.isEmpty())
+        return QImage();
+    QImage picture = backBuffer.copy(area);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area.left(), -area.top());
+    p.setPen(QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(PolygonOf(points_));
+    return picture;
+}

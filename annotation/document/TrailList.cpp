@@ -1,0 +1,33 @@
+#include "TrailList.h"
+
+#include "Clock.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+void CTrailList::AddPoint(int x, int y)
+{
+    points_.push_back(std::make_unique<PointNode>(x, y, uint8_t(1), int32_t(Tick())));
+}
+
+void CTrailList::CopyTo(PointList& list) const
+{
+    for (const auto& p : points_)
+        list.push_back(p->Clone());
+}
+
+QImage CTrailList::ComposeTrail(const QImage& backBuffer) const
+{
+    QImage picture = backBuffer.copy();
+    if (picture.isNull())
+        return picture;
+    QPolygonF line;
+    for (const auto& p : points_)
+        line << QPointF(p->x, p->y);
+    QPainter g(&picture);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.setBrush(Qt::NoBrush);
+    g.drawPolyline(line);
+    return picture;
+}
