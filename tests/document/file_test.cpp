@@ -1,0 +1,325 @@
+// ".inkd" files: layout, round trips, old version, and files that must load nothing.
+#include "DocHost.h"
+#include "RichDocument.h"
+
+#include "../document_objects/RecordBuilder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocumentFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetScreenSizeForTests(QSize(320, 240));
+        dir_ = testsupport::scratchDir();
+        QDir().mkpath(dir_ + "/temp");
+        SetPrivateTempFolderForTests(dir_ + "/temp/");
+    }
+    void TearDown() override
+    {
+        SetPrivateTempFolderForTests(QString());
+        SetScreenSizeForTests(QSize());
+    }
+    QString Write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_ + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    FakeClock clock;
+    QString dir_;
+};
+
+// A plain page record with no objects, as its writer lays it out.
+RecordBuilder& PlainPage(RecordBuilder& rb, int id, Color bg)
+{
+    return rb.Int(0)                                   // object count
+        .Int(0)                                        // kind
+        .Int(0)                                        // transition
+        .Color(bg.GetA(), bg.GetR(), bg.GetG(), bg.GetB())
+        .Int(id)
+        .FloatText("1.000000").FloatText("0.000000").FloatText("0.000000")
+        .IntText(1000)                                 // creation time
+        .Byte(0)                                       // no link file
+        .Int(0);                                       // no animation
+}
+
+TEST_F(DocumentFile, SmallDocumentIsWrittenByteForByte)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.NewPage(Color(255, 0, 128, 255));
+    doc.SelectPage(1);
+    RecordBuilder expected;
+    expected.Int(20110914).Int(2).Int(0);
+    PlainPage(expected, doc.GetPage(0)->GetPageId(), Color(255, 255, 255, 255));
+    expected.Int(0);
+    PlainPage(expected, doc.GetPage(1)->GetPageId(), Color(255, 0, 128, 255));
+    expected.Int(1)    // current page
+        .Int(0);       // an empty recording
+    EXPECT_EQ(testsupport::hex(DocumentBytes(doc)), testsupport::hex(expected.Bytes()));
+    EXPECT_EQ(DocumentBytes(doc).left(4), QByteArray::fromHex("42DE3201"));
+
+    const QString path = dir_ + "/deep/er/small.inkd";
+    ASSERT_TRUE(doc.SaveFile(path));
+    EXPECT_EQ(Read(path), expected.Bytes());
+}
+
+TEST_F(DocumentFile, HandWrittenFilesOfBothVersionsOpen)
+{
+    for (int version : {20101116, 20110914}) {
+        SCOPED_TRACE(version);
+        RecordBuilder rb;
+        rb.Int(version).Int(2).Int(0);
+        PlainPage(rb, 77, Color(255, 10, 20, 30)).Int(0);
+        PlainPage(rb, 78, Color(255, 40, 50, 60)).Int(1).Int(0);
+        const QString path = Write("old.inkd", rb.Bytes());
+        TestDoc doc;
+        ASSERT_TRUE(doc.LoadFile(path));
+        ASSERT_EQ(doc.GetPageCount(), 2);
+        EXPECT_EQ(doc.GetCurrentIndex(), 1);
+        EXPECT_EQ(doc.GetPage(0)->GetPageId(), 77);
+        EXPECT_EQ(doc.GetPage(1)->GetBackgroundColor(), Color(255, 40, 50, 60));
+        // Written back as the current version, otherwise the same.
+        QByteArray again = DocumentBytes(doc);
+        QByteArray original = rb.Bytes();
+        original.replace(0, 4, QByteArray::fromHex("42DE3201"));
+        EXPECT_EQ(testsupport::hex(again), testsupport::hex(original));
+    }
+}
+
+TEST_F(DocumentFile, EveryKindSavesOpensAndSavesTheSameBytes)
+{
+    TestDoc doc;
+    doc.defaultFolder = dir_;
+    richdoc::Fill(doc, dir_);
+    ASSERT_EQ(doc.GetPageCount(), 4);
+    ASSERT_GE(doc.Recorder().Steps().size(), 3u);
+    const QString first = dir_ + "/first.inkd";
+    ASSERT_TRUE(doc.SaveFile(first));
+    const QByteArray bytes = Read(first);
+
+    TestDoc opened;
+    opened.NewPage(Color(255, 0, 0, 0));
+    opened.openName = first;
+    ASSERT_TRUE(opened.Open());
+    EXPECT_EQ(opened.GetPageCount(), 4);
+    EXPECT_EQ(opened.GetCurrentIndex(), 0);   // Open shows the first page
+    opened.SelectPage(1);                    // as it was saved
+    const QString second = dir_ + "/second.inkd";
+    ASSERT_TRUE(opened.SaveFile(second));
+    const QByteArray again = Read(second);
+    int at = 0;
+    while (at < bytes.size() && at < again.size() && bytes[at] == again[at])
+        ++at;
+    EXPECT_EQ(at, bytes.size()) << "first difference at " << at << ": "
+                                << testsupport::hex(bytes.mid(at - 40, 120)).toStdString() << "\n vs "
+                                << testsupport::hex(again.mid(at - 40, 120)).toStdString();
+    EXPECT_EQ(again.size(), bytes.size());
+    for (int kind = 0; kind < 4; ++kind)
+        EXPECT_EQ(opened.GetPage(kind)->GetKind(), kind);
+    EXPECT_EQ(opened.Recorder().Steps().size(), doc.Recorder().Steps().size());
+}
+
+TEST_F(DocumentFile, LoadFileSelectsTheStoredPageAndAppends)
+{
+    TestDoc doc;
+    for (int i = 0; i < 3; ++i)
+        doc.NewPage(Color(255, 255, 255, 255));
+    ASSERT_EQ(doc.GetCurrentIndex(), 2);
+    const QString path = dir_ + "/three.inkd";
+    ASSERT_TRUE(doc.SaveFile(path));
+
+    TestDoc fresh;
+    ASSERT_TRUE(fresh.LoadFile(path));
+    EXPECT_EQ(fresh.GetCurrentIndex(), 2);
+    ASSERT_TRUE(fresh.LoadFile(path));
+    EXPECT_EQ(fresh.GetPageCount(), 6);
+    EXPECT_EQ(fresh.GetCurrentIndex(), 5);   // the stored page among the appended ones
+}
+
+TEST_F(DocumentFile, StoredIndexOutsideThePagesSelectsTheFirst)
+{
+    for (int index : {-1, 2, 1000}) {
+        SCOPED_TRACE(index);
+        RecordBuilder rb;
+        rb.Int(20110914).Int(2).Int(0);
+        PlainPage(rb, 1, Color(255, 1, 1, 1)).Int(0);
+        PlainPage(rb, 2, Color(255, 2, 2, 2)).Int(index).Int(0);
+        TestDoc doc;
+        ASSERT_TRUE(doc.LoadFile(Write("index.inkd", rb.Bytes())));
+        EXPECT_EQ(doc.GetCurrentIndex(), 0);
+        EXPECT_NE(doc.GetCurrentPage(), nullptr);
+    }
+}
+
+// ---- files that load nothing ----
+
+struct BadFile {
+    std::string name;
+    QByteArray bytes;
+};
+
+std::vector<BadFile> BadFiles(const QByteArray& good, int recordingAt)
+{
+    std::vector<BadFile> out;
+    auto patched = [&](int at, const QByteArray& with) {
+        QByteArray b = good;
+        b.replace(at, with.size(), with);
+        return b;
+    };
+    auto le = [](int32_t v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char(uint32_t(v) >> (8 * i));
+        return b;
+    };
+    out.push_back({"empty file", QByteArray()});
+    out.push_back({"version only", good.left(4)});
+    for (int32_t v : {0, 20110915, 20101115, -1})
+        out.push_back({"version " + std::to_string(v), patched(0, le(v))});
+    out.push_back({"page count larger than the file", patched(4, le(1000000))});
+    out.push_back({"negative page count", patched(4, le(-3))});
+    out.push_back({"page count at the int32 limit", patched(4, le(0x7fffffff))});
+    out.push_back({"unknown page kind", patched(8, le(9))});
+    out.push_back({"object count beyond the file", patched(12, le(50000000))});
+    out.push_back({"unknown object tag", patched(16, le(25))});
+    out.push_back({"object tag out of range", patched(16, le(-7))});
+    // Cut at every length up to a few hundred bytes, then in larger steps to the end.
+    for (int n = 5; n < good.size(); n += (n < 400 ? 1 : 97))
+        out.push_back({"cut after " + std::to_string(n) + " bytes", good.left(n)});
+    out.push_back({"last byte missing", good.left(good.size() - 1)});
+    // The recording is last: its count and the first step's kind.
+    out.push_back({"step count beyond the file", patched(recordingAt, le(9999999))});
+    out.push_back({"negative step count", patched(recordingAt, le(-1))});
+    out.push_back({"step of an unknown kind", patched(recordingAt + 4, le(5))});
+    out.push_back({"page step of an unknown page kind", patched(recordingAt + 8, le(12))});
+    return out;
+}
+
+TEST_F(DocumentFile, DamagedTruncatedAndForeignFilesChangeNothing)
+{
+    TestDoc source;
+    richdoc::Fill(source, dir_);
+    const QByteArray good = DocumentBytes(source);
+    DataStream recording;
+    source.Recorder().Save(recording);
+    const int recordingAt = int(good.size()) - recording.GetLength();
+    ASSERT_EQ(source.Recorder().Steps()[0]->kind, 0);   // the first step is a page
+    ASSERT_GT(good.size(), 500);
+
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
+    doc.NewPage(Color(255, 0, 0, 0));
+    doc.StartRecording();
+    doc.StopRecorder();
+    doc.SelectPage(0);
+    const QByteArray before = DocumentBytes(doc);
+    int cases = 0;
+    for (const BadFile& bad : BadFiles(good, recordingAt)) {
+        SCOPED_TRACE(bad.name);
+        const QString path = Write("bad.inkd", bad.bytes);
+        EXPECT_FALSE(doc.LoadFile(path));
+        doc.openName = path;
+        doc.messages.clear();
+        EXPECT_FALSE(doc.Open());
+        EXPECT_EQ(doc.messages.size(), 1u);
+        ASSERT_EQ(DocumentBytes(doc), before);
+        ++cases;
+    }
+    EXPECT_GT(cases, 400);
+
+    // A missing file, too.
+    EXPECT_FALSE(doc.LoadFile(dir_ + "/missing.inkd"));
+    doc.openName = dir_ + "/missing.inkd";
+    EXPECT_FALSE(doc.Open());
+    EXPECT_EQ(DocumentBytes(doc), before);
+}
+
+TEST_F(DocumentFile, RecordedTicksSurviveAsText)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    clock.now = 3000000000u;
+    doc.StartRecording();
+    clock.now = 3000000500u;
+    doc.AddObjectToPage(richdoc::Freehand(1, 1, 1, 3));
+    const QByteArray bytes = DocumentBytes(doc);
+    EXPECT_TRUE(bytes.contains(RecordBuilder().Text("-1294967296").Bytes()));
+    TestDoc loaded;
+    ASSERT_TRUE(loaded.LoadFile(Write("ticks.inkd", bytes)));
+    ASSERT_EQ(loaded.Recorder().Steps().size(), 2u);
+    EXPECT_EQ(loaded.Recorder().Steps()[0]->kind, 0);
+    EXPECT_EQ(loaded.Recorder().Steps()[0]->time, 3000000000u);
+    EXPECT_EQ(loaded.Recorder().Steps()[1]->kind, 1);
+    EXPECT_EQ(loaded.Recorder().Steps()[1]->time, 3000000500u);
+}
+
+// ---- Save As ----
+
+TEST_F(DocumentFile, SaveAsProposesATimeStampAndClearsTheFlagOnlyWhenSaved)
+{
+    EXPECT_EQ(FileNode::TimeStampName(QDateTime(QDate(2026, 12, 3), QTime(9, 5, 7))), "2026-12-3-9-5-7");
+
+    TestDoc doc;
+    doc.defaultFolder = dir_ + "/profile/docs";
+    doc.NewPage(Color(255, 255, 255, 255));
+    ASSERT_EQ(doc.IsModified(), 1);
+
+    EXPECT_FALSE(doc.SaveAs());   // cancelled
+    EXPECT_EQ(doc.IsModified(), 1);
+    EXPECT_TRUE(QFileInfo(doc.defaultFolder).isDir());
+    const QString stamp = doc.proposedSave.mid(doc.defaultFolder.size() + 1);
+    EXPECT_TRUE(doc.proposedSave.startsWith(doc.defaultFolder + "/"));
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d{1,2}-\\d{1,2}-\\d{1,2}-\\d{1,2}-\\d{1,2}$").match(stamp).hasMatch())
+        << stamp.toStdString();
+
+    Write("blocker", "x");
+    doc.saveName = dir_ + "/blocker/doc";
+    EXPECT_FALSE(doc.SaveAs());   // cannot be written
+    EXPECT_EQ(doc.IsModified(), 1);
+    EXPECT_EQ(doc.messages.size(), 1u);
+
+    doc.saveName = dir_ + "/lesson";
+    EXPECT_TRUE(doc.SaveAs());
+    EXPECT_EQ(doc.IsModified(), 0);
+    EXPECT_TRUE(QFileInfo::exists(dir_ + "/lesson.inkd"));
+}
+
+TEST_F(DocumentFile, OpenProposesTheDefaultFolderAndKeepsUndoAndModified)
+{
+    TestDoc writer;
+    writer.NewPage(Color(255, 1, 2, 3));
+    const QString path = dir_ + "/one.inkd";
+    ASSERT_TRUE(writer.SaveFile(path));
+
+    TestDoc doc;
+    doc.defaultFolder = dir_;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SaveUndoState();
+    doc.SetModified(0);
+    doc.openName = path;
+    ASSERT_TRUE(doc.Open());
+    EXPECT_EQ(doc.proposedOpen, dir_ + "/1");
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.GetCurrentPage()->GetBackgroundColor(), Color(255, 1, 2, 3));
+    EXPECT_EQ(doc.GetUndoRing().Count(), 1);
+    EXPECT_EQ(doc.IsModified(), 0);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Undo and redo of page states.
+#include "DocHost.h"
+
+#include "PenNodeType.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ops: S save the state, C add a stroke and save, U undo, R redo.
+void RunOps(TestDoc& doc, const std::string& ops, std::string& results)
+{
+    for (char op : ops) {
+        const int cursor = doc.GetUndoRing().Cursor();
+        switch (op) {
+        case 'S': doc.SaveUndoState(); break;
+        case 'C':
+            doc.AddObjectToPage(Stroke(PenNodeType::Curve, {{1, 1, 0}, {40, 40, 0}}));
+            doc.SaveUndoState();
+            break;
+        case 'U':
+            doc.Undo();
+            results += doc.GetUndoRing().Cursor() != cursor ? '1' : '0';
+            break;
+        case 'R':
+            doc.Redo();
+            results += doc.GetUndoRing().Cursor() != cursor ? '1' : '0';
+            break;
+        }
+    }
+}
+
+std::string Times(char c, int n)
+{
+    return std::string(size_t(n), c);
+}
+
+struct UndoCase {
+    const char* name;
+    std::string ops;
+    std::string results;   // one digit per U or R: 1 it restored, 0 it failed
+    int objects;           // on the page afterwards
+    int stored;            // states in the ring afterwards
+};
+
+TEST(UndoRingThroughTheDocument, OperationSequences)
+{
+    const std::vector<UndoCase> cases = {
+        {"one state: undo fails, the next change is stored", "SUC", "0", 1, 2},
+        {"25 changes keep the last 20", Times('C', 25) + Times('U', 20), Times('1', 19) + "0", 6, 20},
+        {"undo twice then a change gives up both redo states", "SCCUUCRU", "1101", 0, 2},
+        {"a save without change after an undo keeps the redo state", "SCUSR", "11", 1, 2},
+        {"redo right after a save fails", "SCR", "0", 1, 2},
+        {"20 states, undo, redo, change: the oldest falls out", "S" + Times('C', 19) + "URC" + Times('U', 20),
+         "11" + Times('1', 19) + "0", 1, 20},
+        {"a change after undos keeps every level the ring can hold",
+         Times('C', 25) + Times('U', 10) + Times('C', 10) + Times('U', 20), Times('1', 10) + Times('1', 19) + "0", 6,
+         20},
+        {"redo walks back up to the newest state", "SCCCUUURRRR", "1111110", 3, 4},
+    };
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        std::string results;
+        RunOps(doc, c.ops, results);
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(int(doc.GetCurrentPage()->Objects().size()), c.objects);
+        EXPECT_EQ(doc.GetUndoRing().Count(), c.stored);
+    }
+}
+
+TEST(UndoRingThroughTheDocument, UndoAndRedoMarkTheDocumentEvenAtTheEnds)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SetModified(0);
+    doc.Undo();
+    EXPECT_EQ(doc.IsModified(), 1);
+    doc.SetModified(0);
+    doc.Redo();
+    EXPECT_EQ(doc.IsModified(), 1);
+}
+
+TEST(UndoRingThroughTheDocument, BackgroundAloneMakesNoStateButTravelsWithTheNext)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SaveUndoState();
+    doc.GetCurrentPage()->SetBackgroundColor(Color(255, 0, 0, 255));
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.GetUndoRing().Count(), 1);
+    doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+    doc.SaveUndoState();
+    doc.GetCurrentPage()->SetBackgroundColor(Color(255, 9, 9, 9));
+    doc.Undo();
+    doc.Redo();
+    EXPECT_EQ(doc.GetCurrentPage()->GetBackgroundColor(), Color(255, 0, 0, 255));
+}
+
+TEST(UndoRingThroughTheDocument, UndoRemovesAnAnimationListThePageDidNotHave)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}}))->SetState(StateSelected);
+    doc.SaveUndoState();
+    doc.GetCurrentPage()->AddAnimationStep(3);
+    doc.SaveUndoState();
+    ASSERT_EQ(doc.GetUndoRing().Count(), 2);
+    doc.Undo();
+    EXPECT_EQ(doc.GetCurrentPage()->GetAnimation(), nullptr);
+    doc.Redo();
+    ASSERT_NE(doc.GetCurrentPage()->GetAnimation(), nullptr);
+    EXPECT_EQ(doc.GetCurrentPage()->GetAnimation()->GetStepCount(), 1);
+}
+
+TEST(UndoRingThroughTheDocument, EditsThatKeepTheObjectCountStillMakeAState)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(PenNode&)> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"a point moved", [](PenNode& n) { n.Points()[1]->x += 30; }},
+        {"a point erased", [](PenNode& n) { n.Points()[0]->flag = 0; }},
+        {"a run split by the eraser", [](PenNode& n) { n.Points()[1]->flag = 0; }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}, {80, 10, 0}}));
+        doc.SaveUndoState();
+        e.apply(*doc.GetCurrentPage()->Objects()[0]);
+        doc.SaveUndoState();
+        EXPECT_EQ(doc.GetUndoRing().Count(), 2);
+        doc.Undo();
+        const PenNode& restored = *doc.GetCurrentPage()->Objects()[0];
+        EXPECT_EQ(restored.GetPoints()[1]->x, 40);
+        EXPECT_EQ(restored.GetPoints()[0]->flag, 1);
+        EXPECT_EQ(restored.GetPoints()[1]->flag, 1);
+    }
+}
+
+TEST(UndoRingThroughTheDocument, UndoAfterAPageChangeNeverWritesIntoAnotherPage)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));   // page A
+    PageNode* a = doc.GetCurrentPage();
+    doc.SaveUndoState();
+    doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+    doc.SaveUndoState();
+    doc.NewPage(Color(255, 255, 255, 255));   // page B
+    PageNode* b = doc.GetCurrentPage();
+    doc.AddObjectToPage(Stroke(2, {{5, 5, 0}, {60, 60, 0}}));
+    doc.AddObjectToPage(Stroke(2, {{7, 5, 0}, {90, 60, 0}}));
+    doc.SaveUndoState();
+
+    // The state before B's is A's: it goes back into A, which is shown; B keeps its strokes.
+    doc.Undo();
+    EXPECT_EQ(doc.GetCurrentPage(), a);
+    EXPECT_EQ(a->Objects().size(), 1u);
+    EXPECT_EQ(b->Objects().size(), 2u);
+    doc.Undo();
+    EXPECT_EQ(a->Objects().size(), 0u);
+    EXPECT_EQ(b->Objects().size(), 2u);
+    doc.Redo();
+    doc.Redo();
+    EXPECT_EQ(doc.GetCurrentPage(), b);
+    EXPECT_EQ(b->Objects().size(), 2u);
+    EXPECT_EQ(a->Objects().size(), 1u);
+    for (const auto& o : b->Objects())
+        EXPECT_EQ(o->GetType(), 2);
+
+    // A state of a deleted page restores nowhere.
+    doc.GotoPage(0);
+    doc.DeletePage(0);
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.GetCurrentPage(), b);
+    EXPECT_EQ(b->Objects().size(), 2u);
+}
+
+TEST(PageSnapshots, RestoreTwiceGivesTheSamePageAndKeepsItsClones)
+{
+    FakeClock clock;
+    PageNode page;
+    page.AddObject(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+    page.SetView(1.5f, 10.0f, -4.0f);
+    PageSnapshot s;
+    s.CaptureFrom(&page);
+    PageNode target;
+    s.RestoreTo(&target);
+    s.RestoreTo(&target);
+    ASSERT_EQ(target.Objects().size(), 1u);
+    EXPECT_FLOAT_EQ(target.GetZoom(), 1.5f);
+    EXPECT_FLOAT_EQ(target.GetPanX(), 10.0f);
+    EXPECT_FLOAT_EQ(target.GetPanY(), -4.0f);
+    EXPECT_EQ(s.objects.size(), 1u);
+    EXPECT_NE(s.objects[0].get(), target.Objects()[0].get());
+}
+
+TEST(PageSnapshots, EqualityTable)
+{
+    FakeClock clock;
+    struct Case {
+        const char* name;
+        std::function<void(PageNode&)> change;
+        int equal;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](PageNode&) {}, 1},
+        {"background only", [](PageNode& p) { p.SetBackgroundColor(Color(255, 1, 1, 1)); }, 1},
+        {"view only", [](PageNode& p) { p.SetView(2.0f, 3.0f, 4.0f); }, 1},
+        {"an animation list on one side", [](PageNode& p) { p.AddAnimationStep(2); }, 0},
+        {"one more object", [](PageNode& p) { p.AddObject(Stroke(1, {{0, 0, 0}})); }, 0},
+        {"an object's colour", [](PageNode& p) { p.Objects()[0]->SetColor(Color(255, 0, 0, 9)); }, 0},
+        {"an object selected", [](PageNode& p) { p.Objects()[0]->SetState(StateSelected); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageNode page;
+        page.AddObject(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+        PageSnapshot before;
+        before.CaptureFrom(&page);
+        c.change(page);
+        PageSnapshot after;
+        after.CaptureFrom(&page);
+        EXPECT_EQ(after.IsEqual(&before), c.equal);
+        EXPECT_EQ(after.IsEqual(nullptr), 0);
+    }
+}
+
+} // namespace
