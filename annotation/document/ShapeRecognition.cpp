@@ -17,9 +17,10 @@ int Trunc(double v)
     return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
 }
 
-int64_t Dist2(PointI a, PointI b)
+// Squared distance; double, since the square of a stored coordinate span passes int64.
+double Dist2(PointI a, PointI b)
 {
-    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
     return dx * dx + dy * dy;
 }
 
@@ -102,10 +103,10 @@ CornerCode FindPolygonCorners(const std::vector<PointI>& p, std::vector<PointI>&
 
     // Diameter.
     PointI a = p[0], b = p[0];
-    int64_t best = 0;
+    double best = 0;
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j) {
-            const int64_t d = Dist2(p[i], p[j]);
+            const double d = Dist2(p[i], p[j]);
             if (d > best) {
                 best = d;
                 a = p[i];

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <functional>
 
 using namespace figtest;
@@ -450,4 +452,32 @@ TEST_F(FigureRecords, DamagedRecordsFailWithoutHalfObjects)
     auto in3 = StreamOf(nested);
     EXPECT_EQ(LoadPenNode(*in3), nullptr);
     EXPECT_TRUE(in3->Failed());
+}
+
+TEST_F(FigureRecords, StoredExtremesStayWithinRange)
+{
+    // A stored smart-pen stroke at the ends of the coordinate range, recognised when a
+    // page takes it; a stored arc whose angles are huge or not numbers.
+    const QByteArray stroke = Base(PenNodeType::Intelligence, {0, 0, 0, 0},
+                                   {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX},
+                                    {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MIN}})
+                                  .Int(1).Int(0).Int(0).Bytes();
+    auto n = Reload(stroke);
+    ASSERT_NE(n, nullptr);
+    n->SetProperty(7, {});
+    n->RecalcBounds();
+    QImage canvas = Canvas(64, 64);
+    DrawOn(canvas, *n);
+
+    for (const char* end : {"1e38", "-1e38", "nan", "inf"}) {
+        SCOPED_TRACE(end);
+        const QByteArray arc = Base(PenNodeType::ArcAndAngle, {0, 0, 60, 60}, {})
+                                   .Int(2).Color(0, 0, 0, 0).Byte(0).FloatText("30.000000").FloatText(end).Bytes();
+        auto a = Reload(arc);
+        ASSERT_NE(a, nullptr);
+        auto* angle = static_cast<PenNode_ArcAndAngle*>(a.get());
+        EXPECT_LE(std::fabs(angle->Sweep()), 360.0f);
+        DrawOn(canvas, *angle);
+        angle->HitTestHandle(10, 10);
+    }
 }
