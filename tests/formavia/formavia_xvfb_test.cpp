@@ -72,8 +72,10 @@ WId findWindow(qint64 pid, const QString& title)
     return WId(found.split(QLatin1Char('\n')).last().toULongLong());
 }
 
+// Other tests' windows may come and go over this one: raise it before each look.
 QImage shoot(WId window)
 {
+    run({QStringLiteral("windowraise"), QString::number(window)});
     return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
 }
 
