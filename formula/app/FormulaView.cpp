@@ -79,6 +79,7 @@ void CFormulaView::SetMathML(const QString& text)
     // One owning pointer, reset once: the old tree and every pointer into it go together.
     highlighted_ = nullptr;
     valuesShown_ = 0;
+    linearError_.clear();
     record_ = std::make_unique<FormulaRecord>();
     ParseMathML(text, *record_);
     Layout();

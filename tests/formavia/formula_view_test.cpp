@@ -169,6 +169,11 @@ TEST_F(FormulaViewTest, RefusedTextGivesAnEmptyFormulaWithItsReason)
     view.SetLinearText(QStringLiteral("x"));
     EXPECT_TRUE(view.HasFormula());
     EXPECT_TRUE(view.LinearError().isEmpty());
+    // Formavia from the panel replaces a refused text's reason as well.
+    view.SetLinearText(QStringLiteral("/"));
+    view.SetMathML(QStringLiteral("<broken"));
+    EXPECT_FALSE(view.HasFormula());
+    EXPECT_TRUE(view.LinearError().isEmpty());
 }
 
 TEST_F(FormulaViewTest, FormaviaThatImportsNothingLeavesARecordWithoutRoot)
