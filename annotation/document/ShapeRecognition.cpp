@@ -194,14 +194,21 @@ bool FitLine(const std::vector<PointI>& p, std::vector<PointI>& out)
     mxx /= double(n);
     mxy /= double(n);
     const double den = mx * mx - mxx;
-    const double k = den == 0.0 ? double(kVerticalSlope) : (mx * my - mxy) / den;
+    const bool vertical = den == 0.0;
+    const double k = vertical ? double(kVerticalSlope) : (mx * my - mxy) / den;
     const double b = my - mx * k;
     for (const PointI& q : p)
         if (DistanceToLine(q, float(k), float(b)) > kLineTolerance)
             return false;
+    // Projections stay in floating point until both coordinates are known: truncating x
+    // first would move y by up to the slope's worth of pixels on steep lines.
     for (const PointI& q : {p.front(), p.back()}) {
-        const int x = Trunc((q.x + q.y * k - k * b) / (k * k + 1.0));
-        out.emplace_back(x, Trunc(x * k + b));
+        if (vertical) {
+            out.emplace_back(Trunc(mx), q.y);
+            continue;
+        }
+        const double x = (q.x + q.y * k - k * b) / (k * k + 1.0);
+        out.emplace_back(Trunc(x), Trunc(x * k + b));
     }
     return true;
 }

@@ -93,6 +93,8 @@ std::vector<RecogniseCase> Cases()
         {"middle point exactly 20 px off still a line", {{0, 0}, {50, 30}, {100, 0}}, 6, {{0, 10}, {100, 10}}, 2},
         {"middle point 30 px off: three points stay", {{0, 0}, {50, 45}, {100, 0}}, 0, {{0, 0}, {50, 45}, {100, 0}}, 3},
         {"wavy line within 20 px", wavy, 6, {{0, 100}, {300, 100}}, 2},
+        {"vertical line keeps its ends", {{50, 0}, {50, 40}, {50, 100}}, 6, {{50, 0}, {50, 100}}, 2},
+        {"steep line keeps its ends", {{50, 0}, {52, 50}, {54, 100}}, 6, {{50, 0}, {54, 100}}, 2},
         {"four points, one 21 px off, become a polyline", {{0, 0}, {40, 0}, {80, 0}, {120, 42}, {160, 0}}, 7, {}, 0},
         {"circle", circle, 4, {{100, 100}, {300, 300}}, 2},
         {"ellipse", ellipse, 5, {{50, 140}, {350, 260}}, 2},
