@@ -29,7 +29,10 @@ void Setup()
     static int argc = 1;
     static char name[] = "fuzz_objects";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // Never destroyed: the font caches it owns stay reachable, so the leak checker at
+    // exit does not report them.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
     static QTemporaryDir temp;
     SetPrivateTempFolderForTests(temp.path() + "/");
 }
@@ -53,6 +56,12 @@ void Exercise(PenNode& node, QImage& canvas)
 }
 
 } // namespace
+
+// Qt's font matching keeps fontconfig patterns it never frees; text objects draw text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
