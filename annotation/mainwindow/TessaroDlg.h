@@ -141,6 +141,8 @@ private:
     void CommitActiveStroke();
     void EndPointerStroke();
     void BeginShapedObject(int tool);
+    // Selects the objects wholly inside a band, or for a click the one under it; the count.
+    int SelectObjectsIn(const RectLTRB& r);
     void OnTouchEvent(QTouchEvent* e);
 
     // Input state

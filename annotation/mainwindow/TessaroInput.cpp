@@ -5,6 +5,7 @@
 #include "CaptureUtils.h"
 #include "Clock.h"
 #include "PenNodeCover.h"
+#include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
 #include "WidgetEvents.h"
 
@@ -188,6 +189,17 @@ void CTessaroDlg::RestoreToolAfterSelect()
 
 // ---- the pointer operations ----
 
+int CTessaroDlg::SelectObjectsIn(const RectLTRB& r)
+{
+    PageNode* page = GetCurrentPage();
+    if (!page)
+        return 0;
+    // A band of a few pixels is a click: the top-most object under its corner.
+    if (r.Width() > 5 || r.Height() > 5)
+        return page->SelectInRect(r.left, r.top, r.right, r.bottom);
+    return page->SelectAt(r.left, r.top) ? 1 : 0;
+}
+
 void CTessaroDlg::BeginShapedObject(int tool)
 {
     std::unique_ptr<PenNode>& slot = ActiveObject();
@@ -244,7 +256,7 @@ void CTessaroDlg::PenDown(int x, int y)
             }
         }
     } else if (tool == ToolId::Pan) {
-        if (page && page->SelectInRect(x, y, x + 1, y + 1) > 0 && page->CountSelected() > 0) {
+        if (page && SelectObjectsIn(RectLTRB(x, y, x, y)) > 0 && page->CountSelected() > 0) {
             m_pressedHit = page->HitTestSelected(x, y, 0);
             SetTool(ToolId::Select);
             m_selectReturns = 1;
@@ -344,8 +356,7 @@ void CTessaroDlg::PenUp(int x, int y)
     if (tool == ToolId::Select) {
         if (page) {
             if (page->CountSelected() == 0) {
-                const RectLTRB r = Spanned(m_downPoint, at);
-                page->SelectInRect(r.left, r.top, r.right, r.bottom);
+                SelectObjectsIn(Spanned(m_downPoint, at));
             }
             page->ClearHandleStates();
         }
@@ -482,8 +493,20 @@ void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
         const TouchInput& in = inputs.front();
         if (IsDrawingTool()) {
             MarkTouchInput();
-            if (!OnSingleTouch(in))
+            // The last contact of a two-finger stroke arrives alone: its stroke belongs to
+            // the document whatever the pointer state says.
+            auto owns = [&](PenNode* stroke) {
+                auto* curve = dynamic_cast<PenNode_Curve*>(stroke);
+                return curve && curve->GetContactId() == in.id;
+            };
+            const bool ownStroke = owns(TouchStroke(1)) || owns(TouchStroke(2));
+            if (ownStroke && !(in.flags & TouchDown)) {
+                if (in.flags & TouchUp)
+                    OnSingleTouch(in);
                 OnTouchPoint(in);
+            } else if (!OnSingleTouch(in)) {
+                OnTouchPoint(in);
+            }
         } else {
             // Contacts taken as touches bring no mouse messages: drive the pointer path.
             if (in.flags & TouchDown)

@@ -1,0 +1,128 @@
+#pragma once
+// A main window in a private world: its own Documents, temporary, runtime and program
+// folders, a fixed screen, scripted message boxes and file dialogs, and a tick the test
+// turns by hand.
+
+#include "Clock.h"
+#include "DialogResults.h"
+#include "FileNode.h"
+#include "Folders.h"
+#include "Language.h"
+#include "TessaroDlg.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = testsupport::scratchDir();
+        for (const char* sub : {"docs", "tmp", "run", "prog"})
+            EnsurePrivateFolder(root + "/" + sub);
+        SetDocumentsFolderForTests(root + "/docs");
+        SetPrivateTempFolderForTests(root + "/tmp/");
+        SetRuntimeFolderForTests(root + "/run");
+        SetProgramFolderForTests(root + "/prog");
+        SetScreenSizeForTests(QSize(800, 600));
+        ResetLanguageState();
+        tick = 100000;
+        SetTickSource([this] { return tick; });
+        CTessaroDlg::SetMessageBoxHook([this](const QString& text, int set) {
+            asked.push_back({text, set});
+            if (answers.empty())
+                return IDCANCEL;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        CTessaroDlg::SetSystemQuestionHook([this](const QString& text, const QString&) {
+            questions.push_back(text);
+            return restoreAnswer;
+        });
+        CTessaroDlg::SetFileDialogHook([this](const QString&, bool) { return savePath; });
+        CTessaroDlg::SetButtonStateHook([this] { return buttonDown; });
+    }
+
+    void TearDown() override
+    {
+        dlg.reset();
+        CTessaroDlg::SetMessageBoxHook({});
+        CTessaroDlg::SetSystemQuestionHook({});
+        CTessaroDlg::SetFileDialogHook({});
+        CTessaroDlg::SetButtonStateHook({});
+        SetTickSource(nullptr);
+        SetScreenSizeForTests(QSize());
+        SetDocumentsFolderForTests({});
+        SetPrivateTempFolderForTests({});
+        SetRuntimeFolderForTests({});
+        SetProgramFolderForTests({});
+    }
+
+    CTessaroDlg& Start(const QString& commandLine = {})
+    {
+        dlg = std::make_unique<CTessaroDlg>();
+        dlg->SetCommandLine(commandLine);
+        dlg->OnInitDialog();
+        return *dlg;
+    }
+
+    QString AutoSavePath() const { return root + "/tmp/AutoSave.inkd"; }
+    QString SettingsPath() const { return root + "/docs/Inkora/Setting.ini"; }
+
+    void WriteSettings(const QByteArray& body)
+    {
+        QDir().mkpath(root + "/docs/Inkora");
+        QFile f(SettingsPath());
+        f.open(QIODevice::WriteOnly);
+        f.write("[SettingData]\n" + body);
+    }
+
+    // A document file of `pages` plain pages, the first holding one stroke.
+    static void WriteDocument(const QString& path, int pages)
+    {
+        FileNode doc;
+        for (int i = 0; i < pages; ++i)
+            doc.NewPage(Color(255, 255, 255, 255));
+        doc.SelectPage(0);
+        std::unique_ptr<PenNode> stroke;
+        doc.BeginObject(stroke, 0);
+        doc.TrackObject(stroke, PointI(10, 10), 0);
+        doc.TrackObject(stroke, PointI(60, 40), 0);
+        doc.AddObjectToPage(std::move(stroke));
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+
+    void Stroke(std::initializer_list<QPoint> points)
+    {
+        auto it = points.begin();
+        dlg->OnLButtonDown(it->x(), it->y());
+        for (++it; it != points.end(); ++it) {
+            tick += 10;
+            dlg->OnMouseMove(it->x(), it->y());
+        }
+        tick += 10;
+        dlg->OnLButtonUp((points.end() - 1)->x(), (points.end() - 1)->y());
+    }
+
+    size_t ObjectCount() const
+    {
+        PageNode* page = dlg->GetCurrentPage();
+        return page ? page->Objects().size() : 0;
+    }
+
+    QString root;
+    uint32_t tick = 0;
+    std::unique_ptr<CTessaroDlg> dlg;
+    std::vector<std::pair<QString, int>> asked;
+    std::deque<int> answers;
+    std::vector<QString> questions;
+    bool restoreAnswer = false;
+    QString savePath;
+    bool buttonDown = false;
+};
