@@ -1,0 +1,101 @@
+// Saving and opening a document of 50 pages with 1,000 strokes each, a full redraw of a
+// page with 10,000 strokes, and one undo snapshot of a 1,000-stroke page.
+
+#include "../../tests/document/RichDocument.h"
+
+#include "Clock.h"
+#include "DataStream.h"
+#include "FileNode.h"
+#include "Folders.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_document";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    SetScreenSizeForTests(QSize(1920, 1080));
+    return app;
+}
+
+class BenchDoc : public FileNode {
+public:
+    BenchDoc() { Attach(this, this); }
+    void GetPageSize(int& w, int& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+};
+
+QTemporaryDir& Temp()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+constexpr int kPoints = 20;
+
+void BM_SaveDocument50x1000(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 50, 1000, kPoints);
+    const QString path = Temp().path() + "/save.inkd";
+    for (auto _ : state) {
+        if (!doc.SaveFile(path))
+            state.SkipWithError("save failed");
+    }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_SaveDocument50x1000)->Unit(benchmark::kMillisecond);
+
+void BM_OpenDocument50x1000(benchmark::State& state)
+{
+    App();
+    const QString path = Temp().path() + "/open.inkd";
+    {
+        BenchDoc doc;
+        richdoc::FillStrokes(doc, 50, 1000, kPoints);
+        doc.SaveFile(path);
+    }
+    for (auto _ : state) {
+        BenchDoc doc;
+        if (!doc.LoadFile(path) || doc.GetPageCount() != 50)
+            state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_OpenDocument50x1000)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawPage10000Strokes(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, 10000, kPoints);
+    doc.CreateBackBuffer(QSize(1920, 1080));
+    for (auto _ : state)
+        doc.Redraw();
+}
+BENCHMARK(BM_RedrawPage10000Strokes)->Unit(benchmark::kMillisecond);
+
+// What every pointer-up pays: capture the page and compare it with the current state.
+void BM_UndoSnapshot1000Strokes(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, 1000, kPoints);
+    doc.SaveUndoState();
+    for (auto _ : state)
+        doc.SaveUndoState();
+}
+BENCHMARK(BM_UndoSnapshot1000Strokes)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,83 @@
+// Opens arbitrary bytes as a ".inkd" document. A file that reads must write back and draw;
+// one that does not must leave the open document exactly as it was.
+
+#include "DataStream.h"
+#include "FileNode.h"
+#include "Folders.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+class FuzzDoc : public FileNode {
+public:
+    FuzzDoc() { Attach(this, this); }
+    void GetPageSize(int& w, int& h) override
+    {
+        w = 64;
+        h = 48;
+    }
+};
+
+QTemporaryDir* Setup()
+{
+    static QTemporaryDir* temp = nullptr;
+    if (temp)
+        return temp;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_inkd";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: the font caches it owns stay reachable for the leak checker.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
+    temp = new QTemporaryDir();
+    SetPrivateTempFolderForTests(temp->path() + "/");
+    SetScreenSizeForTests(QSize(64, 48));
+    return temp;
+}
+
+QByteArray Bytes(FileNode& doc)
+{
+    DataStream ds;
+    doc.SaveToStream(ds);
+    return ds.ToByteArray();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QTemporaryDir* temp = Setup();
+    const QString path = temp->path() + "/input.inkd";
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return 0;
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    FuzzDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    const QByteArray before = Bytes(doc);
+    if (!doc.LoadFile(path)) {
+        if (Bytes(doc) != before)
+            std::abort();
+        return 0;
+    }
+    (void)Bytes(doc);
+    QImage canvas(64, 48, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        doc.SelectPage(i);
+        QPainter p(&canvas);
+        doc.RenderPage(p);
+    }
+    (void)CStepRecorder::PlanReplay(doc.Recorder().Steps());
+    return 0;
+}
