@@ -74,6 +74,8 @@ public:
     // One entry per variable: its name, ":" and its value.
     virtual void SetVariableValues(const QStringList& values) = 0;
     virtual double Calculate() = 0;
+    // Keeps its own copy of the record.
+    virtual void SetRecord(const IFormulaRecord& record) = 0;
 };
 
 // Function curves (tag 35): the expression and its eight range and step values.

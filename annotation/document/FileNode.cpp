@@ -105,12 +105,6 @@ void FileNode::SetStampImage(const QImage* image)
     stampImage_ = image ? std::make_unique<QImage>(*image) : nullptr;
 }
 
-void FileNode::OnNodeTransformed(int, float, float, float, float, float)
-{
-    if (transformCount_++ % 8 == 0)
-        recorder_.AddStep(currentPage_, nullptr);
-}
-
 // ---- pen input ----
 
 void FileNode::BeginObject(std::unique_ptr<PenNode>& slot, int contactId)

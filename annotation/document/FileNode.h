@@ -23,6 +23,9 @@
 #include <vector>
 
 class DataStream;
+class IFormulaRecord;
+class IStrokeOrder;
+struct DataTable;
 
 // The current tool. For a creating tool the id equals the type tag of what it creates.
 namespace ToolId {
@@ -131,13 +134,22 @@ public:
         (void)folder; (void)filter;
         return {};
     }
+    // Multi-select file dialog (thumbnail view) of the insert commands, opened in the
+    // folder (none: the dialog's own choice); the chosen files, empty when cancelled.
+    virtual QStringList AskObjectFiles(const QString& folder, const QString& filter)
+    {
+        (void)folder; (void)filter;
+        return {};
+    }
     // Starts a program for typing on the board (before a file name is asked for).
     virtual void StartTextInput() {}
     // The current user's default folder as the user profile names it.
     virtual QString GetUserDefaultPath();
 
     // ---- object callbacks ----
-    // Records the page on the first report and on every eighth after it.
+    // A handle dragged on a selected object: rotates (1), moves (2) or scales (4) every
+    // selected, unlocked object; records the page on the first report and every eighth
+    // after it.
     void OnNodeTransformed(int kind, float dx, float dy, float sx, float sy, float angle) override;
     void SaveUndoState() override;
     void RenderStaticLayer() override;
@@ -173,11 +185,8 @@ public:
     int GetDashKind() const { return dashKind_; }
     void SetCapKind(int k) { capKind_ = k; }
     int GetCapKind() const { return capKind_; }
-    void SetLineWidth(float w) { lineWidth_ = w; }
     float GetLineWidth() const { return lineWidth_; }
-    void SetPenColor(Color c) { penColor_ = c; }
     Color GetPenColor() const { return penColor_; }
-    void SetFillColor(Color c) { fillColor_ = c; }
     Color GetFillColor() const { return fillColor_; }
     const FontSpec& GetTextFont() const { return textFont_; }
     void SetStampImage(const QImage* image);
@@ -212,6 +221,104 @@ public:
     // The pointer's object being drawn and the two touch strokes.
     std::unique_ptr<PenNode>& ActiveObject() { return active_; }
     PenNode* TouchStroke(int n) const { return n == 1 ? touch1_.get() : n == 2 ? touch2_.get() : nullptr; }
+
+    // ---- selection and object commands (current page) ----
+    // Commands change the selection's objects, redraw and set the modified flag; none
+    // saves an undo state (the caller does). Locked objects are not moved, scaled,
+    // rotated or deleted with the selection; flips and RotateSelected turn them too.
+    void DeselectAll();
+    int CountSelected() const;
+    // Wider or taller than 5 pixels: the objects wholly inside; else the top-most object
+    // at its top-left corner. Returns the number selected.
+    int SelectInRect(const RectLTRB& rect);
+    // 1 when something is selected and all of it is locked.
+    int AreSelectedLocked() const;
+    // Moves the selection back by the offset of the current drag and zeroes it.
+    void RevertDragOffset();
+    // Leaves a copy (new identity) of every selected object where the drag dropped it and
+    // puts the dragged objects back.
+    void DragCopySelected();
+    float GetDragOffsetX() const { return dragX_; }
+    float GetDragOffsetY() const { return dragY_; }
+    void ResetDragOffset() { dragX_ = dragY_ = 0.0f; }
+    int GetDragCopy() const { return dragCopy_; }
+    void SetDragCopy(int on) { dragCopy_ = on; }
+    void TwoFingerStart(PointI p1, PointI p2);
+    // Redraws the selected layer on the first call and on every fifth after it.
+    void TwoFingerTransform(PointI p1, PointI p2);
+    void RotateSelected(float angle);
+    // Stacking acts with at most one object selected.
+    void BringToFront();
+    void SendToBack();
+    void BringForward();
+    void SendBackward();
+    void FlipHorizontal();
+    void FlipVertical();
+    // A mirrored copy (new identity) beside or below each selected object.
+    void MirrorHorizontal();
+    void MirrorVertical();
+    void Copy();
+    void Cut();
+    // Copies (new identities) of the clipboard 20 pixels right and down; the clipboard keeps them.
+    void Paste();
+    void ClearClipboard();
+    const ObjectList& GetClipboard() const { return clipboard_; }
+    // A copy (new identity) of each selected object to its right.
+    void CloneSelectedOffset();
+    void SetLockSelected(int flag);
+    void DeleteSelected();
+    void ClearPage();
+    void InsertCombination();
+    void Ungroup();
+    // Attributes: the selection takes the value, and it becomes the default for new objects.
+    void SetPenColor(Color c);
+    void SetLineWidth(float w);
+    void ApplyDashKind(int kind);
+    void ApplyCapKind(int kind);
+    void SetAlphaOfSelected(int percent);
+    // With a selection: triangle and fixed figures; without: the background of a plain page.
+    void SetFillColor(Color c);
+    // With a selection: the fill of triangle and fixed figures; without: the background
+    // of an image or screen page.
+    void SetImageOfSelected(const QImage* image);
+    // The stamp of stamp strokes, the texture of texture strokes, the picture of images.
+    void SetTextureOfSelected(const QImage* image);
+    void SetLinkSounds(const QString& pageSound, const QString& objectSound);
+    void ZoomIn();
+    void ZoomOut();
+    void PanPage(int x1, int y1, int x2, int y2);
+    void ResetPan();
+    // Alpha for a transparency percentage: 0 gives 255, 50 gives 128, 100 gives 1.
+    static int AlphaOfPercent(int percent);
+
+    // ---- object insertion ----
+    // Shaped objects become the object being drawn with the drawing defaults.
+    void InsertLine();
+    void InsertTriFigure();
+    void InsertFixFigure();
+    void InsertArcAndAngle();
+    void InsertMathsFigure();
+    void InsertChemicalFigure();
+    void InsertPhysicalFigure();
+    void InsertPhyMovement();
+    void InsertCover();
+    void InsertStroke(const IStrokeOrder* strokeData);
+    // Placed objects go onto the page selected; the object as placed, or nullptr.
+    PenNode* InsertText(const QString& text, PointI position);
+    PenNode* InsertImageObject(const QImage* image, const RectLTRB& rect);
+    PenNode* InsertPictures();
+    PenNode* InsertFlash();
+    PenNode* InsertVideo();
+    PenNode* InsertOfficeFile();
+    PenNode* InsertTable(const QString& title, int a, int b);
+    PenNode* InsertDataGraph(const DataTable* data);
+    PenNode* InsertFormula(const IFormulaRecord* record);
+    // 1 when a picture was chosen and loaded as the new stamp image.
+    int ChooseStampImage(int kind);
+    void AddAnimationEffect(int effect);
+    // Switches to the motion-path tool and asks on the page for the path to be drawn.
+    void PlayPathEffect();
+    static const QString& GraphicsFilter();
 
     // ---- undo ----
     void Undo();
@@ -268,6 +375,16 @@ protected:
     void RestoreSnapshot(PageSnapshot* snapshot);
     void RenderLayerCopy(bool selected);
     const QImage* Icon(std::unique_ptr<QImage>& icon, const char* file);
+    // An identity no object of the current page carries.
+    int32_t FreshObjectId() const;
+    void Changed(bool redraw);
+    void Restack(int where);
+    void FlipSelected(bool horizontal);
+    void MirrorSelected(bool horizontal);
+    void BeginShapedObject(int tag, bool withKind, bool withWidth);
+    PenNode* PlaceActiveObject(bool selectTool);
+    PenNode* PlaceFileObject(int tag, const QString& folder, const QString& filter, bool half);
+    QString ChooseObjectFile(const QString& folder, const QString& filter);
 
     int currentIndex_ = -1;
     PageNode* currentPage_ = nullptr;
@@ -301,4 +418,5 @@ protected:
     std::unique_ptr<QImage> animationIcon_;
     bool layered_ = false;
     int transformCount_ = 0;
+    int twoFingerCount_ = 0;
 };

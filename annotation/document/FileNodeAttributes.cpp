@@ -1,0 +1,192 @@
+// Attributes of the selected objects (colour, width, line style, transparency, fills,
+// images, link sounds) and the page view (zoom and pan).
+#include "FileNode.h"
+
+#include "PenNodeCurve.h"
+#include "PenNodeFixFigure.h"
+#include "PenNodeLine.h"
+#include "PenNodeTriFigure.h"
+#include "PenNodeType.h"
+
+#include <algorithm>
+
+namespace {
+
+template <typename Fn>
+int ForSelected(PageNode* page, Fn fn)
+{
+    if (!page)
+        return 0;
+    int n = 0;
+    for (const auto& obj : page->Objects())
+        if (obj->GetState() == StateSelected) {
+            fn(obj.get());
+            ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+int FileNode::AlphaOfPercent(int percent)
+{
+    // The popup offers 0 to 100; anything else is held to that range. The product is
+    // taken in extended precision and truncated, so 100 percent leaves alpha 1.
+    percent = std::clamp(percent, 0, 100);
+    const int t = int(static_cast<long double>(percent) * static_cast<long double>(2.55));
+    return 255 - t;
+}
+
+void FileNode::SetPenColor(Color c)
+{
+    penColor_ = c;
+    if (ForSelected(currentPage_, [c](PenNode* n) { n->SetColor(c); }))
+        Changed(true);
+}
+
+void FileNode::SetLineWidth(float w)
+{
+    lineWidth_ = w;
+    if (ForSelected(currentPage_, [w](PenNode* n) { n->SetPenWidth(w); }))
+        Changed(true);
+}
+
+void FileNode::ApplyDashKind(int kind)
+{
+    dashKind_ = kind;
+    if (!currentPage_)
+        return;
+    ForSelected(currentPage_, [kind](PenNode* n) {
+        if (n->GetType() == PenNodeType::Curve)
+            if (auto* curve = dynamic_cast<PenNode_Curve*>(n))
+                curve->SetDashKind(kind);
+        if (n->GetType() == PenNodeType::Line)
+            if (auto* line = dynamic_cast<PenNode_Line*>(n))
+                line->SetDashKind(kind);
+    });
+    Changed(true);
+}
+
+void FileNode::ApplyCapKind(int kind)
+{
+    capKind_ = kind;
+    if (!currentPage_)
+        return;
+    ForSelected(currentPage_, [kind](PenNode* n) {
+        if (n->GetType() == PenNodeType::Curve)
+            if (auto* curve = dynamic_cast<PenNode_Curve*>(n))
+                curve->SetCapKind(kind);
+        if (n->GetType() == PenNodeType::Line)
+            if (auto* line = dynamic_cast<PenNode_Line*>(n))
+                line->SetCapKind(kind);
+    });
+    Changed(true);
+}
+
+void FileNode::SetAlphaOfSelected(int percent)
+{
+    const uint8_t alpha = uint8_t(AlphaOfPercent(percent));
+    if (ForSelected(currentPage_, [alpha](PenNode* n) { n->SetAlpha(alpha); }))
+        Changed(true);
+}
+
+void FileNode::SetFillColor(Color c)
+{
+    fillColor_ = c;
+    if (!currentPage_)
+        return;
+    if (currentPage_->CountSelected() > 0) {
+        ForSelected(currentPage_, [c](PenNode* n) {
+            if (auto* tri = dynamic_cast<PenNode_TriFigure*>(n); tri && n->GetType() == PenNodeType::TriFigure)
+                tri->SetFillColor(c);
+            if (auto* fix = dynamic_cast<PenNode_FixFigure*>(n); fix && n->GetType() == PenNodeType::FixFigure)
+                fix->SetFillColor(c);
+        });
+    } else if (currentPage_->GetKind() == PageKind_Board) {
+        currentPage_->SetBackgroundColor(c);
+    } else {
+        return;
+    }
+    Changed(true);
+}
+
+void FileNode::SetImageOfSelected(const QImage* image)
+{
+    if (!currentPage_ || !image)
+        return;
+    if (currentPage_->CountSelected() > 0) {
+        ForSelected(currentPage_, [image](PenNode* n) {
+            if (auto* tri = dynamic_cast<PenNode_TriFigure*>(n); tri && n->GetType() == PenNodeType::TriFigure)
+                tri->SetFillImage(image);
+            if (auto* fix = dynamic_cast<PenNode_FixFigure*>(n); fix && n->GetType() == PenNodeType::FixFigure)
+                fix->SetFillImage(image);
+        });
+    } else if (currentPage_->GetKind() == PageKind_Image || currentPage_->GetKind() == PageKind_Screen) {
+        if (auto* imagePage = dynamic_cast<PageNode_Image*>(currentPage_))
+            imagePage->SetImage(image);
+    } else {
+        return;
+    }
+    Changed(true);
+}
+
+void FileNode::SetTextureOfSelected(const QImage* image)
+{
+    if (!currentPage_ || !image || currentPage_->CountSelected() == 0)
+        return;
+    ForSelected(currentPage_, [image](PenNode* n) {
+        void* arg = const_cast<QImage*>(image);
+        if (n->GetType() == PenNodeType::Object)
+            n->SetProperty(5, {arg});
+        else if (n->GetType() == PenNodeType::Texture)
+            n->SetProperty(6, {arg});
+        else if (n->GetType() == PenNodeType::Image)
+            n->SetProperty(9, {arg});
+    });
+    Changed(true);
+}
+
+void FileNode::SetLinkSounds(const QString& pageSound, const QString& objectSound)
+{
+    if (!currentPage_)
+        return;
+    if (!pageSound.isEmpty())
+        currentPage_->SetLinkSound(pageSound);
+    if (!objectSound.isEmpty())
+        currentPage_->SetSelectedLinkSound(objectSound);
+    modified_ = 1;
+}
+
+// ---- view ----
+
+void FileNode::ZoomIn()
+{
+    if (!currentPage_)
+        return;
+    currentPage_->ZoomIn();
+    modified_ = 1;
+}
+
+void FileNode::ZoomOut()
+{
+    if (!currentPage_)
+        return;
+    currentPage_->ZoomOut();
+    modified_ = 1;
+}
+
+void FileNode::PanPage(int x1, int y1, int x2, int y2)
+{
+    if (!currentPage_)
+        return;
+    currentPage_->Pan(x1, y1, x2, y2);
+    Changed(true);
+}
+
+void FileNode::ResetPan()
+{
+    if (!currentPage_)
+        return;
+    currentPage_->ResetPan();
+    Changed(true);
+}
