@@ -3,6 +3,7 @@
 
 #include "DataStream.h"
 #include "FileNode.h"
+#include "Clock.h"
 #include "Folders.h"
 
 #include <QFile>
