@@ -22,7 +22,9 @@ FileNode::FileNode()
 
 FileNode::~FileNode()
 {
-    // The recorder's replay refers to the document: end it before the pages go.
+    // The recorder's replay refers to the document: end it before the pages go, without
+    // calling back into a document that is half destroyed.
+    recorder_.Init(nullptr);
     recorder_.ClearSteps();
     active_.reset();
     touch1_.reset();

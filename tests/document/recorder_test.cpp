@@ -145,6 +145,7 @@ TEST_F(Recorder, StepsAreTakenOnlyWhileRecording)
 
 TEST_F(Recorder, TransformReportsRecordThePageFirstAndEveryEighth)
 {
+    doc.AddObjectToPage(richdoc::Freehand(1, 0, 0, 3))->SetState(StateSelected);
     doc.StartRecording();
     for (int i = 0; i < 17; ++i)
         doc.OnNodeTransformed(2, 1, 1, 1, 1, 0);
