@@ -315,7 +315,7 @@ TEST_F(FigureRecords, ImagesComeBackPixelForPixel)
 TEST_F(FigureRecords, EmbeddedFileIsExtractedPrivatelyAndThePathFollowsIt)
 {
     const QString dir = testsupport::scratchDir();
-    const QString path = dir + "/notes.docx";
+    const QString path = dir + "/report.docx";
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -331,7 +331,7 @@ TEST_F(FigureRecords, EmbeddedFileIsExtractedPrivatelyAndThePathFollowsIt)
     ASSERT_NE(loaded, nullptr);
     const QString extracted = static_cast<PenNode_Media*>(loaded.get())->GetPath();
     EXPECT_TRUE(extracted.startsWith(temp_)) << extracted.toStdString();
-    EXPECT_EQ(QFileInfo(extracted).fileName(), "notes.docx");
+    EXPECT_EQ(QFileInfo(extracted).fileName(), "report.docx");
     QFile f(extracted);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("PK office bytes"));
