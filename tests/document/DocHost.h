@@ -68,6 +68,16 @@ public:
         return true;
     }
     QString GetUserDefaultPath() override { return defaultFolder.isEmpty() ? FileNode::GetUserDefaultPath() : defaultFolder; }
+    QStringList AskBackgroundFiles(const QString& folder, const QString& filter) override
+    {
+        backgroundFolder = folder;
+        backgroundFilter = filter;
+        return backgroundFiles;
+    }
+    std::unique_ptr<QImage> CaptureScreen() override
+    {
+        return screen.isNull() ? nullptr : std::make_unique<QImage>(screen);
+    }
     void OnPageChanged() override { ++pageChanges; }
     void SetTopmost(int t) override { topmostCalls.push_back(t); }
 
@@ -86,6 +96,10 @@ public:
     QString proposedSave;
     QString proposedOpen;
     QString defaultFolder;
+    QStringList backgroundFiles;
+    QString backgroundFolder;
+    QString backgroundFilter;
+    QImage screen;
     int pageChanges = 0;
     std::vector<int> topmostCalls;
 };

@@ -321,6 +321,43 @@ TEST_F(DocumentCore, EveryOperationIsSafeWithoutAPage)
     EXPECT_EQ(doc.GetPageKind(), -1);
 }
 
+TEST_F(DocumentCore, ImageScreenAndBackgroundPages)
+{
+    const QString dir = testsupport::scratchDir();
+    SetProgramFolderForTests(dir);
+    QImage red(8, 6, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(dir + "/a.png"));
+    QImage green(8, 6, QImage::Format_ARGB32);
+    green.fill(qRgb(0, 255, 0));
+    ASSERT_TRUE(green.save(dir + "/b.png"));
+
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.backgroundFiles = {dir + "/a.png", dir + "/b.png"};
+    doc.NewBackgroundPages();
+    EXPECT_EQ(doc.backgroundFolder, dir + "/pic/background/1");
+    EXPECT_TRUE(doc.backgroundFilter.startsWith("(Graphics file)|*.bmp;"));
+    ASSERT_EQ(doc.GetPageCount(), 3);
+    for (int i : {1, 2}) {
+        auto* page = dynamic_cast<PageNode_Image*>(doc.GetPage(i));
+        ASSERT_TRUE(page && page->GetImage());
+        EXPECT_EQ(page->GetImage()->pixel(0, 0), i == 1 ? qRgb(255, 0, 0) : qRgb(0, 255, 0));
+    }
+    EXPECT_EQ(doc.GetCurrentIndex(), 2);
+    doc.backgroundFiles.clear();
+    doc.NewBackgroundPages();   // cancelled: nothing added
+    EXPECT_EQ(doc.GetPageCount(), 3);
+
+    doc.screen = green;
+    doc.NewScreenPage();
+    EXPECT_EQ(doc.GetPageKind(), int(PageKind_Screen));
+    auto* screenPage = dynamic_cast<PageNode_Image*>(doc.GetCurrentPage());
+    ASSERT_TRUE(screenPage && screenPage->GetImage());
+    EXPECT_EQ(screenPage->GetImage()->pixel(0, 0), qRgb(0, 255, 0));
+    SetProgramFolderForTests(QString());
+}
+
 // ---- NewFile ----
 
 TEST_F(DocumentCore, NewFileAsksAlwaysAndStartsOneWhitePage)
