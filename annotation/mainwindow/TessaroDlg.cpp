@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -265,7 +266,8 @@ void CTessaroDlg::StartUp()
 void CTessaroDlg::CreateToolBars()
 {
     if (!m_mainToolBar) {
-        m_mainToolBar = new CMainToolBar(nullptr, this);
+        // Owned by the main window, so the window manager keeps it above the page.
+        m_mainToolBar = new CMainToolBar(this, this);
         m_mainToolBar->OnInitDialog();
     }
     m_mainToolBar->show();
@@ -291,6 +293,16 @@ void CTessaroDlg::ExitApplication()
         m_mainToolBar->hide();
     hide();
     QCoreApplication::exit(0);
+}
+
+void CTessaroDlg::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Without a window manager the window shown last is on top: lift the tool windows.
+    QTimer::singleShot(0, this, [this] {
+        if (m_mainToolBar && m_mainToolBar->isVisible())
+            m_mainToolBar->raise();
+    });
 }
 
 void CTessaroDlg::closeEvent(QCloseEvent* e)

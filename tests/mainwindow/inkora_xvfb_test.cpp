@@ -1,0 +1,216 @@
+// The built annotation program on a real X server, started as a new user starts it: one
+// instance covering the screen, a stroke drawn with the system pointer, the autosave file
+// and the offer to restore it after a crash.
+
+#include "FileNode.h"
+#include "Folders.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+namespace {
+
+bool OnX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString Xdotool(const QStringList& args, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+void Pause(int ms)
+{
+    QDeadlineTimer t(ms);
+    while (!t.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+int RedPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                ++n;
+        }
+    return n;
+}
+
+class InkoraOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnX())
+            GTEST_SKIP() << "needs an X server";
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/Inkora");
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+        home = testsupport::scratchDir();
+        for (const char* sub : {"tmp", "run"})
+            ASSERT_TRUE(EnsurePrivateFolder(home + "/" + sub));
+        env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("TMPDIR"), home + "/tmp");
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/run");
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&inkora, &second})
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
+    }
+
+    // The largest visible window of the program titled title (its tool windows may carry the
+    // same title), 0 when none appears in time.
+    qulonglong WaitForWindow(const QProcess& p, const QString& title, int timeoutMs = 30000)
+    {
+        for (QDeadlineTimer wait(timeoutMs); !wait.hasExpired();) {
+            const QString found = Xdotool({"search", "--onlyvisible", "--pid", QString::number(p.processId()),
+                                           "--name", "^" + title + "$"});
+            qulonglong best = 0;
+            long long bestArea = -1;
+            for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
+                const QString shell = Xdotool({"getwindowgeometry", "--shell", id});
+                long long w = 0, h = 0;
+                for (const QString& line : shell.split('\n')) {
+                    if (line.startsWith("WIDTH="))
+                        w = line.mid(6).toLongLong();
+                    if (line.startsWith("HEIGHT="))
+                        h = line.mid(7).toLongLong();
+                }
+                if (w * h > bestArea) {
+                    bestArea = w * h;
+                    best = id.toULongLong();
+                }
+            }
+            if (best)
+                return best;
+            Pause(100);
+        }
+        return 0;
+    }
+
+    void Start(QProcess& p)
+    {
+        p.setProcessEnvironment(env);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    QString program, home;
+    QProcessEnvironment env;
+    QProcess inkora, second;
+};
+
+TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
+{
+    QDir().mkpath(home + "/Documents/Inkora");
+    QFile settings(home + "/Documents/Inkora/Setting.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[SettingData]\nAutoSaveTime=1\n");
+    settings.close();
+
+    Start(inkora);
+    const qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u) << "no main window appeared";
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QString geometry = Xdotool({"getwindowgeometry", QString::number(window)});
+    EXPECT_TRUE(geometry.contains(QStringLiteral("Position: 0,0"))) << geometry.toStdString();
+    EXPECT_TRUE(geometry.contains(QStringLiteral("Geometry: %1x%2").arg(screen.width()).arg(screen.height())))
+        << geometry.toStdString();
+
+    // A second start ends at once, showing nothing.
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(inkora.state(), QProcess::Running);
+
+    // A drag of the system pointer draws a stroke.
+    Xdotool({"windowraise", QString::number(window)});
+    Pause(300);
+    const QRect area(300, 400, 400, 200);
+    Xdotool({"mousemove", "300", "500", "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i) {
+        Pause(30);
+        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
+    }
+    Xdotool({"mouseup", "1"});
+    QImage shot;
+    for (QDeadlineTimer wait(10000); !wait.hasExpired();) {
+        Pause(200);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (RedPixels(shot, area) > 300)
+            break;
+    }
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
+    EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen";
+
+    // The autosave period is one minute; the file goes into the private temporary folder.
+    QString autosave;
+    for (QDeadlineTimer wait(100000); autosave.isEmpty() && !wait.hasExpired();) {
+        Pause(500);
+        QDirIterator it(home + "/tmp", {"AutoSave.inkd"}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            autosave = it.next();
+    }
+    ASSERT_FALSE(autosave.isEmpty()) << "no autosave file";
+    EXPECT_EQ(QFileInfo(QFileInfo(autosave).path()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    Pause(500);
+    FileNode saved;
+    ASSERT_TRUE(saved.LoadFile(autosave));
+    ASSERT_EQ(saved.GetPageCount(), 1);
+    EXPECT_EQ(saved.GetPage(0)->Objects().size(), 1u);
+
+    // A crash leaves the autosave file; the next start offers it.
+    inkora.kill();
+    inkora.waitForFinished(5000);
+    ASSERT_TRUE(QFileInfo::exists(autosave));
+    Start(inkora);
+    const qulonglong question = WaitForWindow(inkora, "Notice");
+    ASSERT_NE(question, 0u) << "the autosave document was not offered";
+    QImage offer = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    offer.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_restore.png"));
+    Xdotool({"windowactivate", "--sync", QString::number(question)});
+    Xdotool({"key", "--window", QString::number(question), "alt+y"});
+    const qulonglong restored = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(restored, 0u);
+    Xdotool({"windowraise", QString::number(restored)});
+    for (QDeadlineTimer wait(10000); !wait.hasExpired();) {
+        Pause(200);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (RedPixels(shot, area) > 300)
+            break;
+    }
+    EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown";
+}
+
+} // namespace
