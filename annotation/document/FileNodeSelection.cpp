@@ -386,6 +386,12 @@ void FileNode::InsertCombination()
 {
     if (!currentPage_)
         return;
+    // A group of nothing has no extent of its own and would take every click on the
+    // page; with nothing selected there is nothing to combine.
+    if (currentPage_->CountSelected() == 0) {
+        Changed(true);
+        return;
+    }
     auto group = std::make_unique<PenNode_Combination>();
     group->SetState(StateSelected);
     ObjectList& objects = currentPage_->Objects();
