@@ -6,13 +6,16 @@
 #include "CaptureUtils.h"
 #include "Clock.h"
 #include "DialogResults.h"
+#include "Erasers.h"
 #include "Folders.h"
+#include "LassoPath.h"
 #include "Language.h"
 #include "MainToolBar.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "PathUtils.h"
 #include "TipPopDlg.h"
+#include "TrailList.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,6 +176,16 @@ void CTessaroDlg::OnTrayIcon()
 {
     if (ShowMessage(GetLanguageText(273, QStringLiteral("Exit?")), MB_SET_YESNO) == IDYES)
         ExitApplication();
+}
+
+void CTessaroDlg::ReturnToBoard()
+{
+    switch (m_settings.ReturnPage) {
+    case 1: NewTransparentPage(); break;
+    case 2: NewScreenPage(); break;
+    default: break;   // a value from a damaged settings file must not leave the board hidden
+    }
+    show();
 }
 
 void CTessaroDlg::RegisterWithServer()

@@ -21,6 +21,10 @@
 #include <memory>
 
 class CMainToolBar;
+class CTrailList;
+class CoverEraser;
+class EraserRect;
+class LassoPath;
 class QTouchEvent;
 class MessageEndpoint;
 class QSystemTrayIcon;
@@ -53,6 +57,9 @@ public:
     void RegisterTouchInput();
     void ExitApplication();
     void OnTrayIcon();
+    // Back from the desktop to the board: the page ReturnPage asks for (0 or any unknown
+    // value: the current page), then the window shows.
+    void ReturnToBoard();
     // Whether the exit path has asked the program to end.
     bool IsQuitRequested() const { return m_quitRequested; }
     const QString& AutoSavePath() const { return m_autoSavePath; }
@@ -141,9 +148,6 @@ private:
     void SetClickThrough(bool on);
     void CommitActiveStroke();
     void EndPointerStroke();
-    void BeginShapedObject(int tool);
-    // Selects the objects wholly inside a band, or for a click the one under it; the count.
-    int SelectObjectsIn(const RectLTRB& r);
     void OnTouchEvent(QTouchEvent* e);
 
     // Input state
@@ -177,6 +181,11 @@ private:
     QImage m_front;
     QPointer<CMainToolBar> m_mainToolBar;
     std::unique_ptr<CDragImageHelper> m_dragHelper;
+    // Tool helpers, made on the first press of their tool.
+    std::unique_ptr<LassoPath> m_lasso;
+    std::unique_ptr<EraserRect> m_eraser;
+    std::unique_ptr<CoverEraser> m_coverEraser;
+    std::unique_ptr<CTrailList> m_trail;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;
 };

@@ -6,7 +6,10 @@
 #include "Clock.h"
 #include "PenNodeCover.h"
 #include "PenNodeCurve.h"
+#include "Erasers.h"
+#include "LassoPath.h"
 #include "PenNodeFactory.h"
+#include "TrailList.h"
 #include "WidgetEvents.h"
 
 #include <QMouseEvent>
@@ -189,44 +192,15 @@ void CTessaroDlg::RestoreToolAfterSelect()
 
 // ---- the pointer operations ----
 
-int CTessaroDlg::SelectObjectsIn(const RectLTRB& r)
-{
-    PageNode* page = GetCurrentPage();
-    if (!page)
-        return 0;
-    // A band of a few pixels is a click: the top-most object under its corner.
-    if (r.Width() > 5 || r.Height() > 5)
-        return page->SelectInRect(r.left, r.top, r.right, r.bottom);
-    return page->SelectAt(r.left, r.top) ? 1 : 0;
-}
-
-void CTessaroDlg::BeginShapedObject(int tool)
-{
-    std::unique_ptr<PenNode>& slot = ActiveObject();
-    slot = CreatePenNode(tool);
-    if (!slot)
-        return;
-    slot->SetOwner(this, 1);
-    slot->SetColor(GetPenColor());
-    slot->SetPenWidth(GetLineWidth());
-    if (tool == ToolId::Line) {
-        int dash = GetDashKind();
-        slot->SetProperty(16, {static_cast<void*>(&dash)});
-    } else if (tool >= ToolId::TriFigure && tool <= ToolId::MathsFigure) {
-        int kind = GetToolParameter();
-        slot->SetProperty(13, {static_cast<void*>(&kind)});
-    }
-}
-
 void CTessaroDlg::PenDown(int x, int y)
 {
     if (IsPlaying())
         return;
     PageNode* page = GetCurrentPage();
-    if (m_selectReturns && GetTool() == ToolId::Select && page && page->CountSelected() > 0) {
+    if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0) {
         if (page->HitTestSelected(x, y, 0) == 0) {
             SetTool(m_previousTool);
-            page->DeselectAll();
+            DeselectAll();
             m_selectReturns = 0;
             Redraw();
         }
@@ -236,35 +210,72 @@ void CTessaroDlg::PenDown(int x, int y)
     m_downPoint = m_lastPoint = PointI(x, y);
     const int tool = GetTool();
     m_strokeTool = tool;
-    if (tool != ToolId::Select && page)
-        page->DeselectAll();
+    if (tool != ToolId::Select)
+        DeselectAll();
 
-    if (IsDrawingTool(tool)) {
+    switch (tool) {
+    case ToolId::Polyline: case ToolId::Curve: case ToolId::Brush: case ToolId::Semitransparent:
+    case ToolId::Stamp: case ToolId::Writingbrush: case ToolId::Texture: case ToolId::Intelligence:
+    case ToolId::Laser:
         BeginObject(ActiveObject(), 0);
         AddPointToActiveObject(x, y);
-    } else if (tool == ToolId::Line) {
-        BeginShapedObject(tool);
+        break;
+    case ToolId::Line:
+        InsertLine();
         AddPointToActiveObject(x, y);
-    } else if (IsShapedTool(tool) && tool != ToolId::Stroke) {
-        BeginShapedObject(tool);
-    } else if (tool == ToolId::Select) {
-        if (page && page->CountSelected() > 0) {
-            m_pressedHit = page->HitTestSelected(x, y, 1);
+        break;
+    case ToolId::TriFigure: InsertTriFigure(); break;
+    case ToolId::FixFigure: InsertFixFigure(); break;
+    case ToolId::ArcAndAngle: InsertArcAndAngle(); break;
+    case ToolId::ChemicalFigure: InsertChemicalFigure(); break;
+    case ToolId::PhysicalFigure: InsertPhysicalFigure(); break;
+    case ToolId::PhyMovement: InsertPhyMovement(); break;
+    case ToolId::MathsFigure: InsertMathsFigure(); break;
+    case ToolId::Cover: InsertCover(); break;
+    case ToolId::Select:
+        if (CountSelected() > 0) {
+            m_pressedHit = page ? page->HitTestSelected(x, y, 1) : 0;
             if (m_pressedHit == 0) {
-                page->DeselectAll();
+                DeselectAll();
                 Redraw();
             }
         }
-    } else if (tool == ToolId::Pan) {
-        if (page && SelectObjectsIn(RectLTRB(x, y, x, y)) > 0 && page->CountSelected() > 0) {
-            m_pressedHit = page->HitTestSelected(x, y, 0);
+        break;
+    case ToolId::LassoEraser:
+        if (!m_lasso)
+            m_lasso = std::make_unique<LassoPath>();
+        m_lasso->Clear();
+        m_lasso->AddPoint(x, y);
+        break;
+    case ToolId::RectEraser:
+        if (!m_eraser)
+            m_eraser = std::make_unique<EraserRect>(this);
+        m_eraser->CenterOn(x, y);
+        break;
+    case ToolId::Pan:
+        if (SelectInRect(RectLTRB(x, y, x, y)) > 0 && CountSelected() > 0) {
+            m_pressedHit = page ? page->HitTestSelected(x, y, 0) : 0;
             SetTool(ToolId::Select);
             m_selectReturns = 1;
-            if (m_pressedHit == 2)
+            if (m_pressedHit == 2 && page)
                 page->HitTestSelected(x, y, 1);
         } else {
             m_selectReturns = 0;
         }
+        break;
+    case ToolId::MotionPath:
+        if (!m_trail)
+            m_trail = std::make_unique<CTrailList>();
+        m_trail->RemoveAll();
+        m_trail->AddPoint(x, y);
+        break;
+    case ToolId::CoverEraser:
+        if (!m_coverEraser)
+            m_coverEraser = std::make_unique<CoverEraser>(this);
+        m_coverEraser->CenterOn(x, y);
+        break;
+    default:
+        break;
     }
 }
 
@@ -278,7 +289,7 @@ void CTessaroDlg::PenMove(int x, int y)
     const int tool = GetTool();
     if (m_penDown) {
         if (tool == ToolId::Select) {
-            if (page && page->CountSelected() > 0) {
+            if (page && CountSelected() > 0) {
                 page->DragSelectedHandle(m_lastPoint.x, m_lastPoint.y, x, y);
                 if (IsMotionRunning())
                     Redraw();
@@ -297,9 +308,22 @@ void CTessaroDlg::PenMove(int x, int y)
         } else if (IsShapedTool(tool)) {
             SetCreatedObjectRect(m_downPoint.x, m_downPoint.y, x, y);
             UpdateActiveObject();
-        } else if (tool == ToolId::Pan && page) {
-            page->Pan(m_lastPoint.x, m_lastPoint.y, x, y);
+        } else if (tool == ToolId::LassoEraser && m_lasso) {
+            m_lasso->AddPoint(x, y);
+            m_lasso->Draw(this, &GetBackBuffer());
+        } else if (tool == ToolId::RectEraser && m_eraser) {
+            m_eraser->CenterOn(x, y);
+            m_eraser->ErasePoints(page);
+        } else if (tool == ToolId::Pan) {
+            PanPage(m_lastPoint.x, m_lastPoint.y, x, y);
             Redraw();
+        } else if (tool == ToolId::MotionPath && m_trail) {
+            m_trail->AddPoint(x, y);
+            m_trail->Draw(this, &GetBackBuffer());
+        } else if (tool == ToolId::CoverEraser && m_coverEraser) {
+            m_coverEraser->CenterOn(x, y);
+            m_coverEraser->EraseCovers(page);
+            m_coverEraser->Draw(this, &GetBackBuffer());
         }
         m_lastPoint = PointI(x, y);
     } else if (tool == ToolId::Select && page) {
@@ -354,15 +378,14 @@ void CTessaroDlg::PenUp(int x, int y)
     }
     const int tool = GetTool();
     if (tool == ToolId::Select) {
-        if (page) {
-            if (page->CountSelected() == 0) {
-                SelectObjectsIn(Spanned(m_downPoint, at));
-            }
+        if (CountSelected() == 0)
+            SelectInRect(Spanned(m_downPoint, at));
+        else if (GetDragCopy())
+            DragCopySelected();
+        if (page)
             page->ClearHandleStates();
-        }
         Redraw();
-        dragX_ = 0.0f;
-        dragY_ = 0.0f;
+        ResetDragOffset();
     } else if (IsTrackedStroke(tool)) {
         TrackObject(ActiveObject(), at, 0);
         if (tool == ToolId::Semitransparent) {
@@ -398,16 +421,34 @@ void CTessaroDlg::PenUp(int x, int y)
             Redraw();
             SetTool(ToolId::Select);
         }
-    } else if (tool == ToolId::Pan) {
+    } else if (tool == ToolId::LassoEraser && m_lasso) {
+        m_lasso->AddPoint(x, y);
+        m_lasso->EraseObjects(page);
+        Redraw();
+    } else if (tool == ToolId::RectEraser && m_eraser) {
+        m_eraser->CenterOn(x, y);
+        m_eraser->ErasePoints(page);
+        Redraw();
+    } else if (tool == ToolId::MotionPath && m_trail) {
+        m_trail->AddPoint(x, y);
+        Redraw();
+        SetTool(ToolId::Select);
+        PointList path;
+        m_trail->CopyTo(path);
         if (page)
-            page->Pan(m_lastPoint.x, m_lastPoint.y, x, y);
+            page->SetAnimationPath(path);
+    } else if (tool == ToolId::CoverEraser && m_coverEraser) {
+        m_coverEraser->CenterOn(x, y);
+        m_coverEraser->EraseCovers(page);
+        Redraw();
+    } else if (tool == ToolId::Pan) {
+        PanPage(m_lastPoint.x, m_lastPoint.y, x, y);
         if (m_panReturns)
             SetTool(m_previousTool);
         Redraw();
     } else if (tool == ToolId::Fill) {
         FillRegion(x, y, GetPenColor().ToCOLORREF());
-        if (page)
-            page->DeselectAll();
+        DeselectAll();
         Redraw();
     }
     SaveUndoState();
@@ -429,13 +470,12 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     std::unique_ptr<QImage> filled = FloodFillRegion(preview, x, y, rgb, area);
     if (!filled)
         return;
-    std::unique_ptr<PenNode> object = CreatePenNode(8);
-    if (!object)
-        return;
-    object->SetProperty(9, {static_cast<void*>(filled.get())});
+    // The picture covers the filled pixels exactly; the insertion widens the rectangle it
+    // is given by 5 pixels on each side, so it gets one narrowed by as much.
     RectLTRB rect(area.left, area.top, area.right + 1, area.bottom + 1);
-    object->SetProperty(15, {static_cast<void*>(&rect)});
-    AddObjectToPage(std::move(object));
+    rect.DeflateRect(5, 5);
+    InsertImageObject(filled.get(), rect);
+    FileNode::SetTool(ToolId::Fill);
 }
 
 // ---- touch ----
@@ -448,10 +488,10 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
         if (IsPlaying())
             return true;
         PageNode* page = GetCurrentPage();
-        if (m_selectReturns && GetTool() == ToolId::Select && page && page->CountSelected() > 0 &&
+        if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0 &&
             page->HitTestSelected(x, y, 0) == 0) {
             SetTool(m_previousTool);
-            page->DeselectAll();
+            DeselectAll();
             m_selectReturns = 0;
             Redraw();
         }
@@ -526,11 +566,16 @@ void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
             const bool anyDown = (inputs[0].flags & TouchDown) || (inputs[1].flags & TouchDown);
             const bool bothMove = (inputs[0].flags & TouchMove) && (inputs[1].flags & TouchMove);
             const bool anyUp = (inputs[0].flags & TouchUp) || (inputs[1].flags & TouchUp);
-            if (!anyDown && bothMove) {
+            const PointI p1(inputs[0].x / 100, inputs[0].y / 100);
+            const PointI p2(inputs[1].x / 100, inputs[1].y / 100);
+            if (anyDown) {
+                TwoFingerStart(p1, p2);
+            } else if (bothMove) {
+                if (m_gestureCounter % 4 == 0)
+                    TwoFingerTransform(p1, p2);
                 ++m_gestureCounter;
-            } else if (!anyDown && anyUp) {
-                if (PageNode* page = GetCurrentPage())
-                    page->DeselectAll();
+            } else if (anyUp) {
+                DeselectAll();
                 Redraw();
             }
         }

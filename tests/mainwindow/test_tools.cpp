@@ -1,0 +1,155 @@
+// The tools other than the pen on the main window's pointer path.
+
+#include "MainWindowFixture.h"
+
+#include <QTest>
+
+namespace {
+
+TEST_F(MainWindowTest, RectangleEraserLiftsThePenOffPointsUnderIt)
+{
+    CTessaroDlg& w = Start();
+    Stroke({{100, 300}, {150, 300}, {200, 300}, {250, 300}, {300, 300}});
+    ASSERT_EQ(ObjectCount(), 1u);
+    const PenNode* stroke = w.GetCurrentPage()->Objects().front().get();
+    w.SetTool(ToolId::RectEraser);
+    Stroke({{200, 280}, {200, 300}, {200, 320}});
+    int lifted = 0;
+    for (const auto& p : stroke->GetPoints())
+        lifted += p->flag == 0 ? 1 : 0;
+    EXPECT_GT(lifted, 0);
+}
+
+TEST_F(MainWindowTest, LassoEraserRemovesTheObjectsInsideTheLoop)
+{
+    CTessaroDlg& w = Start();
+    Stroke({{200, 200}, {230, 210}, {260, 220}});
+    Stroke({{600, 400}, {630, 410}, {660, 420}});
+    ASSERT_EQ(ObjectCount(), 2u);
+    w.SetTool(ToolId::LassoEraser);
+    Stroke({{150, 150}, {350, 150}, {350, 300}, {150, 300}, {150, 150}});
+    EXPECT_EQ(ObjectCount(), 1u);
+}
+
+TEST_F(MainWindowTest, MotionPathBecomesThePagesAnimationPath)
+{
+    CTessaroDlg& w = Start();
+    Stroke({{400, 400}, {450, 420}, {500, 440}});
+    w.SelectInRect(RectLTRB(0, 0, 800, 600));
+    w.AddAnimationEffect(CAnimationNode::MovePath);
+    EXPECT_EQ(w.GetTool(), ToolId::MotionPath);
+    Stroke({{100, 100}, {200, 150}, {300, 100}});
+    EXPECT_EQ(w.GetTool(), ToolId::Select);
+    const PageAnimation* animation = w.GetCurrentPage()->GetAnimation();
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->GetStepCount(), 1);
+    const PointList& path = animation->GetStep(0)->Path();
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_EQ(path.front()->x, 100);
+    EXPECT_EQ(path.back()->x, 300);
+}
+
+TEST_F(MainWindowTest, ShapedToolsPlaceTheirObjectSelectedAndSwitchToSelect)
+{
+    const int tools[] = {ToolId::Line, ToolId::TriFigure, ToolId::FixFigure, ToolId::ArcAndAngle};
+    for (int tool : tools) {
+        SCOPED_TRACE(tool);
+        CTessaroDlg& w = Start();
+        w.SetTool(tool);
+        Stroke({{100, 100}, {200, 160}, {300, 220}});
+        ASSERT_EQ(ObjectCount(), 1u);
+        EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), tool);
+        if (tool != ToolId::Line) {
+            EXPECT_EQ(w.GetTool(), ToolId::Select);
+            EXPECT_EQ(w.CountSelected(), 1);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, StrokeOrderToolWithoutAnObjectPlacesNothing)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Stroke);
+    Stroke({{100, 100}, {200, 200}});
+    EXPECT_EQ(ObjectCount(), 0u);
+    EXPECT_EQ(w.GetTool(), ToolId::Stroke);
+}
+
+TEST_F(MainWindowTest, FilledPictureCoversExactlyTheFilledArea)
+{
+    CTessaroDlg& w = Start();
+    w.SetLineWidth(4.0f);
+    w.SetTool(ToolId::Line);
+    // Four lines make a closed box with straight sides.
+    const QPoint corners[] = {{100, 100}, {300, 100}, {300, 250}, {100, 250}, {100, 100}};
+    for (int i = 0; i < 4; ++i) {
+        w.SetTool(ToolId::Line);
+        Stroke({corners[i], corners[i + 1]});
+    }
+    ASSERT_EQ(ObjectCount(), 4u);
+    w.SetTool(ToolId::Fill);
+    w.OnLButtonDown(200, 180);
+    w.OnLButtonUp(200, 180);
+    ASSERT_EQ(ObjectCount(), 5u);
+    const RectXYWH b = w.GetCurrentPage()->Objects().back()->GetBounds();
+    // The inside of the box, a few pixels in from each line.
+    EXPECT_NEAR(b.X, 102, 3);
+    EXPECT_NEAR(b.Y, 102, 3);
+    EXPECT_NEAR(b.X + b.Width, 298, 3);
+    EXPECT_NEAR(b.Y + b.Height, 248, 3);
+    EXPECT_EQ(w.GetTool(), ToolId::Fill);
+}
+
+TEST_F(MainWindowTest, TwoFingersWithTheSelectToolTransformOnEveryFourthMove)
+{
+    CTessaroDlg& w = Start();
+    Stroke({{300, 300}, {350, 320}, {400, 340}, {350, 360}, {300, 340}});
+    w.SetTool(ToolId::Select);
+    w.SelectInRect(RectLTRB(0, 0, 800, 600));
+    ASSERT_EQ(w.CountSelected(), 1);
+    const PenNode* object = w.GetCurrentPage()->Objects().front().get();
+    // Both fingers on the object, moving apart.
+    w.OnTouchInputs({{32000, 32000, 1, TouchDown}, {38000, 32000, 2, TouchDown}});
+    // What the object looks like: its matrix and bounds.
+    auto look = [object] {
+        float m[6];
+        object->GetMatrix().GetElements(m);
+        const RectXYWH b = object->GetBounds();
+        return QString("%1 %2 %3 %4 %5 %6 | %7 %8 %9 %10")
+            .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[3]).arg(m[4]).arg(m[5])
+            .arg(b.X).arg(b.Y).arg(b.Width).arg(b.Height);
+    };
+    const QString start = look();
+    std::vector<QString> scales;
+    for (int i = 1; i <= 8; ++i) {
+        w.OnTouchInputs({{32000 - i * 200, 32000, 1, TouchMove}, {38000 + i * 200, 32000, 2, TouchMove}});
+        scales.push_back(look());
+    }
+    // Moves 1 and 5 act; 2 to 4 and 6 to 8 leave the object as it was.
+    EXPECT_NE(scales[0], start);
+    EXPECT_EQ(scales[1], scales[0]);
+    EXPECT_EQ(scales[3], scales[0]);
+    EXPECT_NE(scales[4], scales[3]);
+    EXPECT_EQ(scales[7], scales[4]);
+    w.OnTouchInputs({{30400, 32000, 1, TouchUp}, {39600, 32000, 2, TouchMove}});
+    EXPECT_EQ(w.CountSelected(), 0);
+}
+
+TEST_F(MainWindowTest, ReturnToBoardAddsThePageReturnPageAsksForAndShows)
+{
+    struct Case { int returnPage; int pagesAdded; };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {5, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.returnPage);
+        CTessaroDlg& w = Start();
+        w.Settings().ReturnPage = c.returnPage;
+        w.hide();
+        const int before = w.GetPageCount();
+        w.ReturnToBoard();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.GetPageCount(), before + c.pagesAdded);
+        w.hide();
+    }
+}
+
+} // namespace
