@@ -124,9 +124,11 @@ TEST(ShapeRecognition, FreehandStrokesBecomeTheirFigures)
                 EXPECT_TRUE(found) << i << ": " << got[i].x << "," << got[i].y;
             }
         }
-        if (c.kind != 0)
-            for (const auto& p : n->GetPoints())
+        if (c.kind != 0) {
+            for (const auto& p : n->GetPoints()) {
                 EXPECT_EQ(p->flag, 1);
+            }
+        }
     }
 }
 
