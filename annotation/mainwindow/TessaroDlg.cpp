@@ -16,6 +16,7 @@
 #include "PathUtils.h"
 #include "TipPopDlg.h"
 #include "TrailList.h"
+#include "VirEdit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -334,7 +335,23 @@ void CTessaroDlg::keyPressEvent(QKeyEvent* e)
         ExitApplication();
         return;
     }
+    if (m_editor && m_editor->IsVisible()) {
+        if (m_editor->OnKeyDown(e))
+            return;
+        for (QChar ch : e->text())
+            if (ch.unicode() >= 0x20 || ch.unicode() == 8 || ch.unicode() == '\r' || ch.unicode() == 22)
+                m_editor->OnChar(ch.unicode());
+        return;
+    }
     QWidget::keyPressEvent(e);
+}
+
+void CTessaroDlg::inputMethodEvent(QInputMethodEvent* e)
+{
+    if (m_editor && m_editor->IsVisible())
+        for (QChar ch : e->commitString())
+            m_editor->OnChar(ch.unicode());
+    e->accept();
 }
 
 // ---- window services ----
@@ -372,8 +389,20 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
 void CTessaroDlg::Redraw()
 {
     EnsureBuffers();
-    if (GetCurrentPage()) {
-        FileNode::Redraw();
+    if (GetCurrentPage() && !GetBackBuffer().isNull()) {
+        // The page, the objects being drawn and the open overlays, composed then shown.
+        QImage& back = GetBackBuffer();
+        back.fill(Qt::transparent);
+        {
+            QPainter p(&back);
+            RenderPage(p);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (ActiveObject())
+                ActiveObject()->Draw(p);
+            if (m_editor && m_editor->IsVisible())
+                m_editor->Paint(p);
+        }
+        Present(back);
         return;
     }
     // No page (a document that loaded nothing, or no start page): a plain board colour.
@@ -447,7 +476,35 @@ void CTessaroDlg::SetTool(int tool)
     if (m_penDown && tool != GetTool())
         EndPointerStroke();
     FileNode::SetTool(tool);
-    setCursor(IsDrawingTool(tool) ? Qt::CrossCursor : Qt::ArrowCursor);
+    RefreshCursor();
+}
+
+Qt::CursorShape CTessaroDlg::CursorShapeForTool() const
+{
+    const int tool = GetTool();
+    if (tool == ToolId::Select) {
+        switch (m_penDown ? m_pressedHit : m_hoverHit) {
+        case 1: return Qt::CrossCursor;          // rotate
+        case 2: return Qt::SizeAllCursor;        // move
+        case 3: case 5: case 6: return Qt::PointingHandCursor;
+        case 4: return Qt::SizeFDiagCursor;      // scale
+        default: return Qt::ArrowCursor;
+        }
+    }
+    switch (tool) {
+    case ToolId::LassoEraser: case ToolId::RectEraser: case ToolId::CoverEraser: return Qt::PointingHandCursor;
+    case ToolId::Pan: return Qt::OpenHandCursor;
+    case ToolId::Fill: return Qt::UpArrowCursor;
+    default: break;
+    }
+    return IsDrawingTool(tool) ? Qt::CrossCursor : Qt::ArrowCursor;
+}
+
+void CTessaroDlg::RefreshCursor()
+{
+    const Qt::CursorShape shape = CursorShapeForTool();
+    if (cursor().shape() != shape)
+        setCursor(shape);
 }
 
 void CTessaroDlg::SetTopmost(int topmost)

@@ -21,6 +21,7 @@
 #include <memory>
 
 class CMainToolBar;
+class CVirEdit;
 class CTrailList;
 class CoverEraser;
 class EraserRect;
@@ -95,6 +96,19 @@ public:
     void RestoreToolAfterSelect();
     bool IsPointerDown() const { return m_penDown != 0; }
     void FillRegion(int x, int y, uint32_t rgb);
+    void OnRButtonUp(int x, int y);
+    // The text tool's editor: opened at a point, committed as a text object.
+    void BeginTextInput(int x, int y);
+    void CommitTextInput();
+    void EditTextObject(int x, int y);
+    CVirEdit* TextEditor() const { return m_editor.get(); }
+    // Stroke-order objects: restart the selected ones and step them every second.
+    void StartStrokeOrder();
+    void StepStrokeOrder();
+    // The cursor for the tool and the selection handle under the pointer.
+    Qt::CursorShape CursorShapeForTool() const;
+    // Recognition of handwriting needs a recogniser, which this platform does not have.
+    bool IsRecognizerReady() const { return false; }
 
     // ---- host operations ----
     void Redraw() override;
@@ -134,6 +148,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -144,6 +159,7 @@ private:
     void RemoveTrayIcon();
     void RegisterWithServer();
     void EnsureBuffers();
+    void RefreshCursor();
     bool AnyButtonDown() const;
     void SetClickThrough(bool on);
     void CommitActiveStroke();
@@ -186,6 +202,7 @@ private:
     std::unique_ptr<EraserRect> m_eraser;
     std::unique_ptr<CoverEraser> m_coverEraser;
     std::unique_ptr<CTrailList> m_trail;
+    std::unique_ptr<CVirEdit> m_editor;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;
 };

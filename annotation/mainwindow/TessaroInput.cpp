@@ -9,7 +9,10 @@
 #include "Erasers.h"
 #include "LassoPath.h"
 #include "PenNodeFactory.h"
+#include "DocumentServices.h"
+#include "PenNodeText.h"
 #include "TrailList.h"
+#include "VirEdit.h"
 #include "WidgetEvents.h"
 
 #include <QMouseEvent>
@@ -57,10 +60,16 @@ void CTessaroDlg::mouseMoveEvent(QMouseEvent* e)
 
 void CTessaroDlg::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
-        const QPoint p = e->position().toPoint();
+    const QPoint p = e->position().toPoint();
+    if (e->button() == Qt::LeftButton)
         OnLButtonUp(p.x(), p.y());
-    }
+    else if (e->button() == Qt::RightButton)
+        OnRButtonUp(p.x(), p.y());
+}
+
+void CTessaroDlg::OnRButtonUp(int x, int y)
+{
+    ShowNodeMenu(x, y);
 }
 
 void CTessaroDlg::mouseDoubleClickEvent(QMouseEvent* e)
@@ -164,8 +173,17 @@ void CTessaroDlg::OnLButtonUp(int x, int y)
 
 void CTessaroDlg::OnLButtonDblClk(int x, int y)
 {
-    if (!IsDrawingTool())
+    if (!IsDrawingTool()) {
+        EditTextObject(x, y);
+        PageNode* page = GetCurrentPage();
+        if (page)
+            for (const auto& object : page->Objects())
+                if (object->GetType() == ToolId::Stroke && object->GetState() == 1) {
+                    StartStrokeOrder();
+                    break;
+                }
         return;
+    }
     if (IsMouseSuppressed())
         return;
     PenDown(x, y);
@@ -196,6 +214,8 @@ void CTessaroDlg::PenDown(int x, int y)
 {
     if (IsPlaying())
         return;
+    if (m_editor && m_editor->OnLButtonDown(x, y))
+        return;
     PageNode* page = GetCurrentPage();
     if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0) {
         if (page->HitTestSelected(x, y, 0) == 0) {
@@ -205,6 +225,8 @@ void CTessaroDlg::PenDown(int x, int y)
             Redraw();
         }
     }
+    if (!IsRecognizerReady())
+        CommitTextInput();
     RestoreToolAfterSelect();
     m_penDown = 1;
     m_downPoint = m_lastPoint = PointI(x, y);
@@ -232,6 +254,10 @@ void CTessaroDlg::PenDown(int x, int y)
     case ToolId::PhyMovement: InsertPhyMovement(); break;
     case ToolId::MathsFigure: InsertMathsFigure(); break;
     case ToolId::Cover: InsertCover(); break;
+    case ToolId::Text:
+        if (!IsRecognizerReady())
+            BeginTextInput(x, y);
+        break;
     case ToolId::Select:
         if (CountSelected() > 0) {
             m_pressedHit = page ? page->HitTestSelected(x, y, 1) : 0;
@@ -283,6 +309,13 @@ void CTessaroDlg::PenMove(int x, int y)
 {
     if (IsPlaying())
         return;
+    if (m_editor && m_editor->OnMouseMove(x, y)) {
+        if (m_hoverHit != 0) {
+            m_hoverHit = 0;
+            RefreshCursor();
+        }
+        return;
+    }
     if (m_dragHelper && m_dragHelper->DragTo(x, y))
         return;
     PageNode* page = GetCurrentPage();
@@ -328,6 +361,7 @@ void CTessaroDlg::PenMove(int x, int y)
         m_lastPoint = PointI(x, y);
     } else if (tool == ToolId::Select && page) {
         m_hoverHit = page->HitTestSelected(x, y, 0);
+        RefreshCursor();
     }
 }
 
@@ -359,6 +393,8 @@ void CTessaroDlg::PenUp(int x, int y)
 {
     m_lastPenUpTick = Tick();
     if (IsPlaying())
+        return;
+    if (m_editor && m_editor->OnLButtonUp(x, y))
         return;
     if (m_dragHelper && m_dragHelper->Drop(x, y))
         return;
@@ -476,6 +512,94 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     rect.DeflateRect(5, 5);
     InsertImageObject(filled.get(), rect);
     FileNode::SetTool(ToolId::Fill);
+}
+
+// ---- text ----
+
+void CTessaroDlg::BeginTextInput(int x, int y)
+{
+    if (!m_editor)
+        m_editor = std::make_unique<CVirEdit>(this, this);
+    m_editor->SetText(QString());
+    m_editor->SetPosition(x, y);
+    m_editor->Show(1);
+    m_editor->SetTextColor(GetPenColor());
+    m_editor->SetFont(GetTextFont().toQFont());
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setFocus();
+    Redraw();
+}
+
+void CTessaroDlg::CommitTextInput()
+{
+    if (!m_editor || !m_editor->IsVisible())
+        return;
+    if (GetTool() == ToolId::Text) {
+        m_editor->Show(0);
+        if (!m_editor->GetText().isEmpty())
+            InsertText(m_editor->GetText(), m_editor->GetOrigin());
+        Redraw();
+    } else if (GetTool() == ToolId::Select) {
+        if (PageNode* page = GetCurrentPage())
+            for (const auto& object : page->Objects())
+                if (auto* table = dynamic_cast<ITableCells*>(object.get()))
+                    if (table->SetSelectedCellText(m_editor->GetText()))
+                        break;
+        m_editor->Show(0);
+        m_editor->SetText(QString());
+        Redraw();
+    }
+}
+
+void CTessaroDlg::EditTextObject(int x, int y)
+{
+    PageNode* page = GetCurrentPage();
+    if (!page || CountSelected() == 0)
+        return;
+    ObjectList& objects = page->Objects();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        auto* text = dynamic_cast<PenNode_Text*>(it->get());
+        if (!text || text->GetState() != 1)
+            continue;
+        RectXYWH bounds;
+        text->GetTransformedBounds(bounds);
+        if (!bounds.Contains(x, y))
+            continue;
+        SetTool(ToolId::Text);
+        BeginTextInput(bounds.X, bounds.Y);
+        m_editor->SetText(text->GetText());
+        objects.erase(it);
+        activateWindow();
+        Redraw();
+        return;
+    }
+}
+
+void CTessaroDlg::StartStrokeOrder()
+{
+    PageNode* page = GetCurrentPage();
+    if (!page)
+        return;
+    for (const auto& object : page->Objects())
+        if (object->GetType() == ToolId::Stroke && object->GetState() == 1)
+            if (auto* stroke = dynamic_cast<IStrokeObject*>(object.get()))
+                stroke->ResetStepping();
+    m_timers.SetTimer(kTimerStrokeOrder, 1000);
+}
+
+void CTessaroDlg::StepStrokeOrder()
+{
+    PageNode* page = GetCurrentPage();
+    bool advanced = false;
+    if (page)
+        for (const auto& object : page->Objects())
+            if (object->GetType() == ToolId::Stroke)
+                if (auto* stroke = dynamic_cast<IStrokeObject*>(object.get()))
+                    advanced = stroke->NextStroke() != -1 || advanced;
+    if (advanced)
+        Redraw();
+    else
+        m_timers.KillTimer(kTimerStrokeOrder);
 }
 
 // ---- touch ----

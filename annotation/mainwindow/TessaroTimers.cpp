@@ -40,6 +40,10 @@ void CTessaroDlg::OnTimer(int id)
         if (!AnyButtonDown() && isVisible())
             StepLaserColours();
         break;
+    case kTimerStrokeOrder:
+        if (isVisible())
+            StepStrokeOrder();
+        break;
     default:
         break;
     }

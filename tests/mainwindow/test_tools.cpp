@@ -1,6 +1,8 @@
 // The tools other than the pen on the main window's pointer path.
 
 #include "MainWindowFixture.h"
+#include "PenNodeText.h"
+#include "VirEdit.h"
 
 #include <QTest>
 
@@ -150,6 +152,84 @@ TEST_F(MainWindowTest, ReturnToBoardAddsThePageReturnPageAsksForAndShows)
         EXPECT_EQ(w.GetPageCount(), before + c.pagesAdded);
         w.hide();
     }
+}
+
+} // namespace
+
+namespace {
+
+QString TextOf(const PenNode* node)
+{
+    const auto* text = dynamic_cast<const PenNode_Text*>(node);
+    return text ? text->GetText() : QString();
+}
+
+TEST_F(MainWindowTest, TextToolTypesIntoTheEditorAndCommitsOnTheNextPress)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(200, 150);
+    w.OnLButtonUp(200, 150);
+    ASSERT_NE(w.TextEditor(), nullptr);
+    EXPECT_TRUE(w.TextEditor()->IsVisible());
+    QTest::keyClicks(&w, "Hi there");
+    EXPECT_EQ(w.TextEditor()->GetText(), "Hi there");
+    EXPECT_EQ(ObjectCount(), 0u);
+    // A press outside the editor commits the text and opens a new editor there.
+    w.OnLButtonDown(500, 400);
+    w.OnLButtonUp(500, 400);
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(TextOf(w.GetCurrentPage()->Objects().front().get()), "Hi there");
+    EXPECT_TRUE(w.TextEditor()->IsVisible());
+    EXPECT_EQ(w.TextEditor()->GetText(), "");
+    // An empty editor commits nothing.
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(600, 500);
+    EXPECT_EQ(ObjectCount(), 1u);
+}
+
+TEST_F(MainWindowTest, DoubleClickOnASelectedTextEditsIt)
+{
+    CTessaroDlg& w = Start();
+    w.InsertText("Old", PointI(200, 200));
+    ASSERT_EQ(ObjectCount(), 1u);
+    w.SetTool(ToolId::Select);
+    RectXYWH b;
+    w.GetCurrentPage()->Objects().front()->GetTransformedBounds(b);
+    ASSERT_EQ(w.CountSelected(), 1);
+    w.OnLButtonDblClk(b.X + 2, b.Y + 2);
+    EXPECT_EQ(w.GetTool(), ToolId::Text);
+    ASSERT_NE(w.TextEditor(), nullptr);
+    EXPECT_EQ(w.TextEditor()->GetText(), "Old");
+    EXPECT_EQ(ObjectCount(), 0u);
+    QTest::keyClicks(&w, "er");
+    w.OnLButtonDown(700, 550);
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(TextOf(w.GetCurrentPage()->Objects().front().get()), "Older");
+}
+
+TEST_F(MainWindowTest, CursorFollowsTheTool)
+{
+    struct Case { int tool; Qt::CursorShape shape; };
+    const Case cases[] = {{ToolId::Curve, Qt::CrossCursor}, {ToolId::LassoEraser, Qt::PointingHandCursor},
+                          {ToolId::RectEraser, Qt::PointingHandCursor}, {ToolId::Pan, Qt::OpenHandCursor},
+                          {ToolId::Fill, Qt::UpArrowCursor}, {ToolId::Select, Qt::ArrowCursor},
+                          {ToolId::Text, Qt::ArrowCursor}};
+    CTessaroDlg& w = Start();
+    for (const auto& c : cases) {
+        w.SetTool(c.tool);
+        EXPECT_EQ(w.cursor().shape(), c.shape) << c.tool;
+    }
+}
+
+TEST_F(MainWindowTest, StrokeOrderTimerStopsWhenNothingAdvances)
+{
+    CTessaroDlg& w = Start();
+    w.StartStrokeOrder();
+    EXPECT_TRUE(w.Timers().IsActive(kTimerStrokeOrder));
+    EXPECT_EQ(w.Timers().Interval(kTimerStrokeOrder), 1000);
+    w.StepStrokeOrder();
+    EXPECT_FALSE(w.Timers().IsActive(kTimerStrokeOrder));
 }
 
 } // namespace
