@@ -148,6 +148,7 @@ bool CTessaroDlg::OnInitDialog()
     EnsureBuffers();
     StartUp();
     CreateToolBars();
+    m_titleTip.Create(this);
     return true;
 }
 

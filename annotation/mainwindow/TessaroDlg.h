@@ -9,6 +9,7 @@
 #include "FileNode.h"
 #include "Settings.h"
 #include "StartupServices.h"
+#include "TitleTip.h"
 #include "WidgetEvents.h"
 
 #include <QByteArray>
@@ -102,6 +103,15 @@ public:
     void CommitTextInput();
     void EditTextObject(int x, int y);
     CVirEdit* TextEditor() const { return m_editor.get(); }
+    // The page icons at the right edge: their tips, and a click on them.
+    void ShowPageIconTip(int x, int y);
+    bool ClickPageIcon(int x, int y);
+    static RectLTRB LinkIconRect(int screenWidth) { return RectLTRB(screenWidth - 50, 50, screenWidth - 10, 90); }
+    static RectLTRB AnimationIconRect(int screenWidth)
+    {
+        return RectLTRB(screenWidth - 50, 100, screenWidth - 10, 140);
+    }
+    CTitleTip& TitleTip() { return m_titleTip; }
     // Stroke-order objects: restart the selected ones and step them every second.
     void StartStrokeOrder();
     void StepStrokeOrder();
@@ -195,6 +205,7 @@ private:
 
     TimerHost m_timers;
     QImage m_front;
+    CTitleTip m_titleTip;
     QPointer<CMainToolBar> m_mainToolBar;
     std::unique_ptr<CDragImageHelper> m_dragHelper;
     // Tool helpers, made on the first press of their tool.

@@ -4,6 +4,7 @@
 
 #include "CaptureUtils.h"
 #include "Clock.h"
+#include "Language.h"
 #include "PenNodeCover.h"
 #include "PenNodeCurve.h"
 #include "Erasers.h"
@@ -309,6 +310,7 @@ void CTessaroDlg::PenMove(int x, int y)
 {
     if (IsPlaying())
         return;
+    ShowPageIconTip(x, y);
     if (m_editor && m_editor->OnMouseMove(x, y)) {
         if (m_hoverHit != 0) {
             m_hoverHit = 0;
@@ -398,6 +400,7 @@ void CTessaroDlg::PenUp(int x, int y)
         return;
     if (m_dragHelper && m_dragHelper->Drop(x, y))
         return;
+    ClickPageIcon(x, y);
     if (!m_penDown)
         return;
     m_penDown = 0;
@@ -512,6 +515,42 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     rect.DeflateRect(5, 5);
     InsertImageObject(filled.get(), rect);
     FileNode::SetTool(ToolId::Fill);
+}
+
+// ---- page icons ----
+
+void CTessaroDlg::ShowPageIconTip(int x, int y)
+{
+    PageNode* page = GetCurrentPage();
+    if (!page)
+        return;
+    const int w = ScreenSize().width();
+    const RectLTRB link = LinkIconRect(w);
+    const RectLTRB animation = AnimationIconRect(w);
+    if (link.PtInRect(PointI(x, y)) && !page->GetLinkSound().isEmpty()) {
+        const PointI c = link.CenterPoint();
+        m_titleTip.Show(link, c.x, c.y, GetLanguageText(216, QStringLiteral("Hyperlink")), 10, 20);
+    } else if (animation.PtInRect(PointI(x, y)) && page->HasAnimation()) {
+        const PointI c = animation.CenterPoint();
+        m_titleTip.Show(animation, c.x, c.y, GetLanguageText(217, QStringLiteral("Animation")), 10, 20);
+    }
+}
+
+bool CTessaroDlg::ClickPageIcon(int x, int y)
+{
+    PageNode* page = GetCurrentPage();
+    if (!page)
+        return false;
+    const int w = ScreenSize().width();
+    if (LinkIconRect(w).PtInRect(PointI(x, y)) && !page->GetLinkSound().isEmpty()) {
+        OpenLink(page->GetLinkSound());
+        return true;
+    }
+    if (AnimationIconRect(w).PtInRect(PointI(x, y)) && page->HasAnimation()) {
+        page->PlayAnimation();
+        return true;
+    }
+    return false;
 }
 
 // ---- text ----
@@ -630,6 +669,7 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
             return true;
         if (m_dragHelper && m_dragHelper->Drop(x, y))
             return true;
+        ClickPageIcon(x, y);
         if (m_penDown) {
             m_penDown = 0;
             return false;
@@ -639,6 +679,7 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
     if (input.flags & TouchMove) {
         if (IsPlaying())
             return true;
+        ShowPageIconTip(x, y);
         return m_dragHelper && m_dragHelper->DragTo(x, y);
     }
     return false;

@@ -233,3 +233,24 @@ TEST_F(MainWindowTest, StrokeOrderTimerStopsWhenNothingAdvances)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, PageIconsShowTheirTipsOnlyWhenThePageHasWhatTheyStandFor)
+{
+    CTessaroDlg& w = Start();
+    const RectLTRB link = CTessaroDlg::LinkIconRect(800);
+    EXPECT_EQ(link, RectLTRB(750, 50, 790, 90));
+    EXPECT_EQ(CTessaroDlg::AnimationIconRect(800), RectLTRB(750, 100, 790, 140));
+    w.OnMouseMove(760, 60);
+    EXPECT_EQ(w.TitleTip().GetText(), "");
+    EXPECT_FALSE(w.ClickPageIcon(760, 60));
+    w.GetCurrentPage()->SetLinkSound(root + "/docs/sound.wav");
+    w.OnMouseMove(765, 65);
+    EXPECT_EQ(w.TitleTip().GetText(), "Hyperlink");
+    EXPECT_EQ(w.TitleTip().GetHotRect(), link);
+    EXPECT_TRUE(w.ClickPageIcon(760, 60));
+    EXPECT_FALSE(w.ClickPageIcon(760, 110));   // no animation on the page
+}
+
+} // namespace
