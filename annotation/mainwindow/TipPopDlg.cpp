@@ -160,11 +160,11 @@ QImage CTipPopDlg::Paint() const
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const bool plain = m_back.isNull() || m_button.isNull();
     if (plain) {
-        QPainterPath box;
-        box.addRoundedRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0), 8, 8);
-        g.fillPath(box, QColor(245, 247, 250));
+        // Square corners: without a compositor transparent corners would show black.
+        g.fillRect(QRect(0, 0, W, H), QColor(245, 247, 250));
         g.setPen(QPen(QColor(90, 110, 140), 1.0));
-        g.drawPath(box);
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0));
     } else {
         DrawImageNineGrid(g, m_back, RectLTRB(0, 0, W, H), 10, 10, W - 10, H - 10);
     }

@@ -107,7 +107,7 @@ TEST_F(TipPopTest, MissingSkinsFallBackToAPlainBox)
     const QImage picture = dlg.Paint();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(qAlpha(picture.pixel(picture.width() / 2, 5)), 255);
-    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);   // rounded corner
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 255);   // square corners, opaque everywhere
 }
 
 TEST_F(TipPopTest, PressOnEachButtonGivesItsResult)
