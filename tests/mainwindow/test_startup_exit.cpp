@@ -159,7 +159,7 @@ struct ExitCase {
     const char* name;
     bool modified;
     std::vector<int> answers;
-    bool saveChosen;
+    const char* saveTo;   // file chosen in the save dialog, relative to the scratch folder; "" cancels
     bool quits;
     bool autosaveKept;
     size_t questions;
@@ -168,12 +168,14 @@ struct ExitCase {
 TEST_F(MainWindowTest, ExitAnswersTable)
 {
     const ExitCase cases[] = {
-        {"unmodified asks nothing", false, {}, false, true, false, 0},
-        {"no", true, {IDNO}, false, true, false, 1},
-        {"cancel", true, {IDCANCEL}, false, false, true, 1},
-        {"enter is not no", true, {IDOK}, false, false, true, 1},
-        {"yes with a cancelled save as", true, {IDYES}, false, false, true, 1},
-        {"yes and saved", true, {IDYES}, true, true, false, 1},
+        {"unmodified asks nothing", false, {}, "", true, false, 0},
+        {"no", true, {IDNO}, "", true, false, 1},
+        {"cancel", true, {IDCANCEL}, "", false, true, 1},
+        {"enter is not no", true, {IDOK}, "", false, true, 1},
+        {"yes with a cancelled save as", true, {IDYES}, "", false, true, 1},
+        // The failed save is reported in a second box.
+        {"yes with a failed save as", true, {IDYES, IDOK}, "/docs/plain.txt/saved.inkd", false, true, 2},
+        {"yes and saved", true, {IDYES}, "/docs/saved.inkd", true, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +187,11 @@ TEST_F(MainWindowTest, ExitAnswersTable)
         w.OnTimer(kTimerAutoSave);
         ASSERT_TRUE(QFileInfo::exists(AutoSavePath()));
         answers.assign(c.answers.begin(), c.answers.end());
-        savePath = c.saveChosen ? root + "/docs/saved.inkd" : QString();
+        savePath = *c.saveTo ? root + c.saveTo : QString();
         QFile::remove(root + "/docs/saved.inkd");
+        QFile plain(root + "/docs/plain.txt");
+        plain.open(QIODevice::WriteOnly);
+        plain.close();
         w.ExitApplication();
         EXPECT_EQ(asked.size(), c.questions);
         if (!asked.empty()) {
@@ -195,9 +200,9 @@ TEST_F(MainWindowTest, ExitAnswersTable)
         }
         EXPECT_EQ(w.IsQuitRequested(), c.quits);
         EXPECT_EQ(QFileInfo::exists(AutoSavePath()), c.autosaveKept);
-        if (c.saveChosen) {
+        if (c.quits && *c.saveTo) {
             FileNode saved;
-            EXPECT_TRUE(saved.LoadFile(root + "/docs/saved.inkd"));
+            EXPECT_TRUE(saved.LoadFile(savePath));
         }
     }
 }
