@@ -54,9 +54,7 @@ void FileNode::SetLineWidth(float w)
 void FileNode::ApplyDashKind(int kind)
 {
     dashKind_ = kind;
-    if (!currentPage_)
-        return;
-    ForSelected(currentPage_, [kind](PenNode* n) {
+    const int selected = ForSelected(currentPage_, [kind](PenNode* n) {
         if (n->GetType() == PenNodeType::Curve)
             if (auto* curve = dynamic_cast<PenNode_Curve*>(n))
                 curve->SetDashKind(kind);
@@ -64,15 +62,14 @@ void FileNode::ApplyDashKind(int kind)
             if (auto* line = dynamic_cast<PenNode_Line*>(n))
                 line->SetDashKind(kind);
     });
-    Changed(true);
+    if (selected)
+        Changed(true);
 }
 
 void FileNode::ApplyCapKind(int kind)
 {
     capKind_ = kind;
-    if (!currentPage_)
-        return;
-    ForSelected(currentPage_, [kind](PenNode* n) {
+    const int selected = ForSelected(currentPage_, [kind](PenNode* n) {
         if (n->GetType() == PenNodeType::Curve)
             if (auto* curve = dynamic_cast<PenNode_Curve*>(n))
                 curve->SetCapKind(kind);
@@ -80,7 +77,8 @@ void FileNode::ApplyCapKind(int kind)
             if (auto* line = dynamic_cast<PenNode_Line*>(n))
                 line->SetCapKind(kind);
     });
-    Changed(true);
+    if (selected)
+        Changed(true);
 }
 
 void FileNode::SetAlphaOfSelected(int percent)
@@ -154,7 +152,8 @@ void FileNode::SetLinkSounds(const QString& pageSound, const QString& objectSoun
         currentPage_->SetLinkSound(pageSound);
     if (!objectSound.isEmpty())
         currentPage_->SetSelectedLinkSound(objectSound);
-    modified_ = 1;
+    if (!pageSound.isEmpty() || (!objectSound.isEmpty() && currentPage_->CountSelected() > 0))
+        modified_ = 1;
 }
 
 // ---- view ----

@@ -286,10 +286,19 @@ TEST(SelectionCommands, AttributesWithNothingSelected)
     doc.NewPage(Color(0xFFFFFFFFu));
     doc.Add(Bar(PenNodeType::Curve, 100, 100, 160, 120));
     const int redraws = doc.redraws;
+    doc.SetModified(0);
     doc.SetPenColor(Color(255, 1, 2, 3));
     doc.SetLineWidth(9.0f);
     doc.SetAlphaOfSelected(20);
-    EXPECT_EQ(doc.redraws, redraws);   // colour, width and transparency redraw only with a selection
+    doc.ApplyDashKind(5);
+    doc.ApplyCapKind(6);
+    doc.SetLinkSounds(QString(), QStringLiteral("/nowhere/bell.wav"));
+    // Without a selection only the defaults change: no redraw, nothing to save.
+    EXPECT_EQ(doc.redraws, redraws);
+    EXPECT_EQ(doc.IsModified(), 0);
+    EXPECT_EQ(doc.GetDashKind(), 5);
+    EXPECT_EQ(doc.GetCapKind(), 6);
+    EXPECT_TRUE(doc.At(0)->GetLink().isEmpty());
     EXPECT_EQ(doc.GetPenColor(), Color(255, 1, 2, 3));
     EXPECT_EQ(doc.GetLineWidth(), 9.0f);
     EXPECT_EQ(doc.At(0)->GetColor(), Color(255, 255, 0, 0));
