@@ -4,6 +4,7 @@
 // TessaroDlg.cpp (life from start-up to exit, window services), TessaroInput.cpp (mouse and
 // touch), TessaroTimers.cpp (timers, settings, autosave).
 
+#include "DocumentServices.h"
 #include "DragImageHelper.h"
 #include "MainToolBar.h"
 #include "FileNode.h"
@@ -117,8 +118,17 @@ public:
     void StepStrokeOrder();
     // The cursor for the tool and the selection handle under the pointer.
     Qt::CursorShape CursorShapeForTool() const;
-    // Recognition of handwriting needs a recogniser, which this platform does not have.
-    bool IsRecognizerReady() const { return false; }
+    // Handwriting recognition around the text tool.
+    bool IsRecognizerReady() const;
+    int SetHandwritingMode(int on);
+    void SetRecognizerLanguage(const QString& name);
+    int ListRecognizerNames(QStringList& names);
+    void RecognizeAndType();
+    void TypeText(const QString& text);
+    void SetLastPenUpTick(uint32_t tick) { m_lastPenUpTick = tick; }
+    IHWRecognizer* Recognizer() const { return m_recognizer.get(); }
+    // Where recognisers come from; without a source recognition stays off.
+    static void SetRecognizerSource(std::function<std::unique_ptr<IHWRecognizer>()> source);
 
     // ---- host operations ----
     void Redraw() override;
@@ -214,6 +224,7 @@ private:
     std::unique_ptr<CoverEraser> m_coverEraser;
     std::unique_ptr<CTrailList> m_trail;
     std::unique_ptr<CVirEdit> m_editor;
+    std::unique_ptr<IHWRecognizer> m_recognizer;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;
 };

@@ -566,6 +566,7 @@ void CTessaroDlg::BeginTextInput(int x, int y)
     m_editor->SetFont(GetTextFont().toQFont());
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setFocus();
+    SetHandwritingMode(1);
     Redraw();
 }
 
@@ -577,6 +578,7 @@ void CTessaroDlg::CommitTextInput()
         m_editor->Show(0);
         if (!m_editor->GetText().isEmpty())
             InsertText(m_editor->GetText(), m_editor->GetOrigin());
+        SetHandwritingMode(0);
         Redraw();
     } else if (GetTool() == ToolId::Select) {
         if (PageNode* page = GetCurrentPage())
@@ -586,6 +588,7 @@ void CTessaroDlg::CommitTextInput()
                         break;
         m_editor->Show(0);
         m_editor->SetText(QString());
+        SetHandwritingMode(0);
         Redraw();
     }
 }

@@ -2,11 +2,31 @@
 // end of click-through and the laser colours.
 #include "TessaroDlg.h"
 
+#include "Clock.h"
 #include "DialogResults.h"
 #include "IniFile.h"
 #include "SettingDlg.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+
+namespace {
+std::function<std::unique_ptr<IHWRecognizer>()>& RecognizerSource()
+{
+    static std::function<std::unique_ptr<IHWRecognizer>()> source;
+    return source;
+}
+} // namespace
+
+namespace {
+constexpr int kMinRecognitionPeriodMs = 100;
+}
+
+void CTessaroDlg::SetRecognizerSource(std::function<std::unique_ptr<IHWRecognizer>()> source)
+{
+    RecognizerSource() = std::move(source);
+}
 
 void CTessaroDlg::LoadSettings()
 {
@@ -43,6 +63,11 @@ void CTessaroDlg::OnTimer(int id)
     case kTimerStrokeOrder:
         if (isVisible())
             StepStrokeOrder();
+        break;
+    case kTimerRecognition:
+        if (!AnyButtonDown() && isVisible() && IsRecognizerReady() &&
+            uint32_t(Tick() - m_lastPenUpTick) > uint32_t(m_settings.RecTime))
+            RecognizeAndType();
         break;
     default:
         break;
@@ -89,4 +114,89 @@ void CTessaroDlg::ShowSettingsDialog()
     Recorder().SetAudioEnabled(m_settings.RecordSound);
     SetAutoSaveTimer(m_settings.AutoSaveTime);
     SaveSettings();
+}
+
+// ---- handwriting ----
+
+bool CTessaroDlg::IsRecognizerReady() const
+{
+    return m_recognizer && m_recognizer->IsReady();
+}
+
+int CTessaroDlg::SetHandwritingMode(int on)
+{
+    if (!on) {
+        m_recognizer.reset();
+        m_timers.KillTimer(kTimerRecognition);
+        return 1;
+    }
+    if (!m_recognizer) {
+        if (RecognizerSource())
+            m_recognizer = RecognizerSource()();
+        if (!m_recognizer || !m_recognizer->Create(this)) {
+            m_recognizer.reset();
+            return 0;
+        }
+    }
+    m_recognizer->SetMaxAlternates(1);
+    m_recognizer->SelectRecognizer(m_settings.RecLanguage);
+    m_recognizer->SetMode(1);
+    // The hand-over waits RecTime after the last pen up; the timer only looks, and a period
+    // below a tenth of a second would keep the program busy.
+    m_timers.SetTimer(kTimerRecognition, std::max(kMinRecognitionPeriodMs, m_settings.RecTime));
+    return 1;
+}
+
+void CTessaroDlg::SetRecognizerLanguage(const QString& name)
+{
+    m_settings.RecLanguage = name;
+    SaveSettings();
+    if (!m_recognizer) {
+        if (RecognizerSource())
+            m_recognizer = RecognizerSource()();
+        if (!m_recognizer || !m_recognizer->Create(this)) {
+            m_recognizer.reset();
+            return;
+        }
+    }
+    m_recognizer->SelectRecognizer(name);
+    // Recognition stays off until the text tool switches it on again.
+    m_recognizer.reset();
+}
+
+int CTessaroDlg::ListRecognizerNames(QStringList& names)
+{
+    std::unique_ptr<IHWRecognizer> made;
+    IHWRecognizer* recognizer = m_recognizer.get();
+    if (!recognizer) {
+        if (RecognizerSource())
+            made = RecognizerSource()();
+        if (!made || !made->Create(this))
+            return 0;
+        recognizer = made.get();
+    }
+    recognizer->ListRecognizers(names);
+    m_recognizer.reset();
+    return 1;
+}
+
+void CTessaroDlg::RecognizeAndType()
+{
+    if (!m_recognizer)
+        return;
+    QStringList candidates;
+    m_recognizer->Recognize(candidates);
+    m_recognizer->Clear();
+    if (!candidates.isEmpty())
+        TypeText(candidates.front());
+}
+
+void CTessaroDlg::TypeText(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || text.isEmpty())
+        return;
+    // One unit at a time, as typed characters arrive.
+    for (QChar unit : text)
+        QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(unit)));
 }

@@ -1,0 +1,147 @@
+// Handwriting recognition around the text tool, with a recogniser the test scripts.
+
+#include "MainWindowFixture.h"
+#include "VirEdit.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+struct FakeRecognizer : IHWRecognizer {
+    struct Log {
+        int created = 0, alternates = 0, mode = 0, recognized = 0, cleared = 0;
+        QString selected;
+        QStringList candidates{QStringLiteral("字"), QStringLiteral("子")};
+        bool createFails = false;
+        int alive = 0;
+    };
+    explicit FakeRecognizer(Log& log) : log(log) { ++log.alive; }
+    ~FakeRecognizer() override { --log.alive; }
+    int Create(QWidget*) override { ++log.created; return log.createFails ? 0 : 1; }
+    int IsReady() const override { return 1; }
+    void SetMaxAlternates(int n) override { log.alternates = n; }
+    void SelectRecognizer(const QString& name) override { log.selected = name; }
+    void SetMode(int mode) override { log.mode = mode; }
+    void Recognize(QStringList& out) override { ++log.recognized; out = log.candidates; }
+    void Clear() override { ++log.cleared; }
+    void ListRecognizers(QStringList& names) override { names << "Chinese" << "Japanese"; }
+    Log& log;
+};
+
+class HandwritingTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        CTessaroDlg::SetRecognizerSource([this] { return std::make_unique<FakeRecognizer>(log); });
+    }
+    void TearDown() override
+    {
+        CTessaroDlg::SetRecognizerSource({});
+        MainWindowTest::TearDown();
+    }
+    FakeRecognizer::Log log;
+};
+
+TEST_F(MainWindowTest, WithoutARecogniserRecognitionStaysOff)
+{
+    CTessaroDlg& w = Start();
+    EXPECT_EQ(w.SetHandwritingMode(1), 0);
+    EXPECT_FALSE(w.IsRecognizerReady());
+    EXPECT_FALSE(w.Timers().IsActive(kTimerRecognition));
+    QStringList names;
+    EXPECT_EQ(w.ListRecognizerNames(names), 0);
+    // The text tool still works without it.
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    EXPECT_TRUE(w.TextEditor()->IsVisible());
+}
+
+TEST_F(HandwritingTest, TextToolSwitchesRecognitionOnAndCommitOff)
+{
+    WriteSettings("RecLanguage=Chinese\nRecTime=500\n");
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    w.OnLButtonUp(100, 100);
+    EXPECT_TRUE(w.IsRecognizerReady());
+    EXPECT_EQ(log.created, 1);
+    EXPECT_EQ(log.alternates, 1);
+    EXPECT_EQ(log.selected, "Chinese");
+    EXPECT_EQ(log.mode, 1);
+    EXPECT_TRUE(w.Timers().IsActive(kTimerRecognition));
+    EXPECT_EQ(w.Timers().Interval(kTimerRecognition), 500);
+    // While the recogniser is ready a press writes ink: the editor stays open.
+    w.OnLButtonDown(400, 300);
+    w.OnLButtonUp(420, 320);
+    EXPECT_TRUE(w.TextEditor()->IsVisible());
+    EXPECT_EQ(ObjectCount(), 0u);
+    w.TextEditor()->SetText("x");
+    w.SetHandwritingMode(0);
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_FALSE(w.Timers().IsActive(kTimerRecognition));
+    w.OnLButtonDown(400, 300);
+    EXPECT_EQ(ObjectCount(), 1u);
+}
+
+TEST_F(HandwritingTest, FailedCreationLeavesRecognitionOff)
+{
+    log.createFails = true;
+    CTessaroDlg& w = Start();
+    EXPECT_EQ(w.SetHandwritingMode(1), 0);
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_FALSE(w.Timers().IsActive(kTimerRecognition));
+}
+
+TEST_F(HandwritingTest, TimerHandsTheFirstCandidateToTheFocusedWindow)
+{
+    WriteSettings("RecTime=abc\n");   // not a number: 0
+    CTessaroDlg& w = Start();
+    EXPECT_EQ(w.Settings().RecTime, 0);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    ASSERT_EQ(QApplication::focusWidget(), &w);
+
+    struct Case { bool button; bool visible; uint32_t after; bool typed; };
+    // The hidden window comes last: hiding it gives up the keyboard focus.
+    const Case cases[] = {{true, true, 5, false}, {false, true, 0, false}, {false, true, 1, true},
+                          {false, false, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << c.visible << c.after);
+        w.TextEditor()->SetText(QString());
+        log.recognized = 0;
+        buttonDown = c.button;
+        w.setVisible(c.visible);
+        w.SetLastPenUpTick(tick);
+        tick += c.after;
+        w.OnTimer(kTimerRecognition);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.recognized, c.typed ? 1 : 0);
+        EXPECT_EQ(w.TextEditor()->GetText(), c.typed ? QStringLiteral("字") : QString());
+    }
+    EXPECT_EQ(log.cleared, 1);
+    w.hide();
+}
+
+TEST_F(HandwritingTest, LanguageChangeSavesTheSettingAndEndsRecognition)
+{
+    CTessaroDlg& w = Start();
+    w.SetHandwritingMode(1);
+    ASSERT_TRUE(w.IsRecognizerReady());
+    w.SetRecognizerLanguage("Japanese");
+    EXPECT_EQ(log.selected, "Japanese");
+    EXPECT_FALSE(w.IsRecognizerReady());
+    InkoraSettings stored;
+    stored.Load(SettingsPath());
+    EXPECT_EQ(stored.RecLanguage, "Japanese");
+    QStringList names;
+    EXPECT_EQ(w.ListRecognizerNames(names), 1);
+    EXPECT_EQ(names, QStringList({"Chinese", "Japanese"}));
+    EXPECT_EQ(log.alive, 0);
+}
+
+} // namespace
