@@ -5,6 +5,7 @@
 #include "BaseHelpers.h"
 #include "CaptureUtils.h"
 #include "Clock.h"
+#include "DesktopPointer.h"
 #include "DialogResults.h"
 #include "Erasers.h"
 #include "Folders.h"
@@ -550,5 +551,5 @@ bool CTessaroDlg::AnyButtonDown() const
 {
     if (ButtonStateHook())
         return ButtonStateHook()();
-    return QGuiApplication::mouseButtons() != Qt::NoButton;
+    return DesktopButtonsDown();
 }

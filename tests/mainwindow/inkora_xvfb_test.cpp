@@ -2,6 +2,7 @@
 // instance covering the screen, a stroke drawn with the system pointer, the autosave file
 // and the offer to restore it after a crash.
 
+#include "DesktopPointer.h"
 #include "FileNode.h"
 #include "Folders.h"
 #include "testsupport.h"
@@ -211,6 +212,27 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
             break;
     }
     EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown";
+}
+
+TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
+{
+    if (!OnX())
+        GTEST_SKIP() << "needs an X server";
+    Xdotool({"mousemove", "5", "5", "mousedown", "1"});
+    bool down = false;
+    for (QDeadlineTimer wait(5000); !down && !wait.hasExpired();) {
+        down = DesktopButtonsDown();
+        if (!down)
+            Pause(20);
+    }
+    EXPECT_TRUE(down);
+    Xdotool({"mouseup", "1"});
+    for (QDeadlineTimer wait(5000); down && !wait.hasExpired();) {
+        down = DesktopButtonsDown();
+        if (down)
+            Pause(20);
+    }
+    EXPECT_FALSE(down);
 }
 
 } // namespace
