@@ -4,6 +4,10 @@
 
 int main(int argc, char** argv)
 {
+    // The transparent page, click-through and screen captures need X11: under a Wayland
+    // session the program runs on XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));
     // Closing the message box or a dialog must not end the program.
