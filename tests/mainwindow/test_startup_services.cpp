@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -81,6 +82,17 @@ TEST(DocumentType, WrittenOnlyWhenMissing)
     EXPECT_EQ(RegisterDocumentType("/opt/app/Inkora", home), 0);
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     EXPECT_EQ(desktop.readAll(), "[Desktop Entry]\nExec=mine\n");
+}
+
+TEST(DocumentType, ALinkInPlaceOfAFileIsLeftAlone)
+{
+    const QString home = testsupport::scratchDir();
+    QDir().mkpath(home + "/applications");
+    const QString target = home + "/elsewhere.desktop";
+    ASSERT_TRUE(QFile::link(target, home + "/applications/inkora.desktop"));
+    RegisterDocumentType("/opt/app/Inkora", home);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(home + "/applications/inkora.desktop").isSymLink());
 }
 
 TEST(DocumentType, ExecLineQuotesOddPaths)
