@@ -127,6 +127,10 @@ public:
     void TypeText(const QString& text);
     void SetLastPenUpTick(uint32_t tick) { m_lastPenUpTick = tick; }
     IHWRecognizer* Recognizer() const { return m_recognizer.get(); }
+    // Tool 27: the topmost visible text under the point is selected and spoken.
+    void ReadTextAloud(int x, int y);
+    // The speech, sound and camera services; without them text is only selected.
+    static void SetMediaServices(IMediaServices* services);
     // Where recognisers come from; without a source recognition stays off.
     static void SetRecognizerSource(std::function<std::unique_ptr<IHWRecognizer>()> source);
 

@@ -485,6 +485,8 @@ void CTessaroDlg::PenUp(int x, int y)
         if (m_panReturns)
             SetTool(m_previousTool);
         Redraw();
+    } else if (tool == ToolId::ReadAloud) {
+        ReadTextAloud(x, y);
     } else if (tool == ToolId::Fill) {
         FillRegion(x, y, GetPenColor().ToCOLORREF());
         DeselectAll();
@@ -515,6 +517,40 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     rect.DeflateRect(5, 5);
     InsertImageObject(filled.get(), rect);
     FileNode::SetTool(ToolId::Fill);
+}
+
+// ---- read aloud ----
+
+namespace {
+IMediaServices*& MediaServices()
+{
+    static IMediaServices* services = nullptr;
+    return services;
+}
+} // namespace
+
+void CTessaroDlg::SetMediaServices(IMediaServices* services)
+{
+    MediaServices() = services;
+}
+
+void CTessaroDlg::ReadTextAloud(int x, int y)
+{
+    DeselectAll();
+    PageNode* page = GetCurrentPage();
+    if (!page)
+        return;
+    const ObjectList& objects = page->Objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        auto* text = dynamic_cast<PenNode_Text*>(it->get());
+        if (!text || text->GetState() == 2 || text->HitTestHandle(x, y) == 0)
+            continue;
+        text->SetState(1);
+        Redraw();
+        if (MediaServices())
+            MediaServices()->SpeakText(text->GetText());
+        return;
+    }
 }
 
 // ---- page icons ----

@@ -254,3 +254,38 @@ TEST_F(MainWindowTest, PageIconsShowTheirTipsOnlyWhenThePageHasWhatTheyStandFor)
 }
 
 } // namespace
+
+namespace {
+
+struct FakeMedia : IMediaServices {
+    QStringList spoken;
+    void PlaySoundFile(const QString&) override {}
+    bool IsSoundFinished() const override { return true; }
+    void StopSound() override {}
+    void SpeakText(const QString& text) override { spoken << text; }
+    int OpenWebcam(QWidget*, int, int, int, int) override { return 0; }
+    int IsWebcamOpen() const override { return 0; }
+    void SaveWebcamFrame(const QString&) override {}
+    void CloseWebcam() override {}
+};
+
+TEST_F(MainWindowTest, ReadAloudSpeaksTheTopmostTextUnderThePoint)
+{
+    FakeMedia media;
+    CTessaroDlg::SetMediaServices(&media);
+    CTessaroDlg& w = Start();
+    w.InsertText("Below", PointI(200, 200));
+    w.InsertText("Above", PointI(205, 205));
+    w.SetTool(ToolId::ReadAloud);
+    w.OnLButtonDown(212, 212);
+    w.OnLButtonUp(212, 212);
+    EXPECT_EQ(media.spoken, QStringList({"Above"}));
+    EXPECT_EQ(w.CountSelected(), 1);
+    w.OnLButtonDown(700, 500);
+    w.OnLButtonUp(700, 500);
+    EXPECT_EQ(media.spoken.size(), 1);
+    EXPECT_EQ(w.CountSelected(), 0);
+    CTessaroDlg::SetMediaServices(nullptr);
+}
+
+} // namespace
