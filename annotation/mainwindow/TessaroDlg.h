@@ -228,6 +228,8 @@ private:
     std::unique_ptr<CoverEraser> m_coverEraser;
     std::unique_ptr<CTrailList> m_trail;
     std::unique_ptr<CVirEdit> m_editor;
+    // The text object taken off the page for editing, until its edit is committed.
+    std::unique_ptr<PenNode> m_editedText;
     std::unique_ptr<IHWRecognizer> m_recognizer;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;

@@ -614,6 +614,16 @@ void CTessaroDlg::CommitTextInput()
         m_editor->Show(0);
         if (!m_editor->GetText().isEmpty())
             InsertText(m_editor->GetText(), m_editor->GetOrigin());
+        m_editedText.reset();
+        SetHandwritingMode(0);
+        Redraw();
+    } else if (GetTool() == ToolId::Select && m_editedText) {
+        // An edit left by changing the tool: the text goes back as it was.
+        if (PageNode* page = GetCurrentPage())
+            page->AddObject(std::move(m_editedText));
+        m_editedText.reset();
+        m_editor->Show(0);
+        m_editor->SetText(QString());
         SetHandwritingMode(0);
         Redraw();
     } else if (GetTool() == ToolId::Select) {
@@ -646,6 +656,7 @@ void CTessaroDlg::EditTextObject(int x, int y)
         SetTool(ToolId::Text);
         BeginTextInput(bounds.X, bounds.Y);
         m_editor->SetText(text->GetText());
+        m_editedText = std::move(*it);
         objects.erase(it);
         activateWindow();
         Redraw();

@@ -289,3 +289,26 @@ TEST_F(MainWindowTest, ReadAloudSpeaksTheTopmostTextUnderThePoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, TextEditLeftByAToolChangeKeepsTheText)
+{
+    CTessaroDlg& w = Start();
+    w.InsertText("Keep me", PointI(200, 200));
+    w.SetTool(ToolId::Select);
+    RectXYWH b;
+    w.GetCurrentPage()->Objects().front()->GetTransformedBounds(b);
+    w.OnLButtonDblClk(b.X + 2, b.Y + 2);
+    ASSERT_EQ(ObjectCount(), 0u);
+    w.SetTool(ToolId::Select);
+    w.OnLButtonDown(700, 550);
+    w.OnLButtonUp(700, 550);
+    ASSERT_EQ(ObjectCount(), 1u);
+    const auto* text = dynamic_cast<const PenNode_Text*>(w.GetCurrentPage()->Objects().front().get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "Keep me");
+    EXPECT_FALSE(w.TextEditor()->IsVisible());
+}
+
+} // namespace
