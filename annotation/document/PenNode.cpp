@@ -6,6 +6,7 @@
 #include "DrawingAdapter.h"
 #include "Folders.h"
 #include "Geometry.h"
+#include "IntRange.h"
 #include "RecordLimits.h"
 
 #include <QFileInfo>
@@ -23,19 +24,6 @@ namespace {
 
 int32_t g_lastObjectId = 0;
 bool g_haveObjectId = false;
-
-int ClampInt(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// Float to int with truncation, clamped to the int range (stored coordinates may be huge).
-int TruncToInt(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 
 int RoundToInt(double v)
 {
@@ -172,8 +160,7 @@ void PenNode::RecalcBounds()
         if (p->x > maxX) maxX = p->x;
         if (p->y > maxY) maxY = p->y;
     }
-    bounds_ = RectXYWH(ClampInt(int64_t(minX) - 5), ClampInt(int64_t(minY) - 5), ClampInt(int64_t(maxX) - minX + 10),
-                       ClampInt(int64_t(maxY) - minY + 10));
+    bounds_ = PadRect(minX, minY, int64_t(maxX) - minX, int64_t(maxY) - minY, 5);
 }
 
 QPolygonF PenNode::TransformedFrame() const
@@ -267,7 +254,7 @@ void PenNode::OnHandleClick(int code)
     if (code == HandleMenu) {
         RectLTRB r;
         GetMenuHandleRect(r, kHandleSize);
-        owner_->ShowNodeMenu(ClampInt((int64_t(r.left) + r.right) / 2), r.bottom);
+        owner_->ShowNodeMenu(ClampToInt((int64_t(r.left) + r.right) / 2), r.bottom);
     } else if (code == HandleLink) {
         owner_->OpenLink(link_);
     }
@@ -382,7 +369,7 @@ int PenNode::HitTestRect(const RectLTRB& rect)
         return 0;
     RectXYWH b;
     GetTransformedBounds(b);
-    const PointI br(ClampInt(int64_t(b.X) + b.Width), ClampInt(int64_t(b.Y) + b.Height));
+    const PointI br(ClampToInt(int64_t(b.X) + b.Width), ClampToInt(int64_t(b.Y) + b.Height));
     if (rect.PtInRect(PointI(b.X, b.Y)) && rect.PtInRect(br)) {
         state_ = StateSelected;
         return 1;
@@ -405,7 +392,7 @@ void PenNode::AddPointXY(int x, int y, uint8_t flag, int tick)
 
 void PenNode::SetBounds(const RectLTRB& r)
 {
-    bounds_ = RectXYWH(r.left, r.top, ClampInt(int64_t(r.right) - r.left), ClampInt(int64_t(r.bottom) - r.top));
+    bounds_ = RectXYWH(r.left, r.top, ClampToInt(int64_t(r.right) - r.left), ClampToInt(int64_t(r.bottom) - r.top));
 }
 
 void PenNode::SetAlpha(uint8_t alpha)
@@ -530,7 +517,7 @@ void PenNode::GetTransformedBounds(RectXYWH& out) const
 {
     const QRectF r = TransformedFrame().boundingRect();
     const int l = RoundToInt(r.left()), t = RoundToInt(r.top());
-    out = RectXYWH(l, t, ClampInt(int64_t(RoundToInt(r.right())) - l), ClampInt(int64_t(RoundToInt(r.bottom())) - t));
+    out = RectXYWH(l, t, ClampToInt(int64_t(RoundToInt(r.right())) - l), ClampToInt(int64_t(RoundToInt(r.bottom())) - t));
 }
 
 void PenNode::GetFramePoint(QPointF& out, int index) const

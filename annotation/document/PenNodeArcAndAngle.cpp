@@ -3,6 +3,7 @@
 #include "DataStream.h"
 #include "DrawingAdapter.h"
 #include "Geometry.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 #include "VertexHandles.h"
 
@@ -13,18 +14,6 @@
 namespace {
 
 constexpr double kDegToRad = 0.01745328;
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 float Finite(float v)
 {
@@ -76,15 +65,15 @@ bool PenNode_ArcAndAngle::ComputeGeometry(Geometry& g)
         return false;
     const int64_t left = int64_t(bounds_.X) + 5, top = int64_t(bounds_.Y) + 5;
     const int64_t s = std::max(int64_t(bounds_.Width) - 10, int64_t(bounds_.Height) - 10);
-    bounds_.Width = bounds_.Height = Clamp(s + 10);
+    bounds_.Width = bounds_.Height = ClampToInt(s + 10);
     g.square = QRectF(double(left), double(top), double(s), double(s));
-    g.centre = PointI(Clamp((2 * left + s) / 2), Clamp((2 * top + s) / 2));
+    g.centre = PointI(ClampToInt((2 * left + s) / 2), ClampToInt((2 * top + s) / 2));
     const double r = double(s / 2);
     const double start = Finite(startAngle_);
     const double end = start + Sweep();
     auto at = [&](double deg) {
-        return PointI(Clamp(int64_t(g.centre.x) + Trunc(std::cos(deg * kDegToRad) * r)),
-                      Clamp(int64_t(g.centre.y) + Trunc(std::sin(deg * kDegToRad) * r)));
+        return PointI(ClampToInt(int64_t(g.centre.x) + TruncToInt(std::cos(deg * kDegToRad) * r)),
+                      ClampToInt(int64_t(g.centre.y) + TruncToInt(std::sin(deg * kDegToRad) * r)));
     };
     g.startPoint = at(start);
     g.endPoint = at(end);
@@ -157,7 +146,7 @@ void PenNode_ArcAndAngle::DragHandle(int x1, int y1, int x2, int y2)
     if (kind_ == Arc)
         GetFramePoint(centre, 4);
     const QPointF handle = handleCode_ == StartHandle ? s : e;
-    auto round = [](QPointF p) { return PointI(Trunc(std::round(p.x())), Trunc(std::round(p.y()))); };
+    auto round = [](QPointF p) { return PointI(TruncToInt(std::round(p.x())), TruncToInt(std::round(p.y()))); };
     const float turn = AngleAtVertex(round(handle), round(centre), PointI(x2, y2));
     if (handleCode_ == StartHandle)
         startAngle_ = Finite(startAngle_) + turn;

@@ -2,21 +2,13 @@
 
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "IntRange.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "RecordLimits.h"
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 PenNode_Combination::PenNode_Combination()
 {
@@ -59,7 +51,7 @@ void PenNode_Combination::RecalcBounds()
         maxX = std::max<int64_t>(maxX, int64_t(b.X) + b.Width);
         maxY = std::max<int64_t>(maxY, int64_t(b.Y) + b.Height);
     }
-    bounds_ = RectXYWH(Clamp(minX), Clamp(minY), Clamp(maxX - minX), Clamp(maxY - minY));
+    bounds_ = RectXYWH(ClampToInt(minX), ClampToInt(minY), ClampToInt(maxX - minX), ClampToInt(maxY - minY));
     matrix_->Reset();
 }
 

@@ -3,6 +3,7 @@
 #include "BaseHelpers.h"
 #include "Clock.h"
 #include "DataStream.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 
 #include <QPainterPath>
@@ -14,13 +15,6 @@
 namespace {
 
 constexpr double kStrokeTension = 0.6;
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 
 template <typename T>
 const T* SingleArg(const std::vector<void*>& args)
@@ -170,7 +164,7 @@ void PenNode_Curve::GetLastSegmentBounds(RectLTRB& out) const
         maxY = std::max(maxY, points_[i]->y);
     }
     const double m = 5.0 * penWidth_;
-    out = RectLTRB(Trunc(minX - m), Trunc(minY - m), Trunc(maxX + m), Trunc(maxY + m));
+    out = RectLTRB(TruncToInt(minX - m), TruncToInt(minY - m), TruncToInt(maxX + m), TruncToInt(maxY + m));
 }
 
 bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter) const
@@ -460,7 +454,7 @@ std::vector<PenNode_Writingbrush::Segment> PenNode_Writingbrush::Simulate(const 
         if (dt == 0)
             continue;
         const double dx = pts[size_t(j)].x() - prev.x(), dy = pts[size_t(j)].y() - prev.y();
-        const uint32_t d = uint32_t(Trunc(std::sqrt(dx * dx + dy * dy)));
+        const uint32_t d = uint32_t(TruncToInt(std::sqrt(dx * dx + dy * dy)));
         // The speed is an unsigned division; speeds are compared as signed differences so
         // that slowing down does not wrap around into "faster".
         const int64_t speed = int64_t(uint32_t(d * 100u) / dt);
@@ -479,7 +473,7 @@ std::vector<PenNode_Writingbrush::Segment> PenNode_Writingbrush::Simulate(const 
             else if (w <= 10.0f)
                 current = std::min(current + 1.0f, w + 4.0f);
             else
-                current = std::min(current + 2.0f, w + float(Trunc(w / 2.0f)));
+                current = std::min(current + 2.0f, w + float(TruncToInt(w / 2.0f)));
             lastSpeed = speed;
         }
         if (points_[size_t(j)]->flag == 1)

@@ -3,6 +3,7 @@
 #include "BaseHelpers.h"
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@
 #include <cmath>
 
 namespace {
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 // More pieces than any screen can show are not drawn one by one.
 constexpr double kMaxPieces = 5000.0;
@@ -115,7 +104,7 @@ void PenNode_FixFigure::RecalcBounds() {}
 
 void PenNode_FixFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
-    bounds_ = RectXYWH(left, top, Clamp(int64_t(right) - left), Clamp(int64_t(bottom) - top));
+    bounds_ = RectXYWH(left, top, ClampToInt(int64_t(right) - left), ClampToInt(int64_t(bottom) - top));
 }
 
 void PenNode_FixFigure::SetKind(int kind)
@@ -173,23 +162,23 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
         break;
     case Circle: {
         const int64_t s = std::max(W, H);
-        bounds_.Width = bounds_.Height = Clamp(s + 10);
+        bounds_.Width = bounds_.Height = ClampToInt(s + 10);
         path.AddEllipse(QRectF(L, T, double(s), double(s)));
         break;
     }
     case RoundRect: {
         QPainterPath rr;
-        DrawRoundRect(Clamp(left), Clamp(top), Clamp(right), Clamp(bottom), 30, rr);
+        DrawRoundRect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom), 30, rr);
         AddClosedFigures(path, rr);
         break;
     }
     case Cube: {
-        const int period = Trunc(6.0 * double(penWidth_));
+        const int period = TruncToInt(6.0 * double(penWidth_));
         const double w4 = double(W / 4), h4 = double(H / 4);
         QPainterPath hidden;
-        DrawDashedLine(hidden, Trunc(L + w4), Trunc(T), Trunc(L + w4), Trunc(B - h4), std::max(period, 2));
-        DrawDashedLine(hidden, Trunc(L + w4), Trunc(B - h4), Trunc(R), Trunc(B - h4), std::max(period, 2));
-        DrawDashedLine(hidden, Trunc(L + w4), Trunc(B - h4), Trunc(L), Trunc(B), std::max(period, 2));
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(T), TruncToInt(L + w4), TruncToInt(B - h4), std::max(period, 2));
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(R), TruncToInt(B - h4), std::max(period, 2));
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(L), TruncToInt(B), std::max(period, 2));
         AddClosedFigures(path, hidden);
         const QPointF top[] = {{L + w4, T}, {R, T}, {R - w4, T + h4}, {L, T + h4}};
         const QPointF front[] = {{L, T + h4}, {R - w4, T + h4}, {R - w4, B}, {L, B}};
@@ -203,7 +192,7 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     }
     case Cone: {
         const double h4 = double(H / 4), h8 = double(H / 8);
-        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), Trunc(4.0 * double(penWidth_)));
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)));
         const QPointF apex(L + double(W / 2), T);
         path.StartFigure();
         path.AddLine(apex, QPointF(L, B - h8));
@@ -213,7 +202,7 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     case Cylinder: {
         const double h4 = double(H / 4), h8 = double(H / 8);
         path.AddEllipse(QRectF(L, T, double(W), h4));
-        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), Trunc(4.0 * double(penWidth_)));
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)));
         // Each side is a figure of its own, so no line joins the two.
         path.StartFigure();
         path.AddLine(QPointF(L, T + h8), QPointF(L, B - h8));

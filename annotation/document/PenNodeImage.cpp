@@ -3,22 +3,12 @@
 #include "BaseHelpers.h"
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-
-namespace {
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
-} // namespace
 
 PenNode_Image::PenNode_Image()
 {
@@ -61,13 +51,13 @@ void PenNode_Image::SetBounds(const RectLTRB& rect)
     int dx = 0, dy = 0;
     if (sx > sy) {
         scale = sy;
-        dx = Trunc(W - iw * double(sy)) / 2;
+        dx = TruncToInt(W - iw * double(sy)) / 2;
     } else {
         scale = sx;
-        dy = Trunc(H - ih * double(sx)) / 2;
+        dy = TruncToInt(H - ih * double(sx)) / 2;
     }
-    bounds_ = RectXYWH(Trunc(double(rect.left) + dx), Trunc(double(rect.top) + dy), Trunc(iw * double(scale)),
-                       Trunc(ih * double(scale)));
+    bounds_ = RectXYWH(TruncToInt(double(rect.left) + dx), TruncToInt(double(rect.top) + dy), TruncToInt(iw * double(scale)),
+                       TruncToInt(ih * double(scale)));
 }
 
 void PenNode_Image::SetAlpha(uint8_t alpha)

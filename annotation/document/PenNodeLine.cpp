@@ -3,6 +3,7 @@
 #include "DataStream.h"
 #include "DrawingAdapter.h"
 #include "Geometry.h"
+#include "IntRange.h"
 #include "PenNodeCurve.h"
 #include "PenNodeType.h"
 #include "VertexHandles.h"
@@ -11,15 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 PenNode_Line::PenNode_Line()
 {
@@ -52,8 +44,7 @@ void PenNode_Line::RecalcBounds()
     if (points_.empty())
         return;
     PenNode::RecalcBounds();
-    bounds_ = RectXYWH(Clamp(int64_t(bounds_.X) - 5), Clamp(int64_t(bounds_.Y) - 5), Clamp(int64_t(bounds_.Width) + 10),
-                       Clamp(int64_t(bounds_.Height) + 10));
+    bounds_ = PadRect(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height, 5);
 }
 
 void PenNode_Line::Draw(QPainter& dc)

@@ -4,6 +4,7 @@
 #include "DataStream.h"
 #include "DrawingAdapter.h"
 #include "Folders.h"
+#include "IntRange.h"
 #include "PathBuilder.h"
 #include "PenNodeType.h"
 #include "VertexHandles.h"
@@ -13,11 +14,6 @@
 #include <cmath>
 
 namespace {
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
 
 constexpr int kSmallHandle = 16;
 constexpr int kIconSize = 50;
@@ -125,7 +121,7 @@ void PenNode_Media::OnHandleClick(int code)
     if (code == kPlayHandle && owner_) {
         RectXYWH b;
         GetTransformedBounds(b);
-        owner_->OpenMedia(path_, b.X, b.Y, Clamp(int64_t(b.X) + b.Width), Clamp(int64_t(b.Y) + b.Height));
+        owner_->OpenMedia(path_, b.X, b.Y, ClampToInt(int64_t(b.X) + b.Width), ClampToInt(int64_t(b.Y) + b.Height));
     }
     PenNode::OnHandleClick(code);
 }

@@ -4,19 +4,11 @@
 #include "Clock.h"
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-} // namespace
 
 PenNode_Text::PenNode_Text()
     : font_(std::make_unique<FontSpec>(FontSpec{QStringLiteral("Tahoma"), 12.0f, FontSpec::Regular, FontSpec::UnitPoint}))
@@ -42,8 +34,7 @@ void PenNode_Text::RecalcBounds()
         return;
     const QSize size = font_ ? MeasureText(text_, *font_, RectLTRB()) : QSize(0, 0);
     const PointNode& p = *points_[0];
-    bounds_ = RectXYWH(Clamp(int64_t(p.x) - 5), Clamp(int64_t(p.y) - 5), Clamp(int64_t(size.width()) + 10),
-                       Clamp(int64_t(size.height()) + 10));
+    bounds_ = PadRect(p.x, p.y, size.width(), size.height(), 5);
 }
 
 void PenNode_Text::SetProperty(int id, const std::vector<void*>& args)

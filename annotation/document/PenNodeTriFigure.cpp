@@ -5,6 +5,7 @@
 #include "DataStream.h"
 #include "DrawingAdapter.h"
 #include "Geometry.h"
+#include "IntRange.h"
 #include "PenNodeType.h"
 #include "VertexHandles.h"
 
@@ -16,23 +17,11 @@
 
 namespace {
 
-int Clamp(int64_t v)
-{
-    return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
 // Vertices of the polygon of a kind in l, t, r, b (64-bit so huge rectangles cannot wrap).
 std::vector<PointI> PolygonVertices(int kind, int64_t l, int64_t t, int64_t r, int64_t b)
 {
     const int64_t W = r - l, H = b - t;
-    auto P = [](int64_t x, int64_t y) { return PointI(Clamp(x), Clamp(y)); };
+    auto P = [](int64_t x, int64_t y) { return PointI(ClampToInt(x), ClampToInt(y)); };
     switch (kind) {
     case PenNode_TriFigure::IsoscelesTriangle: return {P((l + r) / 2, t), P(r, b), P(l, b)};
     case PenNode_TriFigure::RightTriangle: return {P(l, t), P(r, b), P(l, b)};
@@ -43,7 +32,7 @@ std::vector<PointI> PolygonVertices(int kind, int64_t l, int64_t t, int64_t r, i
         const int64_t s = std::max(W, H);
         const int64_t rho = s / 2;
         const double cx = double(l + rho), cy = double(t + rho);
-        auto at = [&](double theta) { return PointI(Trunc(cx + std::cos(theta) * double(rho)), Trunc(cy + std::sin(theta) * double(rho))); };
+        auto at = [&](double theta) { return PointI(TruncToInt(cx + std::cos(theta) * double(rho)), TruncToInt(cy + std::sin(theta) * double(rho))); };
         if (kind == PenNode_TriFigure::Hexagon) {
             std::vector<PointI> q;
             for (int k = 0; k < 6; ++k)
@@ -94,8 +83,7 @@ void PenNode_TriFigure::RecalcBounds()
     if (points_.empty())
         return;
     PenNode::RecalcBounds();
-    bounds_ = RectXYWH(Clamp(int64_t(bounds_.X) - 5), Clamp(int64_t(bounds_.Y) - 5), Clamp(int64_t(bounds_.Width) + 10),
-                       Clamp(int64_t(bounds_.Height) + 10));
+    bounds_ = PadRect(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height, 5);
 }
 
 void PenNode_TriFigure::BuildPolygon(const RectLTRB& rect)
@@ -105,7 +93,7 @@ void PenNode_TriFigure::BuildPolygon(const RectLTRB& rect)
         return;
     if (kind_ == Star || kind_ == Pentagon || kind_ == Hexagon) {
         const int64_t s = std::max(int64_t(rect.right) - rect.left, int64_t(rect.bottom) - rect.top);
-        bounds_.Width = bounds_.Height = Clamp(s + 10);
+        bounds_.Width = bounds_.Height = ClampToInt(s + 10);
     }
     const std::vector<PointI> v = PolygonVertices(kind_, rect.left, rect.top, rect.right, rect.bottom);
     points_.clear();

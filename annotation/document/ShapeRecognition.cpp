@@ -1,6 +1,7 @@
 #include "ShapeRecognition.h"
 
 #include "Geometry.h"
+#include "IntRange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +10,6 @@
 namespace shape {
 
 namespace {
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
 
 // Squared distance; double, since the square of a stored coordinate span passes int64.
 double Dist2(PointI a, PointI b)
@@ -124,7 +118,7 @@ CornerCode FindPolygonCorners(const std::vector<PointI>& p, std::vector<PointI>&
         maxX = std::max(maxX, q.x);
         maxY = std::max(maxY, q.y);
     }
-    const PointI c(Trunc(sx / double(n)), Trunc(sy / double(n)));
+    const PointI c(TruncToInt(sx / double(n)), TruncToInt(sy / double(n)));
 
     // Farthest points on either side of the diameter (the diameter's end when a side is empty).
     const float k = SlopeInt(a, b);
@@ -165,7 +159,7 @@ CornerCode FindPolygonCorners(const std::vector<PointI>& p, std::vector<PointI>&
         out = {PointI(std::min(a.x, b.x), std::min(a.y, b.y)), PointI(std::max(a.x, b.x), std::max(a.y, b.y))};
         break;
     case CircleCorners:
-        out = {PointI(Trunc(c.x - meanR), Trunc(c.y - meanR)), PointI(Trunc(c.x + meanR), Trunc(c.y + meanR))};
+        out = {PointI(TruncToInt(c.x - meanR), TruncToInt(c.y - meanR)), PointI(TruncToInt(c.x + meanR), TruncToInt(c.y + meanR))};
         break;
     case EllipseCorners:
         out = {PointI(minX, minY), PointI(maxX, maxY)};
@@ -204,11 +198,11 @@ bool FitLine(const std::vector<PointI>& p, std::vector<PointI>& out)
     // first would move y by up to the slope's worth of pixels on steep lines.
     for (const PointI& q : {p.front(), p.back()}) {
         if (vertical) {
-            out.emplace_back(Trunc(mx), q.y);
+            out.emplace_back(TruncToInt(mx), q.y);
             continue;
         }
         const double x = (q.x + q.y * k - k * b) / (k * k + 1.0);
-        out.emplace_back(Trunc(x), Trunc(x * k + b));
+        out.emplace_back(TruncToInt(x), TruncToInt(x * k + b));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "VertexHandles.h"
 
+#include "IntRange.h"
 #include "NumberText.h"
 
 #include <QFontMetricsF>
@@ -10,21 +11,10 @@
 
 namespace vertex {
 
-namespace {
-
-int Trunc(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
-}
-
-} // namespace
-
 RectLTRB HandleSquare(QPointF p, int size)
 {
     const int half = size / 2;
-    return RectLTRB(Trunc(p.x() - half), Trunc(p.y() - half), Trunc(p.x() + half), Trunc(p.y() + half));
+    return RectLTRB(TruncToInt(p.x() - half), TruncToInt(p.y() - half), TruncToInt(p.x() + half), TruncToInt(p.y() + half));
 }
 
 int HitVertex(const PenNode& node, int x, int y)
@@ -52,8 +42,8 @@ bool DragVertex(PenNode& node, int index, int x1, int y1, int x2, int y2)
     if (linear.Invert())
         d = linear.Map(d);
     PointNode& p = *pts[size_t(index)];
-    p.x = Trunc(std::round(double(p.x) + d.x()));
-    p.y = Trunc(std::round(double(p.y) + d.y()));
+    p.x = TruncToInt(std::round(double(p.x) + d.x()));
+    p.y = TruncToInt(std::round(double(p.y) + d.y()));
     return true;
 }
 
