@@ -127,11 +127,12 @@ public:
     static constexpr int kHandleSize = 20;
     static constexpr int kRotateDistance = 20;
 
+    // Points after the matrix.
+    std::vector<QPointF> TransformedPointsF() const;
+
 protected:
     // Bounds carried through the matrix as a closed figure.
     QPolygonF TransformedFrame() const;
-    // Points after the matrix.
-    std::vector<QPointF> TransformedPointsF() const;
     void DrawPolyline(QPainter& dc);
     void SetTypeTag(int tag) { type_ = tag; }
 

@@ -82,34 +82,17 @@ std::vector<PenNode_Line::Label> PenNode_Line::Labels() const
 
 void PenNode_Line::DrawSelection(QPainter& dc)
 {
-    dc.save();
-    drawing::SetHighQuality(dc);
-    for (const QPointF& p : TransformedPointsF())
-        vertex::DrawRoundHandle(dc, vertex::HandleSquare(p, vertex::kHandleSize));
-    PenNode::DrawSelection(dc);
-    for (const Label& l : Labels())
-        vertex::DrawLabel(dc, l.at, l.value);
-    dc.restore();
+    vertex::DrawSelection(dc, *this, Labels());
 }
 
 int PenNode_Line::HitTestHandle(int x, int y)
 {
-    if (state_ == StateHidden)
-        return HandleNone;
-    const int i = vertex::HitVertex(*this, x, y);
-    if (i >= 0)
-        return vertex::kFirstHandle + i;
-    return PenNode::HitTestHandle(x, y);
+    return vertex::HitTestHandle(*this, x, y);
 }
 
 void PenNode_Line::DragHandle(int x1, int y1, int x2, int y2)
 {
-    if (handleCode_ >= vertex::kFirstHandle) {
-        if (vertex::DragVertex(*this, handleCode_ - vertex::kFirstHandle, x1, y1, x2, y2))
-            RecalcBounds();
-        return;
-    }
-    PenNode::DragHandle(x1, y1, x2, y2);
+    vertex::DragHandle(*this, x1, y1, x2, y2);
 }
 
 void PenNode_Line::Save(DataStream& ds)

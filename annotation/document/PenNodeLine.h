@@ -3,6 +3,7 @@
 // styles of the plain pen, a handle on each end and its length shown while selected.
 
 #include "PenNode.h"
+#include "VertexHandles.h"
 
 class PenNode_Line : public PenNode {
 public:
@@ -29,10 +30,7 @@ public:
     int GetCapKind() const { return capKind_; }
 
     // Labels shown while selected: the length of side i at its midpoint (page coordinates).
-    struct Label {
-        QPointF at;
-        double value;
-    };
+    using Label = vertex::Label;
     std::vector<Label> Labels() const;
 
 private:

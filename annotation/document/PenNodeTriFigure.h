@@ -5,6 +5,7 @@
 // Triangles can show their inscribed (figure flag bit 0) and circumscribed (bit 1) circles.
 
 #include "PenNode.h"
+#include "VertexHandles.h"
 
 #include <QImage>
 
@@ -50,10 +51,7 @@ public:
     // Sets the bounds and, for kinds 0 to 9, replaces the points by the polygon's vertices.
     void BuildPolygon(const RectLTRB& rect);
 
-    struct Label {
-        QPointF at;
-        double value;
-    };
+    using Label = vertex::Label;
     // Angle at each vertex, then a quarter of each side's length at its midpoint.
     std::vector<Label> Labels() const;
     // Bounding squares of the circles the figure flags ask for (empty when not drawn).

@@ -1,5 +1,6 @@
 #include "VertexHandles.h"
 
+#include "DrawingAdapter.h"
 #include "IntRange.h"
 #include "NumberText.h"
 
@@ -71,6 +72,38 @@ void DrawLabel(QPainter& dc, QPointF p, double value)
     QFontMetricsF fm(dc.font());
     dc.drawText(QRectF(p, QSizeF(fm.horizontalAdvance(text) + 4, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop, text);
     dc.restore();
+}
+
+void DrawSelection(QPainter& dc, PenNode& node, const std::vector<Label>& labels)
+{
+    dc.save();
+    drawing::SetHighQuality(dc);
+    for (const QPointF& p : node.TransformedPointsF())
+        DrawRoundHandle(dc, HandleSquare(p, kHandleSize));
+    node.PenNode::DrawSelection(dc);
+    for (const Label& l : labels)
+        DrawLabel(dc, l.at, l.value);
+    dc.restore();
+}
+
+int HitTestHandle(PenNode& node, int x, int y)
+{
+    if (node.GetState() == StateHidden)
+        return HandleNone;
+    const int i = HitVertex(node, x, y);
+    if (i >= 0)
+        return kFirstHandle + i;
+    return node.PenNode::HitTestHandle(x, y);
+}
+
+void DragHandle(PenNode& node, int x1, int y1, int x2, int y2)
+{
+    if (node.GetHandleState() >= kFirstHandle) {
+        if (DragVertex(node, node.GetHandleState() - kFirstHandle, x1, y1, x2, y2))
+            node.RecalcBounds();
+        return;
+    }
+    node.PenNode::DragHandle(x1, y1, x2, y2);
 }
 
 } // namespace vertex

@@ -8,6 +8,8 @@
 #include <QPointF>
 #include <QString>
 
+#include <vector>
+
 namespace vertex {
 
 // Vertex handles are 16-pixel squares; hit codes are 100 + the vertex index.
@@ -27,5 +29,22 @@ void DrawRoundHandle(QPainter& dc, const RectLTRB& square);
 // "%.1f" text with its top-left at p, in "Arial" 10 point, opaque blue.
 void DrawLabel(QPainter& dc, QPointF p, double value);
 QString LabelText(double value);
+
+// A value shown while selected, its text's top-left at `at` (page coordinates).
+struct Label {
+    QPointF at;
+    double value;
+};
+
+// The whole handle behaviour of an object with a handle on every vertex; they stand in
+// for the overrides of a class derived straight from PenNode and pass everything else
+// on to PenNode's own frame and handles.
+// Vertex handles, the frame and its handles, then the labels on top.
+void DrawSelection(QPainter& dc, PenNode& node, const std::vector<Label>& labels);
+// A vertex handle's code before the frame's handles; none on a hidden object.
+int HitTestHandle(PenNode& node, int x, int y);
+// Moves the vertex whose handle was pressed and recomputes the bounds; any other handle
+// drags the frame.
+void DragHandle(PenNode& node, int x1, int y1, int x2, int y2);
 
 } // namespace vertex
