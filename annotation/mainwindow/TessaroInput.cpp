@@ -282,7 +282,9 @@ void CTessaroDlg::PenDown(int x, int y)
     case ToolId::Pan:
         if (SelectInRect(RectLTRB(x, y, x, y)) > 0 && CountSelected() > 0) {
             m_pressedHit = page ? page->HitTestSelected(x, y, 0) : 0;
-            SetTool(ToolId::Select);
+            // The press goes on as a drag of the object: not a tool change that ends it.
+            FileNode::SetTool(ToolId::Select);
+            RefreshCursor();
             m_selectReturns = 1;
             if (m_pressedHit == 2 && page)
                 page->HitTestSelected(x, y, 1);

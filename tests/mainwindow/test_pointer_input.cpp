@@ -131,10 +131,18 @@ TEST_F(MainWindowTest, PanPressOnAnObjectSelectsItAndAMissReturns)
     Stroke({{100, 100}, {300, 100}, {300, 300}});
     ASSERT_EQ(ObjectCount(), 1u);
     w.SetTool(ToolId::Pan);
-    w.OnLButtonDown(300, 100);
+    const RectXYWH before = w.GetCurrentPage()->Objects().front()->GetBounds();
+    w.OnLButtonDown(250, 150);
     EXPECT_EQ(w.GetTool(), ToolId::Select);
     EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 1);
-    w.OnLButtonUp(300, 100);
+    EXPECT_TRUE(w.IsPointerDown());
+    // The same press drags the object.
+    w.OnMouseMove(290, 180);
+    w.OnLButtonUp(290, 180);
+    RectXYWH after;
+    w.GetCurrentPage()->Objects().front()->GetTransformedBounds(after);
+    EXPECT_EQ(after.X - before.X, 40);
+    EXPECT_EQ(after.Y - before.Y, 30);
     tick += 1000;
     w.OnLButtonDown(700, 550);
     EXPECT_EQ(w.GetTool(), ToolId::Curve);
