@@ -3,6 +3,7 @@
 #include "BaseHelpers.h"
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "FigureFill.h"
 #include "IntRange.h"
 #include "PenNodeType.h"
 
@@ -140,11 +141,7 @@ void PenNode_FixFigure::SetFillColor(Color c)
 void PenNode_FixFigure::SetAlpha(uint8_t alpha)
 {
     PenNode::SetAlpha(alpha);
-    const int b = alpha == 0 ? 1 : alpha;
-    if (fillColor_.GetA() != 0)
-        fillColor_ = Color(b, fillColor_.GetR(), fillColor_.GetG(), fillColor_.GetB());
-    if (fillImage_)
-        SetImageAlpha(*fillImage_, b);
+    SetFillAlpha(fillColor_, fillImage_.get(), alpha);
 }
 
 void PenNode_FixFigure::BuildPath(PathBuilder& path)
@@ -224,13 +221,7 @@ QPainterPath PenNode_FixFigure::OutlinePath()
 
 void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& path)
 {
-    drawing::PenSpec pen;
-    pen.color = color_;
-    pen.width = penWidth_;
-    drawing::DrawPath(dc, path, pen);
-    dc.fillPath(path, fillColor_.toQColor());
-    if (fillImage_ && !fillImage_->isNull())
-        dc.fillPath(path, QBrush(*fillImage_));
+    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
 }
 
 void PenNode_FixFigure::Draw(QPainter& dc)
@@ -248,15 +239,11 @@ void PenNode_FixFigure::Draw(QPainter& dc)
 void PenNode_FixFigure::Save(DataStream& ds)
 {
     PenNode::Save(ds);
-    ds.WriteInt(kind_);
-    ds.WriteColor(fillColor_);
-    ds.WriteImage(fillImage_.get());
+    SaveKindAndFill(ds, kind_, fillColor_, fillImage_.get());
 }
 
 void PenNode_FixFigure::Load(DataStream& ds)
 {
     PenNode::Load(ds);
-    ds.ReadInt(kind_);
-    ds.ReadColor(fillColor_);
-    ds.ReadImage(fillImage_);
+    LoadKindAndFill(ds, kind_, fillColor_, fillImage_);
 }

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataStream.h"
 #include "DrawingAdapter.h"
+#include "FigureFill.h"
 #include "Geometry.h"
 #include "IntRange.h"
 #include "PenNodeType.h"
@@ -128,11 +129,7 @@ void PenNode_TriFigure::SetFillColor(Color c)
 void PenNode_TriFigure::SetAlpha(uint8_t alpha)
 {
     PenNode::SetAlpha(alpha);
-    const int b = alpha == 0 ? 1 : alpha;
-    if (fillColor_.GetA() != 0)
-        fillColor_ = Color(b, fillColor_.GetR(), fillColor_.GetG(), fillColor_.GetB());
-    if (fillImage_)
-        SetImageAlpha(*fillImage_, b);
+    SetFillAlpha(fillColor_, fillImage_.get(), alpha);
 }
 
 QRectF PenNode_TriFigure::InscribedCircle() const
@@ -165,14 +162,11 @@ void PenNode_TriFigure::Draw(QPainter& dc)
     QPainterPath path;
     path.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
     path.closeSubpath();
-    drawing::PenSpec pen;
-    pen.color = color_;
-    pen.width = penWidth_;
-    drawing::DrawPath(dc, path, pen);
-    dc.fillPath(path, fillColor_.toQColor());
-    if (fillImage_ && !fillImage_->isNull())
-        dc.fillPath(path, QBrush(*fillImage_));
+    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
     if (kind_ == IsoscelesTriangle || kind_ == RightTriangle) {
+        drawing::PenSpec pen;
+        pen.color = color_;
+        pen.width = penWidth_;
         pen.dash = drawing::DashStyle::Dash;
         const QTransform m = matrix_->toQTransform();
         for (int bit = 0; bit < 2; ++bit) {
@@ -230,15 +224,11 @@ void PenNode_TriFigure::DragHandle(int x1, int y1, int x2, int y2)
 void PenNode_TriFigure::Save(DataStream& ds)
 {
     PenNode::Save(ds);
-    ds.WriteInt(kind_);
-    ds.WriteColor(fillColor_);
-    ds.WriteImage(fillImage_.get());
+    SaveKindAndFill(ds, kind_, fillColor_, fillImage_.get());
 }
 
 void PenNode_TriFigure::Load(DataStream& ds)
 {
     PenNode::Load(ds);
-    ds.ReadInt(kind_);
-    ds.ReadColor(fillColor_);
-    ds.ReadImage(fillImage_);
+    LoadKindAndFill(ds, kind_, fillColor_, fillImage_);
 }

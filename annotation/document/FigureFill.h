@@ -1,0 +1,23 @@
+#pragma once
+// The fill shared by the closed figures (fixed figures and polygon figures): a solid
+// colour under an optional tiled image, stored after the figure's kind.
+
+#include "types.h"
+
+#include <QImage>
+#include <QPainterPath>
+
+#include <memory>
+
+class DataStream;
+class QPainter;
+
+// Strokes the outline with a plain pen, then fills it with the colour and the image.
+void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float penWidth, Color fill,
+                        const QImage* image);
+// Gives a visible fill colour and the image the alpha; 0 counts as 1, so a faded figure
+// keeps its fill.
+void SetFillAlpha(Color& fill, QImage* image, uint8_t alpha);
+// Kind, fill colour, fill image.
+void SaveKindAndFill(DataStream& ds, int kind, Color fill, const QImage* image);
+void LoadKindAndFill(DataStream& ds, int& kind, Color& fill, std::unique_ptr<QImage>& image);
