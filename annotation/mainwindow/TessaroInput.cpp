@@ -265,6 +265,8 @@ void CTessaroDlg::PenDown(int x, int y)
             if (m_pressedHit == 0) {
                 DeselectAll();
                 Redraw();
+            } else {
+                RefreshCursor();
             }
         }
         break;
