@@ -124,27 +124,25 @@ std::vector<QPointF> PenNode::TransformedPointsF() const
 
 void PenNode::DrawPolyline(QPainter& dc)
 {
-    std::vector<QPointF> pts = TransformedPointsF();
+    drawing::PenSpec pen;
+    pen.color = color_;
+    pen.width = penWidth_;
+    DrawPolyline(dc, pen);
+}
+
+void PenNode::DrawPolyline(QPainter& dc, const drawing::PenSpec& pen)
+{
+    const std::vector<QPointF> pts = TransformedPointsF();
     QPainterPath path;
     path.moveTo(pts[0]);
     for (size_t i = 1; i < pts.size(); ++i)
         path.lineTo(pts[i]);
-    drawing::PenSpec pen;
-    pen.color = color_;
-    pen.width = penWidth_;
     drawing::DrawPath(dc, path, pen);
 }
 
 void PenNode::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    DrawPolyline(dc);
-    dc.restore();
+    DrawStroke(dc, [&] { DrawPolyline(dc); });
 }
 
 void PenNode::RecalcBounds()

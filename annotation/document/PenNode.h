@@ -4,6 +4,7 @@
 // and load objects of every kind. Points and bounds keep the coordinates in which the
 // object was drawn; every move, scale and rotation is appended to the matrix.
 
+#include "DrawingAdapter.h"
 #include "PenEventHandler.h"
 #include "types.h"
 
@@ -133,7 +134,23 @@ public:
 protected:
     // Bounds carried through the matrix as a closed figure.
     QPolygonF TransformedFrame() const;
+    // The points joined by straight lines, after the matrix, with a plain pen or the given one.
     void DrawPolyline(QPainter& dc);
+    void DrawPolyline(QPainter& dc, const drawing::PenSpec& pen);
+    // How every object drawn from its points paints: nothing while hidden or with fewer
+    // than two points; otherwise on a smoothed painter, the selection beneath the stroke.
+    template <typename DrawFn>
+    void DrawStroke(QPainter& dc, DrawFn&& drawStroke)
+    {
+        if (state_ == StateHidden || points_.size() < 2)
+            return;
+        dc.save();
+        drawing::SetHighQuality(dc);
+        if (state_ == StateSelected)
+            DrawSelection(dc);
+        drawStroke();
+        dc.restore();
+    }
     void SetTypeTag(int tag) { type_ = tag; }
 
     int handleCode_ = 0;

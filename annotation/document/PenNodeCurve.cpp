@@ -103,14 +103,7 @@ void PenNode_Curve::DrawRuns(QPainter& dc, const drawing::PenSpec& pen) const
 
 void PenNode_Curve::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    DrawRuns(dc, ApplyLineStyle(color_, penWidth_, dashKind_, capKind_));
-    dc.restore();
+    DrawStroke(dc, [&] { DrawRuns(dc, ApplyLineStyle(color_, penWidth_, dashKind_, capKind_)); });
 }
 
 void PenNode_Curve::SaveStyle(DataStream& ds) const
@@ -242,14 +235,7 @@ drawing::PenSpec PenNode_Brush::NibPen(bool roundEnds) const
 
 void PenNode_Brush::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    DrawRuns(dc, NibPen(false));
-    dc.restore();
+    DrawStroke(dc, [&] { DrawRuns(dc, NibPen(false)); });
 }
 
 void PenNode_Brush::SetProperty(int, const std::vector<void*>&) {}
@@ -361,15 +347,12 @@ std::vector<QRect> PenNode_Object::StampRects() const
 
 void PenNode_Object::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2 || !image_)
+    if (!image_)
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    for (const QRect& r : StampRects())
-        dc.drawImage(r, *image_);
-    dc.restore();
+    DrawStroke(dc, [&] {
+        for (const QRect& r : StampRects())
+            dc.drawImage(r, *image_);
+    });
 }
 
 void PenNode_Object::RenderLastSegment(std::unique_ptr<QImage>& out)
@@ -500,22 +483,17 @@ void DrawInkSegment(QPainter& dc, const PenNode_Writingbrush::Segment& s, Color 
 
 void PenNode_Writingbrush::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    std::vector<QPointF> pts;
-    pts.reserve(points_.size());
-    for (int i = 0; i < int(points_.size()); ++i) {
-        PointI p;
-        GetTransformedPoint(p, i);
-        pts.push_back(p.toQPointF());
-    }
-    for (const Segment& s : Simulate(pts, 2))
-        DrawInkSegment(dc, s, color_);
-    dc.restore();
+    DrawStroke(dc, [&] {
+        std::vector<QPointF> pts;
+        pts.reserve(points_.size());
+        for (int i = 0; i < int(points_.size()); ++i) {
+            PointI p;
+            GetTransformedPoint(p, i);
+            pts.push_back(p.toQPointF());
+        }
+        for (const Segment& s : Simulate(pts, 2))
+            DrawInkSegment(dc, s, color_);
+    });
 }
 
 void PenNode_Writingbrush::RenderLastSegment(std::unique_ptr<QImage>& out)
@@ -566,14 +544,9 @@ drawing::PenSpec PenNode_Texture::TexturePen() const
 
 void PenNode_Texture::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2 || !image_ || image_->isNull())
+    if (!image_ || image_->isNull())
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    DrawRuns(dc, TexturePen());
-    dc.restore();
+    DrawStroke(dc, [&] { DrawRuns(dc, TexturePen()); });
 }
 
 void PenNode_Texture::RenderLastSegment(std::unique_ptr<QImage>& out)

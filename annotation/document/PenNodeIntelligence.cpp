@@ -108,16 +108,11 @@ QPainterPath PenNode_Intelligence::ShapePath() const
 
 void PenNode_Intelligence::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    // A plain pen: the stroke's line style does not apply to the recognised figure.
-    drawing::PenSpec pen;
-    pen.color = color_;
-    pen.width = penWidth_;
-    drawing::DrawPath(dc, ShapePath(), pen);
-    dc.restore();
+    DrawStroke(dc, [&] {
+        // A plain pen: the stroke's line style does not apply to the recognised figure.
+        drawing::PenSpec pen;
+        pen.color = color_;
+        pen.width = penWidth_;
+        drawing::DrawPath(dc, ShapePath(), pen);
+    });
 }

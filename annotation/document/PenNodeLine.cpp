@@ -49,23 +49,13 @@ void PenNode_Line::RecalcBounds()
 
 void PenNode_Line::Draw(QPainter& dc)
 {
-    if (state_ == StateHidden || points_.size() < 2)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    // Drawn as an open figure so that the chosen caps show at the ends.
-    const std::vector<QPointF> pts = TransformedPointsF();
-    QPainterPath path;
-    path.moveTo(pts[0]);
-    for (size_t i = 1; i < pts.size(); ++i)
-        path.lineTo(pts[i]);
-    drawing::PenSpec pen = ApplyLineStyle(color_, penWidth_, dashKind_, capKind_);
-    if (capKind_ < 0 || capKind_ > 6)
-        pen.SetLineCap(drawing::CapKind::Flat, drawing::CapKind::Flat);
-    drawing::DrawPath(dc, path, pen);
-    dc.restore();
+    DrawStroke(dc, [&] {
+        // Drawn as an open figure so that the chosen caps show at the ends.
+        drawing::PenSpec pen = ApplyLineStyle(color_, penWidth_, dashKind_, capKind_);
+        if (capKind_ < 0 || capKind_ > 6)
+            pen.SetLineCap(drawing::CapKind::Flat, drawing::CapKind::Flat);
+        DrawPolyline(dc, pen);
+    });
 }
 
 std::vector<PenNode_Line::Label> PenNode_Line::Labels() const
