@@ -71,9 +71,9 @@ struct TouchInput {
 };
 enum TouchFlags { TouchMove = 0x1, TouchDown = 0x2, TouchUp = 0x4 };
 
-// Answers of ShowMessage and its button sets.
+// Answers of ShowMessage and its button sets; the numbers are the message box's own.
 enum MessageAnswer { AnswerNone = 0, AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
-enum MessageButtons { ButtonsOk = 0, ButtonsOkCancel = 1, ButtonsYesNo = 2, ButtonsNoYesCancel = 3 };
+enum MessageButtons { ButtonsOk = 1, ButtonsYesNo = 2, ButtonsOkCancel = 3, ButtonsNoYesCancel = 4 };
 
 class FileNode : public IPageEventHandler, public IPenEventHandler, public IAnimationHost {
 public:

@@ -171,9 +171,14 @@ void FileNode::ClearPages()
 void FileNode::NewFile()
 {
     const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), ButtonsYesNo);
-    // Unsaved work is only given up after a save that worked, or a plain No.
-    if (answer == AnswerYes && !SaveAs())
+    // Unsaved work is only given up after a save that worked, or a plain No; whatever
+    // else closed the box (Enter, Esc) keeps the document.
+    if (answer == AnswerYes) {
+        if (!SaveAs())
+            return;
+    } else if (answer != AnswerNo) {
         return;
+    }
     EmptySlots();
     ClearPages();
     recorder_.ClearSteps();

@@ -402,4 +402,18 @@ TEST_F(DocumentCore, NewFileKeepsTheDocumentWhenSaveAsIsCancelledOrFails)
     }
 }
 
+TEST_F(DocumentCore, NewFileKeepsTheDocumentWhenTheQuestionIsNotAnswered)
+{
+    // Enter gives Ok and Esc gives Cancel on a Yes/No box: neither is a No.
+    for (int answer : {int(AnswerOk), int(AnswerCancel), int(AnswerNone)}) {
+        SCOPED_TRACE(answer);
+        TestDoc doc;
+        doc.NewPage(Color(255, 0, 0, 0));
+        doc.NewPage(Color(255, 0, 0, 0));
+        doc.answers = {answer};
+        doc.NewFile();
+        EXPECT_EQ(doc.GetPageCount(), 2);
+    }
+}
+
 } // namespace
