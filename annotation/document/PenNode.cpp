@@ -171,17 +171,21 @@ QPolygonF PenNode::TransformedFrame() const
     return poly;
 }
 
+void PenNode::DrawDashedFrame(QPainter& dc, double miterLimit) const
+{
+    QPen dashed(QColor(255, 0, 0), 1.0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    dashed.setDashPattern(drawing::DashPattern(drawing::DashStyle::Dash));
+    dashed.setMiterLimit(miterLimit);
+    dc.setPen(dashed);
+    dc.setBrush(Qt::NoBrush);
+    dc.drawPolygon(TransformedFrame());
+}
+
 void PenNode::DrawSelection(QPainter& dc)
 {
     dc.save();
     drawing::SetHighQuality(dc);
-    QPolygonF frame = TransformedFrame();
-    QPen dashed(QColor(255, 0, 0), 1.0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    dashed.setDashPattern(drawing::DashPattern(drawing::DashStyle::Dash));
-    dashed.setMiterLimit(drawing::kDefaultMiterLimit);
-    dc.setPen(dashed);
-    dc.setBrush(Qt::NoBrush);
-    dc.drawPolygon(frame);
+    DrawDashedFrame(dc, drawing::kDefaultMiterLimit);
 
     const QPen blue(QColor(0, 0, 255), 1.0);
     const QBrush white(QColor(255, 255, 255));

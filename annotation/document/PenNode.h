@@ -134,6 +134,10 @@ public:
 protected:
     // Bounds carried through the matrix as a closed figure.
     QPolygonF TransformedFrame() const;
+    // The red dashed outline of the transformed bounds that every selection starts with;
+    // leaves the painter with that pen and no brush. Covers and media keep Qt's default
+    // miter limit, the other objects that of the drawing pens.
+    void DrawDashedFrame(QPainter& dc, double miterLimit = 2.0) const;
     // The points joined by straight lines, after the matrix, with a plain pen or the given one.
     void DrawPolyline(QPainter& dc);
     void DrawPolyline(QPainter& dc, const drawing::PenSpec& pen);

@@ -120,11 +120,7 @@ void PenNode_Cover::DrawSelection(QPainter& dc)
 {
     dc.save();
     drawing::SetHighQuality(dc);
-    QPen dashed(QColor(255, 0, 0), 1.0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    dashed.setDashPattern(drawing::DashPattern(drawing::DashStyle::Dash));
-    dc.setPen(dashed);
-    dc.setBrush(Qt::NoBrush);
-    dc.drawPolygon(TransformedFrame());
+    DrawDashedFrame(dc);
     dc.restore();
 }
 

@@ -80,11 +80,7 @@ void PenNode_Media::DrawSelection(QPainter& dc)
 {
     dc.save();
     drawing::SetHighQuality(dc);
-    QPen dashed(QColor(255, 0, 0), 1.0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    dashed.setDashPattern(drawing::DashPattern(drawing::DashStyle::Dash));
-    dc.setPen(dashed);
-    dc.setBrush(Qt::NoBrush);
-    dc.drawPolygon(TransformedFrame());
+    DrawDashedFrame(dc);
 
     RectLTRB menu, scale, link;
     GetMenuHandleRect(menu, kSmallHandle);
