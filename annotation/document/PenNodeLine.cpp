@@ -2,16 +2,12 @@
 
 #include "DataStream.h"
 #include "DrawingAdapter.h"
-#include "Geometry.h"
 #include "IntRange.h"
 #include "PenNodeCurve.h"
 #include "PenNodeType.h"
 #include "VertexHandles.h"
 
-#include <QPainterPath>
-
-#include <algorithm>
-#include <climits>
+#include <memory>
 
 PenNode_Line::PenNode_Line()
 {
@@ -61,12 +57,7 @@ void PenNode_Line::Draw(QPainter& dc)
 std::vector<PenNode_Line::Label> PenNode_Line::Labels() const
 {
     std::vector<Label> out;
-    const std::vector<QPointF> pts = TransformedPointsF();
-    const size_t n = pts.size();
-    for (size_t i = 0; i < n; ++i) {
-        const QPointF a = pts[i], b = pts[(i + 1) % n];
-        out.push_back({(a + b) / 2.0, double(DistanceF(a, b))});
-    }
+    vertex::AddSideLabels(out, TransformedPointsF(), 1.0);
     return out;
 }
 

@@ -199,10 +199,7 @@ std::vector<PenNode_TriFigure::Label> PenNode_TriFigure::Labels() const
             a = 360.0 - a;
         out.push_back({pts[i], a});
     }
-    for (size_t i = 0; i < n; ++i) {
-        const QPointF a = pts[i], b = pts[(i + 1) % n];
-        out.push_back({(a + b) / 2.0, double(DistanceF(a, b)) / 4.0});
-    }
+    vertex::AddSideLabels(out, pts, 4.0);
     return out;
 }
 

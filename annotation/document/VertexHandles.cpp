@@ -1,6 +1,7 @@
 #include "VertexHandles.h"
 
 #include "DrawingAdapter.h"
+#include "Geometry.h"
 #include "IntRange.h"
 #include "NumberText.h"
 
@@ -72,6 +73,15 @@ void DrawLabel(QPainter& dc, QPointF p, double value)
     QFontMetricsF fm(dc.font());
     dc.drawText(QRectF(p, QSizeF(fm.horizontalAdvance(text) + 4, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop, text);
     dc.restore();
+}
+
+void AddSideLabels(std::vector<Label>& out, const std::vector<QPointF>& pts, double divisor)
+{
+    const size_t n = pts.size();
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF a = pts[i], b = pts[(i + 1) % n];
+        out.push_back({(a + b) / 2.0, double(DistanceF(a, b)) / divisor});
+    }
 }
 
 void DrawSelection(QPainter& dc, PenNode& node, const std::vector<Label>& labels)

@@ -36,6 +36,10 @@ struct Label {
     double value;
 };
 
+// Appends the length of every side, the closing one too, divided by divisor, at the
+// side's midpoint.
+void AddSideLabels(std::vector<Label>& out, const std::vector<QPointF>& pts, double divisor);
+
 // The whole handle behaviour of an object with a handle on every vertex; they stand in
 // for the overrides of a class derived straight from PenNode and pass everything else
 // on to PenNode's own frame and handles.
