@@ -162,6 +162,8 @@ void PenNode_Curve::GetLastSegmentBounds(RectLTRB& out) const
 
 bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter) const
 {
+    if (state_ == StateHidden || points_.size() < 2)
+        return false;
     RectLTRB r;
     GetLastSegmentBounds(r);
     // Refuse empty and absurd rectangles (a stored width of 1e9 must not allocate).
@@ -180,8 +182,6 @@ bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter
 void PenNode_Curve::RenderLastSegment(std::unique_ptr<QImage>& out)
 {
     const size_t n = points_.size();
-    if (state_ == StateHidden || n < 2)
-        return;
     QPainter p;
     if (!BeginSegment(out, p))
         return;
@@ -243,8 +243,6 @@ void PenNode_Brush::SetProperty(int, const std::vector<void*>&) {}
 void PenNode_Brush::RenderLastSegment(std::unique_ptr<QImage>& out)
 {
     const size_t n = points_.size();
-    if (state_ == StateHidden || n < 2)
-        return;
     QPainter p;
     if (!BeginSegment(out, p))
         return;
@@ -357,7 +355,7 @@ void PenNode_Object::Draw(QPainter& dc)
 
 void PenNode_Object::RenderLastSegment(std::unique_ptr<QImage>& out)
 {
-    if (state_ == StateHidden || points_.size() < 2 || !image_)
+    if (!image_)
         return;
     QPainter p;
     if (!BeginSegment(out, p))
@@ -372,9 +370,8 @@ void PenNode_Object::GetLastSegmentBounds(RectLTRB& out) const
     if (!image_ || points_.empty())
         return;
     const int dx = std::min(image_->width(), 50) / 2, dy = std::min(image_->height(), 50) / 2;
-    auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    out = RectLTRB(clamp(int64_t(out.left) - dx), clamp(int64_t(out.top) - dy), clamp(int64_t(out.right) + dx),
-                   clamp(int64_t(out.bottom) + dy));
+    out = RectLTRB(ClampToInt(int64_t(out.left) - dx), ClampToInt(int64_t(out.top) - dy),
+                   ClampToInt(int64_t(out.right) + dx), ClampToInt(int64_t(out.bottom) + dy));
 }
 
 void PenNode_Object::Save(DataStream& ds)
@@ -499,8 +496,6 @@ void PenNode_Writingbrush::Draw(QPainter& dc)
 void PenNode_Writingbrush::RenderLastSegment(std::unique_ptr<QImage>& out)
 {
     const int n = int(points_.size());
-    if (state_ == StateHidden || n < 2)
-        return;
     QPainter p;
     if (!BeginSegment(out, p))
         return;
@@ -552,7 +547,7 @@ void PenNode_Texture::Draw(QPainter& dc)
 void PenNode_Texture::RenderLastSegment(std::unique_ptr<QImage>& out)
 {
     const size_t n = points_.size();
-    if (state_ == StateHidden || n < 2 || !image_ || image_->isNull())
+    if (!image_ || image_->isNull())
         return;
     QPainter p;
     if (!BeginSegment(out, p))

@@ -37,7 +37,8 @@ protected:
     // Draws the runs (maximal sequences of points with flag 1) as splines of tension 0.6.
     void DrawRuns(QPainter& dc, const drawing::PenSpec& pen) const;
     // A new transparent image of the segment rectangle with its painter translated so
-    // that page coordinates can be used; false when the rectangle is empty.
+    // that page coordinates can be used; false, leaving out alone, for a hidden stroke,
+    // one under two points or an empty rectangle.
     bool BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter) const;
     void SaveStyle(DataStream& ds) const;
     void LoadStyle(DataStream& ds);
