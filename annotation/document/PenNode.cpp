@@ -181,6 +181,14 @@ void PenNode::DrawDashedFrame(QPainter& dc, double miterLimit) const
     dc.drawPolygon(TransformedFrame());
 }
 
+void PenNode::DrawMenuMark(QPainter& dc, const RectLTRB& menu)
+{
+    const double ml = menu.left, mt = menu.top, mr = menu.right, mb = menu.bottom;
+    dc.setPen(Qt::NoPen);
+    dc.setBrush(QColor(0, 0, 0));
+    dc.drawPolygon(QPolygonF{QPointF(ml + 4, mt + 6), QPointF(mr - 4, mt + 6), QPointF(std::trunc((ml + mr) / 2), mb - 4)});
+}
+
 void PenNode::DrawSelection(QPainter& dc)
 {
     dc.save();
@@ -194,11 +202,7 @@ void PenNode::DrawSelection(QPainter& dc)
     dc.setPen(blue);
     dc.setBrush(white);
     dc.drawEllipse(menu.toQRectF());
-    const double ml = menu.left, mt = menu.top, mr = menu.right, mb = menu.bottom;
-    QPolygonF tri{QPointF(ml + 4, mt + 6), QPointF(mr - 4, mt + 6), QPointF(std::trunc((ml + mr) / 2), mb - 4)};
-    dc.setPen(Qt::NoPen);
-    dc.setBrush(QColor(0, 0, 0));
-    dc.drawPolygon(tri);
+    DrawMenuMark(dc, menu);
 
     if (!lock_) {
         QPointF f0, f1;

@@ -138,6 +138,8 @@ protected:
     // leaves the painter with that pen and no brush. Covers and media keep Qt's default
     // miter limit, the other objects that of the drawing pens.
     void DrawDashedFrame(QPainter& dc, double miterLimit = 2.0) const;
+    // The black triangle that marks the menu handle, inside its square.
+    static void DrawMenuMark(QPainter& dc, const RectLTRB& menu);
     // The points joined by straight lines, after the matrix, with a plain pen or the given one.
     void DrawPolyline(QPainter& dc);
     void DrawPolyline(QPainter& dc, const drawing::PenSpec& pen);

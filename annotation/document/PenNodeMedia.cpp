@@ -88,10 +88,7 @@ void PenNode_Media::DrawSelection(QPainter& dc)
     GetLinkHandleRect(link, kSmallHandle);
     for (const RectLTRB& r : {menu, scale, link})
         vertex::DrawRoundHandle(dc, r);
-    const double ml = menu.left, mt = menu.top, mr = menu.right, mb = menu.bottom;
-    dc.setPen(Qt::NoPen);
-    dc.setBrush(QColor(0, 0, 0));
-    dc.drawPolygon(QPolygonF{QPointF(ml + 4, mt + 6), QPointF(mr - 4, mt + 6), QPointF(std::trunc((ml + mr) / 2), mb - 4)});
+    DrawMenuMark(dc, menu);
 
     QPointF c;
     GetFramePoint(c, 4);
