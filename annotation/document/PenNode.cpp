@@ -8,6 +8,7 @@
 #include "Geometry.h"
 #include "IntRange.h"
 #include "RecordLimits.h"
+#include "VertexHandles.h"
 
 #include <QFileInfo>
 #include <QPolygonF>
@@ -34,16 +35,6 @@ int RoundToInt(double v)
     if (v < -2147483648.0)
         return -2147483647 - 1;
     return int(std::lround(v));
-}
-
-// Handle square of side 2 x (size / 2) centred on a float point, coordinates truncated.
-void SquareAt(RectLTRB& out, QPointF c, int size)
-{
-    const int half = size / 2;
-    out.left = TruncToInt(c.x() - half);
-    out.top = TruncToInt(c.y() - half);
-    out.right = TruncToInt(c.x() + half);
-    out.bottom = TruncToInt(c.y() + half);
 }
 
 } // namespace
@@ -540,21 +531,21 @@ void PenNode::GetMenuHandleRect(RectLTRB& out, int size) const
 {
     QPointF p;
     GetFramePoint(p, 1);
-    SquareAt(out, p, size);
+    out = vertex::HandleSquare(p, size);
 }
 
 void PenNode::GetScaleHandleRect(RectLTRB& out, int size) const
 {
     QPointF p;
     GetFramePoint(p, 2);
-    SquareAt(out, p, size);
+    out = vertex::HandleSquare(p, size);
 }
 
 void PenNode::GetLinkHandleRect(RectLTRB& out, int size) const
 {
     QPointF p;
     GetFramePoint(p, 3);
-    SquareAt(out, p, size);
+    out = vertex::HandleSquare(p, size);
 }
 
 void PenNode::GetRotateHandleRect(RectLTRB& out, int distance, int size) const
@@ -570,5 +561,5 @@ void PenNode::GetRotateHandleRect(RectLTRB& out, int distance, int size) const
     const QPointF p1(m.x() - v, m.y() - v * k);
     const QPointF p2(m.x() + v, m.y() + v * k);
     const QPointF p = DistanceF(p2, c) < DistanceF(p1, c) ? p1 : p2;
-    SquareAt(out, p, size);
+    out = vertex::HandleSquare(p, size);
 }

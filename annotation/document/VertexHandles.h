@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the objects whose geometry is a short list of vertices (lines, polygon
 // figures) and by the arc handles: round handles, handle hit tests, vertex drags that
-// follow the object's matrix, and the blue measurement labels.
+// follow the object's matrix, and the blue measurement labels. Every object's frame
+// handles use the same handle squares.
 
 #include "PenNode.h"
 
