@@ -2,6 +2,8 @@
 // layout files, all drawn from the geometry the widgets expect. Usage: uigen <UI folder>
 
 #include "FunctionTable.h"
+#include "GeneratedImages.h"
+#include "uigen_common.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,23 +20,16 @@
 
 namespace {
 
-constexpr int kButton = 32;
+constexpr int kButton = kButtonPictureSize;
 constexpr int kRows[2] = {10, 46};
-constexpr int kBarHeight = 88;
-constexpr int kBarSkinWidth = 900;   // wider than the widest bar (23 group buttons)
 constexpr int kFixedLeft = 8;
 constexpr int kFixedStep = 35;
 constexpr int kGroupLeft = 290;
 constexpr int kNarrowBar = 375;
 
-const QColor kInk(40, 64, 110);
-
-QImage NewImage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
+using uigen::kInk;
+using uigen::NewImage;
+using uigen::Rounded;
 
 bool SaveImage(const QImage& image, const QString& path)
 {
@@ -46,65 +41,43 @@ bool SaveImage(const QImage& image, const QString& path)
     return true;
 }
 
-QPainterPath Rounded(QRectF r, double radius)
-{
-    QPainterPath p;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
-
 // The bar: a rounded panel whose columns are alike between the end caps, so that the left
 // part and the right end of the skin join without a seam wherever the bar is cut.
-QImage BarSkin()
+QImage BarSkin(int w, int h)
 {
-    QImage image = NewImage(kBarSkinWidth, kBarHeight);
+    QImage image = NewImage(w, h);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, kBarHeight);
+    QLinearGradient fill(0, 0, 0, h);
     fill.setColorAt(0, QColor(250, 252, 255, 240));
     fill.setColorAt(1, QColor(214, 226, 242, 240));
-    const QRectF panel(1.5, 1.5, kBarSkinWidth - 3, kBarHeight - 3);
+    const QRectF panel(1.5, 1.5, w - 3, h - 3);
     g.setPen(QPen(QColor(96, 126, 170), 2));
     g.setBrush(fill);
     g.drawPath(Rounded(panel, 10));
     g.setPen(QPen(QColor(255, 255, 255, 200), 1));
-    g.drawLine(QPointF(10, 4.5), QPointF(kBarSkinWidth - 10, 4.5));
+    g.drawLine(QPointF(10, 4.5), QPointF(w - 10, 4.5));
     return image;
 }
 
-QImage Backdrop(QColor fill, QColor frame)
+QImage Backdrop(int w, int h, QColor fill, QColor frame)
 {
-    QImage image = NewImage(kButton, kButton);
+    QImage image = NewImage(w, h);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(frame, 1));
     g.setBrush(fill);
-    g.drawPath(Rounded(QRectF(0.5, 0.5, kButton - 1, kButton - 1), 6));
+    g.drawPath(Rounded(QRectF(0.5, 0.5, w - 1, h - 1), 6));
     return image;
 }
 
-QImage Logo()
+QImage Logo(int w, int h)
 {
-    QImage image = NewImage(64, 64);
+    QImage image = NewImage(w, h);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient fill(QPointF(26, 22), 40);
-    fill.setColorAt(0, QColor(120, 180, 255));
-    fill.setColorAt(1, QColor(30, 80, 170));
-    g.setPen(QPen(QColor(255, 255, 255), 3));
-    g.setBrush(fill);
-    g.drawEllipse(QRectF(4, 4, 56, 56));
-    // A pen nib.
-    QPainterPath nib;
-    nib.moveTo(22, 44);
-    nib.lineTo(40, 18);
-    nib.lineTo(46, 22);
-    nib.lineTo(28, 48);
-    nib.lineTo(20, 50);
-    nib.closeSubpath();
-    g.setPen(QPen(Qt::white, 2));
-    g.setBrush(QColor(255, 255, 255, 220));
-    g.drawPath(nib);
+    g.scale(w / 64.0, h / 64.0);
+    uigen::DrawLogoMark(g);
     return image;
 }
 
@@ -414,6 +387,29 @@ QString FunctionSet()
     return xml;
 }
 
+QImage Draw(const GeneratedImage& entry)
+{
+    const int w = entry.width;
+    const int h = entry.height;
+    switch (entry.kind) {
+    case SkinImage::ToolBarBackground: return BarSkin(w, h);
+    case SkinImage::ToolBarLogo: return Logo(w, h);
+    case SkinImage::NormalBackdrop: return Backdrop(w, h, QColor(255, 255, 255, 0), QColor(0, 0, 0, 0));
+    case SkinImage::SelectedBackdrop: return Backdrop(w, h, QColor(120, 170, 240, 120), QColor(60, 110, 200, 200));
+    case SkinImage::DownBackdrop: return Backdrop(w, h, QColor(60, 100, 170, 150), QColor(30, 60, 120, 220));
+    case SkinImage::DisabledBackdrop: return Backdrop(w, h, QColor(160, 160, 160, 110), QColor(120, 120, 120, 160));
+    case SkinImage::MainMenu: return MenuSkin(w, h, 16);
+    case SkinImage::SubMenu: return MenuSkin(w, h, 9);
+    case SkinImage::MessageBox: return uigen::MessageBoxSkin(w, h);
+    case SkinImage::MessageButton: return uigen::MessageButtonSkin(w, h);
+    case SkinImage::LinkHandle: return uigen::LinkMark(w, h);
+    case SkinImage::PageLink: return uigen::PageLinkIcon(w, h);
+    case SkinImage::Animation: return uigen::AnimationIcon(w, h);
+    case SkinImage::StartPage: return uigen::StartPagePicture(w, h);
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -430,19 +426,18 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = true;
-    ok &= SaveImage(BarSkin(), icons + QStringLiteral("/MainToolBarBk.png"));
-    ok &= SaveImage(Logo(), icons + QStringLiteral("/LogoToolbar.png"));
-    ok &= SaveImage(Backdrop(QColor(255, 255, 255, 0), QColor(0, 0, 0, 0)), icons + QStringLiteral("/NormalBtBk.png"));
-    ok &= SaveImage(Backdrop(QColor(120, 170, 240, 120), QColor(60, 110, 200, 200)),
-                    icons + QStringLiteral("/SelectedBtBk.png"));
-    ok &= SaveImage(Backdrop(QColor(60, 100, 170, 150), QColor(30, 60, 120, 220)), icons + QStringLiteral("/DownBtBk.png"));
-    ok &= SaveImage(Backdrop(QColor(160, 160, 160, 110), QColor(120, 120, 120, 160)),
-                    icons + QStringLiteral("/DisableBtBk.png"));
-    ok &= SaveImage(MenuSkin(160, 200, 16), icons + QStringLiteral("/MainMenuDlg.png"));
-    ok &= SaveImage(MenuSkin(120, 60, 9), icons + QStringLiteral("/SubMenuDlg.png"));
+    for (const GeneratedImage& entry : kGeneratedImages) {
+        const QImage image = Draw(entry);
+        if (image.size() != QSize(entry.width, entry.height)) {
+            std::fprintf(stderr, "uigen: %s drawn at the wrong size\n", entry.name);
+            ok = false;
+            continue;
+        }
+        ok &= SaveImage(image, icons + QLatin1Char('/') + QLatin1String(entry.name));
+    }
     for (const FunctionEntry& f : kFunctions)
         ok &= SaveImage(ButtonPicture(f), icons + QLatin1Char('/') + PictureName(f.id));
-    ok &= WriteText(ui + QStringLiteral("/MainToolBar.xml"), ToolBarLayout());
-    ok &= WriteText(ui + QStringLiteral("/FunSet.xml"), FunctionSet());
+    ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[0]), ToolBarLayout());
+    ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[1]), FunctionSet());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The skins and icons the programs load from the program folder's "UI/Icon" folder, with
+// the size each is drawn at. The generator draws exactly these; the asset test checks them.
+// The button pictures ("F<id>.png", 32 x 32) follow the function table instead.
+
+enum class SkinImage {
+    ToolBarBackground,
+    ToolBarLogo,
+    NormalBackdrop,
+    SelectedBackdrop,
+    DownBackdrop,
+    DisabledBackdrop,
+    MainMenu,
+    SubMenu,
+    MessageBox,
+    MessageButton,
+    LinkHandle,
+    PageLink,
+    Animation,
+    StartPage,
+};
+
+struct GeneratedImage {
+    SkinImage kind;
+    const char* name;   // below "UI/Icon"
+    int width;
+    int height;
+};
+
+inline constexpr int kButtonPictureSize = 32;
+
+inline constexpr GeneratedImage kGeneratedImages[] = {
+    // Main toolbar: the bar's skin (wider than the widest bar), the desktop-state logo and
+    // the four button backdrops.
+    {SkinImage::ToolBarBackground, "MainToolBarBk.png", 900, 88},
+    {SkinImage::ToolBarLogo, "LogoToolbar.png", 64, 64},
+    {SkinImage::NormalBackdrop, "NormalBtBk.png", 32, 32},
+    {SkinImage::SelectedBackdrop, "SelectedBtBk.png", 32, 32},
+    {SkinImage::DownBackdrop, "DownBtBk.png", 32, 32},
+    {SkinImage::DisabledBackdrop, "DisableBtBk.png", 32, 32},
+    // Menus: nine-grids with 15-pixel side borders and 40 (main) or 10 (sub) at top and bottom.
+    {SkinImage::MainMenu, "MainMenuDlg.png", 160, 200},
+    {SkinImage::SubMenu, "SubMenuDlg.png", 120, 60},
+    // Message box: the background's height is the box's height (buttons at 60, 26 high);
+    // nine-grids with 10-pixel (box) and 5-pixel (button) borders.
+    {SkinImage::MessageBox, "TipDlg.png", 240, 100},
+    {SkinImage::MessageButton, "TipButton.png", 60, 26},
+    // The link handle's mark (fitted into a 20-pixel handle), the page's link and animation
+    // icons (40 x 40 at the screen's right edge; the animation icon also marks a media
+    // object's 50-pixel play handle) and the picture of the logo start page.
+    {SkinImage::LinkHandle, "Link.png", 20, 20},
+    {SkinImage::PageLink, "PageLinker.png", 40, 40},
+    {SkinImage::Animation, "Animation.png", 50, 50},
+    {SkinImage::StartPage, "StartPageLogo.png", 1280, 720},
+};
+
+// The layout files written next to the "Icon" folder.
+inline constexpr const char* kGeneratedLayouts[] = {"MainToolBar.xml", "FunSet.xml"};
