@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -81,25 +82,27 @@ QImage Logo(int w, int h)
     return image;
 }
 
-// A menu skin: corners keep their size, edges and centre stretch.
-QImage MenuSkin(int w, int h, int band)
+// A menu skin: corners keep their size, edges and centre stretch. The rounded corners and
+// the shadow stay within the bottom border, or the stretched middle would carry the curve.
+QImage MenuSkin(int w, int h, int band, int border)
 {
+    const double radius = std::min(8, border - 5);
     QImage image = NewImage(w, h);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(Qt::NoPen);
     g.setBrush(QColor(0, 0, 0, 40));
-    g.drawPath(Rounded(QRectF(3, 4, w - 4, h - 4), 9));
+    g.drawPath(Rounded(QRectF(3, 4, w - 4, h - 4), radius + 1));
     QLinearGradient fill(0, 0, 0, h);
     fill.setColorAt(0, QColor(248, 250, 255));
     fill.setColorAt(1, QColor(236, 242, 252));
     g.setPen(QPen(QColor(96, 126, 170), 1.5));
     g.setBrush(fill);
-    g.drawPath(Rounded(QRectF(1, 1, w - 5, h - 6), 8));
+    g.drawPath(Rounded(QRectF(1, 1, w - 5, h - 6), radius));
     QLinearGradient head(0, 0, 0, band);
     head.setColorAt(0, QColor(90, 140, 210));
     head.setColorAt(1, QColor(60, 105, 180));
-    QPainterPath top = Rounded(QRectF(1.5, 1.5, w - 6, band * 2.0), 7);
+    QPainterPath top = Rounded(QRectF(1.5, 1.5, w - 6, band * 2.0), radius - 1);
     QPainterPath clip;
     clip.addRect(QRectF(0, 0, w, band));
     g.setPen(Qt::NoPen);
@@ -398,8 +401,8 @@ QImage Draw(const GeneratedImage& entry)
     case SkinImage::SelectedBackdrop: return Backdrop(w, h, QColor(120, 170, 240, 120), QColor(60, 110, 200, 200));
     case SkinImage::DownBackdrop: return Backdrop(w, h, QColor(60, 100, 170, 150), QColor(30, 60, 120, 220));
     case SkinImage::DisabledBackdrop: return Backdrop(w, h, QColor(160, 160, 160, 110), QColor(120, 120, 120, 160));
-    case SkinImage::MainMenu: return MenuSkin(w, h, 16);
-    case SkinImage::SubMenu: return MenuSkin(w, h, 9);
+    case SkinImage::MainMenu: return MenuSkin(w, h, 16, 40);
+    case SkinImage::SubMenu: return MenuSkin(w, h, 9, 10);
     case SkinImage::MessageBox: return uigen::MessageBoxSkin(w, h);
     case SkinImage::MessageButton: return uigen::MessageButtonSkin(w, h);
     case SkinImage::LinkHandle: return uigen::LinkMark(w, h);

@@ -22,8 +22,8 @@ void Smooth(QPainter& g)
 // Two interlocking chain links on a 45-degree slant, `length` long overall.
 void DrawChain(QPainter& g, QPointF centre, double length, QColor colour, double pen)
 {
-    const double w = length * 0.62;
-    const double h = length * 0.34;
+    const double w = length * 0.6;
+    const double h = length * 0.42;
     const double overlap = 2 * w - length;
     g.save();
     g.translate(centre);
@@ -114,7 +114,7 @@ QImage LinkMark(int w, int h)
     QPainter g(&image);
     Smooth(g);
     const double side = std::min(w, h);
-    DrawChain(g, QPointF(w / 2.0, h / 2.0), side * 0.72, QColor(20, 90, 200), std::max(1.6, side / 11));
+    DrawChain(g, QPointF(w / 2.0, h / 2.0), side * 0.76, QColor(20, 90, 200), std::max(1.5, side / 13));
     return image;
 }
 
@@ -125,7 +125,7 @@ QImage PageLinkIcon(int w, int h)
     Smooth(g);
     const double side = std::min(w, h);
     DrawBadge(g, QRectF(0, 0, side, side), QColor(110, 170, 250), QColor(25, 85, 185));
-    DrawChain(g, QPointF(side / 2, side / 2), side * 0.6, Qt::white, side / 12);
+    DrawChain(g, QPointF(side / 2, side / 2), side * 0.66, Qt::white, side / 14);
     return image;
 }
 

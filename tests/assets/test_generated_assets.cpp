@@ -101,6 +101,29 @@ TEST(GeneratedAssets, MessageBoxSkinsFitTheLayout)
     EXPECT_GT(button->height(), 10);
 }
 
+// Nine-grid skins widen by stretching their middle columns: those must all be alike, or a
+// wider box or menu would show a smeared or seamed face.
+TEST(GeneratedAssets, NineGridSkinsWidenWithoutSeams)
+{
+    struct Case {
+        const char* name;
+        int border;   // left and right border of the grid
+    };
+    const Case cases[] = {{"TipDlg.png", 10}, {"TipButton.png", 5}, {"MainMenuDlg.png", 15}, {"SubMenuDlg.png", 15}};
+    for (const Case& c : cases) {
+        const std::unique_ptr<QImage> skin = LoadImageFromFile(IconFolder() + QLatin1Char('/') + QLatin1String(c.name));
+        ASSERT_TRUE(skin) << c.name;
+        const QImage image = skin->convertToFormat(QImage::Format_ARGB32);
+        ASSERT_GT(image.width(), 2 * c.border + 1) << c.name;
+        int differing = 0;
+        for (int x = c.border + 1; x < image.width() - c.border; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != image.pixel(c.border, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
 // Every picture the layout files name is one the generator wrote.
 TEST(GeneratedAssets, LayoutsNameOnlyGeneratedPictures)
 {
