@@ -143,19 +143,29 @@ protected:
     // The points joined by straight lines, after the matrix, with a plain pen or the given one.
     void DrawPolyline(QPainter& dc);
     void DrawPolyline(QPainter& dc, const drawing::PenSpec& pen);
+    // Runs draw on a saved, smoothed painter with the selection (when selected) drawn
+    // beneath or on top of the object, and restores the painter.
+    enum class SelectionLayer { Beneath, OnTop };
+    template <typename DrawFn>
+    void DrawWithSelection(QPainter& dc, SelectionLayer layer, DrawFn&& draw)
+    {
+        dc.save();
+        drawing::SetHighQuality(dc);
+        if (layer == SelectionLayer::Beneath && state_ == StateSelected)
+            DrawSelection(dc);
+        draw();
+        if (layer == SelectionLayer::OnTop && state_ == StateSelected)
+            DrawSelection(dc);
+        dc.restore();
+    }
     // How every object drawn from its points paints: nothing while hidden or with fewer
-    // than two points; otherwise on a smoothed painter, the selection beneath the stroke.
+    // than two points, else the stroke above its selection.
     template <typename DrawFn>
     void DrawStroke(QPainter& dc, DrawFn&& drawStroke)
     {
         if (state_ == StateHidden || points_.size() < 2)
             return;
-        dc.save();
-        drawing::SetHighQuality(dc);
-        if (state_ == StateSelected)
-            DrawSelection(dc);
-        drawStroke();
-        dc.restore();
+        DrawWithSelection(dc, SelectionLayer::Beneath, drawStroke);
     }
     void SetTypeTag(int tag) { type_ = tag; }
 

@@ -228,12 +228,7 @@ void PenNode_FixFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    DrawOutlineAndFills(dc, OutlinePath());
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    dc.restore();
+    DrawWithSelection(dc, SelectionLayer::OnTop, [&] { DrawOutlineAndFills(dc, OutlinePath()); });
 }
 
 void PenNode_FixFigure::Save(DataStream& ds)

@@ -70,16 +70,13 @@ void PenNode_Image::Draw(QPainter& dc)
 {
     if (!image_ || image_->isNull() || state_ == StateHidden)
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    dc.setTransform(matrix_->toQTransform(), true);
-    const QRectF target(double(bounds_.X) + 5, double(bounds_.Y) + 5, double(bounds_.Width) - 10,
-                        double(bounds_.Height) - 10);
-    if (target.width() > 0 && target.height() > 0)
-        dc.drawImage(target, *image_);
-    dc.restore();
+    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
+        dc.setTransform(matrix_->toQTransform(), true);
+        const QRectF target(double(bounds_.X) + 5, double(bounds_.Y) + 5, double(bounds_.Width) - 10,
+                            double(bounds_.Height) - 10);
+        if (target.width() > 0 && target.height() > 0)
+            dc.drawImage(target, *image_);
+    });
 }
 
 void PenNode_Image::Save(DataStream& ds)

@@ -65,15 +65,12 @@ void PenNode_Media::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    drawing::PenSpec pen;
-    pen.color = Color(255, 0, 0, 255);
-    pen.width = 1.0f;
-    drawing::DrawPath(dc, FramePath(), pen);
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    dc.restore();
+    DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
+        drawing::PenSpec pen;
+        pen.color = Color(255, 0, 0, 255);
+        pen.width = 1.0f;
+        drawing::DrawPath(dc, FramePath(), pen);
+    });
 }
 
 void PenNode_Media::DrawSelection(QPainter& dc)

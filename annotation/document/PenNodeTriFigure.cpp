@@ -156,33 +156,34 @@ void PenNode_TriFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden || points_.size() < 2)
         return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    const std::vector<QPointF> pts = TransformedPointsF();
-    QPainterPath path;
-    path.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
-    path.closeSubpath();
-    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
-    if (kind_ == IsoscelesTriangle || kind_ == RightTriangle) {
-        drawing::PenSpec pen;
-        pen.color = color_;
-        pen.width = penWidth_;
-        pen.dash = drawing::DashStyle::Dash;
-        const QTransform m = matrix_->toQTransform();
-        for (int bit = 0; bit < 2; ++bit) {
-            if (!(figureFlags_ & (1 << bit)))
-                continue;
-            const QRectF circle = bit == 0 ? InscribedCircle() : CircumscribedCircle();
-            if (circle.isEmpty() || !std::isfinite(circle.width()))
-                continue;
-            QPainterPath c;
-            c.addEllipse(circle);
-            drawing::DrawPath(dc, m.map(c), pen);
-        }
+    DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
+        const std::vector<QPointF> pts = TransformedPointsF();
+        QPainterPath path;
+        path.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
+        path.closeSubpath();
+        DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
+        if (kind_ == IsoscelesTriangle || kind_ == RightTriangle)
+            DrawTriangleCircles(dc);
+    });
+}
+
+void PenNode_TriFigure::DrawTriangleCircles(QPainter& dc)
+{
+    drawing::PenSpec pen;
+    pen.color = color_;
+    pen.width = penWidth_;
+    pen.dash = drawing::DashStyle::Dash;
+    const QTransform m = matrix_->toQTransform();
+    for (int bit = 0; bit < 2; ++bit) {
+        if (!(figureFlags_ & (1 << bit)))
+            continue;
+        const QRectF circle = bit == 0 ? InscribedCircle() : CircumscribedCircle();
+        if (circle.isEmpty() || !std::isfinite(circle.width()))
+            continue;
+        QPainterPath c;
+        c.addEllipse(circle);
+        drawing::DrawPath(dc, m.map(c), pen);
     }
-    if (state_ == StateSelected)
-        DrawSelection(dc);
-    dc.restore();
 }
 
 std::vector<PenNode_TriFigure::Label> PenNode_TriFigure::Labels() const

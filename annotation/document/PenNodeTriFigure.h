@@ -59,6 +59,9 @@ public:
     QRectF CircumscribedCircle() const;
 
 private:
+    // The dashed inscribed and circumscribed circles the figure flags ask for.
+    void DrawTriangleCircles(QPainter& dc);
+
     int kind_ = Rectangle;
     Color fillColor_{0u};
     std::unique_ptr<QImage> fillImage_;
