@@ -383,7 +383,7 @@ PageNode_Image::PageNode_Image()
 }
 
 PageNode_Image::PageNode_Image(const PageNode_Image& o)
-    : PageNode(o), image_(o.image_ ? std::make_unique<QImage>(*o.image_) : nullptr)
+    : PageNode(o), image_(CopyOf(o.image_))
 {
 }
 

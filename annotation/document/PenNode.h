@@ -47,6 +47,18 @@ enum HandleCode {
 
 enum NodeState { StateNormal = 0, StateSelected = 1, StateHidden = 2 };
 
+// A deep copy of an optional owned value (images, fonts), null for null.
+template <typename T>
+std::unique_ptr<T> CopyOf(const T* value)
+{
+    return value ? std::make_unique<T>(*value) : nullptr;
+}
+template <typename T>
+std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& value)
+{
+    return CopyOf(value.get());
+}
+
 // A fresh object or page identity: the current tick, or the last identity plus one when
 // the tick has not moved on since (several objects made within one millisecond).
 int32_t NewObjectId();

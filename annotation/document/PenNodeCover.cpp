@@ -21,8 +21,8 @@ PenNode_Cover::PenNode_Cover()
 
 PenNode_Cover::PenNode_Cover(const PenNode_Cover& o)
     : PenNode(o),
-      coverImage_(o.coverImage_ ? std::make_unique<QImage>(*o.coverImage_) : nullptr),
-      patternImage_(o.patternImage_ ? std::make_unique<QImage>(*o.patternImage_) : nullptr)
+      coverImage_(CopyOf(o.coverImage_)),
+      patternImage_(CopyOf(o.patternImage_))
 {
 }
 
@@ -56,7 +56,7 @@ void PenNode_Cover::SetProperty(int id, const std::vector<void*>& args)
     PenNode::SetProperty(id, args);
     if (id == 6 && args.size() == 1) {
         const auto* image = static_cast<const QImage*>(args[0]);
-        patternImage_ = image ? std::make_unique<QImage>(*image) : nullptr;
+        patternImage_ = CopyOf(image);
     }
 }
 

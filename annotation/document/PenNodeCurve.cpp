@@ -311,7 +311,7 @@ PenNode_Object::PenNode_Object()
 }
 
 PenNode_Object::PenNode_Object(const PenNode_Object& o)
-    : PenNode_Curve(o), image_(o.image_ ? std::make_unique<QImage>(*o.image_) : nullptr)
+    : PenNode_Curve(o), image_(CopyOf(o.image_))
 {
 }
 
@@ -518,7 +518,7 @@ PenNode_Texture::PenNode_Texture()
 }
 
 PenNode_Texture::PenNode_Texture(const PenNode_Texture& o)
-    : PenNode_Curve(o), image_(o.image_ ? std::make_unique<QImage>(*o.image_) : nullptr)
+    : PenNode_Curve(o), image_(CopyOf(o.image_))
 {
 }
 

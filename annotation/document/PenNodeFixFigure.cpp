@@ -90,7 +90,7 @@ PenNode_FixFigure::PenNode_FixFigure(const PenNode_FixFigure& o)
     : PenNode(o),
       kind_(o.kind_),
       fillColor_(o.fillColor_),
-      fillImage_(o.fillImage_ ? std::make_unique<QImage>(*o.fillImage_) : nullptr)
+      fillImage_(CopyOf(o.fillImage_))
 {
 }
 

@@ -16,7 +16,7 @@ PenNode_Image::PenNode_Image()
 }
 
 PenNode_Image::PenNode_Image(const PenNode_Image& o)
-    : PenNode(o), image_(o.image_ ? std::make_unique<QImage>(*o.image_) : nullptr)
+    : PenNode(o), image_(CopyOf(o.image_))
 {
 }
 
@@ -36,7 +36,7 @@ void PenNode_Image::SetProperty(int id, const std::vector<void*>& args)
         image_ = LoadImageFromFile(*static_cast<const QString*>(args[0]));
     } else if (id == 9) {
         const auto* image = static_cast<const QImage*>(args[0]);
-        image_ = image ? std::make_unique<QImage>(*image) : nullptr;
+        image_ = CopyOf(image);
     }
 }
 

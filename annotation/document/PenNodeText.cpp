@@ -17,7 +17,7 @@ PenNode_Text::PenNode_Text()
 }
 
 PenNode_Text::PenNode_Text(const PenNode_Text& o)
-    : PenNode(o), font_(o.font_ ? std::make_unique<FontSpec>(*o.font_) : nullptr), text_(o.text_)
+    : PenNode(o), font_(CopyOf(o.font_)), text_(o.text_)
 {
 }
 

@@ -70,7 +70,7 @@ PenNode_TriFigure::PenNode_TriFigure(const PenNode_TriFigure& o)
     : PenNode(o),
       kind_(o.kind_),
       fillColor_(o.fillColor_),
-      fillImage_(o.fillImage_ ? std::make_unique<QImage>(*o.fillImage_) : nullptr)
+      fillImage_(CopyOf(o.fillImage_))
 {
 }
 
