@@ -35,16 +35,20 @@ function(wb_add_gtest)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_testmain GTest::gtest GTest::gmock)
   # The platform travels as one argument that the shared test main reads: list-valued
   # test properties and arguments do not survive test discovery.
+  # Suites on the shared X server take turns: pointer and key events of one would land
+  # in another's windows.
   if(A_XVFB)
     set(_args "--wb-x11")
+    set(_props TIMEOUT 300 RESOURCE_LOCK x11_display)
   else()
     set(_args "--wb-offscreen")
+    set(_props TIMEOUT 300)
   endif()
   gtest_discover_tests(${A_NAME}
     EXTRA_ARGS ${_args}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES ${_props})
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_all ${A_NAME})
   endif()

@@ -42,6 +42,13 @@ std::vector<std::unique_ptr<PenNode>> PenNode_Combination::TakeChildren()
 
 void PenNode_Combination::RecalcBounds()
 {
+    // An empty group takes no room; the start values below would make an inverted box
+    // that hit tests read as covering the whole page.
+    if (children_.empty()) {
+        bounds_ = RectXYWH();
+        matrix_->Reset();
+        return;
+    }
     int64_t minX = 65535, minY = 65535, maxX = -65535, maxY = -65535;
     for (const auto& c : children_) {
         RectXYWH b;

@@ -303,9 +303,12 @@ TEST(Combinations, GroupingTakesTheUnionOfItsChildren)
     SetRect(g, 0, 0, 5, 5);
     EXPECT_EQ(g.GetBounds(), RectXYWH(-2, 58, 340, 360));
 
+    // An empty group (as a file may hold) takes no room and catches no click.
     PenNode_Combination none;
     none.RecalcBounds();
-    EXPECT_EQ(none.GetBounds(), RectXYWH(65535, 65535, -131070, -131070));
+    EXPECT_EQ(none.GetBounds(), RectXYWH());
+    EXPECT_EQ(none.HitTest(0, 0), 0);
+    EXPECT_EQ(none.HitTest(500, 300), 0);
 }
 
 TEST(Combinations, TransformsColourAndAlphaReachEveryChild)
