@@ -4,6 +4,7 @@
 #include "DataStream.h"
 #include "Folders.h"
 #include "Language.h"
+#include "PathUtils.h"
 #include "RecordLimits.h"
 
 #include <QDir>
@@ -19,15 +20,7 @@ constexpr int kMinPageBytes = 8;
 
 QString FileNode::TimeStampName(const QDateTime& when)
 {
-    const QDate d = when.date();
-    const QTime t = when.time();
-    return QStringLiteral("%1-%2-%3-%4-%5-%6")
-        .arg(d.year())
-        .arg(d.month())
-        .arg(d.day())
-        .arg(t.hour())
-        .arg(t.minute())
-        .arg(t.second());
+    return GetTimeStampName(when);
 }
 
 void FileNode::SaveToStream(DataStream& ds)

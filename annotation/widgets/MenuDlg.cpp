@@ -14,13 +14,7 @@ CMenuDlg::~CMenuDlg() = default;
 
 void CMenuDlg::AddItem(int id, const QString& text, int hasSubmenu, int checked, int enabled)
 {
-    auto item = std::make_unique<MenuItem>();
-    item->id = id;
-    item->text = text;
-    item->hasSubmenu = hasSubmenu;
-    item->checked = checked;
-    item->enabled = enabled;
-    m_items.push_back(std::move(item));
+    m_items.push_back(MenuItem::Make(id, text, hasSubmenu, checked, enabled));
 }
 
 MenuItem* CMenuDlg::FindItem(int id) const

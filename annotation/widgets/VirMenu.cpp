@@ -11,13 +11,7 @@ CVirMenu::~CVirMenu() = default;
 
 void CVirMenu::AddItem(int id, const QString& text, int hasSubmenu, int checked, int enabled)
 {
-    auto item = std::make_unique<MenuItem>();
-    item->id = id;
-    item->text = text;
-    item->hasSubmenu = hasSubmenu;
-    item->checked = checked;
-    item->enabled = enabled;
-    m_items.push_back(std::move(item));
+    m_items.push_back(MenuItem::Make(id, text, hasSubmenu, checked, enabled));
 }
 
 void CVirMenu::RemoveItem(int id)

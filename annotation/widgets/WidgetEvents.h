@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 class IBtEvent {
 public:
     virtual ~IBtEvent() = default;
@@ -53,6 +55,17 @@ struct MenuItem {
     int hasSubmenu = 0;
     int checked = 0;
     int enabled = 1;
+
+    static std::unique_ptr<MenuItem> Make(int id, const QString& text, int hasSubmenu, int checked, int enabled)
+    {
+        auto item = std::make_unique<MenuItem>();
+        item->id = id;
+        item->text = text;
+        item->hasSubmenu = hasSubmenu;
+        item->checked = checked;
+        item->enabled = enabled;
+        return item;
+    }
 };
 
 // A function button press travelling to the main window; posted, so the sender never
