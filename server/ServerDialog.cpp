@@ -1,5 +1,6 @@
 #include "ServerDialog.h"
 
+#include "Desktop.h"
 #include "Folders.h"
 #include "Injectors.h"
 #include "Messaging.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
@@ -385,7 +385,7 @@ void CTVR_ServerDlg::startCalibration()
 void CTVR_ServerDlg::showOnScreenKeyboard()
 {
     QMetaObject::invokeMethod(
-        this, [] { QProcess::startDetached(QStringLiteral("onboard"), {}); }, Qt::QueuedConnection);
+        this, [] { StartOnScreenKeyboard(); }, Qt::QueuedConnection);
 }
 
 void CTVR_ServerDlg::toggleRightClick()

@@ -18,6 +18,7 @@
 #include "TipPopDlg.h"
 #include "TrailList.h"
 #include "VirEdit.h"
+#include "WindowStyles.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -518,8 +519,7 @@ void CTessaroDlg::SetTopmost(int topmost)
 void CTessaroDlg::SetClickThrough(bool on)
 {
     m_clickThrough = on;
-    if (QWindow* w = windowHandle())
-        w->setFlag(Qt::WindowTransparentForInput, on);
+    SetTransparentStyle(this, on);
 }
 
 bool CTessaroDlg::AskSaveFileName(const QString& proposed, QString& chosen)
