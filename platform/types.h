@@ -198,6 +198,16 @@ struct FontSpec {
     int32_t style = Regular;
     int32_t unit = UnitPoint;
 
+    static FontSpec FromPoints(const QString& family, float points, int32_t style = Regular)
+    {
+        FontSpec f;
+        f.family = family;
+        f.emSize = points;
+        f.style = style;
+        f.unit = UnitPoint;
+        return f;
+    }
+
     // Fonts are drawn on images at 96 dots per inch, so one point is 96/72 pixels.
     QFont toQFont() const;
     float pixelSize() const;

@@ -654,13 +654,13 @@ DataStream& DataStream::ReadFont(std::unique_ptr<FontSpec>& font)
     ReadByte(flag);
     if (flag == 0 || failed_)
         return *this;
-    auto spec = std::make_unique<FontSpec>();
-    ReadString(spec->family);
-    ReadFloat(spec->emSize);
-    ReadInt(spec->style);
-    ReadInt(spec->unit);
+    auto read = std::make_unique<FontSpec>();
+    ReadString(read->family);
+    ReadFloat(read->emSize);
+    ReadInt(read->style);
+    ReadInt(read->unit);
     if (!failed_)
-        font = std::move(spec);
+        font = std::move(read);
     return *this;
 }
 

@@ -9,10 +9,10 @@
 void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float penWidth, Color fill,
                         const QImage* image)
 {
-    drawing::PenSpec spec;
-    spec.color = pen;
-    spec.width = penWidth;
-    drawing::DrawPath(dc, path, spec);
+    drawing::PenSpec outline;
+    outline.color = pen;
+    outline.width = penWidth;
+    drawing::DrawPath(dc, path, outline);
     dc.fillPath(path, fill.toQColor());
     if (image && !image->isNull())
         dc.fillPath(path, QBrush(*image));

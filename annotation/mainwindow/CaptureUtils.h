@@ -23,10 +23,10 @@ std::unique_ptr<QImage> CaptureScreenRect(int x1, int y1, int x2, int y2);
 // 24-bit RGB of a pixel value (alpha dropped).
 uint32_t RgbOf(QRgb pixel);
 
-// Fills the area of the seed's colour 4-connected to (x, y) in the picture's area
+// Fills the area of the start pixel's colour 4-connected to (x, y) in the picture's area
 // (width and height of `area`, from the picture's origin) with fillRgb. Returns the filled
 // pixels cut to their bounds (filled pixels opaque, the rest transparent) and writes the
 // bounds into area as left minX, top minY, right maxX, bottom maxY; the picture returned is
-// (maxX - minX + 1) by (maxY - minY + 1). Null, leaving area as it was, when the seed
+// (maxX - minX + 1) by (maxY - minY + 1). Null, leaving area as it was, when the start pixel
 // already has the fill colour or lies outside the picture.
 std::unique_ptr<QImage> FloodFillRegion(const QImage& source, int x, int y, uint32_t fillRgb, RectLTRB& area);

@@ -6,12 +6,7 @@
 
 QFont MenuFont(float size)
 {
-    FontSpec spec;
-    spec.family = QStringLiteral("Tahoma");
-    spec.emSize = size;
-    spec.style = FontSpec::Regular;
-    spec.unit = FontSpec::UnitPoint;
-    return spec.toQFont();
+    return FontSpec::FromPoints(QStringLiteral("Tahoma"), size).toQFont();
 }
 
 QSize MeasureMenuItems(const MenuItemList& items, const QFont& font)

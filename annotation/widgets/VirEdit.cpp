@@ -10,11 +10,7 @@
 
 static QFont EditFont()
 {
-    FontSpec spec;
-    spec.family = QStringLiteral("Tahoma");
-    spec.emSize = 20.0f;
-    spec.unit = FontSpec::UnitPoint;
-    return spec.toQFont();
+    return FontSpec::FromPoints(QStringLiteral("Tahoma"), 20.0f).toQFont();
 }
 
 CVirEdit::CVirEdit(QWidget* owner, IVirEditEvent* sink) : m_owner(owner), m_sink(sink), m_font(EditFont()) {}

@@ -17,12 +17,7 @@ QImage CreateArgbBitmap(int width, int height)
 
 QFont CreateTimesFont(float size)
 {
-    FontSpec spec;
-    spec.family = QStringLiteral("Times New Roman");
-    spec.emSize = size;
-    spec.style = FontSpec::Regular;
-    spec.unit = FontSpec::UnitPoint;
-    return spec.toQFont();
+    return FontSpec::FromPoints(QStringLiteral("Times New Roman"), size).toQFont();
 }
 
 void UpdateLayered(ILayeredSurface* window, const QImage& picture)
