@@ -377,6 +377,10 @@ protected:
     const QImage* Icon(std::unique_ptr<QImage>& icon, const char* file);
     // An identity no object of the current page carries.
     int32_t FreshObjectId() const;
+    // A clone of the object under such an identity.
+    std::unique_ptr<PenNode> FreshCopy(const PenNode& source) const;
+    // The selected objects of the current page in page order, taken before copies are added.
+    std::vector<const PenNode*> SelectedObjects() const;
     void Changed(bool redraw);
     void Restack(int where);
     void FlipSelected(bool horizontal);

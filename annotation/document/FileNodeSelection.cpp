@@ -41,6 +41,23 @@ int32_t FileNode::FreshObjectId() const
     return id;
 }
 
+std::unique_ptr<PenNode> FileNode::FreshCopy(const PenNode& source) const
+{
+    std::unique_ptr<PenNode> copy = source.Clone();
+    copy->SetCreationTick(FreshObjectId());
+    return copy;
+}
+
+std::vector<const PenNode*> FileNode::SelectedObjects() const
+{
+    std::vector<const PenNode*> selected;
+    if (currentPage_)
+        for (const auto& n : currentPage_->Objects())
+            if (IsSelected(n))
+                selected.push_back(n.get());
+    return selected;
+}
+
 void FileNode::Changed(bool redraw)
 {
     modified_ = 1;
@@ -128,13 +145,8 @@ void FileNode::DragCopySelected()
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
-    const size_t count = currentPage_->Objects().size();
-    for (size_t i = 0; i < count; ++i) {
-        const PenNode* source = currentPage_->Objects()[i].get();
-        if (source->GetState() != StateSelected)
-            continue;
-        std::unique_ptr<PenNode> copy = source->Clone();
-        copy->SetCreationTick(FreshObjectId());
+    for (const PenNode* source : SelectedObjects()) {
+        std::unique_ptr<PenNode> copy = FreshCopy(*source);
         copy->SetState(StateNormal);
         AddObjectToPage(std::move(copy));
     }
@@ -245,15 +257,10 @@ void FileNode::MirrorSelected(bool horizontal)
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
-    const size_t count = currentPage_->Objects().size();
-    for (size_t i = 0; i < count; ++i) {
-        const PenNode* source = currentPage_->Objects()[i].get();
-        if (source->GetState() != StateSelected)
-            continue;
+    for (const PenNode* source : SelectedObjects()) {
         RectXYWH b;
         source->GetTransformedBounds(b);
-        std::unique_ptr<PenNode> copy = source->Clone();
-        copy->SetCreationTick(FreshObjectId());
+        std::unique_ptr<PenNode> copy = FreshCopy(*source);
         Mirror(copy.get(), horizontal);
         if (horizontal)
             copy->Translate(float(b.Width), 0.0f);
@@ -323,8 +330,7 @@ void FileNode::Paste()
     if (!currentPage_ || clipboard_.empty())
         return;
     for (const auto& n : clipboard_) {
-        std::unique_ptr<PenNode> copy = n->Clone();
-        copy->SetCreationTick(FreshObjectId());
+        std::unique_ptr<PenNode> copy = FreshCopy(*n);
         copy->Translate(20.0f, 20.0f);
         currentPage_->AddObject(std::move(copy));
     }
@@ -335,15 +341,10 @@ void FileNode::CloneSelectedOffset()
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
-    const size_t count = currentPage_->Objects().size();
-    for (size_t i = 0; i < count; ++i) {
-        const PenNode* source = currentPage_->Objects()[i].get();
-        if (source->GetState() != StateSelected)
-            continue;
+    for (const PenNode* source : SelectedObjects()) {
         RectXYWH b;
         source->GetTransformedBounds(b);
-        std::unique_ptr<PenNode> copy = source->Clone();
-        copy->SetCreationTick(FreshObjectId());
+        std::unique_ptr<PenNode> copy = FreshCopy(*source);
         copy->Translate(float(b.Width), 0.0f);
         currentPage_->AddObject(std::move(copy));
     }
