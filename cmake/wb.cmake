@@ -66,7 +66,7 @@ function(wb_add_fuzz)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} -fsanitize=fuzzer)
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_fuzzsupport -fsanitize=fuzzer)
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   add_test(NAME ${A_NAME}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen

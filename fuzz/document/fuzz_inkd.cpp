@@ -5,12 +5,11 @@
 #include "FileNode.h"
 #include "Clock.h"
 #include "Folders.h"
+#include "FuzzSupport.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,22 +26,11 @@ public:
     }
 };
 
-QTemporaryDir* Setup()
+QString Setup()
 {
-    static QTemporaryDir* temp = nullptr;
-    if (temp)
-        return temp;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_inkd";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the font caches it owns stay reachable for the leak checker.
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-    temp = new QTemporaryDir();
-    SetPrivateTempFolderForTests(temp->path() + "/");
+    StartHeadlessGui();
     SetScreenSizeForTests(QSize(64, 48));
-    return temp;
+    return UseScratchTempFolder();
 }
 
 QByteArray Bytes(FileNode& doc)
@@ -56,8 +44,7 @@ QByteArray Bytes(FileNode& doc)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QTemporaryDir* temp = Setup();
-    const QString path = temp->path() + "/input.inkd";
+    const QString path = Setup() + "/input.inkd";
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))

@@ -5,6 +5,7 @@
 
 #include "DataStream.h"
 #include "Folders.h"
+#include "FuzzSupport.h"
 #include "PenNodeArcAndAngle.h"
 #include "PenNodeCombination.h"
 #include "PenNodeCover.h"
@@ -13,10 +14,8 @@
 #include "PenNodeTriFigure.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstdint>
 
@@ -24,17 +23,8 @@ namespace {
 
 void Setup()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_figures";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    static QTemporaryDir temp;
-    SetPrivateTempFolderForTests(temp.path() + "/");
+    StartHeadlessGui();
+    UseScratchTempFolder();
 }
 
 void Exercise(PenNode& node, QImage& canvas, uint8_t choice)

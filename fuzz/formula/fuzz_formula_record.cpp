@@ -4,10 +4,10 @@
 
 #include "DataStream.h"
 #include "FormulaRecord.h"
+#include "FuzzSupport.h"
 #include "MathText.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -29,17 +29,11 @@ QByteArray saved(const FormulaRecord& r)
 
 } // namespace
 
-// Font lookups fill the font libraries' process-wide caches the first time a character
-// or size is met; those caches live until exit and are not leaks of the code under test.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    (void)argc;
+    (void)argv;
+    StartHeadlessGui();
     CreateMathFonts(16);
     return 0;
 }

@@ -2,12 +2,12 @@
 // recursion, and whatever the linear input accepts is written as Formavia that imports.
 
 #include "FormulaRecord.h"
+#include "FuzzSupport.h"
 #include "LinearFormula.h"
 #include "MathMLImport.h"
 #include "MathText.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -22,17 +22,11 @@ void check(bool condition)
 
 } // namespace
 
-// Font lookups fill the font libraries' process-wide caches the first time a character
-// or size is met; those caches live until exit and are not leaks of the code under test.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    (void)argc;
+    (void)argv;
+    StartHeadlessGui();
     CreateMathFonts(16);
     return 0;
 }

@@ -4,15 +4,14 @@
 
 #include "DataStream.h"
 #include "Folders.h"
+#include "FuzzSupport.h"
 #include "PageNode.h"
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,20 +20,8 @@ namespace {
 
 void Setup()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_objects";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the font caches it owns stay reachable, so the leak checker at
-    // exit does not report them.
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-    static QTemporaryDir temp;
-    SetPrivateTempFolderForTests(temp.path() + "/");
+    StartHeadlessGui();
+    UseScratchTempFolder();
 }
 
 void Exercise(PenNode& node, QImage& canvas)
@@ -56,12 +43,6 @@ void Exercise(PenNode& node, QImage& canvas)
 }
 
 } // namespace
-
-// Qt's font matching keeps fontconfig patterns it never frees; text objects draw text.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

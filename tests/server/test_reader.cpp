@@ -5,7 +5,6 @@
 using namespace board;
 
 namespace {
-const std::array<uint8_t, 4> kFull{kSlotPen, kSlotPen, kSlotPen, kSlotPen};
 }
 
 // Contact life cycles as scripted touch sequences ending in the recorded injected events.

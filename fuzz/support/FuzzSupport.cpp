@@ -1,0 +1,34 @@
+#include "FuzzSupport.h"
+
+#include "Folders.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+// Font lookups fill the font libraries' process-wide caches the first time a character
+// or size is met; those caches live until exit and are not leaks of the code under test.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\nleak:libfreetype\nleak:libQt6Gui\n";
+}
+
+void StartHeadlessGui()
+{
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+QString UseScratchTempFolder()
+{
+    static QTemporaryDir* temp = nullptr;
+    if (!temp) {
+        temp = new QTemporaryDir();
+        SetPrivateTempFolderForTests(temp->path() + "/");
+    }
+    return temp->path();
+}
