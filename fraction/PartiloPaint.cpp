@@ -1,6 +1,7 @@
 #include "PartiloPaint.h"
 
 #include "PathBuilder.h"
+#include "ProgramFonts.h"
 
 #include <QImage>
 #include <QPolygonF>
@@ -91,20 +92,9 @@ private:
 
 } // namespace
 
-void RegisterFontSubstitutes()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QFont::insertSubstitutions(kTimes, {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(kMarkFamily, {QStringLiteral("AR PL UKai CN"), QStringLiteral("WenQuanYi Zen Hei"),
-                                             QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
-}
-
 QFont Font(const QString& family, int pixelSize, bool bold)
 {
-    RegisterFontSubstitutes();
+    InstallProgramFonts();
     QFont f(family);
     f.setPixelSize(std::max(1, pixelSize));
     f.setBold(bold);

@@ -12,11 +12,9 @@
 
 namespace partilo {
 
-// The font families the drawing names, mapped once to installed ones ("Times New Roman"
-// to Liberation Serif; the Chinese serif of the question marks to any installed CJK font,
-// falling back to a Latin serif, so the mark is always drawn).
+// A font of the families below, which the program fonts map to installed faces
+// (ProgramFonts.h).
 QFont Font(const QString& family, int pixelSize, bool bold);
-void RegisterFontSubstitutes();
 
 extern const QString kTimes;       // "Times New Roman"
 extern const QString kMarkFamily;  // "仿宋_GB2312"

@@ -3,6 +3,7 @@
 #include "PartiloPaint.h"
 #include "PartiloRunDlg.h"
 #include "PieWheel.h"
+#include "ProgramFonts.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +12,7 @@
 
 int CPartiloRunApp::InitInstance()
 {
-    partilo::RegisterFontSubstitutes();
+    InstallProgramFonts();
     CPartiloRunDlg dlg;
     dlg.setWindowIcon(ProgramIcon());
     dlg.exec();

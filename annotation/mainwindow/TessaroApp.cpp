@@ -7,19 +7,9 @@
 #include "StartupServices.h"
 #include "TessaroDlg.h"
 
-#include <QApplication>
-#include <QFontDatabase>
-#include <QFileInfo>
+#include "ProgramFonts.h"
 
-namespace {
-// Debian's Tahoma lives in Wine's font folder, which fontconfig does not search.
-void RegisterProgramFonts()
-{
-    for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFileInfo::exists(QString::fromLatin1(path)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-}
-} // namespace
+#include <QApplication>
 
 int CTessaroApp::InitInstance(const QStringList& arguments)
 {
@@ -32,7 +22,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     CreateFolderTree(languageIni);
     SetLangSettingsFile(languageIni);
     InitLangFile();
-    RegisterProgramFonts();
+    InstallProgramFonts();
 
     RegisterDocumentType(QCoreApplication::applicationFilePath());
 

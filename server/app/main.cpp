@@ -3,6 +3,7 @@
 #include "ServerDialog.h"
 
 #include "LangId.h"
+#include "ProgramFonts.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ public:
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("VelmoraServer"));
         QApplication::setQuitOnLastWindowClosed(false);
+        InstallProgramFonts();
 
         CTVR_ServerDlg::Options options;
         const QStringList args = QApplication::arguments();
