@@ -1,6 +1,7 @@
 #include "MainToolBar.h"
 
 #include "Folders.h"
+#include "FunctionTips.h"
 #include "Language.h"
 #include "PathUtils.h"
 #include "NumberText.h"
@@ -210,7 +211,7 @@ void CMainToolBar::OnButtonClick(int id)
 
 void CMainToolBar::OnButtonHover(int id, QString tip, int x, int y, RectLTRB rect)
 {
-    const QString text = GetLanguageText(id, tip);
+    const QString text = FunctionTip(id, tip);
     if (m_tip)
         m_tip->Show(rect, x, y, text, 10, 20);
 }

@@ -4,6 +4,7 @@
 #include "FunctionTable.h"
 #include "GeneratedImages.h"
 #include "uigen_common.h"
+#include "uigen_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,6 @@ constexpr int kFixedStep = 35;
 constexpr int kGroupLeft = 290;
 constexpr int kNarrowBar = 375;
 
-using uigen::kInk;
 using uigen::NewImage;
 using uigen::Rounded;
 
@@ -108,203 +108,6 @@ QImage MenuSkin(int w, int h, int band, int border)
     g.setPen(Qt::NoPen);
     g.setBrush(head);
     g.drawPath(top.intersected(clip));
-    return image;
-}
-
-void Arrow(QPainter& g, bool left)
-{
-    QPainterPath p;
-    if (left) {
-        p.moveTo(8, 16); p.lineTo(18, 7); p.lineTo(18, 12); p.lineTo(25, 12);
-        p.lineTo(25, 20); p.lineTo(18, 20); p.lineTo(18, 25);
-    } else {
-        p.moveTo(24, 16); p.lineTo(14, 7); p.lineTo(14, 12); p.lineTo(7, 12);
-        p.lineTo(7, 20); p.lineTo(14, 20); p.lineTo(14, 25);
-    }
-    p.closeSubpath();
-    g.setBrush(kInk);
-    g.drawPath(p);
-}
-
-void CurvedArrow(QPainter& g, bool back)
-{
-    QPainterPath p;
-    if (back) {
-        p.moveTo(10, 12);
-        p.cubicTo(16, 6, 27, 9, 25, 19);
-        p.cubicTo(24, 24, 18, 26, 14, 25);
-    } else {
-        p.moveTo(22, 12);
-        p.cubicTo(16, 6, 5, 9, 7, 19);
-        p.cubicTo(8, 24, 14, 26, 18, 25);
-    }
-    g.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap));
-    g.setBrush(Qt::NoBrush);
-    g.drawPath(p);
-    QPainterPath head;
-    if (back) {
-        head.moveTo(5, 8); head.lineTo(14, 8); head.lineTo(9, 16);
-    } else {
-        head.moveTo(27, 8); head.lineTo(18, 8); head.lineTo(23, 16);
-    }
-    head.closeSubpath();
-    g.setPen(Qt::NoPen);
-    g.setBrush(kInk);
-    g.drawPath(head);
-}
-
-void Pen(QPainter& g, QColor tip)
-{
-    QPainterPath body;
-    body.moveTo(7, 25); body.lineTo(21, 6); body.lineTo(26, 10); body.lineTo(12, 29);
-    body.lineTo(6, 30); body.closeSubpath();
-    g.setPen(QPen(kInk, 1.5));
-    g.setBrush(QColor(250, 214, 120));
-    g.drawPath(body);
-    g.setBrush(tip);
-    g.drawEllipse(QRectF(4, 27, 4, 4));
-}
-
-void Label(QPainter& g, const QString& text)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setBold(true);
-    font.setPixelSize(text.size() <= 2 ? 13 : (text.size() == 3 ? 10 : 8));
-    g.setFont(font);
-    g.setPen(kInk);
-    g.drawText(QRectF(0, 0, kButton, kButton), Qt::AlignCenter, text);
-}
-
-// One button picture; the backdrops of the bar give its pressed and selected looks.
-QImage ButtonPicture(const FunctionEntry& f)
-{
-    QImage image = NewImage(kButton, kButton);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setRenderHint(QPainter::TextAntialiasing);
-    g.setPen(QPen(kInk, 2));
-    g.setBrush(Qt::NoBrush);
-    switch (f.id) {
-    case 170:   // menu
-        for (int i = 0; i < 3; ++i)
-            g.fillRect(QRectF(7, 9 + i * 6, 18, 3), kInk);
-        break;
-    case 10: case 11: case 12: case 13: case 14: {   // pages
-        const QColor paper = f.id == 12 ? QColor(30, 30, 30) : f.id == 13 ? QColor(0, 80, 30)
-                             : f.id == 14 ? QColor(255, 255, 255, 60) : QColor(255, 255, 255);
-        g.setBrush(paper);
-        QPainterPath page;
-        page.moveTo(8, 5); page.lineTo(20, 5); page.lineTo(25, 10); page.lineTo(25, 27); page.lineTo(8, 27);
-        page.closeSubpath();
-        g.setPen(QPen(kInk, 1.5, f.id == 14 ? Qt::DashLine : Qt::SolidLine));
-        g.drawPath(page);
-        if (f.id == 10)
-            Label(g, QStringLiteral("+"));
-        break;
-    }
-    case 20: case 21: Pen(g, QColor(220, 30, 30)); break;
-    case 22: Pen(g, QColor(30, 30, 220)); break;
-    case 23: Pen(g, QColor(250, 230, 0)); break;
-    case 28:
-        g.setPen(Qt::NoPen);
-        g.setBrush(QColor(230, 30, 30));
-        g.drawEllipse(QRectF(11, 11, 10, 10));
-        g.setPen(QPen(QColor(230, 30, 30, 140), 2));
-        g.drawLine(QPointF(4, 28), QPointF(12, 20));
-        break;
-    case 30: case 35:
-        g.drawRect(QRectF(7, 9, 18, 14));
-        break;
-    case 31:
-        g.drawLine(QPointF(6, 26), QPointF(26, 6));
-        break;
-    case 32: case 33: {
-        QPainterPath t;
-        t.moveTo(16, 6); t.lineTo(27, 26); t.lineTo(5, 26); t.closeSubpath();
-        if (f.id == 33) { t = QPainterPath(); t.moveTo(6, 6); t.lineTo(26, 26); t.lineTo(6, 26); t.closeSubpath(); }
-        g.drawPath(t);
-        break;
-    }
-    case 36: g.drawEllipse(QRectF(5, 9, 22, 14)); break;
-    case 48: g.drawArc(QRectF(6, 6, 20, 20), 0, 180 * 16); break;
-    case 49: g.drawPie(QRectF(6, 6, 20, 20), 0, 90 * 16); break;
-    case 43: g.drawLine(QPointF(6, 26), QPointF(26, 26)); g.drawLine(QPointF(6, 26), QPointF(22, 8)); break;
-    case 60: case 61:
-        g.drawRect(QRectF(5, 8, 22, 16));
-        g.setBrush(kInk);
-        g.drawEllipse(QRectF(9, 11, 4, 4));
-        g.drawLine(QPointF(7, 22), QPointF(14, 16));
-        g.drawLine(QPointF(14, 16), QPointF(25, 22));
-        break;
-    case 70: case 71: case 72: case 73: case 74: case 75: {
-        const double s = f.id == 72 ? 0.6 : f.id == 74 ? 1.0 : 0.8;
-        g.save();
-        g.translate(16, 16);
-        g.rotate(-35);
-        g.setBrush(QColor(240, 140, 160));
-        g.drawRoundedRect(QRectF(-12 * s, -7 * s, 24 * s, 14 * s), 3, 3);
-        g.restore();
-        break;
-    }
-    case 115: CurvedArrow(g, true); break;
-    case 116: CurvedArrow(g, false); break;
-    case 117: Arrow(g, true); break;
-    case 118: Arrow(g, false); break;
-    case 119: {
-        QPainterPath p;
-        p.moveTo(9, 5); p.lineTo(24, 18); p.lineTo(17, 19); p.lineTo(21, 27); p.lineTo(18, 28);
-        p.lineTo(14, 20); p.lineTo(9, 25); p.closeSubpath();
-        g.setBrush(Qt::white);
-        g.drawPath(p);
-        break;
-    }
-    case 122:
-        g.drawRect(QRectF(5, 7, 22, 15));
-        g.drawLine(QPointF(12, 26), QPointF(20, 26));
-        g.drawLine(QPointF(16, 22), QPointF(16, 26));
-        break;
-    case 132:
-        for (int i = 0; i < 3; ++i)
-            g.fillRect(QRectF(6, 8 + i * 7, 20, 1 + i * 2), kInk);
-        break;
-    case 133:
-        g.setPen(QPen(kInk, 2, Qt::DashLine));
-        g.drawLine(QPointF(5, 11), QPointF(27, 11));
-        g.setPen(QPen(kInk, 2, Qt::DotLine));
-        g.drawLine(QPointF(5, 21), QPointF(27, 21));
-        break;
-    case 135: {
-        const QColor colours[4] = {QColor(230, 40, 40), QColor(40, 160, 60), QColor(40, 80, 230), QColor(240, 200, 20)};
-        for (int i = 0; i < 4; ++i) {
-            g.setPen(Qt::NoPen);
-            g.setBrush(colours[i]);
-            g.drawEllipse(QRectF(5 + (i % 2) * 12, 5 + (i / 2) * 12, 10, 10));
-        }
-        break;
-    }
-    case 136: {
-        QLinearGradient grad(5, 0, 27, 0);
-        grad.setColorAt(0, QColor(40, 64, 110, 255));
-        grad.setColorAt(1, QColor(40, 64, 110, 20));
-        g.setBrush(grad);
-        g.drawRect(QRectF(5, 9, 22, 14));
-        break;
-    }
-    case 300: case 301: case 302: case 303: case 304: case 305: {
-        const QColor c[6] = {QColor(255, 0, 0), QColor(0, 0, 0), QColor(248, 244, 0, 125),
-                             QColor(0, 0, 255), QColor(0, 128, 0), QColor(128, 0, 128)};
-        g.setPen(QPen(kInk, 1));
-        g.setBrush(c[f.id - 300]);
-        g.drawEllipse(QRectF(6, 6, 20, 20));
-        break;
-    }
-    default:
-        g.setPen(QPen(QColor(96, 126, 170), 1));
-        g.setBrush(QColor(255, 255, 255, 200));
-        g.drawRoundedRect(QRectF(2.5, 2.5, kButton - 5, kButton - 5), 5, 5);
-        Label(g, QString::fromLatin1(f.label));
-        break;
-    }
     return image;
 }
 
@@ -438,8 +241,15 @@ int main(int argc, char** argv)
         }
         ok &= SaveImage(image, icons + QLatin1Char('/') + QLatin1String(entry.name));
     }
-    for (const FunctionEntry& f : kFunctions)
-        ok &= SaveImage(ButtonPicture(f), icons + QLatin1Char('/') + PictureName(f.id));
+    for (const FunctionEntry& f : kFunctions) {
+        const QImage picture = uigen::FunctionPicture(f.id, kButton);
+        if (picture.isNull()) {
+            std::fprintf(stderr, "uigen: function %d has no picture\n", f.id);
+            ok = false;
+            continue;
+        }
+        ok &= SaveImage(picture, icons + QLatin1Char('/') + PictureName(f.id));
+    }
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[0]), ToolBarLayout());
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[1]), FunctionSet());
     return ok ? 0 : 1;
