@@ -123,28 +123,27 @@ bool DrawInsertPicture(QPainter& g, int id)
         g.drawPath(Polygon({{13, 11.5}, {21, 16}, {13, 20.5}}));
         return true;
     }
-    case 64: {   // animation: a ball bouncing along its path
-        QPen trail = Ink(1.5, kGrey);
-        trail.setDashPattern({1.5, 1.5});
+    case 64: {   // animation: a ball moving along its path
+        QPen trail = Ink(1.6);
+        trail.setDashPattern({1.6, 1.4});
         g.setPen(trail);
         g.setBrush(Qt::NoBrush);
-        QPainterPath bounce;
-        bounce.moveTo(3, 8);
-        bounce.quadTo(6, 30, 11, 27);
-        bounce.quadTo(15, 12, 19, 25);
-        g.drawPath(bounce);
-        g.setPen(Ink(1.3, QColor(222, 52, 52, 110)));
-        g.setBrush(QColor(222, 52, 52, 60));
-        g.drawEllipse(QPointF(11, 24), 3, 3);
-        QRadialGradient ball(QPointF(22, 20), 6);
+        QPainterPath path;
+        path.moveTo(3, 27);
+        path.cubicTo(6, 12, 14, 30, 19, 18);
+        g.drawPath(path);
+        g.setPen(Ink(1.4, QColor(222, 52, 52, 170)));
+        g.setBrush(QColor(222, 52, 52, 110));
+        g.drawEllipse(QPointF(9, 21), 3, 3);
+        QRadialGradient ball(QPointF(22, 10), 7);
         ball.setColorAt(0, QColor(255, 170, 170));
         ball.setColorAt(1, kRed);
         g.setPen(Ink(1.8));
         g.setBrush(ball);
-        g.drawEllipse(QPointF(24, 22), 5.5, 5.5);
-        g.setPen(Ink(1.5, kOrange));
-        g.drawLine(QPointF(22, 6), QPointF(28, 6));
-        g.drawLine(QPointF(24, 10), QPointF(30, 10));
+        g.drawEllipse(QPointF(23.5, 11.5), 6, 6);
+        g.setPen(Ink(1.8, kOrange));
+        g.drawLine(QPointF(12, 8), QPointF(16, 9));
+        g.drawLine(QPointF(11, 13), QPointF(15.5, 13.5));
         return true;
     }
     case 65: {   // office file: a document with its coloured head band
@@ -206,7 +205,7 @@ bool DrawInsertPicture(QPainter& g, int id)
         g.drawPath(note);
         g.setPen(Ink(1.4));
         g.setBrush(kGreen);
-        g.drawPath(Polygon({{2, 24}, {9, 17}, {9, 21}, {14, 21}, {14, 27}, {9, 27}, {9, 31}}).translated(0, -2));
+        g.drawPath(Polygon({{16, 22}, {9, 15}, {9, 19}, {2, 19}, {2, 25}, {9, 25}, {9, 29}}));
         return true;
     }
     default:
