@@ -337,7 +337,9 @@ void BoardReader::RunCalibration()
                     start = now;
                 }
             }
-            if ((now - start > 50 && n > 10) || n > 50)
+            // A touch that has ended ends the attempt, however short: samples of separate
+            // touches are never averaged together.
+            if ((now - start > 50 && n > 0) || n > 50)
                 break;
             if (now - start > 30000) {
                 timedOut = true;
@@ -349,12 +351,16 @@ void BoardReader::RunCalibration()
         if (timedOut) {
             st.linkState = kLinkCalibrationDone;
             d_.ui.repaint();
+            d_.ui.calibrationTimedOut();
             return;
         }
         if (st.linkState.load() != ls || stop_ || linkGone_)
             return;
-        if (n <= 20)
-            continue; // too few samples: capture this target again
+        if (n <= 20) {
+            // Too short a touch: the target and its prompt are shown afresh and taken again.
+            d_.ui.repaint();
+            continue;
+        }
         cp.x[k - 1] = float(sumX / (n - 2));
         cp.y[k - 1] = float(sumY / (n - 2));
         prevX = cp.x[k - 1];

@@ -74,6 +74,39 @@ void CPictureEx::SetBkColor(const QColor& colour)
     update();
 }
 
+void CPictureEx::SetTransparentColor(const QColor& key)
+{
+    const QRgb k = key.rgb() & 0xFFFFFF;
+    for (Frame& f : frames_) {
+        QImage img = f.image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((line[x] & 0xFFFFFF) == k)
+                    line[x] = 0;
+        }
+        f.image = img;
+    }
+    if (!buffer_.isNull()) {
+        background_ = Qt::transparent;
+        render();
+    }
+}
+
+QImage CPictureEx::OpaqueUnion() const
+{
+    if (buffer_.isNull())
+        return {};
+    QImage out(buffer_.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    if (frames_.empty())
+        p.drawImage(0, 0, buffer_);
+    for (const Frame& f : frames_)
+        p.drawImage(0, 0, f.image);
+    return out;
+}
+
 int CPictureEx::currentDelayMs() const
 {
     if (frames_.empty())

@@ -33,6 +33,11 @@ public:
     // Shows the next frame, as the timer does.
     void advance();
     QImage backBuffer() const { return buffer_; }
+    // Pixels of the key colour become transparent in every frame (and the background);
+    // the picture then carries its own shape.
+    void SetTransparentColor(const QColor& key);
+    // Where any frame is opaque: the shape a window showing the animation needs.
+    QImage OpaqueUnion() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -5,6 +5,9 @@
 #include "Injectors.h"
 #include "Messaging.h"
 #include "PictureEx.h"
+#include "ShellRequest.h"
+#include "SlideShowDetector.h"
+#include "WindowShape.h"
 #include "SocketTransport.h"
 #include "UsbTransport.h"
 
@@ -13,7 +16,6 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QGuiApplication>
-#include <QBitmap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -86,9 +88,12 @@ CTVR_ServerDlg::CTVR_ServerDlg(Options options, QWidget* parent)
             injector_ = std::make_unique<NullInjector>();
         }
     }
-    poster_ = std::make_unique<BoardEventPoster>(clients_, clock_, *injector_, state_.palmActive, [](uint32_t handle, int code) {
-        return PostToHandle(handle, kWmBoardEvent, code, 0, {}, 200);
-    });
+    // Slide shows are told apart on X11 only.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        slideShow_ = std::make_unique<X11SlideShowDetector>();
+    poster_ = std::make_unique<BoardEventPoster>(
+        clients_, clock_, *injector_, state_.palmActive,
+        [](uint32_t handle, int code) { return PostToHandle(handle, kWmBoardEvent, code, 0, {}, 200); }, slideShow_.get());
     reader_ = std::make_unique<BoardReader>(BoardReader::Deps{*link_, clock_, *injector_, *poster_, *this, state_});
     reader_->setDoubleClickTime(QGuiApplication::styleHints()->mouseDoubleClickInterval());
 
@@ -96,6 +101,8 @@ CTVR_ServerDlg::CTVR_ServerDlg(Options options, QWidget* parent)
         QStringLiteral("TVR_Server"), [this](int32_t msg, int32_t wParam, int32_t lParam, const QByteArray&) -> int32_t {
             if (msg == kWmServerRegister)
                 return OnRegisterClient(wParam, lParam);
+            if (msg == kWmServerShell)
+                return OnShellRequest(wParam);
             return 0;
         });
 
@@ -173,23 +180,21 @@ void CTVR_ServerDlg::updateMenuChecks()
 bool CTVR_ServerDlg::OnInitDialog()
 {
     buildMenu();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(this);
-        tray_->setContextMenu(trayMenu_);
-        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-            if (r == QSystemTrayIcon::DoubleClick)
-                trayMenu_->popup(QCursor::pos());
-        });
-        tray_->show();
-    }
     setWindowIcon(MakeIcon(QColor(40, 110, 230)));
     SetTrayState(0);
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        AddTrayIcon();
+    } else if (!autostart_.WriteMenuEntry()) {
+        // Without a tray the desktop entry's actions are the way to the menu.
+        qWarning("TVR_Server: no tray, and the menu entry could not be written");
+    }
 
     if (language_.BuildLanguageMenu(languageMenu_) != menuid::kLanguageDefault)
         language_.TranslateMenu(trayMenu_);
 
-    // The hold indicator: a 64 x 64 input-transparent window with the animated picture,
-    // its magenta key cut away by a mask since no compositor may be running.
+    // The hold indicator: a 64 x 64 input-transparent window with the animated picture.
+    // Its magenta key becomes the picture's alpha, and the window is shaped to that alpha:
+    // no compositor may be running to honour a colour key or translucency.
     holdWindow_ = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
                                            Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     holdWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -197,9 +202,9 @@ bool CTVR_ServerDlg::OnInitDialog()
     picture_ = new CPictureEx(holdWindow_);
     if (picture_->LoadFromMemory(MakeHoldIndicatorGif())) {
         picture_->SetBkColor(QColor(255, 0, 255));
+        picture_->SetTransparentColor(QColor(255, 0, 255));
         picture_->Draw();
-        const QImage first = picture_->backBuffer();
-        holdWindow_->setMask(QBitmap::fromImage(first.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor)));
+        ShapeWindowToPicture(holdWindow_, picture_->OpaqueUnion());
     }
 
     if (!endpoint_->listen())
@@ -225,6 +230,48 @@ bool CTVR_ServerDlg::OnInitDialog()
     return true;
 }
 
+bool CTVR_ServerDlg::AddTrayIcon()
+{
+    if (!tray_) {
+        tray_ = new QSystemTrayIcon(this);
+        tray_->setContextMenu(trayMenu_);
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+            if (r == QSystemTrayIcon::DoubleClick)
+                trayMenu_->popup(QCursor::pos());
+        });
+    }
+    // Icon and tip first: a tray icon without a picture is refused.
+    SetTrayState(trayState_);
+    tray_->show();
+    return tray_->isVisible();
+}
+
+int32_t CTVR_ServerDlg::OnShellRequest(int32_t request)
+{
+    switch (request) {
+    case kShellCalibrate:
+        if (StartCalibration())
+            return 1;
+        // The item would be greyed in the menu: say why nothing happens.
+        ShowStatusText(language_.LoadLangText(QStringLiteral("7"), QString::fromLatin1(servertext::kDisconnected)));
+        timer4_.start(2000);
+        return 0;
+    case kShellMenu:
+        trayMenu_->popup(QCursor::pos());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CTVR_ServerDlg::CalibrateWhenConnected()
+{
+    if (state_.linkState.load() == kLinkRunning)
+        StartCalibration();
+    else
+        calibrateWhenConnected_ = true;
+}
+
 bool CTVR_ServerDlg::ConnectBoard()
 {
     if (shutDown_ || state_.linkState.load() != kLinkDisconnected)
@@ -236,6 +283,10 @@ bool CTVR_ServerDlg::ConnectBoard()
         return false;
     calibrateAction_->setEnabled(true);
     startReader();
+    if (calibrateWhenConnected_) {
+        calibrateWhenConnected_ = false;
+        StartCalibration();
+    }
     return true;
 }
 
@@ -314,7 +365,7 @@ void CTVR_ServerDlg::OnRightClick()
     ShowStatusText(state_.rightClick.load() == 0
                        ? language_.LoadLangText(QStringLiteral("10"), QString::fromLatin1(servertext::kEnableRightClick))
                        : language_.LoadLangText(QStringLiteral("9"), QString::fromLatin1(servertext::kDisableRightClick)));
-    timer4_.start();
+    timer4_.start(2000);
     settings_.SaveOption("RightClick", state_.rightClick.load());
 }
 
@@ -401,4 +452,16 @@ void CTVR_ServerDlg::connectStateChanged(int connected)
 void CTVR_ServerDlg::calibrationCommitted()
 {
     QMetaObject::invokeMethod(this, [this] { settings_.SaveSettings(state_); }, Qt::QueuedConnection);
+}
+
+void CTVR_ServerDlg::calibrationTimedOut()
+{
+    QMetaObject::invokeMethod(this, [this] { OnCalibrationTimedOut(); }, Qt::QueuedConnection);
+}
+
+void CTVR_ServerDlg::OnCalibrationTimedOut()
+{
+    // Long enough to be read by someone who has stepped back from the board.
+    ShowStatusText(language_.LoadLangText(QStringLiteral("8"), QString::fromLatin1(servertext::kCalibrationTimedOut)));
+    timer4_.start(6000);
 }

@@ -49,9 +49,20 @@ public:
     void Shutdown();
 
     int32_t OnRegisterClient(int32_t wParam, int32_t lParam);
+    // A second start's request (ShellRequest.h): 1 when done, 0 when not.
+    int32_t OnShellRequest(int32_t request);
+    // Calibration starts as soon as the board is connected (a start with --calibrate).
+    void CalibrateWhenConnected();
+    // The tray icon, its picture set before it shows; false where the desktop has no tray.
+    bool AddTrayIcon();
+    QSystemTrayIcon* trayIcon() const { return tray_; }
+    // Asked before board events are posted; none off X11.
+    ISlideShowDetector* slideShowDetector() const { return slideShow_.get(); }
     bool ConnectBoard();
     void SetTrayState(int state);
     void ShowStatusText(const QString& text);
+    // A calibration run ended for want of touches: a short notice that nothing changed.
+    void OnCalibrationTimedOut();
 
     ServerState& state() { return state_; }
     ServerSettings& settings() { return settings_; }
@@ -63,6 +74,7 @@ public:
     QString AboutText() const;
     int paintCounter() const { return paintCounter_; }
     QWidget* statusWindow() const { return statusWindow_; }
+    QString statusText() const;
     QWidget* holdIndicator() const { return holdWindow_; }
 
     // After a suspend the board is reconnected from scratch.
@@ -87,6 +99,7 @@ private:
     void toggleRightClick() override;
     void connectStateChanged(int connected) override;
     void calibrationCommitted() override;
+    void calibrationTimedOut() override;
 
     void buildMenu();
     void updateMenuChecks();
@@ -104,6 +117,7 @@ private:
     std::unique_ptr<IBoardTransport> link_;
     std::unique_ptr<IInputInjector> injector_;
     ClientList clients_;
+    std::unique_ptr<ISlideShowDetector> slideShow_;
     std::unique_ptr<BoardEventPoster> poster_;
     std::unique_ptr<BoardReader> reader_;
     std::thread readerThread_;
@@ -122,4 +136,5 @@ private:
     CKeyRing keyRing_;
     int paintCounter_ = 0;
     bool shutDown_ = false;
+    bool calibrateWhenConnected_ = false;
 };

@@ -67,4 +67,6 @@ public:
     // A calibration run completed: check points, NFlip, NSize and the homography
     // are committed and must be saved.
     virtual void calibrationCommitted() = 0;
+    // A calibration run ended after 30 s without a touch; nothing was changed.
+    virtual void calibrationTimedOut() = 0;
 };

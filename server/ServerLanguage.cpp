@@ -16,6 +16,7 @@ const char* const kConnected = "Connected!";
 const char* const kDisconnected = "DisConnect!";
 const char* const kDisableRightClick = "Disable Right_Click";
 const char* const kEnableRightClick = "Enable Right_Click";
+const char* const kCalibrationTimedOut = "No touch for 30 seconds: calibration ended, nothing was changed.";
 } // namespace servertext
 
 ServerLanguage::ServerLanguage(const ServerSettings& settings, QString programFolder)

@@ -71,4 +71,5 @@ extern const char* const kConnected;      // "6"
 extern const char* const kDisconnected;   // "7"
 extern const char* const kDisableRightClick; // "9"
 extern const char* const kEnableRightClick;  // "10"
+extern const char* const kCalibrationTimedOut; // "8"
 } // namespace servertext

@@ -176,10 +176,43 @@ bool Autostart::CreateShortcut() const
     QSaveFile f(entryPath());
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=TVR Server\nExec=%1\n"
-                                        "NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
-                             .arg(QuoteExecArg(program_).replace(u'%', QStringLiteral("%%")));
-    f.write(text.toUtf8());
+    f.write(EntryText(true).toUtf8());
+    return f.commit();
+}
+
+QString Autostart::EntryText(bool startup) const
+{
+    const QString exec = QuoteExecArg(program_).replace(u'%', QStringLiteral("%%"));
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=TVR Server\nExec=%1\n").arg(exec);
+    text += startup ? QStringLiteral("NoDisplay=true\nX-GNOME-Autostart-enabled=true\n")
+                    : QStringLiteral("Comment=Touch board calibration server\nTerminal=false\n");
+    text += QStringLiteral("Actions=Calibrate;Menu;\n\n"
+                           "[Desktop Action Calibrate]\nName=Calibrate\nExec=%1 --calibrate\n\n"
+                           "[Desktop Action Menu]\nName=TVR Server\nExec=%1 --menu\n")
+                .arg(exec);
+    return text;
+}
+
+bool Autostart::WriteMenuEntry(const QString& dataHome) const
+{
+    QString base = dataHome;
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return false;
+    const QString folder = JoinPath(base, QStringLiteral("applications"));
+    const QString path = JoinPath(folder, QStringLiteral("velmora-server.desktop"));
+    const QByteArray text = EntryText(false).toUtf8();
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.read(text.size() + 1) == text)
+        return true;
+    existing.close();
+    if (!QDir().mkpath(folder))
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text);
     return f.commit();
 }
 

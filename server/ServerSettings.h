@@ -37,12 +37,19 @@ private:
 
 // The start-up entry: an XDG autostart file "Server.desktop" in the user's own autostart
 // folder, standing for the start-up shortcut "Server.lnk".
+// Both entries the server writes offer the tray menu's Calibrate, and the menu itself, as
+// desktop actions, for desktops that show no tray.
 class Autostart {
 public:
     // Folder defaults to $XDG_CONFIG_HOME/autostart; program to this executable.
     explicit Autostart(QString folder = {}, QString program = {});
     QString entryPath() const;
     bool CreateShortcut() const;
+    // The entry's text: the start-up entry (hidden from menus) or the menu entry.
+    QString EntryText(bool startup) const;
+    // The application menu's entry "velmora-server.desktop" under dataHome/applications
+    // (default $XDG_DATA_HOME), written when missing or different; false when it cannot be.
+    bool WriteMenuEntry(const QString& dataHome = {}) const;
     // The program an entry starts (its Exec line's first word), empty when none.
     static QString GetShortcutTarget(const QString& desktopFile);
     // Removes every entry in the folder that starts this program; others stay.

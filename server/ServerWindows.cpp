@@ -176,6 +176,11 @@ void CTVR_ServerDlg::ShowStatusText(const QString& text)
     w->update();
 }
 
+QString CTVR_ServerDlg::statusText() const
+{
+    return statusWindow_ ? static_cast<const StatusText*>(statusWindow_)->text : QString();
+}
+
 QString CTVR_ServerDlg::AboutText() const
 {
     return QString::asprintf("Hard ID:%d HardwareVer:%d SoftwareVer:%d(X:%d,Y:%d)", state_.hardId.load(),

@@ -18,15 +18,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_mainwindow";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 std::unique_ptr<PenNode> RandomStroke(QRandomGenerator& rng)
 {
@@ -44,7 +35,6 @@ std::unique_ptr<PenNode> RandomStroke(QRandomGenerator& rng)
 
 void BM_PointerMoveToPresentedSegment(benchmark::State& state)
 {
-    App();
     QTemporaryDir dir;
     SetScreenSizeForTests(QSize(kWidth, kHeight));
     SetPrivateTempFolderForTests(dir.path() + "/");
@@ -89,3 +79,17 @@ void BM_PointerMoveToPresentedSegment(benchmark::State& state)
 BENCHMARK(BM_PointerMoveToPresentedSegment)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The application lives on main's stack: a function-local static one would be destroyed
+// after Qt's own statics (the pointing devices), and the exit would crash.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -69,6 +69,7 @@ struct NullUi : IServerUi {
     void toggleRightClick() override {}
     void connectStateChanged(int) override {}
     void calibrationCommitted() override {}
+    void calibrationTimedOut() override {}
 };
 
 void BM_DecodeTouchFrames(benchmark::State& st)

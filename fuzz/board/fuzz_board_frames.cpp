@@ -27,6 +27,7 @@ struct NullUi : IServerUi {
     void toggleRightClick() override {}
     void connectStateChanged(int) override {}
     void calibrationCommitted() override {}
+    void calibrationTimedOut() override {}
 };
 
 } // namespace

@@ -4,12 +4,14 @@
 
 #include "LangId.h"
 #include "ProgramFonts.h"
+#include "ShellRequest.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,9 +44,23 @@ public:
                 options.boardSocket = args[++i];
         }
 
+        const ServerShellRequest request = ShellRequestFromArguments(args);
         SingleInstance instance(QStringLiteral("TVR_Server_20070625"));
-        if (!instance.tryLock())
-            return 0; // another server runs: end silently
+        if (!instance.tryLock()) {
+            if (request == kShellNone)
+                return 0; // another server runs: end silently
+            // A second start with a menu option asks the running server and ends.
+            const auto answer = AskRunningServer(request, 5000);
+            if (!answer) {
+                std::fprintf(stderr, "VelmoraServer: the running server does not answer\n");
+                return 1;
+            }
+            if (*answer != 1) {
+                std::fprintf(stderr, "VelmoraServer: no board is connected\n");
+                return 1;
+            }
+            return 0;
+        }
 
         // SIGTERM and SIGINT take the same way out as the Exit command.
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
@@ -62,6 +78,12 @@ public:
             dlg.OnExit();
         });
         dlg.OnInitDialog();
+        // Started with a menu option and no server running: this one serves, and does
+        // what was asked once it can.
+        if (request == kShellMenu)
+            dlg.OnShellRequest(kShellMenu);
+        else if (request == kShellCalibrate)
+            dlg.CalibrateWhenConnected();
         return app.exec();
     }
 };

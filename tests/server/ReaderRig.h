@@ -33,11 +33,13 @@ struct FakeUi : IServerUi {
     void toggleRightClick() override { actions.push_back("rightclick"); }
     void connectStateChanged(int c) override { connectStates.push_back(c); }
     void calibrationCommitted() override { ++commits; }
+    void calibrationTimedOut() override { ++timeOuts; }
     std::vector<int> trayStates;
     std::vector<int> connectStates;
     std::vector<std::string> actions;
     int repaints = 0;
     int commits = 0;
+    int timeOuts = 0;
 };
 
 struct ReaderRig {

@@ -252,4 +252,56 @@ TEST(CalibrationRunTest, ShortTouchIsCapturedAgain)
     r.reader.run();
     EXPECT_EQ(r.ui.commits, 1);
     EXPECT_NEAR(r.state.checkPoints().x[0], 62 + 11.0 / 23, 1e-4);
+    // The short touch showed the target and its prompt afresh; then three new targets
+    // and the end of the run.
+    EXPECT_EQ(r.ui.repaints, 1 + 3 + 1);
+}
+
+TEST(CalibrationRunTest, QuickTapIsDroppedNotAveraged)
+{
+    CalibrationRig r;
+    r.target(90, 80, 3); // a quick tap off the target
+    r.target(60, 50);
+    r.target(324, 50);
+    r.target(324, 205);
+    r.target(60, 205);
+    r.reader.run();
+    EXPECT_EQ(r.ui.commits, 1);
+    EXPECT_NEAR(r.state.checkPoints().x[0], 60 + 11.0 / 23, 1e-4) << "the tap's samples are not in the average";
+    EXPECT_FLOAT_EQ(r.state.checkPoints().y[0], 50);
+    EXPECT_EQ(r.ui.repaints, 1 + 3 + 1) << "the tap showed the target and its prompt afresh";
+    EXPECT_EQ(r.ui.timeOuts, 0);
+}
+
+TEST(CalibrationRunTest, OnlyATimeOutIsReportedAsOne)
+{
+    struct Case {
+        const char* name;
+        int escAfter;
+        void (*script)(CalibrationRig&);
+        int timeOuts;
+    } cases[] = {
+        {"30 s without a touch", -1, [](CalibrationRig& r) { r.sim.silence(31000); }, 1},
+        {"30 s after the first target", -1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.sim.silence(31000);
+         }, 1},
+        {"Esc", 1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.target(324, 50);
+         }, 0},
+        {"complete run", -1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.target(324, 50);
+             r.target(324, 205);
+             r.target(60, 205);
+         }, 0},
+    };
+    for (const auto& c : cases) {
+        CalibrationRig r;
+        r.ui.escAfter = c.escAfter;
+        c.script(r);
+        r.reader.run();
+        EXPECT_EQ(r.ui.timeOuts, c.timeOuts) << c.name;
+    }
 }

@@ -3,7 +3,10 @@
 // receives a pen-tray event, and a scripted tap clicks a test window at the calibrated
 // position.
 
+#include "BoardEvents.h"
 #include "Calibration.h"
+#include "Injectors.h"
+#include "SlideShowDetector.h"
 #include "Folders.h"
 #include "Messaging.h"
 
@@ -116,6 +119,7 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     env.insert("HOME", home);
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
     env.insert("DISPLAY", x.name);
     env.insert("QT_QPA_PLATFORM", "xcb");
 
@@ -170,6 +174,34 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     EXPECT_LE((press - expected).manhattanLength(), 2) << press.x() << "," << press.y();
     EXPECT_LE((x.target.pointer() - expected).manhattanLength(), 2);
 
+    // No tray on this display: a second start with --calibrate asks the running server,
+    // which shows the first target, and ends at once.
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(bin + "/VelmoraServer", {"--calibrate"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    EXPECT_TRUE(WaitFor([&] { return x.target.pixel(100, 100) == 0xFFFFFF && x.target.pixel(50, 50) == 0; }, 5000))
+        << "target 1: centre " << std::hex << x.target.pixel(100, 100) << ", beside it " << x.target.pixel(50, 50);
+    EXPECT_EQ(x.target.pixel(w - 100, 100), 0) << "target 2 not yet";
+    EXPECT_EQ(server.state(), QProcess::Running);
+    // The menu entry with its actions was written, since there is no tray.
+    QFile entry(home + "/.local/share/applications/velmora-server.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray entryText = entry.readAll();
+    EXPECT_TRUE(entryText.contains("[Desktop Action Calibrate]\nName=Calibrate\n")) << entryText.constData();
+    EXPECT_TRUE(entryText.contains(" --calibrate\n"));
+    // Esc ends the run and the board goes back to driving the pointer.
+    QProcess esc;
+    esc.setProcessEnvironment(env);
+    esc.start(QStringLiteral("xdotool"), {"key", "Escape"});
+    if (esc.waitForFinished(5000) && esc.exitCode() == 0) {
+        EXPECT_TRUE(WaitFor([&] { return x.target.pixel(100, 100) != 0xFFFFFF; }, 5000)) << "target screen gone";
+        EXPECT_EQ(SendToWindow("TVR_Server", 2045, 101, 0, {}, 500).value_or(-1), 1);
+        WaitFor([] { return false; }, 300);
+    }
+
     // Exit on SIGTERM: reader stopped and joined, ConnectState written, clean exit.
     server.terminate();
     ASSERT_TRUE(server.waitForFinished(5000));
@@ -208,4 +240,65 @@ TEST(ServerEndToEndTest, SecondInstanceEndsAtOnce)
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     EXPECT_TRUE(first.waitForFinished(5000));
+}
+
+TEST(SlideShowDetectorTest, ActiveFullScreenPresentationWindow)
+{
+    PrivateXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb";
+    X11SlideShowDetector detector(x.name);
+    const QSize screen = x.target.screenSize();
+    const QRect small(100, 100, 400, 300), whole(QPoint(0, 0), screen);
+    EXPECT_FALSE(detector.slideShowInFront()) << "no active window";
+
+    const struct {
+        const char* name;
+        QRect rect;
+        const char* instance;
+        const char* wmClass;
+        bool fullScreenState;
+        bool slideShow;
+    } cases[] = {
+        {"Okular's presentation mode", small, "okular", "okular", true, true},
+        {"Okular in a window", small, "okular", "okular", false, false},
+        {"Evince's presentation mode", small, "evince", "Evince", true, true},
+        {"Impress's slide show covering the screen", whole, "libreoffice", "libreoffice-impress", false, true},
+        {"Writer covering the screen", whole, "libreoffice", "libreoffice-writer", false, false},
+        {"a full-screen terminal", whole, "xterm", "XTerm", true, false},
+    };
+    for (const auto& c : cases) {
+        const unsigned long w = x.target.createStubWindow(c.rect, c.instance, c.wmClass, c.fullScreenState);
+        ASSERT_NE(w, 0ul);
+        x.target.setActiveWindow(w);
+        EXPECT_EQ(detector.slideShowInFront(), c.slideShow) << c.name;
+        x.target.setActiveWindow(0);
+        EXPECT_FALSE(detector.slideShowInFront()) << c.name << ", no longer active";
+        x.target.setActiveWindow(w);
+        x.target.destroyStubWindow(w);
+        EXPECT_FALSE(detector.slideShowInFront()) << c.name << ", gone but still named active";
+        x.target.setActiveWindow(0);
+    }
+
+    // In front, the board's pen-tray and palm events become the slide show's keys.
+    const unsigned long show = x.target.createStubWindow(small, "okular", "okular", true);
+    x.target.setActiveWindow(show);
+    ClientList clients;
+    RecordingInjector keys;
+    std::atomic<bool> palm{false};
+    struct : IClock {
+        uint32_t now = 0;
+        uint32_t tick() override { return now; }
+        void sleep(int ms) override { now += uint32_t(ms); }
+    } clock;
+    BoardEventPoster poster(clients, clock, keys, palm, [](uint32_t, int) { return true; }, &detector);
+    poster.PostBoardEvent(kBoardEventEraser);
+    EXPECT_TRUE(palm.load());
+    EXPECT_EQ(keys.text(), (std::vector<std::string>{"key Ctrl down", "key E down", "key E up", "key Ctrl up"}));
+}
+
+TEST(SlideShowDetectorTest, WithoutADisplayNothingIsDetected)
+{
+    X11SlideShowDetector detector(QStringLiteral(":4093"));
+    EXPECT_FALSE(detector.slideShowInFront());
 }

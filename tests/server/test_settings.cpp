@@ -131,6 +131,7 @@ TEST(ServerSettingsTest, OptionToggleAndCancelledRunLeaveCalibrationBytes)
         ServerSettings* s;
         ServerState* st;
         void calibrationCommitted() override { s->SaveSettings(*st); }
+        void calibrationTimedOut() override {}
     };
     FakeClock clock;
     BoardSimulator sim;

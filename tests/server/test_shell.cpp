@@ -2,9 +2,11 @@
 #include "KeyRing.h"
 #include "PictureEx.h"
 #include "ServerDialog.h"
+#include "ShellRequest.h"
 
 #include "Folders.h"
 #include "IniFile.h"
+#include "Messaging.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
 
@@ -31,11 +34,14 @@ struct ShellRig {
     RecordingInjector* injector = nullptr;
     std::unique_ptr<CTVR_ServerDlg> dlg;
 
+    QString data = testsupport::scratchDir();
+
     explicit ShellRig(const QString& configHome = {})
     {
         SetRuntimeFolderForTests(testsupport::scratchDir());
         SetProgramFolderForTests(testsupport::scratchDir());
         qputenv("XDG_CONFIG_HOME", (configHome.isEmpty() ? config : configHome).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
         CTVR_ServerDlg::Options o;
         o.boardSocket = testsupport::scratchDir() + QStringLiteral("/none.sock");
         auto inj = std::make_unique<RecordingInjector>();
@@ -106,6 +112,106 @@ TEST(ServerShellTest, TargetScreenAndEscape)
     QCoreApplication::sendEvent(r.dlg.get(), &esc2);
     EXPECT_EQ(r.dlg->state().linkState.load(), 6);
     EXPECT_FALSE(r.dlg->isVisible());
+}
+
+TEST(ServerShellTest, SecondStartOptions)
+{
+    const struct {
+        QStringList args;
+        ServerShellRequest request;
+    } cases[] = {
+        {{"VelmoraServer"}, kShellNone},
+        {{"VelmoraServer", "--calibrate"}, kShellCalibrate},
+        {{"VelmoraServer", "--board-socket", "/tmp/b", "--menu"}, kShellMenu},
+        {{"VelmoraServer", "--calibrat"}, kShellNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShellRequestFromArguments(c.args), c.request) << c.args.join(u' ').toStdString();
+}
+
+TEST(ServerShellTest, RequestsOfASecondStart)
+{
+    ShellRig r;
+    // Without a board: nothing starts, and the screen says why.
+    EXPECT_EQ(AskRunningServer(kShellCalibrate, 0), std::optional<int32_t>(0));
+    EXPECT_EQ(r.dlg->state().linkState.load(), 0);
+    ASSERT_NE(r.dlg->statusWindow(), nullptr);
+    EXPECT_TRUE(r.dlg->statusWindow()->isVisible());
+    EXPECT_EQ(r.dlg->statusText(), QStringLiteral("DisConnect!"));
+
+    r.dlg->state().linkState = 1;
+    EXPECT_EQ(AskRunningServer(kShellCalibrate, 0), std::optional<int32_t>(1));
+    EXPECT_EQ(r.dlg->state().linkState.load(), 2) << "target 1 is up";
+    EXPECT_TRUE(r.dlg->isVisible());
+
+    EXPECT_EQ(AskRunningServer(kShellMenu, 0), std::optional<int32_t>(1));
+    EXPECT_TRUE(r.dlg->trayMenu()->isVisible());
+    r.dlg->trayMenu()->hide();
+    EXPECT_EQ(r.dlg->OnShellRequest(7), 0);
+    // Register and ping keep their own meaning on the same endpoint.
+    EXPECT_EQ(SendToWindow(QStringLiteral("TVR_Server"), 2045, 101, 0), std::optional<int32_t>(1));
+}
+
+TEST(ServerShellTest, CalibrationAskedBeforeTheBoardIsUp)
+{
+    ShellRig r;
+    r.dlg->CalibrateWhenConnected();
+    EXPECT_EQ(r.dlg->state().linkState.load(), 0);
+    r.dlg->state().linkState = 1;
+    r.dlg->CalibrateWhenConnected();
+    EXPECT_EQ(r.dlg->state().linkState.load(), 2);
+}
+
+TEST(ServerShellTest, TimedOutCalibrationSaysNothingChanged)
+{
+    ShellRig r;
+    r.dlg->OnCalibrationTimedOut();
+    ASSERT_NE(r.dlg->statusWindow(), nullptr);
+    EXPECT_TRUE(r.dlg->statusWindow()->isVisible());
+    EXPECT_EQ(r.dlg->statusText(), QStringLiteral("No touch for 30 seconds: calibration ended, nothing was changed."));
+}
+
+namespace {
+QStringList g_warnings;
+void CollectWarnings(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_warnings << text;
+}
+} // namespace
+
+TEST(ServerShellTest, TrayIconHasItsPictureBeforeItShows)
+{
+    ShellRig r;
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    r.dlg->AddTrayIcon();
+    qInstallMessageHandler(previous);
+    ASSERT_NE(r.dlg->trayIcon(), nullptr);
+    EXPECT_FALSE(r.dlg->trayIcon()->icon().isNull());
+    EXPECT_EQ(r.dlg->trayIcon()->toolTip(), QStringLiteral("DisConnect!"));
+    EXPECT_FALSE(g_warnings.join(u'\n').contains(QStringLiteral("No Icon set"))) << g_warnings.join(u'\n').toStdString();
+}
+
+TEST(ServerShellTest, DesktopEntriesOfferCalibrateAndTheMenu)
+{
+    ShellRig r;
+    // This platform has no tray: the menu entry is written at start.
+    const QByteArray menuEntry = ReadAll(r.data + QStringLiteral("/applications/velmora-server.desktop"));
+    r.dlg->OnCommand(menuid::kAutoRun);
+    const QByteArray startup = ReadAll(r.config + QStringLiteral("/autostart/Server.desktop"));
+    const QByteArray exec = "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"";
+    for (const QByteArray& text : {menuEntry, startup}) {
+        EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
+        EXPECT_TRUE(text.contains("\nActions=Calibrate;Menu;\n")) << text.constData();
+        EXPECT_TRUE(text.contains("[Desktop Action Calibrate]\nName=Calibrate\n" + exec + " --calibrate\n"))
+            << text.constData();
+        EXPECT_TRUE(text.contains("[Desktop Action Menu]\nName=TVR Server\n" + exec + " --menu\n")) << text.constData();
+    }
+    EXPECT_FALSE(menuEntry.contains("NoDisplay")) << "the menu entry is listed";
+    EXPECT_TRUE(startup.contains("\nNoDisplay=true\n"));
+    // The actions' Exec lines do not confuse which program the start-up entry starts.
+    EXPECT_EQ(Autostart::GetShortcutTarget(r.config + QStringLiteral("/autostart/Server.desktop")),
+              QCoreApplication::applicationFilePath());
 }
 
 TEST(ServerShellTest, OptionTogglesWriteOnlyTheirKeys)

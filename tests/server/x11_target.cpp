@@ -1,6 +1,8 @@
 #include "x11_target.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace x11test {
 
@@ -87,6 +89,66 @@ QPoint Target::pointer() const
     unsigned mask;
     XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask);
     return {rx, ry};
+}
+
+long Target::pixel(int x, int y) const
+{
+    Display* d = impl_->display;
+    if (!d)
+        return -1;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    const long value = long(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return value;
+}
+
+unsigned long Target::createStubWindow(const QRect& r, const char* instance, const char* wmClass, bool fullScreenState)
+{
+    Display* d = impl_->display;
+    if (!d)
+        return 0;
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), r.x(), r.y(), unsigned(r.width()), unsigned(r.height()), 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attrs);
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(instance);
+    hint.res_class = const_cast<char*>(wmClass);
+    XSetClassHint(d, w, &hint);
+    if (fullScreenState) {
+        const Atom state = XInternAtom(d, "_NET_WM_STATE", False);
+        const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(d, w, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&full), 1);
+    }
+    XMapWindow(d, w);
+    XSync(d, False);
+    return w;
+}
+
+void Target::destroyStubWindow(unsigned long window)
+{
+    if (Display* d = impl_->display) {
+        XDestroyWindow(d, Window(window));
+        XSync(d, False);
+    }
+}
+
+void Target::setActiveWindow(unsigned long window)
+{
+    Display* d = impl_->display;
+    if (!d)
+        return;
+    const Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    if (window == 0) {
+        XDeleteProperty(d, DefaultRootWindow(d), active);
+    } else {
+        const Window w = Window(window);
+        XChangeProperty(d, DefaultRootWindow(d), active, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&w), 1);
+    }
+    XSync(d, False);
 }
 
 } // namespace x11test

@@ -19,6 +19,15 @@ public:
     // True with the press's root position when a left press arrived.
     bool pollPress(QPoint& rootPos);
     QPoint pointer() const;
+    // The screen's colour at a root position, as 0xRRGGBB; -1 when it cannot be read.
+    long pixel(int x, int y) const;
+
+    // Stand-ins for what a window manager and a program would set: a top-level window
+    // with WM_CLASS (instance and class) and, when asked, _NET_WM_STATE_FULLSCREEN; the
+    // root's _NET_ACTIVE_WINDOW (0 removes it). Ids are X window ids.
+    unsigned long createStubWindow(const QRect& r, const char* instance, const char* wmClass, bool fullScreenState);
+    void destroyStubWindow(unsigned long window);
+    void setActiveWindow(unsigned long window);
 
 private:
     struct Impl;
