@@ -272,7 +272,11 @@ public:
     void Ungroup();
     // Attributes: the selection takes the value, and it becomes the default for new objects.
     void SetPenColor(Color c);
+    // The colour of new objects only; the selection keeps its own.
+    void SetDefaultPenColor(Color c) { penColor_ = c; }
     void SetLineWidth(float w);
+    // The width of new objects only.
+    void SetDefaultLineWidth(float w) { lineWidth_ = w; }
     void ApplyDashKind(int kind);
     void ApplyCapKind(int kind);
     void SetAlphaOfSelected(int percent);

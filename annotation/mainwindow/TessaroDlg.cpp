@@ -122,11 +122,14 @@ CTessaroDlg::CTessaroDlg(QWidget* parent)
     m_settings.Gusture = 1;
     m_settings.RecTime = 1000;
     m_autoSavePath = GetTempFolder() + QStringLiteral("AutoSave.inkd");
+    // Keys reach the program's key handling whichever of its windows has the focus.
+    qApp->installEventFilter(this);
 }
 
 CTessaroDlg::~CTessaroDlg()
 {
-    // The document must not be reached by windows that outlive it.
+    // The document must not be reached by windows or threads that outlive it.
+    m_boardKeys.reset();
     RemoveTrayIcon();
     m_dragHelper.reset();
     delete m_mainToolBar.data();
@@ -151,6 +154,7 @@ bool CTessaroDlg::OnInitDialog()
     StartUp();
     CreateToolBars();
     m_titleTip.Create(this);
+    RegisterRawBoardInput();
     return true;
 }
 
@@ -215,7 +219,9 @@ void CTessaroDlg::RegisterWithServer()
 
 int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
 {
-    (void)message; (void)wParam; (void)lParam; (void)payload;
+    (void)payload;
+    if (message == WM_BOARD_EVENT)
+        return OnBoardEvent(wParam, lParam);
     return 0;
 }
 
@@ -334,13 +340,8 @@ void CTessaroDlg::closeEvent(QCloseEvent* e)
 
 void CTessaroDlg::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
-        ExitApplication();
-        return;
-    }
+    // Esc, the shortcuts and the editor's own keys were served before (PreTranslateMessage).
     if (m_editor && m_editor->IsVisible()) {
-        if (m_editor->OnKeyDown(e))
-            return;
         for (QChar ch : e->text())
             if (ch.unicode() >= 0x20 || ch.unicode() == 8 || ch.unicode() == '\r' || ch.unicode() == 22)
                 m_editor->OnChar(ch.unicode());

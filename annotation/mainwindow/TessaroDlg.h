@@ -8,6 +8,8 @@
 #include "DragImageHelper.h"
 #include "MainToolBar.h"
 #include "FileNode.h"
+#include "IntRingBuffer.h"
+#include "BoardKeyReader.h"
 #include "Settings.h"
 #include "StartupServices.h"
 #include "TitleTip.h"
@@ -18,11 +20,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class CMainToolBar;
+class QKeyEvent;
 class CVirEdit;
 class CTrailList;
 class CoverEraser;
@@ -164,6 +168,44 @@ public:
     static void SetFileDialogHook(std::function<QString(const QString&, bool)> hook);
     // Whether a mouse button is held anywhere on the desktop.
     static void SetButtonStateHook(std::function<bool()> hook);
+
+    // ---- board events and keys (TessaroBoard.cpp, TessaroKeys.cpp) ----
+    // One board event code (WM_BOARD_EVENT), from the server, the board's own keys or a
+    // key chord: a page, pen colour, width, tool, zoom or window. Returns 0.
+    int32_t OnBoardEvent(int32_t code, int32_t lParam = 0);
+    // The one guard of the program: true when the previous guarded event is less than
+    // 30 ms old. Every call becomes the previous guarded event.
+    static bool IsKeyRepeat();
+    static void ResetKeyRepeatGuard();
+    // One report of the board's own keys, report id first.
+    void OnBoardKeyReport(const QByteArray& report);
+    // The program's keys before their window sees them: chords, the key ring and the
+    // shortcuts. True when the key is consumed.
+    bool PreTranslateMessage(QKeyEvent* e);
+    void ShowNoticeBox();
+    void ToggleResourcePanel();
+    const CIntRingBuffer& KeyRing() const { return m_keyRing; }
+    // The 15 keys that show the notice box.
+    static const std::array<int, 15>& NoticeSequence();
+    // The Windows key code of a key event (letters and digits as themselves), 0 for none.
+    static int VirtualKeyOf(const QKeyEvent* e);
+    // The digit 0 to 9 of a key's unshifted symbol, -1 for other keys.
+    static int HeldDigitOf(const QKeyEvent* e);
+    // Where the board's key reports come from; without a source the board keys stay off.
+    static void SetBoardKeySource(std::function<std::unique_ptr<IHidBackend>()> source);
+    BoardKeyReader* BoardKeys() const { return m_boardKeys.get(); }
+    void RegisterRawBoardInput();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool IsProgramWindow(const QObject* object) const;
+    bool IsDigitHeld(int digit) const { return (m_heldDigits >> digit) & 1u; }
+    void RotateSelection(float angle);
+    CIntRingBuffer m_keyRing{15};
+    uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down
+    std::unique_ptr<BoardKeyReader> m_boardKeys;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -358,12 +358,10 @@ void CMainToolBar::DragButtonOut()
 
 void CMainToolBar::keyPressEvent(QKeyEvent* e)
 {
+    // The main window's key handling sees every key of its windows before they do (the
+    // letter chords included); here Enter and Esc only must not reach the default handling.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape)
         return;
-    if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z && (e->modifiers() & Qt::ShiftModifier) && m_target) {
-        QCoreApplication::postEvent(m_target, new QKeyEvent(e->type(), e->key(), e->modifiers(), e->text(),
-                                                            e->isAutoRepeat(), ushort(e->count())));
-    }
     CMyDialogEx::keyPressEvent(e);
 }
 

@@ -47,6 +47,9 @@ protected:
         });
         CTessaroDlg::SetFileDialogHook([this](const QString&, bool) { return savePath; });
         CTessaroDlg::SetButtonStateHook([this] { return buttonDown; });
+        // No board devices of the machine; the guard starts afresh.
+        CTessaroDlg::SetBoardKeySource({});
+        CTessaroDlg::ResetKeyRepeatGuard();
     }
 
     void TearDown() override
@@ -56,6 +59,7 @@ protected:
         CTessaroDlg::SetSystemQuestionHook({});
         CTessaroDlg::SetFileDialogHook({});
         CTessaroDlg::SetButtonStateHook({});
+        CTessaroDlg::SetBoardKeySource([] { return CreateHidrawBackend(); });
         SetTickSource(nullptr);
         SetScreenSizeForTests(QSize());
         SetDocumentsFolderForTests({});

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -274,16 +275,20 @@ TEST_F(ToolBarFixture, PressOffTheButtonsDragsTheWindowAndDocks)
     EXPECT_TRUE(receiver.ids.isEmpty());
 }
 
-TEST_F(ToolBarFixture, ShiftLettersReachTheMainWindowEnterIsSwallowed)
+TEST_F(ToolBarFixture, EnterAndEscStopAtTheBarAndNoKeyIsForwarded)
 {
     CMainToolBar bar(nullptr, &receiver);
     bar.OnInitDialog();
     bar.show();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&bar, &e);
+        EXPECT_TRUE(e.isAccepted()) << key;
+    }
+    // The main window's key handling sees the bar's keys itself: nothing is posted twice.
     QTest::keyClick(&bar, Qt::Key_M, Qt::ShiftModifier);
-    QTest::keyClick(&bar, Qt::Key_M);
-    QTest::keyClick(&bar, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(&receiver);
-    EXPECT_EQ(receiver.keys, QList<int>{Qt::Key_M});
+    EXPECT_TRUE(receiver.keys.isEmpty());
 }
 
 TEST_F(ToolBarFixture, DraggingAButtonOutStartsOneDragOfKindSix)
