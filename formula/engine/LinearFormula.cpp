@@ -507,6 +507,19 @@ bool ParseLinearFormula(const QString& input, LinearFormula& formula)
         formula.error = QStringLiteral("The formula is empty.");
         return false;
     }
+    // An unmatched parenthesis would be laid out and computed as something else: the
+    // group takes a stray character as its closing fence, or the ")" is dropped.
+    int depth = 0;
+    for (QChar c : std::as_const(text)) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            break;
+    }
+    if (depth != 0) {
+        formula.error = depth > 0 ? QStringLiteral("A \"(\" is not closed.") : QStringLiteral("A \")\" has no \"(\".");
+        return false;
+    }
     formula.root = std::move(root);
     return true;
 }

@@ -74,8 +74,6 @@ public:
 
 protected:
     explicit CMathNode(int kind);
-    // How much a one-character leaf is narrowed, as a divisor of the A-height (0: not).
-    virtual int NarrowDivisor() const { return 0; }
     bool ReadFields(DataStream& stream);
 
     int kind_ = kMathPlain;
@@ -90,9 +88,6 @@ public:
     CIdentifierNode(const CIdentifierNode&) = default;
     std::unique_ptr<CMathNode> Clone() const override;
     bool Evaluate(float& out) const override;
-
-protected:
-    int NarrowDivisor() const override { return 5; }
 };
 
 class CNumberNode : public CMathNode {
@@ -101,9 +96,6 @@ public:
     CNumberNode(const CNumberNode&) = default;
     std::unique_ptr<CMathNode> Clone() const override;
     bool Evaluate(float& out) const override;
-
-protected:
-    int NarrowDivisor() const override { return 5; }
 };
 
 class COperatorNode : public CMathNode {
@@ -111,9 +103,6 @@ public:
     COperatorNode() : CMathNode(kMathOperator) {}
     COperatorNode(const COperatorNode&) = default;
     std::unique_ptr<CMathNode> Clone() const override;
-
-protected:
-    int NarrowDivisor() const override { return 10; }
 };
 
 class CRowNode : public CMathNode {

@@ -24,20 +24,18 @@ void moveRect(RectLTRB& r, int dx, int dy)
 
 // ---- leaves ------------------------------------------------------------------------------
 
+// A leaf takes the room its glyphs really need at its level's font, so that neighbours
+// never overlap, whatever the size.
 RectLTRB CMathNode::Layout(const RectLTRB& rect)
 {
-    MathTextSize m = MeasureMathText(text_, GetMathFont(level_));
-    const int divisor = NarrowDivisor();
-    if (divisor != 0 && text_.size() == 1)
-        m.width -= MathAHeight() / divisor;
+    const MathLeafMetrics m = MeasureMathLeaf(text_, GetMathFont(level_));
     rect_ = {rect.left, rect.top, rect.left + m.width, rect.top + m.height};
     return rect_;
 }
 
 void CMathNode::DrawTo(QPainter& painter) const
 {
-    DrawMathText(painter, text_, GetMathTextColor(), true, rect_.left, rect_.top, rect_.right,
-                 rect_.bottom, GetMathFont(level_));
+    DrawMathLeaf(painter, text_, GetMathTextColor(), rect_.left, rect_.top, GetMathFont(level_));
 }
 
 // ---- rows --------------------------------------------------------------------------------

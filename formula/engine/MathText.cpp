@@ -120,6 +120,35 @@ MathTextSize MeasureMathText(const QString& text, const QFont* font)
     return size;
 }
 
+MathLeafMetrics MeasureMathLeaf(const QString& text, const QFont* font)
+{
+    if (!font)
+        return {};
+    QFontMetricsF fm(*font, measureDevice());
+    MathLeafMetrics m;
+    m.height = int(fm.lineSpacing());
+    if (text.isEmpty())
+        return m;
+    const QRectF ink = fm.boundingRect(text);
+    const double advance = fm.horizontalAdvance(text);
+    m.inkOffset = int(std::ceil(std::max(0.0, -ink.left()))) + 1;
+    m.width = int(std::ceil(std::max(advance, ink.right()))) + m.inkOffset + 1;
+    return m;
+}
+
+void DrawMathLeaf(QPainter& painter, const QString& text, Color color, int left, int top, const QFont* font)
+{
+    if (!font || text.isEmpty())
+        return;
+    const MathLeafMetrics m = MeasureMathLeaf(text, font);
+    painter.save();
+    painter.setFont(fontForDevice(*font, painter.device()));
+    painter.setPen(color.toQColor());
+    painter.drawText(QRectF(left + m.inkOffset, top, m.width, m.height),
+                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine), text);
+    painter.restore();
+}
+
 int MathAHeight()
 {
     return MeasureMathText(QStringLiteral("A"), GetMathFont(0)).height;

@@ -38,6 +38,18 @@ struct MathTextSize {
 // Width (one extra pixel, truncated) and height (line spacing, truncated) of a text at
 // 96 DPI; (1, 0) without a font.
 MathTextSize MeasureMathText(const QString& text, const QFont* font);
+// The box of a formula leaf: wide enough for both the text's advance and its glyphs' ink
+// (with a pixel of antialiasing either side), so that the glyphs of neighbouring boxes never
+// overlap at any size; the text starts inkOffset pixels inside the box. (1, 0, 0) without a
+// font or text.
+struct MathLeafMetrics {
+    int width = 1;
+    int height = 0;
+    int inkOffset = 0;
+};
+MathLeafMetrics MeasureMathLeaf(const QString& text, const QFont* font);
+// Draws a leaf's text into the box laid out by MeasureMathLeaf at (left, top).
+void DrawMathLeaf(QPainter& painter, const QString& text, Color color, int left, int top, const QFont* font);
 // Height of "A" in the level-0 font: the unit of every vertical rule of the layout.
 int MathAHeight();
 

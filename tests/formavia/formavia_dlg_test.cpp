@@ -271,6 +271,22 @@ TEST_F(FormaviaDlgTest, CalculateWithoutVariablesShowsTheValueAtOnce)
     EXPECT_TRUE(dlg->View()->GetValuesShown());
 }
 
+TEST_F(FormaviaDlgTest, AnUnclosedGroupIsRefusedNotComputed)
+{
+    answer({"x:2"});
+    input(QStringLiteral("y=x+1"));
+    dlg->CalculateButton()->click();
+    ASSERT_TRUE(dlg->View()->GetValuesShown());
+    // The group would take the "+" for its closing fence, and Calculate would show "=2".
+    input(QStringLiteral("y=(x+"));
+    EXPECT_FALSE(dlg->View()->HasFormula());
+    EXPECT_EQ(dlg->View()->LinearError(), QStringLiteral("A \"(\" is not closed."));
+    asked.clear();
+    dlg->CalculateButton()->click();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(dlg->View()->GetValuesShown());
+}
+
 TEST_F(FormaviaDlgTest, CalculateAsksForTheVariablesButNotForY)
 {
     listen();

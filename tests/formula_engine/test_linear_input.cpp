@@ -64,13 +64,9 @@ TEST(LinearInput, TypedTextsAndTheirElementTrees)
         {"x^(-1)", "msup(mi x, mrow(mo -, mn 1))"},
         {"(1/2)x", "mfenced[()](mrow(mfrac(mn 1, mn 2))), mi x"},
         {"1/2x", "mfrac(mn 1, mn 2), mi x"},
-        {"x+1)", "mi x, mo +, mn 1, plain"},
-        {")x", "mi x"},
         {"x!y", "mi x, mi y"},
-        {"(x+1", "mfenced[(1](mrow(mi x, mo +))"},
         {"[a]", "mfenced[[[](mrow()), mi a, plain"},
         {"y=2x+1", "mi y, mo =, mn 2, mi x, mo +, mn 1"},
-        {"sqrt(x", "msqrt(mrow())"},
         {"()", "mfenced[()](mrow())"},
         {"a+/b", "mi a, mfrac(mo +, mi b)"},
     };
@@ -106,6 +102,13 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {"x/)", "Nothing stands after \"/\"."},
         {")^2", "Nothing stands before \"^\"."},
         {"2+!/3", "Nothing stands before \"/\"."},
+        {"y=(x+", "A \"(\" is not closed."},
+        {"(x+1", "A \"(\" is not closed."},
+        {"sqrt(x", "A \"(\" is not closed."},
+        {"((x)", "A \"(\" is not closed."},
+        {"x+1)", "A \")\" has no \"(\"."},
+        {")x", "A \")\" has no \"(\"."},
+        {")x(", "A \")\" has no \"(\"."},
         {"", "The formula is empty."},
         {"    ", "The formula is empty."},
         {"!?", "The formula is empty."},
@@ -189,7 +192,6 @@ TEST(LinearInput, WrittenDocumentIsFormaviaAndImportsToTheSameTree)
         {"x^2+2x+1", "sup(id x, num 2), op +, num 2, id x, op +, num 1"},
         {"sqrt(x)+sin(y)", "sqrt(row(id x)), op +, op sin, fenced[()](row(id y))"},
         {"(a+b)/2", "frac(fenced[()](row(id a, op +, id b)), num 2)"},
-        {"x+1)", "id x, op +, num 1"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(imported(QString::fromUtf8(c.text)), QString::fromUtf8(c.tree)) << c.text;

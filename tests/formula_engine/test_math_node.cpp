@@ -1,4 +1,5 @@
 #include "MathTestUtil.h"
+#include "MathMLImport.h"
 #include "MathText.h"
 
 #include <QImage>
@@ -14,6 +15,12 @@ namespace {
 MathTextSize measure(const QString& t, int level = 0)
 {
     return MeasureMathText(t, GetMathFont(level));
+}
+
+// The width a leaf takes: its advance and its ink.
+int leafWidth(const QString& t, int level = 0)
+{
+    return MeasureMathLeaf(t, GetMathFont(level)).width;
 }
 
 class MathNodeTest : public ::testing::Test {
@@ -42,24 +49,26 @@ TEST_F(MathNodeTest, FactoryMakesEveryKindAndNothingElse)
     EXPECT_EQ(CreateMathNode(-1), nullptr);
 }
 
-TEST_F(MathNodeTest, OneCharacterLeavesAreNarrowed)
+TEST_F(MathNodeTest, LeavesTakeTheRoomOfTheirGlyphs)
 {
     const struct {
         int kind;
         const char* text;
-        int divisor;   // 0: measured width kept
     } cases[] = {
-        {kMathIdentifier, "x", 5}, {kMathNumber, "7", 5}, {kMathOperator, "+", 10},
-        {kMathPlain, "x", 0},      {kMathIdentifier, "sin", 0}, {kMathNumber, "12", 0},
-        {kMathOperator, "==", 0},
+        {kMathIdentifier, "x"}, {kMathNumber, "7"}, {kMathOperator, "+"}, {kMathPlain, "x"},
+        {kMathIdentifier, "sin"}, {kMathNumber, "12"}, {kMathOperator, "=="}, {kMathIdentifier, "f"},
     };
     for (const auto& c : cases) {
         NodePtr n = leaf(c.kind, QString::fromUtf8(c.text));
         const MathTextSize m = measure(n->GetText());
-        const int w = m.width - (c.divisor ? H / c.divisor : 0);
+        const int w = leafWidth(n->GetText());
+        // Never narrower than the text's advance, never much wider.
+        EXPECT_GE(w, m.width) << c.text;
+        EXPECT_LE(w, m.width + 6) << c.text;
         EXPECT_EQ(n->Layout({30, 40, 30, 40}), RectLTRB(30, 40, 30 + w, 40 + m.height)) << c.text;
         EXPECT_EQ(n->GetRect(), RectLTRB(30, 40, 30 + w, 40 + m.height)) << c.text;
     }
+    EXPECT_EQ(leaf(kMathIdentifier, QString())->Layout({5, 6, 5, 6}), RectLTRB(5, 6, 6, 6 + measure("x").height));
 }
 
 TEST_F(MathNodeTest, RowPlacesChildrenEdgeToEdgeWithEqualTops)
@@ -73,7 +82,7 @@ TEST_F(MathNodeTest, RowPlacesChildrenEdgeToEdgeWithEqualTops)
     EXPECT_EQ(a.top, 7);
     EXPECT_EQ(b.top, 7);
     EXPECT_EQ(c.top, 7);
-    EXPECT_EQ(c.Width(), measure("12").width);
+    EXPECT_EQ(c.Width(), leafWidth("12"));
     EXPECT_EQ(rect, RectLTRB(5, 7, c.right, 7 + measure("x").height));
     EXPECT_EQ(r->GetRect(), rect);
 
@@ -97,10 +106,10 @@ TEST_F(MathNodeTest, FractionCentresItsPartsOnTheAxis)
     const RectLTRB rect = f->Layout({100, 200, 100, 200});
     const RectLTRB n = f->AsRow()->Child(0)->GetRect();
     const RectLTRB d = f->AsRow()->Child(1)->GetRect();
-    const int W = measure("1234").width;
+    const int W = leafWidth("1234");
     const int axis = 200 + H / 2;
     EXPECT_EQ(n, RectLTRB(100, axis - measure("1234").height, 100 + W, axis));
-    const int dw = measure("5").width - H / 5;
+    const int dw = leafWidth("5");
     EXPECT_EQ(d.left, 100 + (W - dw) / 2);
     EXPECT_EQ(d.top, axis);
     EXPECT_EQ(rect, RectLTRB(100, n.top, 100 + W, d.bottom));
@@ -109,7 +118,7 @@ TEST_F(MathNodeTest, FractionCentresItsPartsOnTheAxis)
 TEST_F(MathNodeTest, StructuredKindsPlaceTheirChildren)
 {
     const MathTextSize x0 = measure("x"), x1 = measure("x", 1), n1 = measure("2", 1);
-    const int xw = x0.width - H / 5, x1w = x1.width - H / 5, n1w = n1.width - H / 5;
+    const int xw = leafWidth("x"), x1w = leafWidth("x", 1), n1w = leafWidth("2", 1);
 
     {   // square root: 15 pixels for the sign
         NodePtr s = sub(kMathSqrt, id("x"));
@@ -122,7 +131,7 @@ TEST_F(MathNodeTest, StructuredKindsPlaceTheirChildren)
         const RectLTRB rad = r->AsRow()->Child(0)->GetRect();
         const RectLTRB idx = r->AsRow()->Child(1)->GetRect();
         EXPECT_EQ(r->AsRow()->Child(1)->GetLevel(), 1);
-        const int iw = measure("3", 1).width - H / 5;
+        const int iw = leafWidth("3", 1);
         EXPECT_EQ(rad.left, 10 + iw + 15);
         EXPECT_EQ(idx, RectLTRB(20, 20 - x0.height / 4, 20 + iw, 20 - x0.height / 4 + measure("3", 1).height));
         EXPECT_EQ(rect, RectLTRB(idx.left, idx.top, rad.right, rad.bottom));
@@ -332,3 +341,79 @@ TEST_F(MathNodeTest, DrawingUsesTheFormulaColourInsideTheLayout)
 }
 
 } // namespace
+
+namespace {
+
+void collectLeaves(CMathNode* n, std::vector<CMathNode*>& out)
+{
+    if (n->IsLeaf()) {
+        if (!n->GetText().isEmpty())
+            out.push_back(n);
+        return;
+    }
+    for (const auto& c : n->AsRow()->Children())
+        collectLeaves(c.get(), out);
+}
+
+// The drawn pixels of one leaf, as a rectangle in layout coordinates (null when none).
+QRect inkOf(const CMathNode& leaf, const QRect& canvas)
+{
+    QImage img(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-canvas.topLeft());
+        leaf.DrawTo(p);
+    }
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink.translated(canvas.topLeft());
+}
+
+} // namespace
+
+// Every leaf's glyphs lie inside its box and no two boxes overlap, so neighbouring glyphs
+// ("y" and "=", an exponent and the "-" after it) never touch, at every size offered.
+TEST(MathLayoutPixels, GlyphsStayInsideTheirBoxesAtEverySize)
+{
+    const char* formulas[] = {"y=x^2-2x+1", "y=(a+b)/2-f", "sqrt(x+1)-y^3", "W=mgh+1/2mv^2", "y=sin(x)+7"};
+    for (int size = 14; size <= 44; ++size) {
+        ASSERT_TRUE(CreateMathFonts(float(size)));
+        for (const char* text : formulas) {
+            LinearFormula parsed;
+            ASSERT_TRUE(ParseLinearFormula(QString::fromUtf8(text), parsed)) << text;
+            FormulaRecord record;
+            ASSERT_TRUE(ParseMathML(WriteMathMLDocument(*parsed.root), record)) << text;
+            record.Layout(20, 20, 20);
+            std::vector<CMathNode*> leaves;
+            collectLeaves(record.GetRoot(), leaves);
+            ASSERT_GE(leaves.size(), 4u) << text;
+            const QRect canvas = record.GetRoot()->GetRect().toQRect().adjusted(-40, -40, 40, 40);
+            for (size_t i = 0; i < leaves.size(); ++i) {
+                const RectLTRB& r = leaves[i]->GetRect();
+                const QRect box(r.left, r.top, r.Width(), r.Height());
+                const QRect ink = inkOf(*leaves[i], canvas);
+                ASSERT_FALSE(ink.isNull()) << text << " " << leaves[i]->GetText().toStdString();
+                EXPECT_TRUE(box.contains(ink)) << text << " at " << size << ": \"" << leaves[i]->GetText().toStdString()
+                                               << "\" drawn at x " << ink.left() << ".." << ink.right() << ", y "
+                                               << ink.top() << ".." << ink.bottom() << " in its box x " << box.left()
+                                               << ".." << box.right() << ", y " << box.top() << ".." << box.bottom();
+                for (size_t j = i + 1; j < leaves.size(); ++j) {
+                    const RectLTRB& o = leaves[j]->GetRect();
+                    const QRect other(o.left, o.top, o.Width(), o.Height());
+                    EXPECT_FALSE(box.intersects(other))
+                        << text << " at " << size << ": \"" << leaves[i]->GetText().toStdString() << "\" and \""
+                        << leaves[j]->GetText().toStdString() << "\"";
+                }
+            }
+        }
+    }
+    CreateMathFonts(16);
+}
