@@ -249,8 +249,11 @@ void CFormaviaDlg::OnBnClickedCalculate()
             values = entered;
     }
     record.SetVariableValues(values);
-    if (record.Calculate())
-        view_->SetValuesShown(true);
+    // A failed calculation shows no value at all: an earlier result next to this formula
+    // would read as its value.
+    const bool ok = record.Calculate();
+    view_->SetValuesShown(ok);
+    view_->SetCalculationError(ok ? QString() : QStringLiteral("The formula cannot be calculated."));
     OnRedraw();
 }
 

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 QRect frameRect(const RectLTRB& r)
@@ -64,6 +66,14 @@ void CFormulaView::Draw(QPainter& painter) const
                          linearError_);
         painter.restore();
     }
+    if (HasFormula() && !valuesShown_ && !calculationError_.isEmpty()) {
+        const RectLTRB f = record_->GetRoot()->GetRect();
+        painter.save();
+        painter.setPen(QColor(Qt::black));
+        painter.drawText(QRect(rect_.left + 10, f.bottom + 10, rect_.Width() - 20, std::max(0, rect_.bottom - f.bottom - 20)),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, calculationError_);
+        painter.restore();
+    }
     if (highlighted_) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -80,6 +90,7 @@ void CFormulaView::SetMathML(const QString& text)
     highlighted_ = nullptr;
     valuesShown_ = 0;
     linearError_.clear();
+    calculationError_.clear();
     record_ = std::make_unique<FormulaRecord>();
     ParseMathML(text, *record_);
     Layout();

@@ -45,6 +45,10 @@ public:
     Color GetBackground() const { return background_; }
     // Why the last typed text gave no formula; empty when it gave one.
     const QString& LinearError() const { return linearError_; }
+    // Why the last calculation gave no value, shown under the formula; empty after a
+    // successful one or a new formula.
+    const QString& CalculationError() const { return calculationError_; }
+    void SetCalculationError(const QString& text) { calculationError_ = text; }
 
 private:
     std::unique_ptr<FormulaRecord> record_;
@@ -54,4 +58,5 @@ private:
     Color background_{0xFFFFFFFFu};
     int valuesShown_ = 0;
     QString linearError_;
+    QString calculationError_;
 };

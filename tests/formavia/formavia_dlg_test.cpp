@@ -301,7 +301,7 @@ TEST_F(FormaviaDlgTest, CalculateAsksForTheVariablesButNotForY)
     EXPECT_EQ(frames.size(), 1u);
 }
 
-TEST_F(FormaviaDlgTest, CancelledValuesLeaveTheFlagAsItWas)
+TEST_F(FormaviaDlgTest, FailedCalculationShowsNoValueButWhy)
 {
     answer({"x:9"}, false);
     input(QStringLiteral("x+1"));
@@ -309,14 +309,26 @@ TEST_F(FormaviaDlgTest, CancelledValuesLeaveTheFlagAsItWas)
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(dlg->View()->GetValuesShown());
     EXPECT_FALSE(record()->HasResult());
+    EXPECT_EQ(dlg->View()->CalculationError(), QStringLiteral("The formula cannot be calculated."));
 
     answer({"x:2"});
     dlg->CalculateButton()->click();
     EXPECT_TRUE(dlg->View()->GetValuesShown());
+    EXPECT_TRUE(dlg->View()->CalculationError().isEmpty());
     EXPECT_FLOAT_EQ(record()->GetValue(), 3.0f);
+    // Cancelled values: the earlier "=3" would read as this calculation's value.
     answer({}, false);
     dlg->CalculateButton()->click();
-    EXPECT_TRUE(dlg->View()->GetValuesShown());
+    EXPECT_FALSE(dlg->View()->GetValuesShown());
+    EXPECT_FALSE(dlg->View()->CalculationError().isEmpty());
+
+    // A formula the evaluator cannot reduce: no value, the reason instead.
+    answer({"x:2"});
+    input(QStringLiteral("y=x+"));
+    EXPECT_TRUE(dlg->View()->CalculationError().isEmpty()) << "a new formula starts clean";
+    dlg->CalculateButton()->click();
+    EXPECT_FALSE(dlg->View()->GetValuesShown());
+    EXPECT_EQ(dlg->View()->CalculationError(), QStringLiteral("The formula cannot be calculated."));
 }
 
 TEST_F(FormaviaDlgTest, CalculateAndCurveWithoutAFormulaDoNothing)
