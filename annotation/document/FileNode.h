@@ -189,6 +189,7 @@ public:
     Color GetPenColor() const { return penColor_; }
     Color GetFillColor() const { return fillColor_; }
     const FontSpec& GetTextFont() const { return textFont_; }
+    void SetTextFont(const FontSpec& font) { textFont_ = font; }
     void SetStampImage(const QImage* image);
     const QImage* GetStampImage() const { return stampImage_.get(); }
 

@@ -15,6 +15,10 @@
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "PathUtils.h"
+#include "PenPopup.h"
+#include "FontSettingDlg.h"
+#include "MainMenuDlg.h"
+#include "PopupInterfaces.h"
 #include "TipPopDlg.h"
 #include "TrailList.h"
 #include "VirEdit.h"
@@ -132,6 +136,13 @@ CTessaroDlg::~CTessaroDlg()
     m_boardKeys.reset();
     RemoveTrayIcon();
     m_dragHelper.reset();
+    // The popups call into the document: they go before it does.
+    delete m_lineWidthDlg.data();
+    delete m_transparencyDlg.data();
+    delete m_lineStyleDlg.data();
+    delete m_colorDlg.data();
+    delete m_mainMenu.data();
+    delete m_fontDlg.data();
     delete m_mainToolBar.data();
     m_endpoint.reset();
 }

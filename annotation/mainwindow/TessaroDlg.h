@@ -2,7 +2,9 @@
 // The annotation program's main window: a caption-less window covering the primary screen
 // that is at once the view and the open document. Its code is spread by concern:
 // TessaroDlg.cpp (life from start-up to exit, window services), TessaroInput.cpp (mouse and
-// touch), TessaroTimers.cpp (timers, settings, autosave).
+// touch), TessaroTimers.cpp (timers, settings, autosave), TessaroFunctions.cpp (function
+// buttons and the main menu), TessaroPopups.cpp (popups, fonts, file dialogs) and
+// TessaroPrograms.cpp (outside programs, help, the board/desktop toggle).
 
 #include "DocumentServices.h"
 #include "DragImageHelper.h"
@@ -10,6 +12,9 @@
 #include "FileNode.h"
 #include "IntRingBuffer.h"
 #include "BoardKeyReader.h"
+#include "FontSettingDlg.h"
+#include "MainMenuDlg.h"
+#include "PenPopup.h"
 #include "Settings.h"
 #include "StartupServices.h"
 #include "TitleTip.h"
@@ -35,6 +40,7 @@ class LassoPath;
 class QTouchEvent;
 class MessageEndpoint;
 class QSystemTrayIcon;
+struct FunctionAction;
 
 // Timer ids of the main window.
 enum TessaroTimer {
@@ -153,6 +159,56 @@ public:
     void OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y) override;
     // Messages from other programs; the board events and hand-overs are served elsewhere.
     virtual int32_t OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload);
+
+    // ---- function buttons, menus and popups ----
+    // One function id: a tool, page, colour, popup, program or command. Ids without an
+    // action, and shown-only ones while the window is hidden, do nothing. Returns 0.
+    int OnFunctionButton(int id);
+    // The dispatch: one row per function id.
+    static const std::vector<FunctionAction>& FunctionTable();
+    void OnMenu(int menuTag, int itemId) override;
+    void ChangeLanguage(const QString& name);
+    // Raises the running program's window, else starts the file of the program folder.
+    void LaunchToolProgram(const QString& fileName);
+    void LaunchRecorder();
+    void ShowHelp();
+    void ToggleBoardDesktop();
+    void SaveNotesToOffice();
+    void SetEraserSize(int edge);
+    void SetCoverImage();
+    void TakeWebcamPhoto();
+    void RefreshResourcePanel();
+    void ShowFontDialog();
+    void ShowAboutBox();
+    // Open asks to save a modified document first; true when a document was opened.
+    bool OpenDocument();
+    // The text font of new text and of the open editor.
+    void SetFontFamily(const QString& family);
+    void SetFontSize(float size);
+    void SetFontBold(int on);
+    void SetFontItalic(int on);
+    QStringList AskObjectFiles(const QString& folder, const QString& filter) override;
+    QStringList AskBackgroundFiles(const QString& folder, const QString& filter) override;
+    // The point below a toolbar button where its popup's top middle goes.
+    QPoint PointBelowButton(int buttonId) const;
+    void ShowBelowButton(QWidget* popup, int buttonId);
+    // Makes the popup of a function id on first use and shows it below its button.
+    void ShowPopup(int functionId);
+    CPenPopup* LineWidthPopup() const { return m_lineWidthDlg; }
+    CPenPopup* TransparencyPopup() const { return m_transparencyDlg; }
+    CPenPopup* LineStylePopup() const { return m_lineStyleDlg; }
+    CPenPopup* ColorPopup() const { return m_colorDlg; }
+    CMainMenuDlg* MainMenu() const { return m_mainMenu; }
+    CFontSettingDlg* FontDialog() const { return m_fontDlg; }
+    IPenAttributes* PenAttributes();
+    ITextFontHost* TextFontHost();
+    // Multi-select file dialogs: (folder, Qt filter) -> the chosen files.
+    static void SetFilesDialogHook(std::function<QStringList(const QString&, const QString&)> hook);
+    // The system colour dialog: true and the colour on OK.
+    static void SetColorDialogHook(std::function<bool(Color&)> hook);
+    // Starting a program file and opening a file with the desktop: true when it started.
+    static void SetStartProgramHook(std::function<bool(const QString&)> hook);
+    static void SetOpenFileHook(std::function<bool(const QString&)> hook);
 
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
@@ -275,4 +331,13 @@ private:
     std::unique_ptr<IHWRecognizer> m_recognizer;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;
+    // Popups and tool windows of the function buttons, made on first use and kept.
+    QPointer<CPenPopup> m_lineWidthDlg;
+    QPointer<CPenPopup> m_transparencyDlg;
+    QPointer<CPenPopup> m_lineStyleDlg;
+    QPointer<CPenPopup> m_colorDlg;
+    QPointer<CMainMenuDlg> m_mainMenu;
+    QPointer<CFontSettingDlg> m_fontDlg;
+    std::unique_ptr<IPenAttributes> m_penAttributes;
+    std::unique_ptr<ITextFontHost> m_fontHost;
 };

@@ -96,6 +96,7 @@ bool CTessaroDlg::event(QEvent* e)
     }
     if (e->type() == FunctionButtonEvent::eventType()) {
         e->accept();
+        OnFunctionButton(static_cast<FunctionButtonEvent*>(e)->id());
         return true;
     }
     return QWidget::event(e);

@@ -18,6 +18,14 @@ enum class SkinImage {
     PageLink,
     Animation,
     StartPage,
+    LineWidthPopup,
+    TransparencyPopup,
+    SliderThumb,
+    LineStylePopup,
+    LineCapPopup,
+    ColorPopup,
+    About,
+    Cover,
 };
 
 struct GeneratedImage {
@@ -52,7 +60,21 @@ inline constexpr GeneratedImage kGeneratedImages[] = {
     {SkinImage::PageLink, "PageLinker.png", 40, 40},
     {SkinImage::Animation, "Animation.png", 50, 50},
     {SkinImage::StartPage, "StartPageLogo.png", 1280, 720},
+    // Pen popups at the size their cells are laid out in: the width and transparency
+    // presets end at (201, 91), the style rows at (124, 194), the colour cells at (244, 170).
+    {SkinImage::LineWidthPopup, "LineWidthDlg.png", 214, 100},
+    {SkinImage::TransparencyPopup, "TransparenceDlg.png", 214, 100},
+    {SkinImage::SliderThumb, "Slider.png", 14, 24},
+    {SkinImage::LineStylePopup, "LineStyleDlg.png", 131, 200},
+    {SkinImage::LineCapPopup, "LineCapDlg.png", 131, 200},
+    {SkinImage::ColorPopup, "ColorDlg.png", 256, 180},
+    // The about box's whole face, and the pattern of new covers (a BMP, as it is named).
+    {SkinImage::About, "AboutDlg.png", 420, 260},
+    {SkinImage::Cover, "Cover.bmp", 64, 64},
 };
+
+// The help file written into the program folder.
+inline constexpr const char* kGeneratedHelp = "Help.pdf";
 
 // The layout files written next to the "Icon" folder.
 inline constexpr const char* kGeneratedLayouts[] = {"MainToolBar.xml", "FunSet.xml"};

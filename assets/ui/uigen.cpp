@@ -35,7 +35,8 @@ using uigen::Rounded;
 bool SaveImage(const QImage& image, const QString& path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    const char* format = path.endsWith(QLatin1String(".bmp")) ? "BMP" : "PNG";
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
         std::fprintf(stderr, "uigen: cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -212,6 +213,14 @@ QImage Draw(const GeneratedImage& entry)
     case SkinImage::PageLink: return uigen::PageLinkIcon(w, h);
     case SkinImage::Animation: return uigen::AnimationIcon(w, h);
     case SkinImage::StartPage: return uigen::StartPagePicture(w, h);
+    case SkinImage::LineWidthPopup: return uigen::LineWidthSkin(w, h);
+    case SkinImage::TransparencyPopup: return uigen::TransparencySkin(w, h);
+    case SkinImage::SliderThumb: return uigen::SliderThumb(w, h);
+    case SkinImage::LineStylePopup: return uigen::LineStyleSkin(w, h);
+    case SkinImage::LineCapPopup: return uigen::LineCapSkin(w, h);
+    case SkinImage::ColorPopup: return uigen::ColorSkin(w, h);
+    case SkinImage::About: return uigen::AboutPicture(w, h);
+    case SkinImage::Cover: return uigen::CoverPattern(w, h);
     }
     return {};
 }
@@ -252,5 +261,6 @@ int main(int argc, char** argv)
     }
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[0]), ToolBarLayout());
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[1]), FunctionSet());
+    ok &= uigen::WriteHelp(ui + QStringLiteral("/../") + QLatin1String(kGeneratedHelp));
     return ok ? 0 : 1;
 }

@@ -36,5 +36,16 @@ QImage LinkMark(int w, int h);
 QImage PageLinkIcon(int w, int h);
 QImage AnimationIcon(int w, int h);
 QImage StartPagePicture(int w, int h);
+QImage LineWidthSkin(int w, int h);
+QImage TransparencySkin(int w, int h);
+QImage SliderThumb(int w, int h);
+QImage LineStyleSkin(int w, int h);
+QImage LineCapSkin(int w, int h);
+QImage ColorSkin(int w, int h);
+QImage AboutPicture(int w, int h);
+QImage CoverPattern(int w, int h);
+
+// The help file of the function tips, as PDF.
+bool WriteHelp(const QString& path);
 
 } // namespace uigen

@@ -88,6 +88,16 @@ TEST(GeneratedAssets, EveryButtonPictureIsThere)
     }
 }
 
+// Help opens this file when no compiled help exists: a PDF listing the function tips.
+TEST(GeneratedAssets, HelpFileListsTheFunctions)
+{
+    QFile file(GetModuleFolder() + QLatin1Char('/') + QLatin1String(kGeneratedHelp));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_GT(bytes.size(), 2000);
+}
+
 // The message box takes its height from the background and puts its buttons at 60: the
 // buttons must fit inside the box, and the nine-grid borders (10 and 5) inside the skins.
 TEST(GeneratedAssets, MessageBoxSkinsFitTheLayout)

@@ -1,0 +1,50 @@
+#pragma once
+// Commands whose target is not built yet: each does nothing (or only its built part) until
+// the target exists and the command is wired. The list only shrinks; a test keeps it honest.
+
+enum class CommandSource {
+    FunctionButton,   // a function id of the toolbars
+    MainMenu,         // an item of the main menu
+    BoardEvent,       // a board event code
+    Step,             // one step of a function id that otherwise acts
+};
+
+struct PendingCommand {
+    CommandSource source;
+    int id;
+    const char* waitsFor;
+};
+
+inline constexpr PendingCommand kPendingCommands[] = {
+    {CommandSource::FunctionButton, 68, "table dialog"},
+    {CommandSource::FunctionButton, 69, "chart dialog"},
+    {CommandSource::FunctionButton, 321, "table combination"},
+    {CommandSource::FunctionButton, 131, "resource panel"},
+    {CommandSource::BoardEvent, 821, "resource panel"},
+    {CommandSource::BoardEvent, 900, "resource panel"},
+    {CommandSource::FunctionButton, 84, "screen-capture toolbar"},
+    {CommandSource::FunctionButton, 95, "webcam"},
+    {CommandSource::FunctionButton, 160, "screen capture"},
+    {CommandSource::FunctionButton, 161, "screen capture"},
+    {CommandSource::FunctionButton, 162, "screen capture"},
+    {CommandSource::FunctionButton, 163, "screen capture"},
+    {CommandSource::FunctionButton, 164, "screen capture"},
+    {CommandSource::Step, 137, "speech"},
+    {CommandSource::FunctionButton, 130, "office export"},
+    {CommandSource::MainMenu, 103, "import"},
+    {CommandSource::MainMenu, 104, "page image export"},
+    {CommandSource::MainMenu, 106, "export"},
+    {CommandSource::MainMenu, 107, "printing"},
+    {CommandSource::MainMenu, 108, "printing"},
+    {CommandSource::MainMenu, 109, "mail"},
+    {CommandSource::MainMenu, 115, "user dialog"},
+    {CommandSource::Step, 122, "custom-key bar"},
+};
+
+constexpr bool IsPendingCommand(CommandSource source, int id)
+{
+    for (const PendingCommand& c : kPendingCommands)
+        if (c.source == source && c.id == id)
+            return true;
+    return false;
+}

@@ -1,0 +1,146 @@
+// Outside programs, help, the about box and the switch between the board and the desktop.
+#include "TessaroDlg.h"
+
+#include "AboutDlg.h"
+#include "BaseHelpers.h"
+#include "Erasers.h"
+#include "Folders.h"
+#include "Language.h"
+#include "MainToolBar.h"
+#include "TopLevelWindows.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+std::function<bool(const QString&)>& StartProgramHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+std::function<bool(const QString&)>& OpenFileHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
+bool StartProgram(const QString& path)
+{
+    if (StartProgramHook())
+        return StartProgramHook()(path);
+    const QFileInfo file(path);
+    // A missing or unusable tool fails silently.
+    if (!file.isFile() || !file.isExecutable())
+        return false;
+    return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
+}
+
+bool OpenFile(const QString& path)
+{
+    if (OpenFileHook())
+        return OpenFileHook()(path);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
+void CTessaroDlg::SetStartProgramHook(std::function<bool(const QString&)> hook)
+{
+    StartProgramHook() = std::move(hook);
+}
+void CTessaroDlg::SetOpenFileHook(std::function<bool(const QString&)> hook)
+{
+    OpenFileHook() = std::move(hook);
+}
+
+void CTessaroDlg::LaunchToolProgram(const QString& fileName)
+{
+    // The running program's window carries the file's own name.
+    const QString title = QFileInfo(fileName).fileName();
+    if (RaiseWindowByTitle(title))
+        return;
+    StartProgram(ProgramFolder() + QLatin1Char('/') + fileName);
+}
+
+void CTessaroDlg::LaunchRecorder()
+{
+    LaunchToolProgram(QStringLiteral("ToolBox/Recorder/Inkora Recorder"));
+}
+
+void CTessaroDlg::ShowHelp()
+{
+    const QString language = GetLangFilePath();
+    if (language.size() > 4) {
+        const QString chm = language.left(language.size() - 4) + QStringLiteral(".chm");
+        if (QFileInfo(chm).isFile()) {
+            OpenFile(chm);
+            return;
+        }
+    }
+    const QString english = ProgramFolder() + QStringLiteral("/English.chm");
+    if (QFileInfo(english).isFile()) {
+        OpenFile(english);
+        return;
+    }
+    OpenFile(ProgramFolder() + QStringLiteral("/Help.pdf"));
+}
+
+void CTessaroDlg::ShowAboutBox()
+{
+    CAboutDlg about(this);
+    about.DoModal();
+}
+
+void CTessaroDlg::ToggleBoardDesktop()
+{
+    if (!m_mainToolBar)
+        return;
+    m_mainToolBar->ToggleAutoHide();
+    if (m_mainToolBar->IsAutoHide()) {
+        // Back on the board: ReturnPage 0 keeps the page, 1 and 2 add one. An unknown value
+        // keeps the page too: the bar in board state over no board would strand the user.
+        ReturnToBoard();
+        return;
+    }
+    OnPageChanged();
+    hide();
+    m_mainToolBar->show();
+    m_mainToolBar->raise();
+    m_mainToolBar->activateWindow();
+    m_mainToolBar->setFocus();
+}
+
+void CTessaroDlg::SaveNotesToOffice()
+{
+    // Waits for the office export: no edited document can be found yet.
+}
+
+void CTessaroDlg::SetEraserSize(int edge)
+{
+    if (!m_eraser)
+        m_eraser = std::make_unique<EraserRect>(this);
+    m_eraser->SetSize(edge);
+}
+
+void CTessaroDlg::SetCoverImage()
+{
+    const std::unique_ptr<QImage> cover = LoadImageFromFile(ProgramFolder() + QStringLiteral("/UI/Icon/Cover.bmp"));
+    if (cover && !cover->isNull()) {
+        SetStampImage(cover.get());
+        return;
+    }
+    ChooseStampImage(0);
+}
+
+void CTessaroDlg::TakeWebcamPhoto()
+{
+    // Waits for the webcam service.
+}
+
+void CTessaroDlg::RefreshResourcePanel()
+{
+    // Without a resource panel there is nothing to refresh.
+}
