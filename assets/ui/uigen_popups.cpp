@@ -289,13 +289,13 @@ QImage AboutPicture(int w, int h)
     g.translate(30, 40);
     DrawLogoMark(g);
     g.restore();
-    QFont title(QStringLiteral("Liberation Sans"));
+    QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(40);
     title.setBold(true);
     g.setFont(title);
     g.setPen(kInk);
     g.drawText(QRectF(110, 40, w - 130, 64), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Inkora"));
-    QFont body(QStringLiteral("Liberation Sans"));
+    QFont body(QStringLiteral("DejaVu Sans"));
     body.setPixelSize(15);
     g.setFont(body);
     g.drawText(QRectF(30, 130, w - 60, 80), Qt::AlignLeft | Qt::TextWordWrap,
@@ -331,10 +331,10 @@ bool WriteHelp(const QString& path)
     QPainter g;
     if (!g.begin(&pdf))
         return false;
-    QFont heading(QStringLiteral("Liberation Sans"));
+    QFont heading(QStringLiteral("DejaVu Sans"));
     heading.setPixelSize(20);
     heading.setBold(true);
-    QFont body(QStringLiteral("Liberation Sans"));
+    QFont body(QStringLiteral("DejaVu Sans"));
     body.setPixelSize(11);
     const int pageHeight = 842, margin = 50;
     int y = margin;
