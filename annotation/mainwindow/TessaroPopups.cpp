@@ -2,6 +2,7 @@
 // document's multi-select file dialogs.
 #include "TessaroDlg.h"
 
+#include "Clock.h"
 #include "ColorPopup.h"
 #include "FileFilters.h"
 #include "FontSettingDlg.h"
@@ -125,7 +126,10 @@ QPoint CTessaroDlg::PointBelowButton(int buttonId) const
 void CTessaroDlg::ShowBelowButton(QWidget* popup, int buttonId)
 {
     const QPoint at = PointBelowButton(buttonId);
-    const QPoint origin = CPenPopup::OriginBelow(at, popup->width());
+    QPoint origin = CPenPopup::OriginBelow(at, popup->width());
+    // A button near the screen's edge must not push half of its popup off the screen.
+    const QSize screen = ScreenSize();
+    origin.setX(std::max(0, std::min(origin.x(), screen.width() - popup->width())));
     popup->move(origin);
     popup->show();
     popup->raise();

@@ -398,6 +398,22 @@ TEST_F(DispatchTest, MainMenuItems)
     }
 }
 
+TEST_F(DispatchTest, ChangeLanguageRebuildsTheOpenMainMenu)
+{
+    QFile lang(root + "/prog/Test.lng");
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    lang.write("[Language]\nLanguage=1036\n\n[Text]\n171=Nouveau fichier\n");
+    lang.close();
+    CTessaroDlg& w = StartShown();
+    w.OnFunctionButton(170);
+    ASSERT_NE(w.MainMenu(), nullptr);
+    ASSERT_NE(w.MainMenu()->FindItem(101), nullptr);
+    EXPECT_EQ(w.MainMenu()->FindItem(101)->text, "New File");
+    w.ChangeLanguage("Test");
+    EXPECT_EQ(w.MainMenu()->FindItem(101)->text, "Nouveau fichier");
+    EXPECT_TRUE(GetLangFilePath().endsWith("Test.lng"));
+}
+
 // ---- the pending list ----
 
 // Every id of the function table and every main-menu item either acts or waits in the
@@ -462,11 +478,16 @@ TEST_F(DispatchTest, PopupsOpenBelowTheirButtonsAndStayMadeOnce)
         ASSERT_FALSE(button.IsRectEmpty());
         const QRect g = popup->geometry();
         EXPECT_EQ(g.top(), bar.top + button.bottom);
-        EXPECT_EQ(g.left() + g.width() / 2, bar.left + (button.left + button.right) / 2);
+        const int centred = bar.left + (button.left + button.right) / 2 - g.width() / 2;
+        EXPECT_EQ(g.left(), std::clamp(centred, 0, 800 - g.width()));
         popup->hide();
         w.OnFunctionButton(id);
         EXPECT_EQ(PopupOf(w, id), popup);
     }
+    // The menu button sits near the screen's left edge: its menu starts at the edge.
+    w.MainToolBar()->MoveWindow(RectLTRB(0, 0, 375, 88));
+    w.OnFunctionButton(170);
+    EXPECT_EQ(w.MainMenu()->geometry().left(), 0);
 }
 
 TEST_F(DispatchTest, TransparencyPresetsGiveTheDocumentsAlpha)
