@@ -221,6 +221,78 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown";
 }
 
+int GreenPixels(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.green() > 150 && c.red() < 90 && c.blue() < 120)
+                ++n;
+        }
+    return n;
+}
+
+// A new user widens the pen and picks green from the toolbar's popups, then draws.
+TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
+{
+    Start(inkora);
+    const qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    // The toolbar is the small window titled after the program.
+    qulonglong bar = 0;
+    for (QDeadlineTimer wait(10000); !bar && !wait.hasExpired(); Pause(100)) {
+        for (const QString& id : Xdotool({"search", "--onlyvisible", "--pid", QString::number(inkora.processId()),
+                                          "--name", "^Inkora$"})
+                                     .split('\n', Qt::SkipEmptyParts))
+            if (Xdotool({"getwindowgeometry", id}).contains("Geometry: 375x88"))
+                bar = id.toULongLong();
+    }
+    ASSERT_NE(bar, 0u) << "no toolbar";
+    int barX = 0, barY = 0;
+    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(bar)}).split('\n')) {
+        if (line.startsWith("X="))
+            barX = line.mid(2).toInt();
+        if (line.startsWith("Y="))
+            barY = line.mid(2).toInt();
+    }
+    auto click = [](int x, int y) {
+        Xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+        Pause(500);
+    };
+    // Width button (right end, top row), then the preset 15; its popup's top middle is
+    // below the button.
+    Xdotool({"windowraise", QString::number(bar)});
+    Pause(300);
+    const int buttonX = barX + 309;
+    click(buttonX, barY + 26);
+    click(buttonX - 107 + 154, barY + 42 + 75);
+    // Colour button (bottom row), then the green swatch of the pen half.
+    Xdotool({"windowraise", QString::number(bar)});
+    Pause(300);
+    click(buttonX, barY + 62);
+    click(buttonX - 128 + 64, barY + 78 + 68);
+
+    const QRect area(550, 450, 500, 250);
+    Xdotool({"mousemove", "600", "550", "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i) {
+        Pause(30);
+        Xdotool({"mousemove", QString::number(600 + i * 25), "560"});
+    }
+    Xdotool({"mouseup", "1"});
+    QImage shot;
+    for (QDeadlineTimer wait(5000); !wait.hasExpired();) {
+        Pause(200);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (GreenPixels(shot, area) > 3000)
+            break;
+    }
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_popups.png"));
+    // A 400-pixel stroke 15 wide, where the default pen (2 wide, red) leaves about 800.
+    EXPECT_GT(GreenPixels(shot, area), 3000);
+    EXPECT_LT(RedPixels(shot, area), 100);
+}
+
 TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
 {
     if (!OnX())
