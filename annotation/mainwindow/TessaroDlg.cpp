@@ -304,7 +304,12 @@ void CTessaroDlg::CreateToolBars()
         m_mainToolBar = new CMainToolBar(this, this);
         m_mainToolBar->OnInitDialog();
     }
-    m_mainToolBar->show();
+    // A window manager keeps the bar above this window only when this window is there
+    // when the bar is mapped: on X, before this window shows, the bar waits for it.
+    if (isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        m_mainToolBar->show();
+    else
+        m_toolBarWaitsForWindow = true;
 }
 
 void CTessaroDlg::ExitApplication()
@@ -332,11 +337,50 @@ void CTessaroDlg::ExitApplication()
 void CTessaroDlg::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    // Without a window manager the window shown last is on top: lift the tool windows.
-    QTimer::singleShot(0, this, [this] {
-        if (m_mainToolBar && m_mainToolBar->isVisible())
-            m_mainToolBar->raise();
-    });
+    // Once this window is mapped: the toolbar that waited for it shows, and tool windows
+    // mapped while it was hidden are mapped again to be kept above it.
+    QTimer::singleShot(0, this, [this] { RestackToolWindows(); });
+}
+
+void CTessaroDlg::RestackToolWindows()
+{
+    if (!isVisible())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    // Shown, or mapped again, without taking the keyboard from the window that has it.
+    auto showQuietly = [](QWidget* w) {
+        const bool quiet = w->testAttribute(Qt::WA_ShowWithoutActivating);
+        w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        w->show();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    };
+    if (m_toolBarWaitsForWindow && m_mainToolBar) {
+        m_toolBarWaitsForWindow = false;
+        showQuietly(m_mainToolBar);
+    }
+    // Only an X server may have a window manager that stacks by owner, and it forgets the
+    // owner of a window while the owner is unmapped.
+    const bool remap = m_hiddenSinceShown && QGuiApplication::platformName() == QLatin1String("xcb");
+    m_hiddenSinceShown = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        // Tool windows only: dialogs may be running modally, popups have no window manager.
+        if (w == this || !w->isVisible() || w->windowType() != Qt::Tool || !IsProgramWindow(w))
+            continue;
+        if (remap) {
+            w->hide();
+            showQuietly(w);
+        } else {
+            w->raise();
+        }
+    }
+    if (active && active->isVisible() && QApplication::activeWindow() != active)
+        active->activateWindow();
+}
+
+void CTessaroDlg::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    m_hiddenSinceShown = true;
 }
 
 void CTessaroDlg::closeEvent(QCloseEvent* e)

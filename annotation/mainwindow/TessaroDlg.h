@@ -251,9 +251,12 @@ public:
     static void SetBoardKeySource(std::function<std::unique_ptr<IHidBackend>()> source);
     BoardKeyReader* BoardKeys() const { return m_boardKeys.get(); }
     void RegisterRawBoardInput();
+    // Maps the shown tool windows of this window again, so they stay above it.
+    void RestackToolWindows();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     bool IsProgramWindow(const QObject* object) const;
@@ -262,6 +265,8 @@ private:
     CIntRingBuffer m_keyRing{15};
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down
     std::unique_ptr<BoardKeyReader> m_boardKeys;
+    bool m_toolBarWaitsForWindow = false;
+    bool m_hiddenSinceShown = false;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -251,7 +251,14 @@ void CMainToolBar::OnPollTimer()
     if (!probe || !probe())
         return;
     raise();
-    OnWatchTick();
+    CMyDialogEx::OnWatchTick();
+}
+
+void CMainToolBar::OnWatchTick()
+{
+    if (m_state == 1)
+        return;
+    CMyDialogEx::OnWatchTick();
 }
 
 void CMainToolBar::mousePressEvent(QMouseEvent* e)

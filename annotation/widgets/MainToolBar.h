@@ -66,6 +66,8 @@ public:
 
     // The poll of the main toolbar (1000 ms), callable by tests.
     void OnPollTimer();
+    // In board state the bar docks at an edge but never slides away.
+    void OnWatchTick() override;
     // Whether a presentation slide show is on screen; none is known on this platform.
     static void SetSlideShowProbe(std::function<bool()> probe);
 

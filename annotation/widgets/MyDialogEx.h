@@ -46,7 +46,7 @@ public:
     // Pointer over a docked window: start watching and slide in.
     void OnHoverDocked();
     // Timer handlers, callable by tests.
-    void OnWatchTick();
+    virtual void OnWatchTick();
     void OnSlideTick();
 
     void SetCursorSource(std::function<QPoint()> source) { m_cursor = std::move(source); }

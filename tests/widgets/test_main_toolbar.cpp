@@ -357,3 +357,30 @@ TEST(GeneratedToolBar, EveryFixedButtonPostsItsId)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolBarFixture, InBoardStateTheDockedBarNeverSlidesAway)
+{
+    CMainToolBar bar(nullptr, &receiver);
+    bar.OnInitDialog();
+    bar.show();
+    QPoint cursor(200, 300);
+    bar.SetCursorSource([&] { return cursor; });
+    bar.BeginWindowDrag(cursor);
+    bar.DragWindowTo({200, 10});
+    bar.EndWindowDrag();
+    ASSERT_EQ(bar.GetEdge(), 2);
+    ASSERT_TRUE(bar.IsAutoHide());
+    const RectLTRB docked = bar.GetWindowRect();
+    // The pointer comes over the bar, then leaves it far behind.
+    bar.OnHoverDocked();
+    cursor = QPoint(700, 600);
+    bar.OnWatchTick();
+    for (int i = 0; i < 15; ++i)
+        bar.OnSlideTick();
+    EXPECT_EQ(bar.GetWindowRect(), docked);
+    EXPECT_EQ(bar.GetWindowRect().top, -20);
+}
+
+} // namespace
