@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +22,7 @@ QString g_tempOverride;
 QString g_tempCached;
 QString g_runtimeOverride;
 QString g_runtimeCached;
+QString g_stateHomeOverride;
 
 QString withoutTrailingSlash(QString s)
 {
@@ -37,35 +39,98 @@ bool isOwnDirectory(const QByteArray& path, struct stat& st)
     return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
+QString homeFolder()
+{
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty() && home.startsWith('/'))
+        return withoutTrailingSlash(QFile::decodeName(home));
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return withoutTrailingSlash(QFile::decodeName(QByteArray(pw->pw_dir)));
+    return QString();
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else the home's
+// default; empty without a home.
+QString xdgBase(const char* variable, const char* homeDefault)
+{
+    const QByteArray value = qgetenv(variable);
+    if (value.startsWith('/'))
+        return withoutTrailingSlash(QFile::decodeName(value));
+    const QString home = homeFolder();
+    return home.isEmpty() ? QString() : home + QLatin1Char('/') + QLatin1String(homeDefault);
+}
+
+// Makes a missing folder and its missing parents (new ones with mode 0700); then accepts
+// it only when it is a folder of the user that no one else may write into.
+bool ensureUserBase(const QString& base)
+{
+    if (base.isEmpty() || !base.startsWith(QLatin1Char('/')))
+        return false;
+    const QByteArray path = QFile::encodeName(base);
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0) {
+        const QString parent = QFileInfo(base).path();
+        if (parent == base || !ensureUserBase(parent))
+            return false;
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (::stat(path.constData(), &st) != 0)
+            return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
+}
+
+// $XDG_CACHE_HOME/velmora, private; empty when it cannot be made.
+QString cacheFolder()
+{
+    const QString base = xdgBase("XDG_CACHE_HOME", ".cache");
+    if (!ensureUserBase(base))
+        return QString();
+    const QString folder = base + QStringLiteral("/velmora");
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
+// $XDG_RUNTIME_DIR/velmora when $XDG_RUNTIME_DIR is the user's own private folder.
+QString xdgRuntimeFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.startsWith('/'))
+        return QString();
+    struct stat st;
+    if (!isOwnDirectory(xdg, st) || (st.st_mode & 077) != 0)
+        return QString();
+    const QString folder = withoutTrailingSlash(QFile::decodeName(xdg)) + QStringLiteral("/velmora");
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
+// A private subfolder of the runtime folder, else of the cache folder.
+QString perUserFolder(const char* name, bool inRuntime)
+{
+    if (inRuntime) {
+        const QString runtime = xdgRuntimeFolder();
+        if (!runtime.isEmpty())
+            return runtime;
+    } else if (const QString runtime = xdgRuntimeFolder(); !runtime.isEmpty()) {
+        // Emptied when the user's last session ends, as a temporary folder should be.
+        const QString folder = runtime + QLatin1Char('/') + QLatin1String(name);
+        return EnsurePrivateFolder(folder) ? folder : QString();
+    }
+    const QString cache = cacheFolder();
+    if (cache.isEmpty())
+        return QString();
+    const QString folder = cache + QLatin1Char('/') + QLatin1String(name);
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
 QString makePrivateTemp()
 {
-    const QString base = withoutTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    const QString preferred = base + QStringLiteral("/velmora-%1").arg(::getuid());
-    if (EnsurePrivateFolder(preferred))
-        return preferred + QLatin1Char('/');
-    // Someone else holds the name (or it is a symlink): take a fresh unique folder.
-    QByteArray templ = QFile::encodeName(preferred + QStringLiteral("-XXXXXX"));
-    if (::mkdtemp(templ.data()))
-        return QFile::decodeName(templ) + QLatin1Char('/');
-    return QString();
+    const QString folder = perUserFolder("tmp", false);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/');
 }
 
 QString makeRuntime()
 {
-    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty()) {
-        struct stat st;
-        if (isOwnDirectory(xdg, st) && (st.st_mode & 077) == 0) {
-            const QString folder = withoutTrailingSlash(QFile::decodeName(xdg)) + QStringLiteral("/velmora");
-            if (EnsurePrivateFolder(folder))
-                return folder;
-        }
-    }
-    const QString temp = PrivateTempFolder();
-    if (temp.isEmpty())
-        return QString();
-    const QString folder = temp + QStringLiteral("run");
-    return EnsurePrivateFolder(folder) ? folder : QString();
+    return perUserFolder("run", true);
 }
 
 } // namespace
@@ -145,7 +210,7 @@ QString RuntimeFolder()
         if (!g_runtimeCached.isEmpty() && QFileInfo(g_runtimeCached).isDir())
             return g_runtimeCached;
     }
-    const QString folder = makeRuntime();   // takes the lock itself through PrivateTempFolder
+    const QString folder = makeRuntime();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_runtimeCached = folder;
     return folder;
@@ -156,6 +221,43 @@ void SetRuntimeFolderForTests(const QString& folder)
     std::lock_guard<std::mutex> lock(g_mutex);
     g_runtimeOverride = withoutTrailingSlash(folder);
     g_runtimeCached.clear();
+}
+
+QString UserStateFolder(const QString& program)
+{
+    if (program.isEmpty() || program.contains(QLatin1Char('/')) || program.startsWith(QLatin1Char('.')))
+        return QString();
+    QString base;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        base = g_stateHomeOverride;
+    }
+    if (base.isEmpty())
+        base = xdgBase("XDG_STATE_HOME", ".local/state");
+    if (!ensureUserBase(base))
+        return QString();
+    const QString folder = base + QLatin1Char('/') + program;
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
+void SetStateHomeForTests(const QString& folder)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_stateHomeOverride = withoutTrailingSlash(folder);
+}
+
+bool RemoveFolderTree(const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QFile::remove(folder);
+    if (!info.exists())
+        return true;
+    // Entries that are symlinks are removed themselves, never what they point to.
+    QDir(folder).removeRecursively();
+    return !QFileInfo::exists(folder);
 }
 
 QStringList SortedEntries(const QString& folder, const QStringList& nameFilters, QDir::Filters filters)

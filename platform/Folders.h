@@ -14,17 +14,37 @@ void SetProgramFolderForTests(const QString& folder);   // empty restores the re
 QString DocumentsFolder();
 void SetDocumentsFolderForTests(const QString& folder);
 
-// Private per-user temporary folder (mode 0700, owned by the user, never a symlink),
-// created on first use; with a trailing '/'. Empty when no such folder can be made.
+// Every per-user folder below lies in a place only the user owns, by the same rule in
+// every program: $XDG_RUNTIME_DIR when that is the user's own private folder, else the
+// home's cache folder; state that must survive a reboot in the home's state folder. A
+// shared folder such as /tmp is never used: another user could take a name there first.
+
+// Private per-user temporary folder ($XDG_RUNTIME_DIR/velmora/tmp, else
+// $XDG_CACHE_HOME/velmora/tmp, default ~/.cache/velmora/tmp; mode 0700, owned by the
+// user, never a symlink), created on first use; with a trailing '/'. Empty when no such
+// folder can be made.
 QString PrivateTempFolder();
 // Overrides the folder (tests); empty restores the real one, looked up afresh.
 void SetPrivateTempFolderForTests(const QString& folder);
 
-// Per-user runtime folder for sockets and lock files: $XDG_RUNTIME_DIR/velmora, else a
-// private folder inside PrivateTempFolder(); created with mode 0700; no trailing slash.
+// Per-user runtime folder for sockets and lock files: $XDG_RUNTIME_DIR/velmora when
+// $XDG_RUNTIME_DIR is the user's own private folder, else $XDG_CACHE_HOME/velmora/run
+// (default ~/.cache/velmora/run); created with mode 0700; no trailing slash. Every
+// process of the user finds the same folder.
 QString RuntimeFolder();
 // Overrides the folder (tests); empty restores the real one, looked up afresh.
 void SetRuntimeFolderForTests(const QString& folder);
+
+// Per-user state folder of a program that survives reboots: $XDG_STATE_HOME/<program>,
+// default ~/.local/state/<program>; created with mode 0700; no trailing slash. Empty when
+// no such folder can be made.
+QString UserStateFolder(const QString& program);
+// Overrides the state home (tests); empty restores $XDG_STATE_HOME or ~/.local/state.
+void SetStateHomeForTests(const QString& folder);
+
+// Removes folder and everything in it without following symlinks out of it. True when
+// nothing of it is left (a missing folder counts as removed).
+bool RemoveFolderTree(const QString& folder);
 
 // Creates folder (one level) with mode 0700, or accepts an existing one only when it is a
 // real directory owned by the user; tightens its mode to 0700.

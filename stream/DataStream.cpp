@@ -727,3 +727,22 @@ DataStream& DataStream::ReadFile(const QString& folder, QString& path)
     path = target;
     return *this;
 }
+
+DataStream& DataStream::ReadFile(QString& path)
+{
+    if (extractFolder_.isEmpty()) {
+        // Made only when a record really carries a file; a failed mkdtemp leaves the folder
+        // empty and the record is still consumed below.
+        const uint8_t* next = pos_ < length_ ? buffer_.get() + pos_ : nullptr;
+        if (next && *next != 0) {
+            const QString base = extractBase_.isEmpty() ? PrivateTempFolder() : extractBase_;
+            if (!base.isEmpty() && QFileInfo(base).isDir()) {
+                QByteArray templ = QFile::encodeName(
+                    JoinPath(base, QLatin1String(kExtractionPrefix) + QStringLiteral("XXXXXX")));
+                if (::mkdtemp(templ.data()))
+                    extractFolder_ = QFile::decodeName(templ);
+            }
+        }
+    }
+    return ReadFile(extractFolder_, path);
+}

@@ -108,6 +108,17 @@ public:
     // receives the written file, empty for flag 0 or on any failure; the record is
     // consumed either way.
     DataStream& ReadFile(const QString& folder, QString& path);
+    // The same into this stream's extraction folder: one private folder per stream (one per
+    // loaded document), made on the first embedded file in the extraction base, so that
+    // everything a load extracted goes with that folder.
+    DataStream& ReadFile(QString& path);
+    // Where the extraction folder is made; empty (the default) means PrivateTempFolder().
+    void SetExtractionBase(const QString& base) { extractBase_ = base; }
+    // The extraction folder; empty while no file was extracted. The stream never removes
+    // it: its owner does (RemoveFolderTree) when the loaded objects go.
+    const QString& ExtractionFolder() const { return extractFolder_; }
+    // The name prefix of extraction folders, for finding those a killed program left.
+    static constexpr const char* kExtractionPrefix = "load-";
 
 private:
     bool fail();
@@ -127,4 +138,6 @@ private:
     int32_t pos_ = 0;
     bool failed_ = false;
     mutable bool writeFailed_ = false;
+    QString extractBase_;
+    QString extractFolder_;
 };

@@ -31,6 +31,9 @@ FileNode::~FileNode()
     touch2_.reset();
     pages_.clear();
     currentPage_ = nullptr;
+    // Exit: nothing refers to the extracted files any more.
+    for (const QString& folder : std::as_const(extractionFolders_))
+        RemoveFolderTree(folder);
     currentIndex_ = -1;
 }
 

@@ -80,6 +80,11 @@ public:
     static constexpr int32_t kVersion = 20110914;
     static constexpr int32_t kOldVersion = 20101116;
     static constexpr int kUndoLevels = 20;
+    // Language keys of the file messages.
+    static constexpr int kTextOpenFailed = 288;   // "The file could not be opened."
+    static constexpr int kTextSaveFailed = 289;   // "The file could not be saved."
+    static QString OpenFailedText();
+    static QString SaveFailedText();
 
     FileNode();
     FileNode(const FileNode&) = delete;
@@ -339,6 +344,8 @@ public:
     bool SaveAs();
     bool Open();
     QString GetDefaultFolder();
+    // The folders holding the files extracted by the loads of this document.
+    const QStringList& ExtractionFolders() const { return extractionFolders_; }
     // The whole document as stored in a file.
     void SaveToStream(DataStream& ds);
     // The time-stamp file name proposed by Save As.
@@ -377,6 +384,13 @@ protected:
     void SelectPageAfterLoad(int index);
     bool ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
                       StepList& steps);
+    // The files a load extracted live in its stream's folder: kept while the document holds
+    // them, removed with a load that failed.
+    void KeepExtractionFolder(const DataStream& ds);
+    static void DiscardExtractionFolder(const DataStream& ds);
+    // The document was replaced: the folders of its loads go, except those the clipboard
+    // still refers to (they go at exit).
+    void DropExtractionFolders();
     void RestoreSnapshot(PageSnapshot* snapshot);
     void RenderLayerCopy(bool selected);
     const QImage* Icon(std::unique_ptr<QImage>& icon, const char* file);
@@ -402,6 +416,7 @@ protected:
     UndoRing undo_{kUndoLevels};
     CStepRecorder recorder_;
     ObjectList clipboard_;
+    QStringList extractionFolders_;
     std::vector<std::unique_ptr<PageNode>> pages_;
     float dragX_ = 0.0f;
     float dragY_ = 0.0f;

@@ -5,10 +5,14 @@
 #include "Folders.h"
 #include "Language.h"
 #include "PathUtils.h"
+#include "PenNodeCombination.h"
+#include "PenNodeMedia.h"
 #include "RecordLimits.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,6 +21,16 @@ constexpr int kSaveCapacity = 1048576;
 constexpr int kMinPageBytes = 8;
 
 } // namespace
+
+QString FileNode::OpenFailedText()
+{
+    return GetLanguageText(kTextOpenFailed, QStringLiteral("The file could not be opened."));
+}
+
+QString FileNode::SaveFailedText()
+{
+    return GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
+}
 
 QString FileNode::TimeStampName(const QDateTime& when)
 {
@@ -76,6 +90,50 @@ void FileNode::SelectPageAfterLoad(int index)
         SelectPage(index);
 }
 
+void FileNode::KeepExtractionFolder(const DataStream& ds)
+{
+    if (!ds.ExtractionFolder().isEmpty() && !extractionFolders_.contains(ds.ExtractionFolder()))
+        extractionFolders_.append(ds.ExtractionFolder());
+}
+
+void FileNode::DiscardExtractionFolder(const DataStream& ds)
+{
+    RemoveFolderTree(ds.ExtractionFolder());
+}
+
+namespace {
+
+void CollectFiles(const PenNode* node, QStringList& files)
+{
+    if (!node)
+        return;
+    if (!node->GetLink().isEmpty())
+        files.append(node->GetLink());
+    if (auto* media = dynamic_cast<const PenNode_Media*>(node); media && !media->GetPath().isEmpty())
+        files.append(media->GetPath());
+    if (auto* group = dynamic_cast<const PenNode_Combination*>(node))
+        for (const auto& child : group->Children())
+            CollectFiles(child.get(), files);
+}
+
+} // namespace
+
+void FileNode::DropExtractionFolders()
+{
+    QStringList used;
+    for (const auto& object : clipboard_)
+        CollectFiles(object.get(), used);
+    QStringList kept;
+    for (const QString& folder : std::as_const(extractionFolders_)) {
+        const QString inside = folder + QLatin1Char('/');
+        const bool referenced = std::any_of(used.cbegin(), used.cend(),
+                                            [&](const QString& file) { return file.startsWith(inside); });
+        if (referenced || !RemoveFolderTree(folder))
+            kept.append(folder);
+    }
+    extractionFolders_ = kept;
+}
+
 bool FileNode::LoadFile(const QString& path)
 {
     DataStream ds;
@@ -84,8 +142,11 @@ bool FileNode::LoadFile(const QString& path)
     std::vector<std::unique_ptr<PageNode>> pages;
     StepList steps;
     int current = 0;
-    if (!ReadDocument(ds, pages, current, steps))
+    if (!ReadDocument(ds, pages, current, steps)) {
+        DiscardExtractionFolder(ds);
         return false;
+    }
+    KeepExtractionFolder(ds);
     const int offset = int(pages_.size());
     const int loaded = int(pages.size());
     for (auto& p : pages)
@@ -106,7 +167,7 @@ bool FileNode::SaveAs()
     if (QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".inkd");
     if (!SaveFile(chosen)) {
-        ShowMessage(QStringLiteral("The file could not be saved."), ButtonsOk);
+        ShowMessage(SaveFailedText(), ButtonsOk);
         return false;
     }
     modified_ = 0;
@@ -126,12 +187,15 @@ bool FileNode::Open()
     StepList steps;
     int current = 0;
     if (!ds.LoadFile(chosen) || !ReadDocument(ds, pages, current, steps)) {
-        ShowMessage(QStringLiteral("The file could not be opened."), ButtonsOk);
+        DiscardExtractionFolder(ds);
+        ShowMessage(OpenFailedText(), ButtonsOk);
         return false;
     }
     EmptySlots();
     ClearPages();
     recorder_.ClearSteps();
+    DropExtractionFolders();
+    KeepExtractionFolder(ds);
     for (auto& p : pages)
         pages_.push_back(std::move(p));
     recorder_.AppendSteps(std::move(steps));

@@ -170,6 +170,12 @@ PenNode* FileNode::InsertImageObject(const QImage* image, const RectLTRB& rect)
     RectLTRB r = rect;
     r.InflateRect(5, 5);
     SetCreatedObjectRect(r.left, r.top, r.right, r.bottom);
+    // The picture is drawn 5 pixels inside the bounds, so fitting it into the grown
+    // rectangle by its own proportions would squeeze it whenever it is not square: the
+    // caller's rectangle is where the picture belongs, so the bounds are exactly the grown one.
+    if (active_->GetBounds().Width > 0)
+        active_->PenNode::SetBounds(RectLTRB(std::min(r.left, r.right), std::min(r.top, r.bottom),
+                                             std::max(r.left, r.right), std::max(r.top, r.bottom)));
     return PlaceActiveObject(true);
 }
 

@@ -183,6 +183,7 @@ void FileNode::NewFile()
     ClearPages();
     recorder_.ClearSteps();
     undo_.Clear();
+    DropExtractionFolders();
     NewPage(Color(255, 255, 255, 255));
 }
 

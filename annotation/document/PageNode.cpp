@@ -370,7 +370,7 @@ void PageNode::Load(DataStream& ds)
     ds.ReadFloat(panY_);
     ds.ReadIntText(creationTime_);
     QString linkPath;
-    ds.ReadFile(GetTempFolder(), linkPath);
+    ds.ReadFile(linkPath);
     link_ = linkPath;
     LoadAnimation(ds);
 }

@@ -323,7 +323,7 @@ void PenNode::Load(DataStream& ds)
     ds.ReadInt(lock_);
     ds.ReadInt(creationTick_);
     QString linkPath;
-    ds.ReadFile(GetTempFolder(), linkPath);
+    ds.ReadFile(linkPath);
     link_ = linkPath;
     int32_t n = 0;
     ds.ReadInt(n);

@@ -132,7 +132,7 @@ void PenNode_Media::Load(DataStream& ds)
 {
     PenNode::Load(ds);
     QString extracted;
-    ds.ReadFile(GetTempFolder(), extracted);
+    ds.ReadFile(extracted);
     path_ = extracted;
 }
 

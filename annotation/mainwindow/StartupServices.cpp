@@ -12,39 +12,33 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-QString JoinCommandLine(const QStringList& arguments)
-{
-    QStringList parts;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String(kDocumentOption) && i + 1 < arguments.size()) {
-            parts << QLatin1Char('"') + arguments[i + 1] + QLatin1Char('"');
-            ++i;
-            continue;
-        }
-        parts << arguments[i];
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-CommandLineRequest ParseCommandLine(const QString& line)
+CommandLineRequest ParseCommandLine(const QStringList& arguments)
 {
     CommandLineRequest request;
-    if (line.isEmpty())
-        return request;
-    if (line == QLatin1String("PenRed")) {
-        request.kind = CommandLineRequest::PenColour;
-        request.pen = Color(0xFFFF0000u);
-    } else if (line == QLatin1String("PenBlack")) {
-        request.kind = CommandLineRequest::PenColour;
-        request.pen = Color(0xFF000000u);
-    } else if (line == QLatin1String("PenBlue")) {
-        request.kind = CommandLineRequest::PenColour;
-        request.pen = Color(0xFF0000FFu);
-    } else if (line.size() >= 7) {
-        const QString path = line.mid(1, line.size() - 2);
+    if (arguments.size() == 1) {
+        const QString& word = arguments.front();
+        const uint32_t colours[] = {0xFFFF0000u, 0xFF000000u, 0xFF0000FFu};
+        const char* words[] = {"PenRed", "PenBlack", "PenBlue"};
+        for (int i = 0; i < 3; ++i)
+            if (word == QLatin1String(words[i])) {
+                request.kind = CommandLineRequest::PenColour;
+                request.pen = Color(colours[i]);
+                return request;
+            }
+    }
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString path = arguments[i];
+        if (path == QLatin1String(kDocumentOption)) {
+            if (i + 1 >= arguments.size())
+                break;
+            path = arguments[++i];
+        } else if (path.size() >= 2 && path.startsWith(QLatin1Char('"')) && path.endsWith(QLatin1Char('"'))) {
+            path = path.mid(1, path.size() - 2);
+        }
         if (path.endsWith(QLatin1String(".inkd"), Qt::CaseSensitive)) {
             request.kind = CommandLineRequest::Document;
             request.path = path;
+            return request;
         }
     }
     return request;

@@ -16,13 +16,8 @@ class QTimer;
 
 // ---- command line ----
 
-// The option that the desktop entry uses: the path after it is put in quotes, so a file
-// manager's double click reaches the same rule as a quoted path.
+// The option that the desktop entry uses for the file a file manager passes.
 inline constexpr const char* kDocumentOption = "--document";
-
-// The program's arguments (without the program name) as one command line: joined with
-// single blanks; kDocumentOption and its path become the quoted path.
-QString JoinCommandLine(const QStringList& arguments);
 
 struct CommandLineRequest {
     enum Kind { None, PenColour, Document };
@@ -31,10 +26,12 @@ struct CommandLineRequest {
     QString path;    // Document
 };
 
-// "PenRed", "PenBlack", "PenBlue" choose the pen colour; a line of at least 7 characters
-// loses its first and last character (the quotes) and names a document when the rest
-// ends in ".inkd"; anything else asks for nothing.
-CommandLineRequest ParseCommandLine(const QString& line);
+// The program's arguments (without the program name). A single "PenRed", "PenBlack" or
+// "PenBlue" chooses the pen colour. Otherwise the first argument that names an ".inkd"
+// file (the shell has already taken the quotes away; a pair of quotes still around it is
+// removed) or the path after kDocumentOption names the document to open. Anything else
+// asks for nothing.
+CommandLineRequest ParseCommandLine(const QStringList& arguments);
 
 // ---- document type ----
 

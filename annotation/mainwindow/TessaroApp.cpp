@@ -27,7 +27,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     RegisterDocumentType(QCoreApplication::applicationFilePath());
 
     CTessaroDlg dlg;
-    dlg.SetCommandLine(JoinCommandLine(arguments.mid(1)));
+    dlg.SetCommandLine(arguments.mid(1));
     dlg.OnInitDialog();
     dlg.show();
     dlg.raise();

@@ -10,6 +10,7 @@
 #include "Erasers.h"
 #include "Folders.h"
 #include "LassoPath.h"
+#include "MathText.h"
 #include "Language.h"
 #include "MainToolBar.h"
 #include "MessageFrame.h"
@@ -125,9 +126,20 @@ CTessaroDlg::CTessaroDlg(QWidget* parent)
     m_previousTool = ToolId::Curve;
     m_settings.Gusture = 1;
     m_settings.RecTime = 1000;
-    m_autoSavePath = GetTempFolder() + QStringLiteral("AutoSave.inkd");
+    m_autoSavePath = DefaultAutoSavePath();
+    CreateMathFonts(24.0f);
     // Keys reach the program's key handling whichever of its windows has the focus.
     qApp->installEventFilter(this);
+}
+
+QString CTessaroDlg::DefaultAutoSavePath()
+{
+    // The temporary folder is emptied at boot, and a power cut is what autosave is for.
+    QString folder = UserStateFolder(QStringLiteral("Inkora"));
+    if (!folder.isEmpty())
+        return folder + QStringLiteral("/AutoSave.inkd");
+    folder = GetTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("AutoSave.inkd");
 }
 
 CTessaroDlg::~CTessaroDlg()
@@ -251,16 +263,21 @@ void CTessaroDlg::StartUp()
 {
     LoadSettings();
     m_documentOpened = false;
-    const CommandLineRequest request = ParseCommandLine(m_commandLine);
+    const CommandLineRequest request = ParseCommandLine(m_arguments);
     if (request.kind == CommandLineRequest::PenColour) {
         SetPenColor(request.pen);
     } else if (request.kind == CommandLineRequest::Document) {
-        LoadFile(request.path);
-        SelectPage(0);
-        SetTool(ToolId::Select);
-        SetModified(0);
-        m_timers.SetTimer(kTimerLaser, 600);
-        m_documentOpened = true;
+        const bool loaded = LoadFile(request.path);
+        if (loaded && GetPageCount() > 0) {
+            SelectPage(0);
+            SetTool(ToolId::Select);
+            SetModified(0);
+            m_timers.SetTimer(kTimerLaser, 600);
+            m_documentOpened = true;
+        } else if (!loaded) {
+            // Said once, then the board starts as it does without a document.
+            ShowMessage(OpenFailedText(), MB_SET_OK);
+        }
     }
     if (!m_documentOpened && QFileInfo(m_autoSavePath).isFile()) {
         const QString text = GetLanguageText(279, QStringLiteral("Continue last operate?"));

@@ -61,8 +61,8 @@ public:
     ~CTessaroDlg() override;
 
     // ---- start-up and exit ----
-    // The command line as one string, without the program name; read by StartUp.
-    void SetCommandLine(const QString& line) { m_commandLine = line; }
+    // The program's arguments, without the program name; read by StartUp.
+    void SetCommandLine(const QStringList& arguments) { m_arguments = arguments; }
     // Tray icon, server registration, touch, full screen, first document, toolbars.
     bool OnInitDialog();
     void StartUp();
@@ -77,6 +77,8 @@ public:
     bool IsQuitRequested() const { return m_quitRequested; }
     const QString& AutoSavePath() const { return m_autoSavePath; }
     uint32_t WindowHandle() const;
+    // Where autosave keeps the document: a per-user folder that survives reboots.
+    static QString DefaultAutoSavePath();
     // The opened-document flag of the last StartUp (command line or autosave).
     bool StartedWithDocument() const { return m_documentOpened; }
 
@@ -315,7 +317,7 @@ private:
 
     InkoraSettings m_settings;
     QString m_autoSavePath;
-    QString m_commandLine;
+    QStringList m_arguments;
     bool m_documentOpened = false;
     bool m_quitRequested = false;
     bool m_clickThrough = false;

@@ -238,7 +238,8 @@ void CTessaroDlg::PenDown(int x, int y)
         DeselectAll();
 
     switch (tool) {
-    case ToolId::Polyline: case ToolId::Curve: case ToolId::Brush: case ToolId::Semitransparent:
+    // Tool 0 starts nothing: its move and release act only on an object already being drawn.
+    case ToolId::Curve: case ToolId::Brush: case ToolId::Semitransparent:
     case ToolId::Stamp: case ToolId::Writingbrush: case ToolId::Texture: case ToolId::Intelligence:
     case ToolId::Laser:
         BeginObject(ActiveObject(), 0);
@@ -261,7 +262,8 @@ void CTessaroDlg::PenDown(int x, int y)
             BeginTextInput(x, y);
         break;
     case ToolId::Select:
-        if (CountSelected() > 0) {
+        // While the recogniser is ready the press writes ink for it, not a selection.
+        if (!IsRecognizerReady() && CountSelected() > 0) {
             m_pressedHit = page ? page->HitTestSelected(x, y, 1) : 0;
             if (m_pressedHit == 0) {
                 DeselectAll();
@@ -329,7 +331,9 @@ void CTessaroDlg::PenMove(int x, int y)
     const int tool = GetTool();
     if (m_penDown) {
         if (tool == ToolId::Select) {
-            if (page && CountSelected() > 0) {
+            if (IsRecognizerReady()) {
+                // Ink for the recogniser: no drag, no rubber band.
+            } else if (page && CountSelected() > 0) {
                 page->DragSelectedHandle(m_lastPoint.x, m_lastPoint.y, x, y);
                 if (IsMotionRunning())
                     Redraw();
@@ -422,10 +426,13 @@ void CTessaroDlg::PenUp(int x, int y)
     }
     const int tool = GetTool();
     if (tool == ToolId::Select) {
-        if (CountSelected() == 0)
-            SelectInRect(Spanned(m_downPoint, at));
-        else if (GetDragCopy())
-            DragCopySelected();
+        // While the recogniser is ready the release ends ink for it: the selection stays.
+        if (!IsRecognizerReady()) {
+            if (CountSelected() == 0)
+                SelectInRect(Spanned(m_downPoint, at));
+            else if (GetDragCopy())
+                DragCopySelected();
+        }
         if (page)
             page->ClearHandleStates();
         Redraw();
@@ -516,10 +523,9 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     std::unique_ptr<QImage> filled = FloodFillRegion(preview, x, y, rgb, area);
     if (!filled)
         return;
-    // The picture covers the filled pixels exactly; the insertion widens the rectangle it
-    // is given by 5 pixels on each side, so it gets one narrowed by as much.
-    RectLTRB rect(area.left, area.top, area.right + 1, area.bottom + 1);
-    rect.DeflateRect(5, 5);
+    // The picture lies exactly over the filled pixels: at the bounds' top-left, one pixel
+    // wider and taller than the bounds (whose right and bottom are the last filled pixels).
+    const RectLTRB rect(area.left, area.top, area.right + 1, area.bottom + 1);
     InsertImageObject(filled.get(), rect);
     FileNode::SetTool(ToolId::Fill);
 }
@@ -705,6 +711,8 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
     if (input.flags & TouchDown) {
         if (IsPlaying())
             return true;
+        if (m_editor && m_editor->OnLButtonDown(x, y))
+            return true;
         PageNode* page = GetCurrentPage();
         if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0 &&
             page->HitTestSelected(x, y, 0) == 0) {
@@ -713,6 +721,8 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
             m_selectReturns = 0;
             Redraw();
         }
+        if (!IsRecognizerReady())
+            CommitTextInput();
         RestoreToolAfterSelect();
         m_penDown = 1;
         m_downPoint = m_lastPoint = PointI(x, y);
@@ -721,6 +731,8 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
     }
     if (input.flags & TouchUp) {
         if (IsPlaying())
+            return true;
+        if (m_editor && m_editor->OnLButtonUp(x, y))
             return true;
         if (m_dragHelper && m_dragHelper->Drop(x, y))
             return true;
@@ -735,6 +747,13 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
         if (IsPlaying())
             return true;
         ShowPageIconTip(x, y);
+        if (m_editor && m_editor->OnMouseMove(x, y)) {
+            if (m_hoverHit != 0) {
+                m_hoverHit = 0;
+                RefreshCursor();
+            }
+            return true;
+        }
         return m_dragHelper && m_dragHelper->DragTo(x, y);
     }
     return false;

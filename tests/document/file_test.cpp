@@ -1,11 +1,13 @@
 // ".inkd" files: layout, round trips, old version, and files that must load nothing.
 #include "DocHost.h"
+#include "PenNodeMedia.h"
 #include "RichDocument.h"
 
 #include "../document_objects/RecordBuilder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,11 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         return path;
+    }
+    // What loads left in the private temporary folder.
+    QStringList TempEntries() const
+    {
+        return QDir(dir_ + "/temp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
     static QByteArray Read(const QString& path)
     {
@@ -240,6 +247,8 @@ TEST_F(DocumentFile, DamagedTruncatedAndForeignFilesChangeNothing)
         EXPECT_FALSE(doc.Open());
         EXPECT_EQ(doc.messages.size(), 1u);
         ASSERT_EQ(DocumentBytes(doc), before);
+        // Nothing a refused load extracted stays behind.
+        ASSERT_EQ(TempEntries(), QStringList());
         ++cases;
     }
     EXPECT_GT(cases, 400);
@@ -320,6 +329,126 @@ TEST_F(DocumentFile, OpenProposesTheDefaultFolderAndKeepsUndoAndModified)
     EXPECT_EQ(doc.GetCurrentPage()->GetBackgroundColor(), Color(255, 1, 2, 3));
     EXPECT_EQ(doc.GetUndoRing().Count(), 1);
     EXPECT_EQ(doc.IsModified(), 0);
+}
+
+// All the extracted files of every kind that embeds one (page link sound, media, office
+// file) in one folder per load, which goes with the document.
+TEST_F(DocumentFile, ExtractedFilesLiveInOneFolderPerLoadAndGoWithTheDocument)
+{
+    const QString rich = dir_ + "/rich.inkd";
+    {
+        TestDoc source;
+        richdoc::Fill(source, dir_);
+        ASSERT_TRUE(source.SaveFile(rich));
+    }
+    ASSERT_EQ(TempEntries(), QStringList());
+    {
+        TestDoc doc;
+        ASSERT_TRUE(doc.LoadFile(rich));
+        QStringList entries = TempEntries();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_TRUE(entries[0].startsWith("load-"));
+        const QString folder = dir_ + "/temp/" + entries[0];
+        EXPECT_EQ(doc.ExtractionFolders(), QStringList{folder});
+        int files = 0;
+        for (int i = 0; i < doc.GetPageCount(); ++i) {
+            if (!doc.GetPage(i)->GetLinkSound().isEmpty()) {
+                EXPECT_TRUE(doc.GetPage(i)->GetLinkSound().startsWith(folder + "/"));
+                ++files;
+            }
+            for (const auto& object : doc.GetPage(i)->Objects())
+                if (auto* media = dynamic_cast<PenNode_Media*>(object.get())) {
+                    EXPECT_TRUE(media->GetPath().startsWith(folder + "/"));
+                    EXPECT_EQ(Read(media->GetPath()), QByteArray("FWS\x01 media bytes"));
+                    ++files;
+                }
+        }
+        EXPECT_GE(files, 3);
+
+        // A second load into the document brings its own folder.
+        ASSERT_TRUE(doc.LoadFile(rich));
+        EXPECT_EQ(TempEntries().size(), 2);
+        EXPECT_EQ(doc.ExtractionFolders().size(), 2);
+        // Opening another document replaces this one: only the new load's folder is left.
+        doc.openName = rich;
+        ASSERT_TRUE(doc.Open());
+        entries = TempEntries();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(doc.ExtractionFolders(), QStringList{dir_ + "/temp/" + entries[0]});
+        // So does a new document.
+        doc.answers = {AnswerNo};
+        doc.NewFile();
+        EXPECT_EQ(TempEntries(), QStringList());
+        EXPECT_TRUE(doc.ExtractionFolders().isEmpty());
+        ASSERT_TRUE(doc.LoadFile(rich));
+        EXPECT_EQ(TempEntries().size(), 1);
+    }
+    // And the end of the program.
+    EXPECT_EQ(TempEntries(), QStringList());
+}
+
+TEST_F(DocumentFile, ARefusedLoadOfManyEmbeddedFilesLeavesNone)
+{
+    const QString attachment = Write("note.txt", "a note");
+    const QString many = dir_ + "/many.inkd";
+    {
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        for (int i = 0; i < 300; ++i) {
+            auto stroke = richdoc::Freehand(1, i, 10, 2);
+            stroke->SetLink(attachment);
+            source.AddObjectToPage(std::move(stroke));
+        }
+        ASSERT_TRUE(source.SaveFile(many));
+    }
+    const QByteArray whole = Read(many);
+    for (double keep : {0.95, 0.5, 0.1}) {
+        SCOPED_TRACE(keep);
+        const QString cut = Write("cut.inkd", whole.left(qsizetype(double(whole.size()) * keep)));
+        TestDoc doc;
+        EXPECT_FALSE(doc.LoadFile(cut));
+        EXPECT_EQ(TempEntries(), QStringList());
+        doc.openName = cut;
+        EXPECT_FALSE(doc.Open());
+        EXPECT_EQ(TempEntries(), QStringList());
+        EXPECT_TRUE(doc.ExtractionFolders().isEmpty());
+    }
+}
+
+TEST_F(DocumentFile, TheClipboardKeepsTheFilesItRefersToUntilTheEnd)
+{
+    const QString rich = dir_ + "/rich.inkd";
+    const QString plain = dir_ + "/plain.inkd";
+    {
+        TestDoc source;
+        richdoc::Fill(source, dir_);
+        ASSERT_TRUE(source.SaveFile(rich));
+        TestDoc other;
+        other.NewPage(Color(255, 255, 255, 255));
+        ASSERT_TRUE(other.SaveFile(plain));
+    }
+    QString copied;
+    {
+        TestDoc doc;
+        ASSERT_TRUE(doc.LoadFile(rich));
+        for (int i = 0; i < doc.GetPageCount() && copied.isEmpty(); ++i) {
+            doc.SelectPage(i);
+            for (const auto& object : doc.GetPage(i)->Objects())
+                if (auto* media = dynamic_cast<PenNode_Media*>(object.get()); media && copied.isEmpty()) {
+                    media->SetState(StateSelected);
+                    copied = media->GetPath();
+                }
+        }
+        ASSERT_FALSE(copied.isEmpty());
+        doc.Copy();
+        doc.openName = plain;
+        ASSERT_TRUE(doc.Open());
+        // The copy can still be pasted with its file.
+        EXPECT_TRUE(QFileInfo::exists(copied));
+        EXPECT_EQ(TempEntries().size(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(copied));
+    EXPECT_EQ(TempEntries(), QStringList());
 }
 
 } // namespace

@@ -28,6 +28,7 @@ protected:
         SetDocumentsFolderForTests(root + "/docs");
         SetPrivateTempFolderForTests(root + "/tmp/");
         SetRuntimeFolderForTests(root + "/run");
+        SetStateHomeForTests(root + "/state");
         SetProgramFolderForTests(root + "/prog");
         SetScreenSizeForTests(QSize(800, 600));
         ResetLanguageState();
@@ -65,18 +66,24 @@ protected:
         SetDocumentsFolderForTests({});
         SetPrivateTempFolderForTests({});
         SetRuntimeFolderForTests({});
+        SetStateHomeForTests({});
         SetProgramFolderForTests({});
     }
 
-    CTessaroDlg& Start(const QString& commandLine = {})
+    CTessaroDlg& Start(const QStringList& arguments = {})
     {
         dlg = std::make_unique<CTessaroDlg>();
-        dlg->SetCommandLine(commandLine);
+        dlg->SetCommandLine(arguments);
         dlg->OnInitDialog();
         return *dlg;
     }
 
-    QString AutoSavePath() const { return root + "/tmp/AutoSave.inkd"; }
+    // Made on first use, as the program makes it.
+    QString AutoSavePath() const
+    {
+        EXPECT_EQ(UserStateFolder("Inkora"), root + "/state/Inkora");
+        return root + "/state/Inkora/AutoSave.inkd";
+    }
     QString SettingsPath() const { return root + "/docs/Inkora/Setting.ini"; }
 
     void WriteSettings(const QByteArray& body)

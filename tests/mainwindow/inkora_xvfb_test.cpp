@@ -1,6 +1,6 @@
 // The built annotation program on a real X server, started as a new user starts it: one
 // instance covering the screen, a stroke drawn with the system pointer, the autosave file
-// and the offer to restore it after a crash.
+// and the offer to restore it after a crash, a document named on the command line.
 
 #include "DesktopPointer.h"
 #include "FileNode.h"
@@ -181,16 +181,15 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
     EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen";
 
-    // The autosave period is one minute; the file goes into the private temporary folder.
-    QString autosave;
-    for (QDeadlineTimer wait(100000); autosave.isEmpty() && !wait.hasExpired();) {
+    // The autosave period is one minute; the file goes into the per-user state folder,
+    // which a reboot leaves alone.
+    const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
+    for (QDeadlineTimer wait(100000); !QFileInfo::exists(autosave) && !wait.hasExpired();)
         Pause(500);
-        QDirIterator it(home + "/tmp", {"AutoSave.inkd"}, QDir::Files, QDirIterator::Subdirectories);
-        if (it.hasNext())
-            autosave = it.next();
-    }
-    ASSERT_FALSE(autosave.isEmpty()) << "no autosave file";
-    EXPECT_EQ(QFileInfo(QFileInfo(autosave).path()).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+    ASSERT_TRUE(QFileInfo::exists(autosave)) << "no autosave file";
+    EXPECT_EQ(QFileInfo(QFileInfo(autosave).path()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              0);
     Pause(500);
     FileNode saved;
     ASSERT_TRUE(saved.LoadFile(autosave));
@@ -198,9 +197,14 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     EXPECT_GE(saved.GetPage(0)->Objects().size(), 1u);
     EXPECT_LE(saved.GetPage(0)->Objects().size(), size_t(drags) * 2);
 
-    // A crash leaves the autosave file; the next start offers it.
+    // A crash leaves the autosave file, and the boot empties the temporary folders; the
+    // next start offers it.
     inkora.kill();
     inkora.waitForFinished(5000);
+    ASSERT_TRUE(RemoveFolderTree(home + "/tmp"));
+    ASSERT_TRUE(RemoveFolderTree(home + "/run/velmora/tmp"));
+    ASSERT_TRUE(RemoveFolderTree(home + "/.cache"));
+    ASSERT_TRUE(EnsurePrivateFolder(home + "/tmp"));
     ASSERT_TRUE(QFileInfo::exists(autosave));
     Start(inkora);
     const qulonglong question = WaitForWindow(inkora, "Notice");
@@ -208,7 +212,7 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     QImage offer = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     offer.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_restore.png"));
     Xdotool({"windowactivate", "--sync", QString::number(question)});
-    Xdotool({"key", "--window", QString::number(question), "alt+y"});
+    Xdotool({"key", "alt+y"});
     const qulonglong restored = WaitForWindow(inkora, "Tessaro");
     ASSERT_NE(restored, 0u);
     Xdotool({"windowraise", QString::number(restored)});
@@ -291,6 +295,82 @@ TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
     // A 400-pixel stroke 15 wide, where the default pen (2 wide, red) leaves about 800.
     EXPECT_GT(GreenPixels(shot, area), 3000);
     EXPECT_LT(RedPixels(shot, area), 100);
+}
+
+TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
+{
+    // A lesson of one red stroke across the area looked at.
+    const QRect area(300, 400, 400, 200);
+    const QString lesson = home + "/lesson.inkd";
+    {
+        FileNode doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.SelectPage(0);
+        doc.SetPenColor(Color(0xFFFF0000u));
+        std::unique_ptr<PenNode> stroke;
+        doc.BeginObject(stroke, 0);
+        for (int i = 0; i <= 16; ++i)
+            doc.TrackObject(stroke, PointI(300 + i * 25, 500 + ((i % 4) - 2) * 20), 0);
+        doc.AddObjectToPage(std::move(stroke));
+        ASSERT_TRUE(doc.SaveFile(lesson));
+    }
+    QFile whole(lesson);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString truncated = home + "/truncated.inkd";
+    QFile cut(truncated);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+
+    inkora.setProcessEnvironment(env);
+    inkora.start(program, {lesson});
+    ASSERT_TRUE(inkora.waitForStarted(10000));
+    qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    QImage shot;
+    for (QDeadlineTimer wait(10000); RedPixels(shot, area) <= 300 && !wait.hasExpired();) {
+        Xdotool({"windowraise", QString::number(window)});
+        Pause(300);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    }
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_lesson.png"));
+    EXPECT_GT(RedPixels(shot, area), 300) << "the lesson is not shown";
+    inkora.kill();
+    inkora.waitForFinished(5000);
+
+    inkora.start(program, {truncated});
+    ASSERT_TRUE(inkora.waitForStarted(10000));
+    const qulonglong message = WaitForWindow(inkora, "TipPop");
+    ASSERT_NE(message, 0u) << "no message for the refused document";
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused.png"));
+    // A key sent to the window would be released into a window already gone, leaving it
+    // held on the display: the key goes to whatever has the focus.
+    Xdotool({"windowactivate", "--sync", QString::number(message)});
+    Xdotool({"key", "Escape"});
+    window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    // Then the board draws.
+    shot = QImage();
+    for (int drags = 0; drags < 3 && RedPixels(shot, area) <= 300; ++drags) {
+        Xdotool({"windowraise", QString::number(window)});
+        Pause(300);
+        Xdotool({"mousemove", "300", "500", "mousedown", "1"});
+        for (int i = 1; i <= 16; ++i) {
+            Pause(30);
+            Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
+        }
+        Xdotool({"mouseup", "1"});
+        for (QDeadlineTimer wait(5000); !wait.hasExpired();) {
+            Pause(200);
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (RedPixels(shot, area) > 300)
+                break;
+        }
+    }
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused_draws.png"));
+    EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message";
 }
 
 TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)

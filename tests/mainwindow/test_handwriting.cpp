@@ -144,4 +144,37 @@ TEST_F(HandwritingTest, LanguageChangeSavesTheSettingAndEndsRecognition)
     EXPECT_EQ(log.alive, 0);
 }
 
+TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSelects)
+{
+    const struct {
+        const char* name;
+        bool selected;
+    } cases[] = {{"a selected object is not dragged", true}, {"a rubber band selects nothing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        Stroke({{200, 200}, {260, 230}});
+        ASSERT_EQ(ObjectCount(), 1u);
+        PenNode* object = w.GetCurrentPage()->Objects()[0].get();
+        w.SetTool(ToolId::Text);
+        w.OnLButtonDown(500, 400);
+        w.OnLButtonUp(500, 400);
+        ASSERT_TRUE(w.IsRecognizerReady());
+        w.SetTool(ToolId::Select);
+        if (c.selected)
+            object->SetState(StateSelected);
+        const RectXYWH before = object->GetBounds();
+        tick += 600;
+        Stroke({{230, 215}, {330, 315}});
+        EXPECT_EQ(object->GetBounds().X, before.X);
+        EXPECT_EQ(object->GetBounds().Y, before.Y);
+        EXPECT_EQ(w.GetCurrentPage()->CountSelected(), c.selected ? 1 : 0);
+        // Without the recogniser the same moves do select.
+        w.SetHandwritingMode(0);
+        object->SetState(StateNormal);
+        Stroke({{150, 150}, {300, 300}});
+        EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 1);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Mouse and touch input of the main window, with the tick turned by hand.
 
 #include "MainWindowFixture.h"
+#include "VirEdit.h"
 
 #include <QPointingDevice>
 #include <QTest>
@@ -78,7 +79,7 @@ TEST_F(MainWindowTest, ReleaseRightAfterADoubleClickIsDroppedAndEndsTheStroke)
     w.OnMouseMove(300, 300);
     w.OnMouseMove(400, 300);
     EXPECT_EQ(ObjectCount(), 1u);
-    EXPECT_EQ(w.ActiveObject(), nullptr);
+    EXPECT_FALSE(w.ActiveObject());
 
     // A double click released later starts a second stroke.
     w.OnLButtonDblClk(300, 100);
@@ -240,6 +241,45 @@ TEST_F(MainWindowTest, SingleTouchWithTheSelectToolDrivesThePointerPath)
     w.OnTouchInputs({{40000, 20000, 1, TouchUp}});
     EXPECT_FALSE(w.IsPointerDown());
     EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 1);
+}
+
+TEST_F(MainWindowTest, ToolZeroStartsNothingAndLeavesNoGhost)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Polyline);
+    Stroke({{100, 100}, {150, 120}, {200, 140}, {250, 200}});
+    EXPECT_EQ(ObjectCount(), 0u);
+    EXPECT_FALSE(w.ActiveObject());
+    EXPECT_EQ(RedPixels(w.FrontImage()), 0);
+    EXPECT_EQ(RedPixels(w.GetBackBuffer()), 0);
+}
+
+TEST_F(MainWindowTest, SingleTouchOffersTheEditorAndCommitsTheText)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    w.OnLButtonUp(100, 100);
+    ASSERT_TRUE(w.TextEditor()->IsVisible());
+    w.TextEditor()->SetText("abc");
+    const RectLTRB box = w.TextEditor()->GetBox();
+    const int inX = (box.left + box.right) / 2 * 100, inY = (box.top + box.bottom) / 2 * 100;
+
+    // A pen touch on the open editor belongs to the editor: no ink there.
+    w.SetTool(ToolId::Curve);
+    tick += 200;
+    w.OnTouchInputs({{inX, inY, 1, TouchDown}});
+    w.OnTouchInputs({{inX + 3000, inY, 1, TouchMove}});
+    w.OnTouchInputs({{inX + 3000, inY, 1, TouchUp}});
+    EXPECT_EQ(ObjectCount(), 0u);
+    EXPECT_FALSE(w.IsPointerDown());
+
+    // A touch down elsewhere commits the text, as a press does.
+    w.SetTool(ToolId::Text);
+    EXPECT_FALSE(w.OnSingleTouch({50000, 40000, 1, TouchDown}));
+    EXPECT_FALSE(w.TextEditor()->IsVisible());
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.GetCurrentPage()->Objects()[0]->GetType(), ToolId::Text);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "MainWindowFixture.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
+#include "LangId.h"
+#include "MathText.h"
 #include "SettingDlg.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,7 +76,7 @@ TEST_F(MainWindowTest, PenColourWordStillOffersTheAutosaveAndMakesTheStartPage)
 {
     WriteDocument(AutoSavePath(), 2);
     restoreAnswer = false;
-    CTessaroDlg& w = Start("PenBlue");
+    CTessaroDlg& w = Start({"PenBlue"});
     EXPECT_EQ(w.GetPenColor(), Color(0xFF0000FFu));
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Continue last operate?");
@@ -81,34 +85,175 @@ TEST_F(MainWindowTest, PenColourWordStillOffersTheAutosaveAndMakesTheStartPage)
     EXPECT_EQ(w.GetTool(), ToolId::Curve);
 }
 
-TEST_F(MainWindowTest, QuotedDocumentPathOpensItWithTheSelectTool)
+TEST_F(MainWindowTest, DocumentArgumentOpensItWithTheSelectTool)
 {
     const QString path = root + "/docs/lesson.inkd";
+    const QString spaced = root + "/docs/my lesson.inkd";
     WriteDocument(path, 3);
-    WriteDocument(AutoSavePath(), 1);
-    CTessaroDlg& w = Start("\"" + path + "\"");
+    WriteDocument(spaced, 3);
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"plain path, as a terminal or a file manager passes it", {path}},
+        {"path with a blank", {spaced}},
+        {"path still in quotes", {"\"" + path + "\""}},
+        {"the desktop entry's option", {"--document", spaced}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDocument(AutoSavePath(), 1);
+        questions.clear();
+        asked.clear();
+        CTessaroDlg& w = Start(c.arguments);
+        EXPECT_TRUE(questions.empty());
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(w.GetPageCount(), 3);
+        EXPECT_EQ(w.GetCurrentIndex(), 0);
+        EXPECT_EQ(w.GetTool(), ToolId::Select);
+        EXPECT_FALSE(w.IsModified());
+        EXPECT_TRUE(w.Timers().IsActive(kTimerLaser));
+        EXPECT_EQ(w.Timers().Interval(kTimerLaser), 600);
+        EXPECT_EQ(ObjectCount(), 1u);
+    }
+}
+
+TEST_F(MainWindowTest, RefusedDocumentSaysSoThenStartsAsWithoutOne)
+{
+    const QString good = root + "/docs/good.inkd";
+    WriteDocument(good, 2);
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray whole = goodFile.readAll();
+    goodFile.close();
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = root + "/docs/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    QByteArray otherVersion = whole;
+    otherVersion[0] = char(otherVersion[0] + 1);
+    // Version, one page of kind 0 with one object of a tag no object has.
+    QByteArray unknownTag;
+    for (int32_t v : {FileNode::kVersion, 1, 0, 1, 99})
+        unknownTag.append(reinterpret_cast<const char*>(&v), 4);
+    unknownTag.append(QByteArray(64, '\0'));
+    const QString unreadable = write("unreadable.inkd", whole);
+    ::chmod(QFile::encodeName(unreadable).constData(), 0);
+    const bool canReadAnyway = QFile(unreadable).open(QIODevice::ReadOnly);   // running as root
+
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"truncated", write("truncated.inkd", whole.left(whole.size() / 2))},
+        {"other version", write("version.inkd", otherVersion)},
+        {"unknown tag", write("tag.inkd", unknownTag)},
+        {"not a document", write("text.inkd", "not a document")},
+        {"empty", write("empty.inkd", {})},
+        {"missing", root + "/docs/missing.inkd"},
+        {"unreadable", unreadable},
+    };
+    for (const auto& c : cases) {
+        if (c.path == unreadable && canReadAnyway)
+            continue;
+        SCOPED_TRACE(c.name);
+        WriteDocument(AutoSavePath(), 3);
+        questions.clear();
+        asked.clear();
+        restoreAnswer = false;
+        CTessaroDlg& w = Start({c.path});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, "The file could not be opened.");
+        EXPECT_EQ(asked[0].second, MB_SET_OK);
+        // Then as without a document: the autosave offer and the start page.
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Continue last operate?");
+        EXPECT_EQ(w.GetPageCount(), 1);
+        EXPECT_EQ(w.GetPageKind(), PageKind_Board);
+        EXPECT_EQ(w.GetTool(), ToolId::Curve);
+        EXPECT_FALSE(w.IsModified());
+        Stroke({{10, 10}, {40, 40}});
+        EXPECT_EQ(ObjectCount(), 1u);
+    }
+    // Without an autosave document the start page comes at once.
+    QFile::remove(AutoSavePath());
+    questions.clear();
+    CTessaroDlg& w = Start({root + "/docs/missing.inkd"});
     EXPECT_TRUE(questions.empty());
-    EXPECT_EQ(w.GetPageCount(), 3);
-    EXPECT_EQ(w.GetCurrentIndex(), 0);
-    EXPECT_EQ(w.GetTool(), ToolId::Select);
-    EXPECT_FALSE(w.IsModified());
-    EXPECT_TRUE(w.Timers().IsActive(kTimerLaser));
-    EXPECT_EQ(w.Timers().Interval(kTimerLaser), 600);
+    EXPECT_EQ(w.GetPageCount(), 1);
+}
+
+TEST_F(MainWindowTest, FileMessagesComeFromTheLanguageFile)
+{
+    SetProgramFolderForTests(QDir(qEnvironmentVariable("WB_TEST_DATA") + "/../../assets/lang").absolutePath());
+    SetLangSettingsFile(root + "/Language.ini");
+    const struct {
+        uint16_t language;
+        QString opened;
+        QString saved;
+    } cases[] = {
+        {1033, "The file could not be opened.", "The file could not be saved."},
+        {2052, QString::fromUtf8("无法打开此文件。"), QString::fromUtf8("无法保存此文件。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        ResetLanguageState();
+        SetLangSettingsFile(root + "/Language.ini");
+        QFile::remove(root + "/Language.ini");
+        SetUserDefaultLangIdForTests(c.language);
+        InitLangFile();
+        asked.clear();
+        CTessaroDlg& w = Start({root + "/docs/missing.inkd"});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, c.opened);
+        asked.clear();
+        answers = {IDOK};
+        QFile plain(root + "/docs/plain.txt");   // a file where the folder should be
+        plain.open(QIODevice::WriteOnly);
+        plain.close();
+        savePath = root + "/docs/plain.txt/saved.inkd";
+        EXPECT_FALSE(w.SaveAs());
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, c.saved);
+    }
+    SetUserDefaultLangIdForTests(std::nullopt);
+    ResetLanguageState();
+}
+
+TEST_F(MainWindowTest, AutosaveLivesInTheStateFolderAndOutlivesTheTemporaryOne)
+{
+    CTessaroDlg& w = Start();
+    EXPECT_EQ(w.AutoSavePath(), AutoSavePath());
+    Stroke({{10, 10}, {100, 100}});
+    w.OnTimer(kTimerAutoSave);
+    ASSERT_TRUE(QFileInfo::exists(AutoSavePath()));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(root + "/state/Inkora").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    dlg.reset();   // a power cut: no exit path ran
+    // The boot empties the temporary folder.
+    ASSERT_TRUE(RemoveFolderTree(root + "/tmp"));
+    SetPrivateTempFolderForTests(root + "/tmp2/");
+    EnsurePrivateFolder(root + "/tmp2");
+    restoreAnswer = true;
+    CTessaroDlg& again = Start();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(again.GetPageCount(), 1);
     EXPECT_EQ(ObjectCount(), 1u);
 }
 
-TEST_F(MainWindowTest, DocumentThatCannotBeReadLeavesNoPage)
+TEST_F(MainWindowTest, MathFontsAreMadeAtTwentyFourPoints)
 {
-    const QString path = root + "/docs/broken.inkd";
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write("not a document");
-    f.close();
-    CTessaroDlg& w = Start("\"" + path + "\"");
-    EXPECT_EQ(w.GetPageCount(), 0);
-    EXPECT_EQ(w.GetTool(), ToolId::Select);
-    Stroke({{10, 10}, {40, 40}});
-    w.OnTimer(kTimerAutoSave);
+    CreateMathFonts(0);   // none
+    ASSERT_EQ(GetMathFontSize(), 0.0f);
+    Start();
+    EXPECT_EQ(GetMathFontSize(), 24.0f);
+    ASSERT_NE(GetMathFont(0), nullptr);
+    EXPECT_EQ(GetMathFont(0)->pointSizeF(), 24.0);
+    EXPECT_EQ(GetMathFont(4)->pointSizeF(), 1.5);
 }
 
 TEST_F(MainWindowTest, AutosaveOfferYesRestoresAndCountsAsUnsaved)

@@ -15,49 +15,41 @@
 
 namespace {
 
-TEST(CommandLine, TableOfLines)
+TEST(CommandLine, TableOfArguments)
 {
     struct Case {
-        const char* line;
+        const char* name;
+        QStringList arguments;
         CommandLineRequest::Kind kind;
         uint32_t pen;
-        const char* path;
+        QString path;
     };
     const Case cases[] = {
-        {"", CommandLineRequest::None, 0, ""},
-        {"PenRed", CommandLineRequest::PenColour, 0xFFFF0000u, ""},
-        {"PenBlack", CommandLineRequest::PenColour, 0xFF000000u, ""},
-        {"PenBlue", CommandLineRequest::PenColour, 0xFF0000FFu, ""},
-        {"penblue", CommandLineRequest::None, 0, ""},
-        {"\"/home/u/a.inkd\"", CommandLineRequest::Document, 0, "/home/u/a.inkd"},
-        {"\"a.inkd\"", CommandLineRequest::Document, 0, "a.inkd"},            // 8 characters
-        {"\".inkd\"", CommandLineRequest::Document, 0, ".inkd"},              // 7 characters
-        {"a.inkd", CommandLineRequest::None, 0, ""},                          // 6 characters
-        {"/home/u/a.inkd", CommandLineRequest::None, 0, ""},                  // unquoted: loses its ends
-        {"\"/home/u/a.INKD\"", CommandLineRequest::None, 0, ""},
-        {"\"/home/u/a.txt\"", CommandLineRequest::None, 0, ""},
+        {"nothing", {}, CommandLineRequest::None, 0, ""},
+        {"red", {"PenRed"}, CommandLineRequest::PenColour, 0xFFFF0000u, ""},
+        {"black", {"PenBlack"}, CommandLineRequest::PenColour, 0xFF000000u, ""},
+        {"blue", {"PenBlue"}, CommandLineRequest::PenColour, 0xFF0000FFu, ""},
+        {"colour words are case-sensitive", {"penblue"}, CommandLineRequest::None, 0, ""},
+        {"plain path", {"/home/u/a.inkd"}, CommandLineRequest::Document, 0, "/home/u/a.inkd"},
+        {"relative name", {"a.inkd"}, CommandLineRequest::Document, 0, "a.inkd"},
+        {"path with blanks", {"/home/u/my lesson.inkd"}, CommandLineRequest::Document, 0, "/home/u/my lesson.inkd"},
+        {"quoted path", {"\"/home/u/a.inkd\""}, CommandLineRequest::Document, 0, "/home/u/a.inkd"},
+        {"document option", {"--document", "/a b/c.inkd"}, CommandLineRequest::Document, 0, "/a b/c.inkd"},
+        {"document option without a path", {"--document"}, CommandLineRequest::None, 0, ""},
+        {"first document wins", {"x", "/a.inkd", "/b.inkd"}, CommandLineRequest::Document, 0, "/a.inkd"},
+        {"colour word beside a document", {"PenRed", "/a.inkd"}, CommandLineRequest::Document, 0, "/a.inkd"},
+        {"other extension case", {"/home/u/a.INKD"}, CommandLineRequest::None, 0, ""},
+        {"other file", {"/home/u/a.txt"}, CommandLineRequest::None, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        const CommandLineRequest r = ParseCommandLine(QString::fromUtf8(c.line));
+        SCOPED_TRACE(c.name);
+        const CommandLineRequest r = ParseCommandLine(c.arguments);
         EXPECT_EQ(r.kind, c.kind);
         if (c.kind == CommandLineRequest::PenColour) {
             EXPECT_EQ(r.pen.argb, c.pen);
         }
-        EXPECT_EQ(r.path, QString::fromUtf8(c.path));
+        EXPECT_EQ(r.path, c.path);
     }
-}
-
-TEST(CommandLine, ArgumentsAreJoinedAndTheDocumentOptionQuotes)
-{
-    EXPECT_EQ(JoinCommandLine({}), "");
-    EXPECT_EQ(JoinCommandLine({"PenBlue"}), "PenBlue");
-    EXPECT_EQ(JoinCommandLine({"\"/a b/c.inkd\""}), "\"/a b/c.inkd\"");
-    EXPECT_EQ(JoinCommandLine({"/a", "b/c.inkd"}), "/a b/c.inkd");
-    EXPECT_EQ(JoinCommandLine({"--document", "/home/u/my file.inkd"}), "\"/home/u/my file.inkd\"");
-    const CommandLineRequest r = ParseCommandLine(JoinCommandLine({"--document", "/home/u/my file.inkd"}));
-    EXPECT_EQ(r.kind, CommandLineRequest::Document);
-    EXPECT_EQ(r.path, "/home/u/my file.inkd");
 }
 
 TEST(DocumentType, WrittenOnlyWhenMissing)

@@ -1,6 +1,8 @@
 // The tools other than the pen on the main window's pointer path.
 
 #include "MainWindowFixture.h"
+
+#include <vector>
 #include "PenNodeText.h"
 #include "VirEdit.h"
 
@@ -79,27 +81,56 @@ TEST_F(MainWindowTest, StrokeOrderToolWithoutAnObjectPlacesNothing)
 
 TEST_F(MainWindowTest, FilledPictureCoversExactlyTheFilledArea)
 {
-    CTessaroDlg& w = Start();
-    w.SetLineWidth(4.0f);
-    w.SetTool(ToolId::Line);
-    // Four lines make a closed box with straight sides.
-    const QPoint corners[] = {{100, 100}, {300, 100}, {300, 250}, {100, 250}, {100, 100}};
-    for (int i = 0; i < 4; ++i) {
-        w.SetTool(ToolId::Line);
-        Stroke({corners[i], corners[i + 1]});
+    const QRgb blue = qRgb(0, 0, 255);
+    auto isBlue = [&](const QImage& image, int x, int y) { return image.pixel(x, y) == blue; };
+    // Boxes of several proportions: the picture must not be squeezed to a square.
+    const QRect boxes[] = {{100, 100, 200, 150}, {100, 100, 120, 300}, {150, 150, 160, 160}};
+    for (const QRect& box : boxes) {
+        SCOPED_TRACE(testing::Message() << box.width() << "x" << box.height());
+        CTessaroDlg& w = Start();
+        w.SetPenColor(Color(0xFF000000u));
+        w.SetLineWidth(4.0f);
+        const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()};
+        for (int i = 0; i < 4; ++i) {
+            w.SetTool(ToolId::Line);
+            Stroke({corners[i], corners[i + 1]});
+        }
+        ASSERT_EQ(ObjectCount(), 4u);
+        const QImage outline = w.FrontImage().convertToFormat(QImage::Format_RGB32);
+        w.SetPenColor(Color(0xFF0000FFu));
+        w.SetTool(ToolId::Fill);
+        const QPoint centre = box.center();
+        w.OnLButtonDown(centre.x(), centre.y());
+        w.OnLButtonUp(centre.x(), centre.y());
+        ASSERT_EQ(ObjectCount(), 5u);
+        EXPECT_EQ(w.GetTool(), ToolId::Fill);
+        w.DeselectAll();
+        w.Redraw();
+        const QImage shown = w.FrontImage().convertToFormat(QImage::Format_RGB32);
+        // The pixels of the seed's colour 4-connected to the press are blue now, and no
+        // others: the drawn picture is the filled area, pixel for pixel.
+        const QRgb seed = outline.pixel(centre);
+        std::vector<char> expected(size_t(outline.width() * outline.height()), 0);
+        std::vector<QPoint> todo{centre};
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            if (!outline.rect().contains(p) || expected[size_t(p.y() * outline.width() + p.x())] ||
+                outline.pixel(p) != seed)
+                continue;
+            expected[size_t(p.y() * outline.width() + p.x())] = 1;
+            todo.insert(todo.end(), {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+        }
+        int filled = 0;
+        for (int y = box.top() - 10; y <= box.bottom() + 10; ++y)
+            for (int x = box.left() - 10; x <= box.right() + 10; ++x) {
+                const bool in = expected[size_t(y * outline.width() + x)];
+                ASSERT_EQ(isBlue(shown, x, y), in) << x << "," << y;
+                filled += in;
+            }
+        EXPECT_GT(filled, (box.width() - 8) * (box.height() - 8));
+        EXPECT_LT(filled, box.width() * box.height());
     }
-    ASSERT_EQ(ObjectCount(), 4u);
-    w.SetTool(ToolId::Fill);
-    w.OnLButtonDown(200, 180);
-    w.OnLButtonUp(200, 180);
-    ASSERT_EQ(ObjectCount(), 5u);
-    const RectXYWH b = w.GetCurrentPage()->Objects().back()->GetBounds();
-    // The inside of the box, a few pixels in from each line.
-    EXPECT_NEAR(b.X, 102, 3);
-    EXPECT_NEAR(b.Y, 102, 3);
-    EXPECT_NEAR(b.X + b.Width, 298, 3);
-    EXPECT_NEAR(b.Y + b.Height, 248, 3);
-    EXPECT_EQ(w.GetTool(), ToolId::Fill);
 }
 
 TEST_F(MainWindowTest, TwoFingersWithTheSelectToolTransformOnEveryFourthMove)

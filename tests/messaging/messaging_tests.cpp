@@ -3,6 +3,7 @@
 
 #include "Folders.h"
 #include "Messaging.h"
+#include "SingleInstance.h"
 #include "peer_process.h"
 #include "testsupport.h"
 
@@ -677,6 +678,55 @@ TEST(TwoPrograms, LiveTitleOfAnotherProgramIsNotTakenButADeadOneIs)
     EXPECT_EQ(SendToWindow(QStringLiteral("Peer3"), 1, 0, 0), std::nullopt);
     ASSERT_TRUE(mine.listen()) << mine.errorString().toStdString();
     EXPECT_EQ(SendToWindow(QStringLiteral("Peer3"), 1, 0, 0), -9);
+}
+
+TEST(TwoPrograms, WithoutARuntimeFolderBothFindTheSameEndpointsAndLocks)
+{
+    // No XDG_RUNTIME_DIR, and another user took the old shared names in /tmp first: every
+    // program of this user must still come to one folder.
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const QString home = testsupport::scratchDir();
+    const QString sharedTmp = testsupport::scratchDir();
+    ASSERT_TRUE(QFile::link(testsupport::scratchDir(), sharedTmp + QStringLiteral("/velmora-%1").arg(::getuid())));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_CACHE_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("TMPDIR", QFile::encodeName(sharedTmp));
+    SetRuntimeFolderForTests(QString());
+    SetPrivateTempFolderForTests(QString());
+    ASSERT_EQ(RuntimeFolder(), home + QStringLiteral("/.cache/velmora/run"));
+
+    PeerProcess server;
+    ASSERT_TRUE(server.start({QStringLiteral("listen"), QStringLiteral("Peer4")}));
+    ASSERT_FALSE(server.waitForLine(QStringLiteral("ready")).isEmpty()) << server.lines().join('\n').toStdString();
+    Recorder r;
+    MessageEndpoint client(QString(), r.handler());
+    ASSERT_TRUE(client.listen());
+    EXPECT_EQ(SendToWindow(QStringLiteral("Peer4"), WM_SERVER_REGISTER, 102, int32_t(client.handle())), 1);
+    EXPECT_TRUE(PostToWindow(QStringLiteral("Peer4"), 3001, 800, 1));
+    EXPECT_TRUE(waitUntil([&] { return r.got.size() == 1; }));
+
+    PeerProcess holder;
+    ASSERT_TRUE(holder.start({QStringLiteral("lock"), QStringLiteral("FolderRuleLock")}));
+    ASSERT_FALSE(holder.waitForLine(QStringLiteral("locked")).isEmpty()) << holder.lines().join('\n').toStdString();
+    SingleInstance second(QStringLiteral("FolderRuleLock"));
+    EXPECT_FALSE(second.tryLock());
+
+    holder.stop();
+    server.stop();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("HOME", savedHome);
+    for (auto [name, value] : {std::pair{"TMPDIR", savedTmp}, std::pair{"XDG_CACHE_HOME", savedCache}}) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    SetRuntimeFolderForTests(QString());
+    SetPrivateTempFolderForTests(QString());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,60 +134,136 @@ TEST(Folders, PrivateFoldersAreOwnedDirectoriesOfMode0700)
     EXPECT_FALSE(EnsurePrivateFolder(dir + QStringLiteral("/missing/parent")));
 }
 
-TEST(Folders, PrivateTempFolderIsNeverATakenName)
+// A fresh home with no XDG variables, and a shared temporary folder in which another
+// user has already taken the names the programs once used there.
+class UserFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = testsupport::scratchDir() + QStringLiteral("/home");
+        ASSERT_TRUE(QDir().mkpath(home));
+        ::chmod(QFile::encodeName(home), 0700);
+        qputenv("HOME", QFile::encodeName(home));
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qunsetenv(name);
+        const QString sharedTmp = testsupport::scratchDir();
+        qputenv("TMPDIR", QFile::encodeName(sharedTmp));
+        const QString elsewhere = testsupport::scratchDir();
+        for (const QString& taken : {QStringLiteral("velmora-%1").arg(::getuid()), QStringLiteral("Inkora")})
+            ASSERT_TRUE(QFile::link(elsewhere, sharedTmp + '/' + taken));
+        Forget();
+    }
+    void TearDown() override { Forget(); }
+
+    static void Forget()
+    {
+        SetPrivateTempFolderForTests(QString());
+        SetRuntimeFolderForTests(QString());
+        SetStateHomeForTests(QString());
+    }
+
+    EnvGuard envHome{"HOME"}, envRuntime{"XDG_RUNTIME_DIR"}, envCache{"XDG_CACHE_HOME"}, envState{"XDG_STATE_HOME"},
+        envTmp{"TMPDIR"};
+    QString home;
+};
+
+TEST_F(UserFolders, EveryFolderLiesInTheHomeAndIsTheSameAtEveryLookup)
 {
-    EnvGuard guard("TMPDIR");
-    const QString tmp = testsupport::scratchDir();
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    const QString preferred = tmp + QStringLiteral("/velmora-%1").arg(::getuid());
-    const QString elsewhere = testsupport::scratchDir();
-    ASSERT_TRUE(QFile::link(elsewhere, preferred));   // planted by someone else
+    const QString temp = PrivateTempFolder();
+    const QString runtime = RuntimeFolder();
+    const QString state = UserStateFolder(QStringLiteral("Inkora"));
+    EXPECT_EQ(temp, home + QStringLiteral("/.cache/velmora/tmp/"));
+    EXPECT_EQ(runtime, home + QStringLiteral("/.cache/velmora/run"));
+    EXPECT_EQ(state, home + QStringLiteral("/.local/state/Inkora"));
+    EXPECT_EQ(GetTempFolder(), temp);
+    for (const QString& folder : {temp.chopped(1), runtime, state, home + QStringLiteral("/.cache/velmora"),
+                                  home + QStringLiteral("/.local")})
+        EXPECT_EQ(modeOf(folder), mode_t(0700)) << folder.toStdString();
 
-    SetPrivateTempFolderForTests(QString());   // look it up afresh
-    const QString folder = PrivateTempFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(folder.endsWith('/'));
-    EXPECT_TRUE(folder.startsWith(tmp + '/'));
-    EXPECT_NE(folder, preferred + '/');
-    EXPECT_FALSE(QFileInfo(folder.chopped(1)).isSymLink());
-    EXPECT_EQ(modeOf(folder.chopped(1)), mode_t(0700));
-    EXPECT_EQ(GetTempFolder(), folder);
-
-    ASSERT_TRUE(QFile::remove(preferred));
-    SetPrivateTempFolderForTests(QString());
-    EXPECT_EQ(PrivateTempFolder(), preferred + '/');
-    EXPECT_EQ(modeOf(preferred), mode_t(0700));
-    SetPrivateTempFolderForTests(QString());
+    // Another process of the user (a fresh lookup) comes to the same folders.
+    Forget();
+    EXPECT_EQ(PrivateTempFolder(), temp);
+    EXPECT_EQ(RuntimeFolder(), runtime);
+    EXPECT_EQ(UserStateFolder(QStringLiteral("Inkora")), state);
 }
 
-TEST(Folders, RuntimeFolderPrefersAPrivateXdgRuntimeDir)
+TEST_F(UserFolders, XdgVariablesChooseTheBaseOnlyWhenTheyAreUsable)
 {
-    EnvGuard xdg("XDG_RUNTIME_DIR");
-    EnvGuard tmpdir("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(testsupport::scratchDir()));
-    SetPrivateTempFolderForTests(QString());
+    const QString scratch = testsupport::scratchDir();
+    const QString privateDir = scratch + QStringLiteral("/private");
+    const QString looseDir = scratch + QStringLiteral("/loose");
+    QDir().mkpath(privateDir);
+    QDir().mkpath(looseDir);
+    ::chmod(QFile::encodeName(privateDir), 0700);
+    ::chmod(QFile::encodeName(looseDir), 0777);
+    const QString linkToPrivate = scratch + QStringLiteral("/link");
+    ASSERT_TRUE(QFile::link(privateDir, linkToPrivate));
+    const QString cacheRun = home + QStringLiteral("/.cache/velmora/run");
 
-    const QString runtime = testsupport::scratchDir();
-    ::chmod(QFile::encodeName(runtime), 0700);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    SetRuntimeFolderForTests(QString());
-    EXPECT_EQ(RuntimeFolder(), runtime + QStringLiteral("/velmora"));
-    EXPECT_EQ(modeOf(RuntimeFolder()), mode_t(0700));
+    struct Case {
+        const char* name;
+        const char* variable;
+        QString value;
+        std::function<QString()> lookup;
+        QString expected;
+    } cases[] = {
+        {"private runtime folder", "XDG_RUNTIME_DIR", privateDir, RuntimeFolder, privateDir + "/velmora"},
+        {"temporary files in the private runtime folder", "XDG_RUNTIME_DIR", privateDir,
+         [] { return PrivateTempFolder(); }, privateDir + "/velmora/tmp/"},
+        {"runtime folder others may enter", "XDG_RUNTIME_DIR", looseDir, RuntimeFolder, cacheRun},
+        {"runtime folder that is a symlink", "XDG_RUNTIME_DIR", linkToPrivate, RuntimeFolder, cacheRun},
+        {"temporary files beside a loose runtime folder", "XDG_RUNTIME_DIR", looseDir,
+         [] { return PrivateTempFolder(); }, home + "/.cache/velmora/tmp/"},
+        {"relative runtime folder", "XDG_RUNTIME_DIR", QStringLiteral("run"), RuntimeFolder, cacheRun},
+        {"cache home", "XDG_CACHE_HOME", privateDir, RuntimeFolder, privateDir + "/velmora/run"},
+        {"cache home reached by a symlink", "XDG_CACHE_HOME", linkToPrivate, [] { return PrivateTempFolder(); },
+         linkToPrivate + "/velmora/tmp/"},
+        {"cache home others may write", "XDG_CACHE_HOME", looseDir, [] { return PrivateTempFolder(); }, QString()},
+        {"relative cache home", "XDG_CACHE_HOME", QStringLiteral("cache"), [] { return PrivateTempFolder(); },
+         home + "/.cache/velmora/tmp/"},
+        {"state home", "XDG_STATE_HOME", privateDir + "/state", [] { return UserStateFolder("Inkora"); },
+         privateDir + "/state/Inkora"},
+        {"state home others may write", "XDG_STATE_HOME", looseDir, [] { return UserStateFolder("Inkora"); },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv(c.variable, QFile::encodeName(c.value));
+        Forget();
+        EXPECT_EQ(c.lookup(), c.expected);
+        qunsetenv(c.variable);
+    }
+}
 
-    // A runtime folder others can enter is not used.
-    const QString loose = testsupport::scratchDir();
-    ::chmod(QFile::encodeName(loose), 0755);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(loose));
-    SetRuntimeFolderForTests(QString());
-    EXPECT_TRUE(RuntimeFolder().startsWith(PrivateTempFolder()));
+TEST_F(UserFolders, AFolderPlantedInTheHomeIsRefused)
+{
+    const QString elsewhere = testsupport::scratchDir();
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.cache")));
+    ASSERT_TRUE(QFile::link(elsewhere, home + QStringLiteral("/.cache/velmora")));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/.local/state")));
+    ASSERT_TRUE(QFile::link(elsewhere, home + QStringLiteral("/.local/state/Inkora")));
+    EXPECT_EQ(PrivateTempFolder(), QString());
+    EXPECT_EQ(RuntimeFolder(), QString());
+    EXPECT_EQ(UserStateFolder(QStringLiteral("Inkora")), QString());
+    EXPECT_EQ(UserStateFolder(QStringLiteral("../x")), QString());
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
 
-    qunsetenv("XDG_RUNTIME_DIR");
-    SetRuntimeFolderForTests(QString());
-    const QString fallback = RuntimeFolder();
-    EXPECT_TRUE(fallback.startsWith(PrivateTempFolder()));
-    EXPECT_EQ(modeOf(fallback), mode_t(0700));
-    SetRuntimeFolderForTests(QString());
-    SetPrivateTempFolderForTests(QString());
+TEST(Folders, RemoveFolderTreeStaysInsideTheFolder)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString outside = testsupport::scratchDir();
+    touch(outside + QStringLiteral("/keep.txt"));
+    const QString tree = dir + QStringLiteral("/load");
+    ASSERT_TRUE(QDir().mkpath(tree + QStringLiteral("/1/deep")));
+    touch(tree + QStringLiteral("/1/deep/a.txt"));
+    touch(tree + QStringLiteral("/b.txt"));
+    ASSERT_TRUE(QFile::link(outside, tree + QStringLiteral("/link")));
+    EXPECT_TRUE(RemoveFolderTree(tree));
+    EXPECT_FALSE(QFileInfo::exists(tree));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
+    EXPECT_TRUE(RemoveFolderTree(tree));   // already gone
+    EXPECT_TRUE(RemoveFolderTree(QString()));
 }
 
 TEST(Folders, SortedEntriesIgnoreCase)
