@@ -73,7 +73,7 @@ public:
     virtual void CollectVariables(QStringList& names) const = 0;
     // One entry per variable: its name, ":" and its value.
     virtual void SetVariableValues(const QStringList& values) = 0;
-    virtual double Calculate() = 0;
+    virtual bool Calculate() = 0;   // false when the formula cannot be computed
     // Keeps its own copy of the record.
     virtual void SetRecord(const IFormulaRecord& record) = 0;
 };

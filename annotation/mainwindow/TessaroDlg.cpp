@@ -8,6 +8,7 @@
 #include "DesktopPointer.h"
 #include "DialogResults.h"
 #include "Erasers.h"
+#include "FigureKinds.h"
 #include "Folders.h"
 #include "LassoPath.h"
 #include "MathText.h"
@@ -115,6 +116,8 @@ void CTessaroDlg::SetButtonStateHook(std::function<bool()> hook)
 CTessaroDlg::CTessaroDlg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_timers([this](int id) { OnTimer(id); })
 {
+    // Documents read from here on may hold formulas and figures.
+    RegisterFigureKinds();
     setWindowTitle(QString::fromLatin1(kWindowTitle));
     // A transparent page shows the desktop: the window is translucent from the start (it
     // cannot become so later); opaque pages paint every pixel.

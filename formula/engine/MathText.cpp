@@ -19,8 +19,11 @@ constexpr double kMeasureDpi = 96.0;
 struct MathStyle {
     std::array<std::unique_ptr<QFont>, kMathLevelCount> fonts;
     float size = 0;
-    Color color{255, 255, 0, 0};
 };
+
+// Each thread draws in its own colour: objects set it just before drawing, and pages may
+// be drawn on several threads at once.
+thread_local Color t_textColor{255, 255, 0, 0};
 
 MathStyle& style()
 {
@@ -101,12 +104,12 @@ float GetMathFontSize()
 
 Color GetMathTextColor()
 {
-    return style().color;
+    return t_textColor;
 }
 
 void SetMathTextColor(Color color)
 {
-    style().color = color;
+    t_textColor = color;
 }
 
 MathTextSize MeasureMathText(const QString& text, const QFont* font)

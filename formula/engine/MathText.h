@@ -28,6 +28,7 @@ const QFont* GetMathFont(int level);
 // The base size of the last successful CreateMathFonts (0 when there are no fonts).
 float GetMathFontSize();
 
+// The formula colour of the calling thread.
 Color GetMathTextColor();
 void SetMathTextColor(Color color);
 

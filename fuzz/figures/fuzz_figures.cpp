@@ -1,9 +1,10 @@
-// Reads records of the shape, figure, content, cover and combination objects from
+// Reads records of the shape, figure, content, cover, combination and formula objects from
 // arbitrary bytes and puts whatever loads through recognition, handles, drags, erasing,
 // transforms, drawing, cloning and saving, so stored values from a damaged document
 // (huge bounds, angles, widths, counts) are exercised through every path.
 
 #include "DataStream.h"
+#include "FigureKinds.h"
 #include "Folders.h"
 #include "FuzzSupport.h"
 #include "PenNodeArcAndAngle.h"
@@ -25,6 +26,7 @@ void Setup()
 {
     StartHeadlessGui();
     UseScratchTempFolder();
+    RegisterFigureKinds();
 }
 
 void Exercise(PenNode& node, QImage& canvas, uint8_t choice)

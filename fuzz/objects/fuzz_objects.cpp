@@ -3,6 +3,7 @@
 // every reader and the drawing code.
 
 #include "DataStream.h"
+#include "FigureKinds.h"
 #include "Folders.h"
 #include "FuzzSupport.h"
 #include "PageNode.h"
@@ -22,6 +23,7 @@ void Setup()
 {
     StartHeadlessGui();
     UseScratchTempFolder();
+    RegisterFigureKinds();
 }
 
 void Exercise(PenNode& node, QImage& canvas)

@@ -88,7 +88,7 @@ public:
     void SetMode(int) override {}
     void CollectVariables(QStringList&) const override {}
     void SetVariableValues(const QStringList&) override {}
-    double Calculate() override { return 0.0; }
+    bool Calculate() override { return false; }
     void SetRecord(const IFormulaRecord& r) override { record = r.Clone(); }
     std::unique_ptr<IFormulaRecord> record;
 };
