@@ -245,9 +245,10 @@ void CTessaroDlg::RegisterWithServer()
 
 int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
 {
-    (void)payload;
     if (message == WM_BOARD_EVENT)
         return OnBoardEvent(wParam, lParam);
+    if (message == WM_COPYDATA)
+        return OnCopyData(lParam, payload);
     return 0;
 }
 

@@ -212,6 +212,18 @@ public:
     static void SetStartProgramHook(std::function<bool(const QString&)> hook);
     static void SetOpenFileHook(std::function<bool(const QString&)> hook);
 
+    // ---- formulas and hand-overs from other programs (TessaroCopyData.cpp) ----
+    // WM_COPYDATA: dwData 101 a formula, 100 a line or an arc. Answers 0 while hidden and
+    // for a formula without bytes, else 1; a payload that does not read whole inserts nothing.
+    int32_t OnCopyData(int32_t dwData, const QByteArray& data);
+    // The selected formula: showing its values, they are hidden again; otherwise its
+    // variables are asked for (Cancel changes nothing) and the result is shown
+    // (TessaroFormulas.cpp). Item 25 of the object menu.
+    void CalculateFormula();
+    // Stands in for the values dialog in tests: names in, "name:value" strings out; false
+    // for Cancel.
+    static void SetFormulaValuesHook(std::function<bool(const QStringList&, QStringList&)> hook);
+
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
     CMainToolBar* MainToolBar() const { return m_mainToolBar; }

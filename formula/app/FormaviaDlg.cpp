@@ -1,6 +1,6 @@
 #include "FormaviaDlg.h"
 
-#include "CalculateDlg.h"
+#include "FormulaDlg.h"
 #include "CurvePlotter.h"
 #include "DataStream.h"
 #include "FormulaRecord.h"
@@ -132,10 +132,10 @@ CFormaviaDlg::CFormaviaDlg(MathInputControlFactory panelFactory, QWidget* parent
     connect(handWriting_, &QPushButton::clicked, this, &CFormaviaDlg::OnBnClickedHandWriting);
 
     askValues_ = [this](const QStringList& names, QStringList& values) {
-        CCalculateDlg dlg(names, this);
+        CFormulaDlg dlg(names, QStringLiteral("Calculate"), {}, this);
         if (dlg.exec() != QDialog::Accepted)
             return false;
-        values = dlg.GetResults();
+        values = dlg.GetValues();
         return true;
     };
     showCurve_ = [this](const FormulaRecord& formula) {

@@ -1,14 +1,17 @@
-#include "CalculateDlg.h"
+#include "FormulaDlg.h"
+
+#include "Language.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-CCalculateDlg::CCalculateDlg(const QStringList& names, QWidget* parent)
+CFormulaDlg::CFormulaDlg(const QStringList& names, const QString& caption,
+                         const std::function<void(QWidget*)>& translate, QWidget* parent)
     : QDialog(parent), names_(names), count_(int(names.size()))
 {
-    setWindowTitle(QStringLiteral("Calculate"));
-    setObjectName(QStringLiteral("CCalculateDlg"));
+    setWindowTitle(caption);
+    setObjectName(QStringLiteral("CFormulaDlg"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
     // The window manager draws the frame here, so the sizes apply to the client area.
@@ -16,9 +19,10 @@ CCalculateDlg::CCalculateDlg(const QStringList& names, QWidget* parent)
 
     button_ = new QPushButton(QStringLiteral("Calculate"), this);
     button_->setObjectName(QStringLiteral("calculate"));
+    button_->setProperty(kCtrlIdProperty, kCalculateId);
     button_->setGeometry(75, count_ * 40 + 20, 80, 30);
     button_->setDefault(true);
-    connect(button_, &QPushButton::clicked, this, &CCalculateDlg::OnBnClickedCalculate);
+    connect(button_, &QPushButton::clicked, this, &CFormulaDlg::OnBnClickedCalculate);
 
     QRect label(20, 10, 20, 30);
     QRect edit(60, 5, 140, 30);
@@ -45,11 +49,13 @@ CCalculateDlg::CCalculateDlg(const QStringList& names, QWidget* parent)
         setTabOrder(previous, button_);
     if (!edits_.empty())
         edits_.front()->setFocus();
+    if (translate)
+        translate(this);
 }
 
-CCalculateDlg::~CCalculateDlg() = default;
+CFormulaDlg::~CFormulaDlg() = default;
 
-void CCalculateDlg::OnBnClickedCalculate()
+void CFormulaDlg::OnBnClickedCalculate()
 {
     results_.clear();
     for (int i = 0; i < count_; ++i)

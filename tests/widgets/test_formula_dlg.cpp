@@ -1,7 +1,7 @@
-// The variable-values dialog: its rows, its results and its cancel.
+// The variable-values dialog of both programs: its rows, its results, its cancel and its translation.
 
-#include "CalculateDlg.h"
-#include "formavia_test_util.h"
+#include "FormulaDlg.h"
+#include "Language.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-TEST(CalculateDlg, GeometryFollowsTheNumberOfVariables)
+TEST(FormulaDlg, GeometryFollowsTheNumberOfVariables)
 {
     for (const QStringList& names : {QStringList{"x"}, QStringList{"a", "x", "b"}}) {
         const int n = int(names.size());
         SCOPED_TRACE(n);
-        CCalculateDlg dlg(names);
+        CFormulaDlg dlg(names, QStringLiteral("Calculate"));
         EXPECT_EQ(dlg.size(), QSize(230, n * 40 + 80));
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Calculate"));
         EXPECT_EQ(dlg.CalculateButton()->geometry(), QRect(75, n * 40 + 20, 80, 30));
@@ -32,41 +32,58 @@ TEST(CalculateDlg, GeometryFollowsTheNumberOfVariables)
     }
 }
 
-TEST(CalculateDlg, ResultsAreNameColonTextInRowOrder)
+TEST(FormulaDlg, ResultsAreNameColonTextInRowOrder)
 {
-    CCalculateDlg dlg({"a", "x", "b"});
+    CFormulaDlg dlg({"a", "x", "b"}, QStringLiteral("Formula"));
     dlg.Edits()[0]->setText(QStringLiteral("2"));
     dlg.Edits()[1]->setText(QStringLiteral("3"));
-    EXPECT_TRUE(dlg.GetResults().isEmpty());
+    EXPECT_TRUE(dlg.GetValues().isEmpty());
     dlg.CalculateButton()->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.GetResults(), (QStringList{"a:2", "x:3", "b:"}));
+    EXPECT_EQ(dlg.GetValues(), (QStringList{"a:2", "x:3", "b:"}));
 }
 
-TEST(CalculateDlg, EnteredTextsPassUnchanged)
+TEST(FormulaDlg, EnteredTextsPassUnchanged)
 {
-    CCalculateDlg dlg({"t"});
+    CFormulaDlg dlg({"t"}, QStringLiteral("Formula"));
     dlg.Edits()[0]->setText(QStringLiteral(" -1.5e3 kg"));
     dlg.OnBnClickedCalculate();
-    EXPECT_EQ(dlg.GetResults(), QStringList{"t: -1.5e3 kg"});
+    EXPECT_EQ(dlg.GetValues(), QStringList{"t: -1.5e3 kg"});
 }
 
-TEST(CalculateDlg, CancelGivesNoResultsWhateverWasTyped)
+TEST(FormulaDlg, CancelGivesNoResultsWhateverWasTyped)
 {
-    CCalculateDlg dlg({"x"});
+    CFormulaDlg dlg({"x"}, QStringLiteral("Formula"));
     dlg.Edits()[0]->setText(QStringLiteral("4"));
     QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
     EXPECT_EQ(dlg.exec(), QDialog::Rejected);
-    EXPECT_TRUE(dlg.GetResults().isEmpty());
+    EXPECT_TRUE(dlg.GetValues().isEmpty());
 }
 
-TEST(CalculateDlg, ModalRunEndsWithTheButton)
+TEST(FormulaDlg, ModalRunEndsWithTheButton)
 {
-    CCalculateDlg dlg({"x"});
+    CFormulaDlg dlg({"x"}, QStringLiteral("Formula"));
     QTimer::singleShot(0, &dlg, [&dlg] {
         dlg.Edits()[0]->setText(QStringLiteral("7"));
         dlg.CalculateButton()->click();
     });
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-    EXPECT_EQ(dlg.GetResults(), QStringList{"x:7"});
+    EXPECT_EQ(dlg.GetValues(), QStringList{"x:7"});
+}
+
+TEST(FormulaDlg, TranslationRunsOverTheFinishedDialog)
+{
+    QString seenButton;
+    CFormulaDlg dlg({"x"}, QStringLiteral("Formula"), [&](QWidget* w) {
+        // The button is found by its dialog id, as the language file names it.
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->property(kCtrlIdProperty).toUInt() == CFormulaDlg::kCalculateId) {
+                seenButton = b->text();
+                b->setText(QStringLiteral("Rechnen"));
+            }
+        w->setWindowTitle(QStringLiteral("Formel"));
+    });
+    EXPECT_EQ(seenButton, QStringLiteral("Calculate"));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Formel"));
+    EXPECT_EQ(dlg.CalculateButton()->text(), QStringLiteral("Rechnen"));
 }

@@ -1,0 +1,98 @@
+// Hand-overs from other programs: a formula from the formula program, and a line or an
+// arc from outside drawing tools.
+
+#include "TessaroDlg.h"
+
+#include "DataStream.h"
+#include "FormulaRecordHolder.h"
+#include "PageNode.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kShapeHandOver = 100;
+constexpr int32_t kFormulaHandOver = 101;
+
+struct ArcHandOver {
+    int32_t figureKind = 0;
+    PointI centre;
+    float radius = 0;
+    float startAngle = 0;
+    float endAngle = 0;
+};
+
+// The arc's rectangle grown by 5, each side truncated; false when a side is not an int32.
+bool arcRect(const ArcHandOver& arc, RectLTRB& out)
+{
+    const double r = double(arc.radius) + 5.0;
+    const double sides[4] = {arc.centre.x - r, arc.centre.y - r, arc.centre.x + r, arc.centre.y + r};
+    for (double v : sides)
+        if (!(std::trunc(v) >= double(INT32_MIN) && std::trunc(v) <= double(INT32_MAX)))
+            return false;
+    out = RectLTRB(int(sides[0]), int(sides[1]), int(sides[2]), int(sides[3]));
+    return true;
+}
+
+} // namespace
+
+int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
+{
+    if (!isVisible())
+        return 0;
+    DataStream ds(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+    if (dwData == kFormulaHandOver) {
+        if (data.isEmpty())
+            return 0;
+        FormulaRecordHolder record;
+        if (record.LoadRecord(ds))
+            InsertFormula(&record);
+        return 1;
+    }
+    if (dwData != kShapeHandOver)
+        return 1;
+
+    int32_t kind = 0;
+    ds.ReadInt(kind);
+    if (kind == 0 || kind == 3) {
+        PointI start, end;
+        ds.ReadPoint(start).ReadPoint(end);
+        if (ds.Failed() || !GetCurrentPage())
+            return 1;
+        InsertLine();
+        AddPointToActiveObject(start.x, start.y);
+        AddPointToActiveObject(end.x, end.y);
+        AddObjectToPage(std::move(ActiveObject()));
+        Redraw();
+        ActiveObject().reset();
+        SetTool(ToolId::Select);
+        return 1;
+    }
+    if (kind != 1 && kind != 2)
+        return 1;
+    ArcHandOver arc;
+    if (kind == 1)
+        ds.ReadInt(arc.figureKind);
+    ds.ReadPoint(arc.centre).ReadFloat(arc.radius).ReadFloat(arc.startAngle).ReadFloat(arc.endAngle);
+    RectLTRB rect;
+    // The stream reads floats as finite numbers; a rectangle off the coordinate range places nothing.
+    if (ds.Failed() || !arcRect(arc, rect) || !GetCurrentPage())
+        return 1;
+    DeselectAll();
+    if (kind == 2)
+        SelectArcAndAngleTool(0);
+    else if (arc.figureKind >= 0 && arc.figureKind <= 2)
+        SelectArcAndAngleTool(arc.figureKind);
+    InsertArcAndAngle();
+    if (!ActiveObject())
+        return 1;
+    SetCreatedObjectRect(rect.left, rect.top, rect.right, rect.bottom);
+    ActiveObject()->SetProperty(14, {&arc.startAngle, &arc.endAngle});
+    ActiveObject()->SetState(StateSelected);
+    AddObjectToPage(std::move(ActiveObject()));
+    Redraw();
+    ActiveObject().reset();
+    SetTool(ToolId::Select);
+    return 1;
+}
