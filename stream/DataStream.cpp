@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -391,6 +392,12 @@ DataStream& DataStream::WriteImage(const QImage* image)
 {
     if (!image)
         return WriteByte(0);
+    if (identityOnly_) {
+        const qint64 key = image->cacheKey();
+        WriteByte(2);
+        WriteInt(int32_t(uint32_t(uint64_t(key))));
+        return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
+    }
     QByteArray png;
     ImageToPngMemory(png, image);
     if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
@@ -436,6 +443,17 @@ DataStream& DataStream::WriteFile(const QString& path)
 {
     // Read everything first, so an unreadable file leaves a consistent record (flag 0).
     const QFileInfo info(path);
+    if (identityOnly_) {
+        const qint64 size = info.isFile() ? info.size() : -1;
+        const qint64 time = info.isFile() ? info.lastModified().toMSecsSinceEpoch() : 0;
+        WriteByte(2);
+        WriteString(path);
+        for (qint64 v : {size, time}) {
+            WriteInt(int32_t(uint32_t(uint64_t(v))));
+            WriteInt(int32_t(uint32_t(uint64_t(v) >> 32)));
+        }
+        return *this;
+    }
     QByteArray contents;
     bool readable = false;
     if (!path.isEmpty() && info.isFile()) {

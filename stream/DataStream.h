@@ -56,6 +56,11 @@ public:
     // false when anything failed, and the old file is then untouched.
     bool SaveFile(const QString& path) const;
 
+    // A stream that only tells records apart (undo's comparisons) writes images and
+    // embedded files as identities (the image's shared pixels; the file's path, size and
+    // time) instead of their bytes: no encoding, no copy. It is never read back.
+    void SetIdentityOnly(bool on) { identityOnly_ = on; }
+
     DataStream& WriteByte(int v);
     DataStream& WriteShort(int v);
     DataStream& WriteWchar(char16_t v);
@@ -137,6 +142,7 @@ private:
     int32_t length_ = 0;
     int32_t pos_ = 0;
     bool failed_ = false;
+    bool identityOnly_ = false;
     mutable bool writeFailed_ = false;
     QString extractBase_;
     QString extractFolder_;

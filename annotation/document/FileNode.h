@@ -8,6 +8,7 @@
 // defaults do nothing or answer "cancel".
 
 #include "PageAnimation.h"
+#include "PageLayers.h"
 #include "PageNode.h"
 #include "StepRecorder.h"
 #include "UndoRing.h"
@@ -362,7 +363,14 @@ public:
     // The back buffer (the host gives its size, normally its client size).
     void CreateBackBuffer(QSize size);
     QImage& GetBackBuffer() { return backBuffer_; }
+    // Draws the whole page afresh (no cached picture).
     void RenderPage(QPainter& dc);
+    // What RenderPage draws, onto the cleared back buffer (or an image of its size and
+    // pixel ratio), from the page's cached picture where it still holds.
+    void ComposePage(QImage& target);
+    // Forgets the cached picture of the page (null: the current page).
+    void DropPageLayer(const PageNode* page = nullptr);
+    PageLayerCache& PageLayers() { return layers_; }
     void DrawPageNumber(QPainter& dc);
     void DrawPageIcons(QPainter& dc);
     void PlayTransition();
@@ -436,6 +444,7 @@ protected:
     std::unique_ptr<PenNode> touch1_;
     std::unique_ptr<PenNode> touch2_;
     QImage backBuffer_;
+    PageLayerCache layers_;
     FontSpec textFont_;
     std::unique_ptr<QImage> stampImage_;
     std::unique_ptr<QImage> linkIcon_;

@@ -102,6 +102,7 @@ void FileNode::SetFillColor(Color c)
         });
     } else if (currentPage_->GetKind() == PageKind_Board) {
         currentPage_->SetBackgroundColor(c);
+        DropPageLayer(currentPage_);
     } else {
         return;
     }
@@ -122,6 +123,7 @@ void FileNode::SetImageOfSelected(const QImage* image)
     } else if (currentPage_->GetKind() == PageKind_Image || currentPage_->GetKind() == PageKind_Screen) {
         if (auto* imagePage = dynamic_cast<PageNode_Image*>(currentPage_))
             imagePage->SetImage(image);
+        DropPageLayer(currentPage_);
     } else {
         return;
     }
@@ -162,6 +164,7 @@ void FileNode::ZoomIn()
 {
     if (!currentPage_)
         return;
+    DropPageLayer(currentPage_);
     currentPage_->ZoomIn();
     modified_ = 1;
 }
@@ -170,6 +173,7 @@ void FileNode::ZoomOut()
 {
     if (!currentPage_)
         return;
+    DropPageLayer(currentPage_);
     currentPage_->ZoomOut();
     modified_ = 1;
 }
@@ -179,6 +183,7 @@ void FileNode::PanPage(int x1, int y1, int x2, int y2)
     if (!currentPage_)
         return;
     currentPage_->Pan(x1, y1, x2, y2);
+    DropPageLayer(currentPage_);
     Changed(true);
 }
 
@@ -187,5 +192,6 @@ void FileNode::ResetPan()
     if (!currentPage_)
         return;
     currentPage_->ResetPan();
+    DropPageLayer(currentPage_);
     Changed(true);
 }

@@ -220,6 +220,7 @@ void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
     }
     snapshot->RestoreTo(target);
     target->DeselectAll();
+    DropPageLayer(target);
     Redraw();
 }
 

@@ -49,6 +49,33 @@ void FileNode::RenderPage(QPainter& dc)
     DrawPageIcons(dc);
 }
 
+void FileNode::ComposePage(QImage& target)
+{
+    if (!currentPage_ || target.isNull())
+        return;
+    std::vector<const PageNode*> pages;
+    pages.reserve(pages_.size());
+    for (const auto& page : pages_)
+        pages.push_back(page.get());
+    layers_.Keep(pages);
+    const int live = layers_.Compose(currentPage_, target);
+    QPainter dc(&target);
+    dc.setRenderHint(QPainter::Antialiasing);
+    const ObjectList& objects = currentPage_->Objects();
+    for (size_t i = size_t(live); i < objects.size(); ++i)
+        objects[i]->Draw(dc);
+    for (PenNode* n : {touch1_.get(), touch2_.get()})
+        if (n)
+            n->Draw(dc);
+    DrawPageNumber(dc);
+    DrawPageIcons(dc);
+}
+
+void FileNode::DropPageLayer(const PageNode* page)
+{
+    layers_.Drop(page ? page : currentPage_);
+}
+
 void FileNode::DrawPageNumber(QPainter& dc)
 {
     const QRect where = PageNumberRect(GetScreenWidth());
@@ -99,10 +126,7 @@ void FileNode::Redraw()
     if (backBuffer_.isNull())
         return;
     Clear(backBuffer_);
-    {
-        QPainter p(&backBuffer_);
-        RenderPage(p);
-    }
+    ComposePage(backBuffer_);
     Present(backBuffer_);
 }
 
@@ -127,10 +151,14 @@ void FileNode::RenderStaticLayer()
     if (!currentPage_ || backBuffer_.isNull())
         return;
     Clear(backBuffer_);
+    // The picture holds the background and the unselected objects below the first selected one.
+    const int live = layers_.Compose(currentPage_, backBuffer_);
     QPainter p(&backBuffer_);
     p.setRenderHint(QPainter::Antialiasing);
-    currentPage_->DrawBackground(p);
-    currentPage_->DrawUnselected(p);
+    const ObjectList& objects = currentPage_->Objects();
+    for (size_t i = size_t(live); i < objects.size(); ++i)
+        if (objects[i]->GetState() == StateNormal)
+            objects[i]->Draw(p);
 }
 
 void FileNode::RenderSelectedLayer()

@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -64,7 +65,17 @@ PointNode::PointNode(const PointNode* other) : PointNode()
     }
 }
 
-PenNode::PenNode() : matrix_(std::make_unique<Matrix>()), creationTick_(NewObjectId()) {}
+namespace {
+
+uint64_t NextSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
+PenNode::PenNode() : matrix_(std::make_unique<Matrix>()), creationTick_(NewObjectId()), serial_(NextSerial()) {}
 
 PenNode::PenNode(const PenNode& o)
     : handleCode_(o.handleCode_),
@@ -78,7 +89,8 @@ PenNode::PenNode(const PenNode& o)
       penWidth_(o.penWidth_),
       link_(o.link_),
       creationTick_(o.creationTick_),
-      figureFlags_(o.figureFlags_)
+      figureFlags_(o.figureFlags_),
+      serial_(NextSerial())
 {
     points_.reserve(o.points_.size());
     for (const auto& p : o.points_)
@@ -345,6 +357,7 @@ void PenNode::Load(DataStream& ds)
 
 void PenNode::SetProperty(int id, const std::vector<void*>& args)
 {
+    Touch();
     if (id == 15 && args.size() == 1 && args[0])
         SetBounds(*static_cast<const RectLTRB*>(args[0]));
 }
@@ -384,16 +397,19 @@ void PenNode::AddPointXY(int x, int y, uint8_t flag, int tick)
     // A tap still leaves a visible segment.
     if (points_.size() == 1 && points_[0]->x == x && points_[0]->y == y && y < INT32_MAX)
         y += 1;
+    Touch();
     points_.push_back(std::make_unique<PointNode>(x, y, flag, tick));
 }
 
 void PenNode::SetBounds(const RectLTRB& r)
 {
+    Touch();
     bounds_ = RectXYWH(r.left, r.top, ClampToInt(int64_t(r.right) - r.left), ClampToInt(int64_t(r.bottom) - r.top));
 }
 
 void PenNode::SetAlpha(uint8_t alpha)
 {
+    Touch();
     color_ = Color(alpha, color_.GetR(), color_.GetG(), color_.GetB());
 }
 
@@ -430,6 +446,8 @@ void PenNode::RotateAt(float degrees, QPointF centre)
 
 void PenNode::SetColor(Color c)
 {
+    if (!(color_ == c))
+        Touch();
     color_ = c;
 }
 

@@ -119,9 +119,24 @@ public:
     const RectXYWH& GetBounds() const { return bounds_; }
     const Matrix& GetMatrix() const { return *matrix_; }
     const PointList& GetPoints() const { return points_; }
-    PointList& Points() { return points_; }
+    // Whoever may change the points counts as a change of the object.
+    PointList& Points()
+    {
+        Touch();
+        return points_;
+    }
     int GetPointCount() const { return int(points_.size()); }
-    void ClearPoints() { points_.clear(); }
+    void ClearPoints()
+    {
+        Touch();
+        points_.clear();
+    }
+    // An identity no other object, copy or not, has had during this run.
+    uint64_t GetSerial() const { return serial_; }
+    // Counts the changes made through the base operations (points, colour, properties,
+    // bounds); page pictures drawn before a change are not reused after it.
+    uint32_t GetRevision() const { return revision_; }
+    void Touch() { ++revision_; }
 
     // The last point, (0, 0) without points.
     PointI GetLastPoint() const;
@@ -194,6 +209,8 @@ protected:
     QString link_;
     int32_t creationTick_ = 0;
     int figureFlags_ = 0;
+    uint64_t serial_ = 0;
+    uint32_t revision_ = 0;
 
     // Two-finger gesture state (not copied).
     int lastFinger_[4] = {0, 0, 0, 0};

@@ -268,7 +268,10 @@ void PenNode_Semitransparent::ApplyAlphaField()
 
 void PenNode_Semitransparent::Draw(QPainter& dc)
 {
-    ApplyAlphaField();
+    // Writes only when the field changed since the last drawing; a page drawn in bands
+    // settles it on the UI thread first, so the bands only read.
+    if (color_.GetA() != (alpha_ & 0xFF))
+        ApplyAlphaField();
     PenNode_Brush::Draw(dc);
 }
 
@@ -293,13 +296,17 @@ void PenNode_Semitransparent::Load(DataStream& ds)
 void PenNode_Semitransparent::SetProperty(int id, const std::vector<void*>& args)
 {
     const int* v = SingleArg<int>(args);
-    if (id == 4 && v)
+    if (id == 4 && v) {
         alpha_ = *v;
+        Touch();
+    }
 }
 
 void PenNode_Semitransparent::SetAlpha(uint8_t alpha)
 {
     alpha_ = alpha;
+    // Shown from the next drawing on: pictures drawn before do not hold.
+    Touch();
 }
 
 // ---- PenNode_Object ----

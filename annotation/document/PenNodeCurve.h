@@ -82,9 +82,10 @@ public:
     void SetAlpha(uint8_t alpha) override;
     void RenderLastSegment(std::unique_ptr<QImage>& out) override;
     int GetAlphaField() const { return alpha_; }
+    // Gives the colour the alpha of the field, as drawing does.
+    void ApplyAlphaField();
 
 private:
-    void ApplyAlphaField();
     int alpha_ = 100;   // only the low byte is used
 };
 

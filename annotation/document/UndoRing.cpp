@@ -9,7 +9,10 @@ namespace {
 
 QByteArray RecordOf(PenNode* node)
 {
+    // Pixels and embedded files are compared by identity: a snapshot beside a photo or a
+    // video costs what one beside a stroke does.
     DataStream ds(4096);
+    ds.SetIdentityOnly(true);
     SavePenNode(ds, node);
     return ds.ToByteArray();
 }

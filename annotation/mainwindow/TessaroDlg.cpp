@@ -473,9 +473,10 @@ void CTessaroDlg::Redraw()
         // The page, the objects being drawn and the open overlays, composed then shown.
         QImage& back = GetBackBuffer();
         back.fill(Qt::transparent);
+        // The page's cached picture and what is drawn live above it.
+        ComposePage(back);
         {
             QPainter p(&back);
-            RenderPage(p);
             p.setRenderHint(QPainter::Antialiasing);
             if (ActiveObject())
                 ActiveObject()->Draw(p);

@@ -245,6 +245,21 @@ TEST_F(MainWindowTest, AutosaveLivesInTheStateFolderAndOutlivesTheTemporaryOne)
     EXPECT_EQ(ObjectCount(), 1u);
 }
 
+TEST_F(MainWindowTest, OpeningAndShowingDrawTheFirstPageOnce)
+{
+    const QString path = root + "/docs/lesson.inkd";
+    WriteDocument(path, 3);
+    CTessaroDlg& w = Start({path});
+    w.show();
+    QCoreApplication::processEvents();
+    w.Redraw();
+    ASSERT_EQ(w.GetCurrentIndex(), 0);
+    // Load, page choice, start-up, show and resize all redraw; one picture is drawn.
+    EXPECT_EQ(w.PageLayers().FreshPictures(), 1);
+    EXPECT_EQ(w.GetBackBuffer().size(), w.size());
+    w.hide();
+}
+
 TEST_F(MainWindowTest, MathFontsAreMadeAtTwentyFourPoints)
 {
     CreateMathFonts(0);   // none

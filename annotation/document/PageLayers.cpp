@@ -1,0 +1,375 @@
+#include "PageLayers.h"
+
+#include "BaseHelpers.h"
+#include "PageNode.h"
+#include "PenNodeCombination.h"
+#include "PenNodeCurve.h"
+#include "PenNodeType.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool FloatBitsEqual(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+namespace pagelayers {
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v)
+{
+    // 64-bit FNV-style step over a whole word, then a final avalanche in Signature.
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+uint64_t FloatBits(float f)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Kinds drawn from their points alone, whose extent follows from the points and the pen.
+bool IsStrokeKind(int type)
+{
+    return (type >= PenNodeType::Base && type <= PenNodeType::Intelligence) || type == PenNodeType::Laser ||
+           type == PenNodeType::Line;
+}
+
+QThreadPool& Pool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// Where an object can paint, in page coordinates; an empty rectangle: anywhere.
+QRectF Extent(const PenNode& node)
+{
+    if (!IsStrokeKind(node.GetType()) || node.GetPointCount() == 0)
+        return QRectF();
+    const std::vector<QPointF> pts = node.TransformedPointsF();
+    double l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    for (const QPointF& p : pts) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    // Nibs, caps, textures and stamps reach past the points: a wide margin keeps every
+    // pixel of the stroke inside.
+    float m[6];
+    node.GetMatrix().GetElements(m);
+    const double scale = std::max({1.0, std::hypot(double(m[0]), double(m[1])), std::hypot(double(m[2]), double(m[3]))});
+    const double margin = (4.0 * std::abs(double(node.GetPenWidth())) + 64.0) * scale;
+    if (!std::isfinite(l) || !std::isfinite(r) || !std::isfinite(t) || !std::isfinite(b) || !std::isfinite(margin))
+        return QRectF();
+    return QRectF(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin));
+}
+
+} // namespace
+
+bool IsStableKind(const PenNode& node)
+{
+    const int type = node.GetType();
+    if (type == PenNodeType::Combination) {
+        const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
+        if (!group)
+            return false;
+        for (const auto& child : group->Children())
+            if (!child || !IsStableKind(*child))
+                return false;
+        return true;
+    }
+    return IsStrokeKind(type) || type == PenNodeType::Image || type == PenNodeType::TriFigure ||
+           type == PenNodeType::FixFigure || type == PenNodeType::ArcAndAngle || type == PenNodeType::Text ||
+           type == PenNodeType::Media || type == PenNodeType::File;
+}
+
+uint64_t Signature(const PenNode& node)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    h = Mix(h, node.GetSerial());
+    h = Mix(h, node.GetRevision());
+    h = Mix(h, uint64_t(uint32_t(node.GetType())) << 32 | uint32_t(node.GetState()));
+    h = Mix(h, node.GetColor().argb);
+    h = Mix(h, FloatBits(node.GetPenWidth()));
+    float m[6];
+    node.GetMatrix().GetElements(m);
+    for (float v : m)
+        h = Mix(h, FloatBits(v));
+    const RectXYWH& b = node.GetBounds();
+    h = Mix(h, uint64_t(uint32_t(b.X)) << 32 | uint32_t(b.Y));
+    h = Mix(h, uint64_t(uint32_t(b.Width)) << 32 | uint32_t(b.Height));
+    h = Mix(h, uint64_t(node.GetPointCount()));
+    if (node.GetPointCount() > 0) {
+        const PointNode& last = *node.GetPoints().back();
+        h = Mix(h, uint64_t(uint32_t(last.x)) << 32 | uint32_t(last.y));
+        h = Mix(h, last.flag);
+    }
+    if (node.GetType() == PenNodeType::Combination)
+        if (const auto* group = dynamic_cast<const PenNode_Combination*>(&node))
+            for (const auto& child : group->Children())
+                if (child)
+                    h = Mix(h, Signature(*child));
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
+namespace {
+
+// Kinds whose drawing touches no font: text is laid out and rasterised by one thread only,
+// so every picture shows the same glyphs.
+bool IsThreadSafeKind(const PenNode& node)
+{
+    const int type = node.GetType();
+    if (type == PenNodeType::Text || type == PenNodeType::Media || type == PenNodeType::File)
+        return false;
+    if (type == PenNodeType::Combination) {
+        const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
+        if (!group)
+            return false;
+        for (const auto& child : group->Children())
+            if (!child || !IsThreadSafeKind(*child))
+                return false;
+        return true;
+    }
+    return IsStableKind(node);
+}
+
+void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool background)
+{
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (background)
+        page.DrawBackground(p);
+    const ObjectList& objects = page.Objects();
+    for (int i = from; i < to; ++i)
+        objects[size_t(i)]->Draw(p);
+}
+
+// Objects [from, to), all of thread-safe kinds, in bands.
+void DrawBands(PageNode& page, QImage& target, int from, int to, bool background, int bands)
+{
+    const ObjectList& objects = page.Objects();
+    std::vector<QRectF> extents;
+    extents.reserve(size_t(to - from));
+    for (int i = from; i < to; ++i)
+        extents.push_back(Extent(*objects[size_t(i)]));
+
+    // Each band draws into a picture of the full size, so objects keep their coordinates
+    // and are rasterised exactly as by one painter; only the band's rows are kept.
+    const int height = target.height();
+    uchar* const bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const QSize size = target.size();
+    const QImage::Format format = target.format();
+    const qreal ratio = target.devicePixelRatio();
+    auto drawBand = [&, bits, stride](int band) {
+        const int r0 = int(int64_t(height) * band / bands);
+        const int r1 = int(int64_t(height) * (band + 1) / bands);
+        if (r1 <= r0)
+            return;
+        QImage picture(size, format);
+        picture.setDevicePixelRatio(ratio);
+        for (int y = r0; y < r1; ++y)
+            std::memcpy(picture.scanLine(y), bits + stride * y, size_t(stride));
+        const QRectF rows(0.0, double(r0) / ratio, double(size.width()) / ratio, double(r1 - r0) / ratio);
+        {
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (background)
+                page.DrawBackground(p);
+            for (int i = from; i < to; ++i) {
+                const QRectF& e = extents[size_t(i - from)];
+                if (e.isNull() || e.intersects(rows))
+                    objects[size_t(i)]->Draw(p);
+            }
+        }
+        for (int y = r0; y < r1; ++y)
+            std::memcpy(bits + stride * y, picture.constScanLine(y), size_t(stride));
+    };
+
+    QThreadPool& pool = Pool();
+    if (pool.maxThreadCount() < bands - 1)
+        pool.setMaxThreadCount(bands - 1);
+    QSemaphore done;
+    for (int band = 1; band < bands; ++band)
+        pool.start([&drawBand, &done, band] {
+            drawBand(band);
+            done.release();
+        });
+    drawBand(0);
+    done.acquire(bands - 1);
+}
+
+} // namespace
+
+void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands)
+{
+    const ObjectList& objects = page.Objects();
+    from = std::clamp(from, 0, int(objects.size()));
+    to = std::clamp(to, from, int(objects.size()));
+    if (target.isNull() || (from == to && !background))
+        return;
+    if (bands <= 0)
+        bands = QThread::idealThreadCount();
+    // Bands thinner than this cost more in set-up than they save.
+    bands = std::clamp(std::min(bands, target.height() / 32), 1, 64);
+    if (bands == 1) {
+        DrawInOrder(page, target, from, to, background);
+        return;
+    }
+    for (int i = from; i < to; ++i) {
+        PenNode* obj = objects[size_t(i)].get();
+        // The one basic kind that writes while drawing: settle it here, on this thread.
+        if (obj->GetType() == PenNodeType::Semitransparent)
+            if (auto* s = dynamic_cast<PenNode_Semitransparent*>(obj))
+                if (s->GetColor().GetA() != (s->GetAlphaField() & 0xFF))
+                    s->ApplyAlphaField();
+    }
+    // Runs of thread-safe objects go to the bands; any other object is drawn here, in
+    // its place in the order.
+    int i = from;
+    while (i < to || background) {
+        int j = i;
+        while (j < to && IsThreadSafeKind(*objects[size_t(j)]))
+            ++j;
+        if (j > i || background) {
+            if (j - i >= 2 || (background && j > i))
+                DrawBands(page, target, i, j, background, bands);
+            else
+                DrawInOrder(page, target, i, j, background);
+            background = false;
+        }
+        if (j < to)
+            DrawInOrder(page, target, j, j + 1, false);
+        i = j + 1;
+        if (j >= to)
+            break;
+    }
+}
+
+} // namespace pagelayers
+
+// ---- PageLayerCache ----
+
+bool PageLayerCache::Key::operator==(const Key& o) const
+{
+    return page == o.page && pageId == o.pageId && kind == o.kind && background == o.background &&
+           FloatBitsEqual(zoom, o.zoom) && FloatBitsEqual(panX, o.panX) && FloatBitsEqual(panY, o.panY) &&
+           image == o.image && pageW == o.pageW && pageH == o.pageH && size == o.size && ratio == o.ratio &&
+           format == o.format;
+}
+
+PageLayerCache::Key PageLayerCache::KeyOf(PageNode* page, const QImage& target)
+{
+    Key k;
+    k.page = page;
+    k.pageId = page->GetPageId();
+    k.kind = page->GetKind();
+    k.background = page->GetBackgroundColor().argb;
+    k.zoom = page->GetZoom();
+    k.panX = page->GetPanX();
+    k.panY = page->GetPanY();
+    if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(page))
+        k.image = imagePage->GetImage() ? imagePage->GetImage()->cacheKey() : 0;
+    if (IPageEventHandler* host = page->GetHost()) {
+        host->GetPageSize(k.pageW, k.pageH);
+    } else {
+        k.pageW = GetScreenWidth();
+        k.pageH = GetScreenHeight();
+    }
+    k.size = target.size();
+    k.ratio = target.devicePixelRatio();
+    k.format = target.format();
+    return k;
+}
+
+int PageLayerCache::Compose(PageNode* page, QImage& target)
+{
+    if (!page || target.isNull())
+        return 0;
+    const ObjectList& objects = page->Objects();
+    int live = 0;
+    while (live < int(objects.size())) {
+        const PenNode& obj = *objects[size_t(live)];
+        if (obj.GetState() == StateSelected || !pagelayers::IsStableKind(obj))
+            break;
+        ++live;
+    }
+
+    const Key key = KeyOf(page, target);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; });
+    if (it == entries_.end()) {
+        if (int(entries_.size()) >= kPages)
+            entries_.erase(std::min_element(entries_.begin(), entries_.end(),
+                                            [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+        entries_.push_back(Entry());
+        it = entries_.end() - 1;
+    }
+    Entry& e = *it;
+    e.used = ++clock_;
+
+    bool valid = e.key == key && !e.picture.isNull() && int(e.signatures.size()) <= live;
+    for (size_t i = 0; valid && i < e.signatures.size(); ++i)
+        valid = e.signatures[i] == pagelayers::Signature(*objects[i]);
+    if (!valid) {
+        e.key = key;
+        e.signatures.clear();
+        if (e.picture.size() != target.size() || e.picture.format() != target.format())
+            e.picture = QImage(target.size(), target.format());
+        e.picture.setDevicePixelRatio(target.devicePixelRatio());
+        e.picture.fill(Qt::transparent);
+        ++fresh_;
+        pagelayers::DrawObjects(*page, e.picture, 0, live, true, bands_);
+    } else if (int(e.signatures.size()) < live) {
+        pagelayers::DrawObjects(*page, e.picture, int(e.signatures.size()), live, false, bands_);
+    }
+    // Signatures after drawing: what the next redraw must find unchanged.
+    for (size_t i = e.signatures.size(); i < size_t(live); ++i)
+        e.signatures.push_back(pagelayers::Signature(*objects[i]));
+
+    if (target.bytesPerLine() == e.picture.bytesPerLine() && target.height() == e.picture.height())
+        std::memcpy(target.bits(), e.picture.constBits(), size_t(e.picture.sizeInBytes()));
+    else {
+        QPainter p(&target);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, e.picture);
+    }
+    return live;
+}
+
+void PageLayerCache::Drop(const PageNode* page)
+{
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; }),
+                   entries_.end());
+}
+
+void PageLayerCache::Keep(const std::vector<const PageNode*>& pages)
+{
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&pages](const Entry& e) {
+                                      return std::find(pages.begin(), pages.end(), e.key.page) == pages.end();
+                                  }),
+                   entries_.end());
+}
+
+bool PageLayerCache::Has(const PageNode* page) const
+{
+    return std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; });
+}

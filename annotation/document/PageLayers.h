@@ -1,0 +1,78 @@
+#pragma once
+// Pictures of pages' committed objects kept between redraws, and drawing a page afresh in
+// horizontal bands on a thread pool.
+//
+// A page's picture holds its background and its objects from the bottom up to the first
+// object that is drawn live on every redraw: a selected one, or one of a kind whose look
+// may change without the page hearing of it. Every object in the picture leaves a
+// signature (identity, revision, matrix, colour, state, points); a redraw that finds them
+// all unchanged copies the picture and draws only what was added above it, anything else
+// draws the picture again. A picture is as large as the back buffer, device pixels.
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+class PageNode;
+class PenNode;
+
+namespace pagelayers {
+
+// Objects of the basic kinds, whose look follows from what their signature covers and
+// whose drawing writes nothing shared: kept in pictures and drawn on worker threads.
+bool IsStableKind(const PenNode& node);
+uint64_t Signature(const PenNode& node);
+// Draws objects [from, to) of the page onto target, after the page's background when
+// asked, in horizontal bands on worker threads (bands 0: one per core). The pixels are
+// those of one painter drawing the same in order.
+void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0);
+
+} // namespace pagelayers
+
+class PageLayerCache {
+public:
+    // How many pages keep a picture (the ones drawn last).
+    static constexpr int kPages = 3;
+
+    // Draws onto target (cleared) the page's background and its objects below the first
+    // one drawn live, reusing and extending the page's picture; returns that object's index.
+    int Compose(PageNode* page, QImage& target);
+    // Forgets the picture of that page.
+    void Drop(const PageNode* page);
+    // Forgets the pictures of pages not in the list.
+    void Keep(const std::vector<const PageNode*>& pages);
+    void Clear() { entries_.clear(); }
+    bool Has(const PageNode* page) const;
+    // Bands used for a fresh picture (0: one per core).
+    void SetBands(int bands) { bands_ = bands; }
+    // How many pictures were drawn from the background up.
+    int FreshPictures() const { return fresh_; }
+
+private:
+    struct Key {
+        const PageNode* page = nullptr;
+        int pageId = 0;
+        int kind = 0;
+        uint32_t background = 0;
+        float zoom = 0, panX = 0, panY = 0;
+        qint64 image = 0;
+        int pageW = 0, pageH = 0;
+        QSize size;
+        qreal ratio = 1;
+        QImage::Format format = QImage::Format_Invalid;
+        bool operator==(const Key& o) const;
+    };
+    struct Entry {
+        Key key;
+        QImage picture;
+        std::vector<uint64_t> signatures;
+        uint64_t used = 0;
+    };
+    static Key KeyOf(PageNode* page, const QImage& target);
+
+    std::vector<Entry> entries_;
+    uint64_t clock_ = 0;
+    int bands_ = 0;
+    int fresh_ = 0;
+};

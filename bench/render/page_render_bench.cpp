@@ -1,0 +1,201 @@
+// The page render path on a 1920x1080 page of 10,000 strokes of 50 points: a redraw from
+// the cached picture, a redraw after one new stroke, a fresh picture in bands (and on one
+// thread), a file opened until its page is drawn, and undo snapshots beside a photo and
+// beside a large embedded video. Every figure carries the core count it was taken on.
+
+#include "../../tests/document/RichDocument.h"
+
+#include "Clock.h"
+#include "FileNode.h"
+#include "Folders.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+namespace {
+
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "bench_page_render";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    SetScreenSizeForTests(QSize(1920, 1080));
+    return app;
+}
+
+class BenchDoc : public FileNode {
+public:
+    BenchDoc()
+    {
+        Attach(this, this);
+        CreateBackBuffer(QSize(1920, 1080));
+    }
+    void GetPageSize(int& w, int& h) override
+    {
+        w = 1920;
+        h = 1080;
+    }
+};
+
+QTemporaryDir& Temp()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+constexpr int kStrokes = 10000;
+constexpr int kPoints = 50;
+
+void Cores(benchmark::State& state)
+{
+    state.counters["cores"] = double(QThread::idealThreadCount());
+}
+
+void BM_RedrawCached(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
+    doc.Redraw();
+    for (auto _ : state)
+        doc.Redraw();
+    Cores(state);
+}
+BENCHMARK(BM_RedrawCached)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawAfterNewStroke(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
+    doc.Redraw();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.AddObjectToPage(richdoc::Freehand(1, (n * 41) % 1800, (n * 29) % 1000, kPoints));
+        ++n;
+        state.ResumeTiming();
+        doc.Redraw();
+    }
+    Cores(state);
+}
+BENCHMARK(BM_RedrawAfterNewStroke)->Unit(benchmark::kMillisecond);
+
+// Arg: bands (0: one per core, 1: one thread).
+void BM_DrawUncached(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
+    doc.PageLayers().SetBands(int(state.range(0)));
+    for (auto _ : state) {
+        doc.DropPageLayer();
+        doc.Redraw();
+    }
+    Cores(state);
+}
+BENCHMARK(BM_DrawUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenFileUntilDrawn(benchmark::State& state)
+{
+    App();
+    const QString path = Temp().path() + "/lesson.inkd";
+    {
+        BenchDoc doc;
+        richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
+        if (!doc.SaveFile(path))
+            state.SkipWithError("save failed");
+    }
+    for (auto _ : state) {
+        BenchDoc doc;
+        if (!doc.LoadFile(path))
+            state.SkipWithError("open failed");
+        doc.SelectPage(0);
+        doc.Redraw();
+    }
+    state.counters["bytes"] = double(QFileInfo(path).size());
+    Cores(state);
+}
+BENCHMARK(BM_OpenFileUntilDrawn)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QImage Photo()
+{
+    QImage photo(1920, 1080, QImage::Format_ARGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (x * y) & 255);
+    }
+    return photo;
+}
+
+// What every pointer-up pays beside a 1920x1080 photo: capture the page, compare it.
+void BM_UndoSnapshotWithPhoto(benchmark::State& state)
+{
+    App();
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, 1000, 20);
+    const QImage photo = Photo();
+    doc.InsertImageObject(&photo, RectLTRB(0, 0, 1920, 1080));
+    doc.DeselectAll();
+    doc.SaveUndoState();
+    for (auto _ : state)
+        doc.SaveUndoState();
+    Cores(state);
+}
+BENCHMARK(BM_UndoSnapshotWithPhoto)->Unit(benchmark::kMillisecond);
+
+double ResidentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Twenty strokes, each followed by its undo snapshot, beside a 30 MB embedded video: the
+// memory the snapshots add.
+void BM_UndoBesideVideo(benchmark::State& state)
+{
+    App();
+    const QString video = Temp().path() + "/lesson.mp4";
+    {
+        QFile f(video);
+        if (!f.open(QIODevice::WriteOnly))
+            state.SkipWithError("no video");
+        QByteArray block(1 << 20, '\x5a');
+        for (int i = 0; i < 30; ++i)
+            f.write(block);
+    }
+    double grown = 0;
+    for (auto _ : state) {
+        BenchDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        auto media = CreatePenNode(PenNodeType::Media);
+        QString path = video;
+        media->SetProperty(17, {&path});
+        richdoc::SetRect(*media, 100, 100, 900, 700);
+        doc.AddObjectToPage(std::move(media));
+        doc.SaveUndoState();
+        const double before = ResidentMegabytes();
+        for (int i = 0; i < 20; ++i) {
+            doc.AddObjectToPage(richdoc::Freehand(1, 50 * i, 40, 20));
+            doc.SaveUndoState();
+        }
+        grown = ResidentMegabytes() - before;
+    }
+    state.counters["grown_MB"] = grown;
+    Cores(state);
+}
+BENCHMARK(BM_UndoBesideVideo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
