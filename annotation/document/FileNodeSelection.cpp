@@ -4,6 +4,7 @@
 
 #include "PenNodeCombination.h"
 #include "PenNodeType.h"
+#include "RecordLimits.h"
 
 #include <algorithm>
 
@@ -391,6 +392,17 @@ void FileNode::InsertCombination()
     // page; with nothing selected there is nothing to combine.
     if (currentPage_->CountSelected() == 0) {
         Changed(true);
+        return;
+    }
+    // A group deeper than a document may hold would be saved but never open again.
+    int deepest = 0;
+    for (const auto& object : currentPage_->Objects()) {
+        if (IsSelected(object))
+            if (const auto* group = dynamic_cast<const PenNode_Combination*>(object.get()))
+                deepest = std::max(deepest, group->NestingDepth());
+    }
+    if (deepest + 1 > record::kMaxNesting) {
+        ShowMessage(QStringLiteral("Groups cannot be nested any deeper."), ButtonsOk);
         return;
     }
     auto group = std::make_unique<PenNode_Combination>();

@@ -35,6 +35,16 @@ void PenNode_Combination::AddChild(const PenNode* node)
         children_.push_back(node->Clone());
 }
 
+int PenNode_Combination::NestingDepth() const
+{
+    int deepest = 0;
+    for (const auto& child : children_) {
+        if (const auto* group = dynamic_cast<const PenNode_Combination*>(child.get()))
+            deepest = std::max(deepest, group->NestingDepth());
+    }
+    return deepest + 1;
+}
+
 std::vector<std::unique_ptr<PenNode>> PenNode_Combination::TakeChildren()
 {
     return std::exchange(children_, {});

@@ -39,6 +39,8 @@ public:
     int GetChildCount() const { return int(children_.size()); }
     PenNode* GetChild(int i) const { return i >= 0 && i < int(children_.size()) ? children_[size_t(i)].get() : nullptr; }
     const std::vector<std::unique_ptr<PenNode>>& Children() const { return children_; }
+    // Groups from this one down to its deepest member: 1 for a group of plain objects.
+    int NestingDepth() const;
     // Hands the children over (dissolving the group) and leaves the group empty.
     std::vector<std::unique_ptr<PenNode>> TakeChildren();
 

@@ -54,7 +54,7 @@ Table& Makers()
     return table;
 }
 
-// Nesting depth of LoadPenNode (combinations hold objects).
+// Groups around the object LoadPenNode reads now.
 int g_loadDepth = 0;
 
 } // namespace
@@ -89,7 +89,9 @@ std::unique_ptr<PenNode> LoadPenNode(DataStream& ds)
     if (ds.Failed())
         return nullptr;
     std::unique_ptr<PenNode> node = CreatePenNode(tag);
-    if (!node || g_loadDepth >= record::kMaxNesting) {
+    // A group read inside g_loadDepth others makes the outermost one deeper by one more.
+    const bool tooDeep = tag == PenNodeType::Combination && g_loadDepth + 1 > record::kMaxNesting;
+    if (!node || tooDeep) {
         record::Fail(ds);
         return nullptr;
     }

@@ -12,7 +12,8 @@ namespace record {
 constexpr int kMinPointBytes = 4 + 8 + 1;
 // Smallest stored object: its tag.
 constexpr int kMinObjectBytes = 4;
-// Nested objects (combinations) deeper than this are refused.
+// Groups nest at most this deep (a group of plain objects is one deep). Combining refuses
+// to go further and loading accepts exactly as much, so every saved document opens again.
 constexpr int kMaxNesting = 64;
 
 // Marks the stream failed (a read past its end), so every caller stops.

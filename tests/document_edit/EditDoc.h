@@ -39,6 +39,12 @@ public:
     }
     void DrawOnWindow(const QImage& picture, QPoint at) override { drawn.push_back(QRect(at, picture.size())); }
     void OnPageChanged() override { ++pageChanges; }
+    int ShowMessage(const QString& text, int buttons) override
+    {
+        (void)buttons;
+        messages.push_back(text);
+        return AnswerOk;
+    }
     QStringList AskObjectFiles(const QString& folder, const QString& filter) override
     {
         askedFolders.push_back(folder);
@@ -86,6 +92,7 @@ public:
     std::deque<QStringList> answers;
     QStringList askedFolders;
     QStringList askedFilters;
+    QStringList messages;
 };
 
 // A straight stroke of two points.

@@ -8,6 +8,7 @@
 #include "PenNodeCurve.h"
 #include "PenNodeFixFigure.h"
 #include "PenNodeLine.h"
+#include "RecordLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -499,6 +500,33 @@ TEST(SelectionCommands, CombineWithNothingSelectedMakesNoGroup)
     doc.InsertCombination();
     EXPECT_EQ(Describe(doc.Page()), "A(95,95) B(295,95) C(495,95)");
     EXPECT_EQ(doc.SelectInRect(RectLTRB(0, 0, 2, 2)), 0);
+}
+
+TEST(SelectionCommands, GroupsNestOnlyAsDeepAsADocumentOpens)
+{
+    EditDoc doc;
+    ThreeBars(doc, One);
+    for (int i = 0; i < record::kMaxNesting; ++i)
+        doc.InsertCombination(); // each time around the group made before
+    ASSERT_EQ(doc.Count(), 3);
+    const auto* group = dynamic_cast<const PenNode_Combination*>(doc.At(2));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->NestingDepth(), record::kMaxNesting);
+    EXPECT_TRUE(doc.messages.isEmpty());
+
+    const std::string before = Describe(doc.Page());
+    const int undoEnd = UndoEnd(doc);
+    doc.InsertCombination();
+    EXPECT_EQ(doc.messages.size(), 1);
+    EXPECT_EQ(Describe(doc.Page()), before);
+    EXPECT_EQ(UndoEnd(doc), undoEnd);
+
+    // What the program made opens again.
+    const QString path = testsupport::scratchDir() + QStringLiteral("/deep.inkd");
+    ASSERT_TRUE(doc.SaveFile(path));
+    EditDoc reopened;
+    ASSERT_TRUE(reopened.LoadFile(path));
+    EXPECT_EQ(Describe(reopened.Page()), before);
 }
 
 TEST(SelectionCommands, ClearPageAndViewCommands)

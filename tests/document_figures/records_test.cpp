@@ -17,6 +17,7 @@
 #include "PenNodeText.h"
 #include "PenNodeTriFigure.h"
 #include "PenNodeType.h"
+#include "RecordLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -445,13 +446,32 @@ TEST_F(FigureRecords, DamagedRecordsFailWithoutHalfObjects)
     EXPECT_EQ(LoadPenNode(*in2), nullptr);
     EXPECT_TRUE(in2->Failed());
 
-    // Groups nested beyond any real document are refused.
-    QByteArray nested = line;
-    for (int i = 0; i < 100; ++i)
-        nested = Base(PenNodeType::Combination, {0, 0, 0, 0}, {}).Int(1).Raw(nested).Bytes();
-    auto in3 = StreamOf(nested);
-    EXPECT_EQ(LoadPenNode(*in3), nullptr);
-    EXPECT_TRUE(in3->Failed());
+    // Groups load exactly as deep as the program combines them, around a line or empty.
+    const struct {
+        int depth;
+        bool withLine;
+        bool loads;
+    } nestings[] = {
+        {record::kMaxNesting, true, true},
+        {record::kMaxNesting, false, true},
+        {record::kMaxNesting + 1, true, false},
+        {record::kMaxNesting + 1, false, false},
+        {1000, true, false},
+    };
+    for (const auto& c : nestings) {
+        SCOPED_TRACE(testing::Message() << c.depth << (c.withLine ? " around a line" : " empty"));
+        QByteArray nested = Base(PenNodeType::Combination, {0, 0, 0, 0}, {}).Int(c.withLine ? 1 : 0).Bytes();
+        if (c.withLine)
+            nested += line;
+        for (int i = 1; i < c.depth; ++i)
+            nested = Base(PenNodeType::Combination, {0, 0, 0, 0}, {}).Int(1).Raw(nested).Bytes();
+        auto in3 = StreamOf(nested);
+        auto group = LoadPenNode(*in3);
+        EXPECT_EQ(group != nullptr, c.loads);
+        EXPECT_EQ(in3->Failed(), !c.loads);
+        if (group)
+            EXPECT_EQ(static_cast<PenNode_Combination*>(group.get())->NestingDepth(), c.depth);
+    }
 }
 
 TEST_F(FigureRecords, StoredExtremesStayWithinRange)
