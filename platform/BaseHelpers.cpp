@@ -86,11 +86,40 @@ int GetEncoderClsid(const QString& mimeType)
     return -1;
 }
 
+int64_t PicturePixels(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return -1;
+    return int64_t(size.width()) * size.height();
+}
+
+namespace {
+
+// Decodes unless the header announces more pixels than any picture may have; a picture
+// whose header does not tell is checked once decoded.
+QImage DecodePicture(const QByteArray& bytes)
+{
+    if (PicturePixels(bytes) > kMaxPicturePixels)
+        return {};
+    QImage image = QImage::fromData(bytes);
+    if (int64_t(image.width()) * image.height() > kMaxPicturePixels)
+        return {};
+    return image;
+}
+
+} // namespace
+
 std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length)
 {
     if (!bytes || length <= 0)
         return nullptr;
-    return std::make_unique<QImage>(QImage::fromData(QByteArrayView(bytes, length)));
+    return std::make_unique<QImage>(
+        DecodePicture(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), length)));
 }
 
 int ImageToPngMemory(QByteArray& out, const QImage* image)
@@ -119,7 +148,7 @@ std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
         return nullptr;
     const QByteArray data = file.readAll();
     file.close();
-    QImage image = QImage::fromData(data);
+    QImage image = DecodePicture(data);
     if (image.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(image));

@@ -35,15 +35,22 @@ void BusyWait(unsigned ms);
 
 // Index of the first image writer for the MIME type, -1 when there is none.
 int GetEncoderClsid(const QString& mimeType);
-// Decodes image bytes; nullptr for null or empty input. Bytes that cannot be decoded give
-// a null QImage (present but unusable, draws nothing).
+// Pictures larger than this are never decoded (8192 x 8192 pixels).
+inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+// Pixels of the picture the bytes hold, read from its header without decoding it; -1 when
+// the header does not tell.
+int64_t PicturePixels(const QByteArray& bytes);
+// Decodes image bytes; nullptr for null or empty input. Bytes that cannot be decoded, and
+// a picture over kMaxPicturePixels, give a null QImage (present but unusable, draws
+// nothing).
 std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
 // PNG bytes of the image into out: 0 (out empty) for a null pointer, else 1; an image that
 // cannot be encoded leaves out empty.
 int ImageToPngMemory(QByteArray& out, const QImage* image);
 // True when the file decodes as an image.
 bool IsImageFile(const QString& path);
-// The decoded image, or nullptr; the file is read whole and not kept open.
+// The decoded image, or nullptr (also for a picture over kMaxPicturePixels); the file is
+// read whole and not kept open.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
 
 // Every pixel whose alpha is not 0 gets alpha (0 is written as 1, so nothing visible

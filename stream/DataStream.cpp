@@ -103,6 +103,7 @@ void DataStream::Allocate(int capacity)
     length_ = 0;
     pos_ = 0;
     failed_ = false;
+    pictureBudget_ = kMaxStreamPicturePixels;
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -140,12 +141,14 @@ void DataStream::Clear()
     length_ = 0;
     failed_ = false;
     writeFailed_ = false;
+    pictureBudget_ = kMaxStreamPicturePixels;
 }
 
 void DataStream::Rewind()
 {
     pos_ = 0;
     failed_ = false;
+    pictureBudget_ = kMaxStreamPicturePixels;
 }
 
 bool DataStream::CanRead(unsigned n) const
@@ -158,6 +161,7 @@ bool DataStream::LoadFile(const QString& path)
     buffer_.reset();
     capacity_ = length_ = pos_ = 0;
     failed_ = writeFailed_ = false;
+    pictureBudget_ = kMaxStreamPicturePixels;
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -661,7 +665,22 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     ReadBlob(png);
     if (failed_)
         return *this;
+    // Stored bytes must not decide how much memory the pictures take: a picture over the
+    // limit, or past what this stream's pictures may take together, fails the read before
+    // it is decoded.
+    const int64_t announced = PicturePixels(png);
+    if (announced > kMaxPicturePixels || announced > pictureBudget_) {
+        fail();
+        return *this;
+    }
     image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    const int64_t pixels = announced >= 0 ? announced : image ? int64_t(image->width()) * image->height() : 0;
+    if (pixels > pictureBudget_) {
+        image.reset();
+        fail();
+        return *this;
+    }
+    pictureBudget_ -= pixels;
     return *this;
 }
 

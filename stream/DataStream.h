@@ -6,6 +6,8 @@
 // Reads are bounded: an item that does not fit in what remains (or a stored count larger
 // than the remaining bytes) yields a zero/empty value, parks the read position at the
 // length and sets a sticky failure flag. Well-formed input reads exactly as written.
+// Pictures are bounded too: one over kMaxPicturePixels, or one that takes the pictures
+// read from the stream past kMaxStreamPicturePixels together, fails the read.
 
 #include "types.h"
 
@@ -17,6 +19,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// What the pictures of one stream (one document) may decode to together: 512 M pixels.
+inline constexpr int64_t kMaxStreamPicturePixels = int64_t(512) << 20;
 
 class DataStream {
 public:
@@ -42,8 +47,8 @@ public:
     void Rewind();
     bool CanRead(unsigned n) const;
 
-    // True once any read ran past the data or met an impossible count; cleared by
-    // Rewind, Clear, Allocate and LoadFile.
+    // True once any read ran past the data, met an impossible count or a picture over the
+    // limits; cleared, with the pictures' budget, by Rewind, Clear, Allocate and LoadFile.
     bool Failed() const { return failed_; }
     // True once a write was refused (the buffer could not grow, or the length would pass
     // the int32 range) or SaveFile failed; cleared by Clear, Allocate and LoadFile.
@@ -102,7 +107,8 @@ public:
     DataStream& ReadStringArray(QStringList& values);         // appends
     DataStream& ReadBlob(QByteArray& bytes);
     // Replaces the image: flag 0, an empty blob or a failed read give nullptr; bytes that do
-    // not decode give a null QImage (present but unusable, it draws nothing).
+    // not decode give a null QImage (present but unusable, it draws nothing). A picture
+    // over the limits fails the read (see above).
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
@@ -146,4 +152,5 @@ private:
     mutable bool writeFailed_ = false;
     QString extractBase_;
     QString extractFolder_;
+    int64_t pictureBudget_ = kMaxStreamPicturePixels; // pixels the next pictures may still take
 };

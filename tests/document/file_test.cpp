@@ -5,6 +5,8 @@
 
 #include "../document_objects/RecordBuilder.h"
 
+#include "BaseHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -452,3 +454,106 @@ TEST_F(DocumentFile, TheClipboardKeepsTheFilesItRefersToUntilTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+uint32_t Crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uint8_t(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray BigEndian(uint32_t v)
+{
+    const char b[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    return BigEndian(uint32_t(data.size())) + body + BigEndian(Crc32(body));
+}
+
+// A PNG that announces its size in its header but holds almost no pixel data: cheap to
+// store, and only decoding it would take the memory.
+QByteArray AnnouncedPng(int w, int h)
+{
+    QByteArray header = BigEndian(uint32_t(w)) + BigEndian(uint32_t(h));
+    header += QByteArray::fromHex("0806000000"); // 8-bit RGBA, no interlace
+    return QByteArray::fromHex("89504E470D0A1A0A") + Chunk("IHDR", header)
+        + Chunk("IDAT", QByteArray::fromHex("789C030000000001")) + Chunk("IEND", {});
+}
+
+QByteArray LengthPrefixed(const QByteArray& bytes)
+{
+    const auto n = uint32_t(bytes.size());
+    const char b[] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    return QByteArray(b, 4) + bytes;
+}
+
+} // namespace
+
+TEST_F(DocumentFile, PicturesPastTheirLimitsAreRefused)
+{
+    const int side = 8192; // 64 M pixels
+    const struct {
+        const char* name;
+        std::vector<QSize> pictures;
+        bool opens;
+    } cases[] = {
+        {"one of 64 M pixels", {{side, side}}, true},
+        {"one over 64 M pixels", {{side + 1, side}}, false},
+        {"eight of 64 M pixels: 512 M together", std::vector<QSize>(8, QSize(side, side)), true},
+        {"one pixel more than 512 M together",
+         [&] {
+             std::vector<QSize> v(8, QSize(side, side));
+             v.push_back(QSize(1, 1));
+             return v;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A document of tiny pictures whose stored bytes are then swapped for the announced ones.
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        std::vector<QByteArray> tiny;
+        for (size_t i = 0; i < c.pictures.size(); ++i) {
+            QImage img(1, 1, QImage::Format_ARGB32);
+            img.fill(qRgba(int(i) * 20, 1, 2, 255));
+            QByteArray png;
+            ImageToPngMemory(png, &img);
+            tiny.push_back(png);
+            auto picture = CreatePenNode(PenNodeType::Image);
+            picture->SetProperty(9, {&img});
+            source.AddObjectToPage(std::move(picture));
+        }
+        QByteArray bytes = DocumentBytes(source);
+        for (size_t i = 0; i < c.pictures.size(); ++i) {
+            const QSize s = c.pictures[i];
+            ASSERT_TRUE(bytes.contains(LengthPrefixed(tiny[i])));
+            bytes.replace(LengthPrefixed(tiny[i]), LengthPrefixed(AnnouncedPng(s.width(), s.height())));
+        }
+        const QString path = Write("pictures.inkd", bytes);
+
+        TestDoc doc;
+        doc.NewPage(Color(255, 0, 0, 0));
+        doc.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
+        const QByteArray before = DocumentBytes(doc);
+        doc.openName = path;
+        EXPECT_EQ(doc.Open(), c.opens);
+        if (c.opens)
+            continue;
+        EXPECT_EQ(doc.messages, std::vector<QString>{QStringLiteral("The file could not be opened.")});
+        EXPECT_EQ(DocumentBytes(doc), before);
+        TestDoc fresh;
+        EXPECT_FALSE(fresh.LoadFile(path));
+        EXPECT_EQ(fresh.GetPageCount(), 0);
+    }
+}
