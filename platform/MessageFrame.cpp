@@ -62,6 +62,20 @@ void FrameDecoder::append(QByteArrayView bytes)
         buffer_.clear();
         start_ = 0;
     }
+    if (buffer_.size() - start_ < kFrameHeaderSize && buffer_.size() - start_ + bytes.size() >= kFrameHeaderSize) {
+        // The header is coming in: make room for the whole frame at once, so a large
+        // payload is held once rather than in a buffer grown by doubling.
+        QByteArray header = buffer_.sliced(start_);
+        header.append(bytes.first(kFrameHeaderSize - header.size()));
+        const uint32_t length = getU32(header.constData() + 16);
+        if (length <= kMaxFramePayload) {
+            if (start_ > 0) {
+                buffer_.remove(0, start_);
+                start_ = 0;
+            }
+            buffer_.reserve(kFrameHeaderSize + qsizetype(length));
+        }
+    }
     buffer_.append(bytes.data(), bytes.size());
 }
 

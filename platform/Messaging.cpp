@@ -1,16 +1,12 @@
 #include "Messaging.h"
 
 #include "Folders.h"
+#include "MessagingInternal.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QHash>
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
-#include <QMutex>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -20,19 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr int kMaxTitleLength = 64;
-constexpr int kProbeTimeoutMs = 1000;
-constexpr int kListenLockTimeoutMs = 5000;
-constexpr int kHandleAttempts = 64;
-
-// Endpoints of this process that listen, so messages between them skip the sockets.
-struct Registry {
-    QMutex mutex;
-    QHash<QString, MessageEndpoint*> byTitle;
-    QHash<uint32_t, MessageEndpoint*> byHandle;
-};
+namespace messaging {
 
 Registry& registry()
 {
@@ -40,7 +24,9 @@ Registry& registry()
     return instance;
 }
 
+namespace {
 std::atomic<uint32_t> g_handleCounter{0};
+} // namespace
 
 // pid in the high bits (Linux pids stay below 2^22), a per-process counter in the low ten,
 // so two live processes never draw the same number.
@@ -65,7 +51,6 @@ bool isPrivateFolder(const QString& folder)
         && (st.st_mode & 077) == 0;
 }
 
-// Full socket path of an endpoint name, or empty when the name or the folder is unusable.
 QString socketPath(const QString& name)
 {
     if (!IsValidEndpointTitle(name))
@@ -79,6 +64,16 @@ QString socketPath(const QString& name)
     return path;
 }
 
+} // namespace messaging
+
+namespace {
+
+using messaging::registry;
+using messaging::socketPath;
+
+constexpr int kMaxTitleLength = 64;
+constexpr int kProbeTimeoutMs = 1000;
+
 int remainingMs(const QDeadlineTimer& deadline)
 {
     return int(std::max<qint64>(0, deadline.remainingTime()));
@@ -86,7 +81,7 @@ int remainingMs(const QDeadlineTimer& deadline)
 
 MessageEndpoint* localEndpoint(const QString& title, uint32_t handle)
 {
-    Registry& r = registry();
+    messaging::Registry& r = registry();
     return title.isEmpty() ? r.byHandle.value(handle, nullptr) : r.byTitle.value(title, nullptr);
 }
 
@@ -192,259 +187,7 @@ MessageFrame makeFrame(int32_t message, int32_t wParam, int32_t lParam, const QB
     return frame;
 }
 
-enum class ListenOutcome { Listening, Taken, Failed };
-
 } // namespace
-
-struct MessageEndpoint::Connection {
-    QLocalSocket* socket = nullptr;
-    FrameDecoder decoder;
-    bool busy = false; // its handler runs; frames that arrive meanwhile wait their turn
-};
-
-MessageEndpoint::MessageEndpoint(const QString& title, MessageHandler handler, QObject* parent)
-    : QObject(parent), title_(title), handler_(std::move(handler)), handle_(drawHandle())
-{
-}
-
-MessageEndpoint::~MessageEndpoint()
-{
-    close();
-}
-
-bool MessageEndpoint::isListening() const
-{
-    return handleServer_ != nullptr;
-}
-
-int32_t MessageEndpoint::dispatch(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
-{
-    // A copy: the handler may replace or destroy this endpoint while it runs.
-    const MessageHandler handler = handler_;
-    return handler ? handler(message, wParam, lParam, payload) : 0;
-}
-
-namespace {
-
-// Binds server to path unless a live endpoint holds it; a socket whose program died is
-// removed first. Called with the folder's listen lock held, so two programs never both
-// judge the same socket stale.
-ListenOutcome listenAt(QLocalServer* server, const QString& path, QString& error)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(encoded.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            error = QStringLiteral("%1 is not a socket").arg(path);
-            return ListenOutcome::Failed;
-        }
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(kProbeTimeoutMs)) {
-            probe.abort();
-            return ListenOutcome::Taken;
-        }
-        const QLocalSocket::LocalSocketError why = probe.error();
-        if (why != QLocalSocket::ConnectionRefusedError && why != QLocalSocket::ServerNotFoundError)
-            return ListenOutcome::Taken; // busy rather than dead: never steal it
-        ::unlink(encoded.constData());
-    }
-    if (!server->listen(path)) {
-        error = server->errorString();
-        return server->serverError() == QAbstractSocket::AddressInUseError ? ListenOutcome::Taken
-                                                                             : ListenOutcome::Failed;
-    }
-    ::chmod(encoded.constData(), 0600);
-    return ListenOutcome::Listening;
-}
-
-} // namespace
-
-bool MessageEndpoint::listen()
-{
-    if (isListening())
-        return true;
-    error_.clear();
-    if (!title_.isEmpty() && !IsValidEndpointTitle(title_)) {
-        error_ = QStringLiteral("invalid window title");
-        return false;
-    }
-    const QString folder = RuntimeFolder();
-    if (folder.isEmpty() || !isPrivateFolder(folder)) {
-        error_ = QStringLiteral("no private runtime folder");
-        return false;
-    }
-    QLockFile listenLock(folder + QStringLiteral("/.listen.lock"));
-    listenLock.setStaleLockTime(0);
-    if (!listenLock.tryLock(kListenLockTimeoutMs)) {
-        error_ = QStringLiteral("runtime folder is locked");
-        return false;
-    }
-
-    auto* titleServer = title_.isEmpty() ? nullptr : new QLocalServer(this);
-    if (titleServer) {
-        const QString path = socketPath(title_);
-        const ListenOutcome outcome = path.isEmpty() ? ListenOutcome::Failed : listenAt(titleServer, path, error_);
-        if (outcome != ListenOutcome::Listening) {
-            if (outcome == ListenOutcome::Taken)
-                error_ = QStringLiteral("a window titled \"%1\" is already there").arg(title_);
-            delete titleServer;
-            return false;
-        }
-    }
-    auto* handleServer = new QLocalServer(this);
-    ListenOutcome outcome = ListenOutcome::Failed;
-    for (int attempt = 0; attempt < kHandleAttempts; ++attempt) {
-        const QString path = socketPath(HandleEndpointName(handle_));
-        outcome = path.isEmpty() ? ListenOutcome::Failed : listenAt(handleServer, path, error_);
-        if (outcome != ListenOutcome::Taken)
-            break;
-        handle_ = drawHandle();
-    }
-    if (outcome != ListenOutcome::Listening) {
-        delete handleServer;
-        delete titleServer; // closing removes its socket file
-        return false;
-    }
-
-    titleServer_ = titleServer;
-    handleServer_ = handleServer;
-    for (QLocalServer* server : {titleServer_, handleServer_}) {
-        if (server)
-            connect(server, &QLocalServer::newConnection, this, [this, server] { acceptPending(server); });
-    }
-    QMutexLocker lock(&registry().mutex);
-    if (!title_.isEmpty())
-        registry().byTitle.insert(title_, this);
-    registry().byHandle.insert(handle_, this);
-    return true;
-}
-
-void MessageEndpoint::close()
-{
-    {
-        QMutexLocker lock(&registry().mutex);
-        Registry& r = registry();
-        if (r.byTitle.value(title_, nullptr) == this)
-            r.byTitle.remove(title_);
-        if (r.byHandle.value(handle_, nullptr) == this)
-            r.byHandle.remove(handle_);
-    }
-    for (QLocalServer* server : {titleServer_, handleServer_}) {
-        if (server) {
-            server->disconnect(this);
-            delete server; // closes it and removes its socket file
-        }
-    }
-    titleServer_ = nullptr;
-    handleServer_ = nullptr;
-    while (!connections_.empty())
-        dropConnection(connections_.front().get());
-}
-
-MessageEndpoint::Connection* MessageEndpoint::findConnection(const QLocalSocket* socket) const
-{
-    for (const auto& connection : connections_) {
-        if (connection->socket == socket)
-            return connection.get();
-    }
-    return nullptr;
-}
-
-void MessageEndpoint::dropConnection(Connection* connection)
-{
-    QLocalSocket* socket = connection->socket;
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
-    connections_.remove_if([connection](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
-}
-
-void MessageEndpoint::acceptPending(QLocalServer* server)
-{
-    const uid_t ownUid = ::getuid();
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
-        socket->setParent(this);
-        if (!PeerAllowed(PeerUid(socket->socketDescriptor()), ownUid)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->socket = socket;
-        connections_.push_back(std::move(connection));
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (Connection* c = findConnection(socket))
-                readConnection(c);
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            Connection* c = findConnection(socket);
-            if (!c)
-                return;
-            readConnection(c); // posts written just before the close
-            c = findConnection(socket);
-            if (c && !c->busy)
-                dropConnection(c);
-        });
-    }
-
-    // Every message arrives on a connection of its own. A frame written completely before a
-    // later connection was opened is already in its socket, so reading the older
-    // connections first keeps one sender's posts in order.
-    std::vector<QPointer<QLocalSocket>> inOrder;
-    for (const auto& connection : connections_)
-        inOrder.emplace_back(connection->socket);
-    QPointer<MessageEndpoint> self(this);
-    for (const QPointer<QLocalSocket>& socket : inOrder) {
-        if (!self)
-            return;
-        Connection* c = socket ? findConnection(socket) : nullptr;
-        if (!c || c->busy)
-            continue;
-        if (socket->bytesAvailable() == 0)
-            socket->waitForReadyRead(0); // takes what the kernel holds, without waiting
-        // That may already have run a handler (through readyRead) that closed or
-        // destroyed this endpoint.
-        if (!self)
-            return;
-        if (socket && (c = findConnection(socket)) != nullptr)
-            readConnection(c);
-    }
-}
-
-void MessageEndpoint::readConnection(Connection* connection)
-{
-    if (connection->busy)
-        return; // the loop below, further up the stack, picks the bytes up
-    QPointer<MessageEndpoint> self(this);
-    QPointer<QLocalSocket> socket(connection->socket);
-    connection->decoder.append(socket->readAll());
-    connection->busy = true;
-    for (;;) {
-        MessageFrame frame;
-        const DecodeStatus status = connection->decoder.next(frame);
-        if (status == DecodeStatus::NeedMore)
-            break;
-        if (status == DecodeStatus::Error) {
-            dropConnection(connection); // an oversized or malformed frame ends the connection
-            return;
-        }
-        const int32_t result = dispatch(frame.message, frame.wParam, frame.lParam, frame.payload);
-        if (!self || !socket)
-            return;
-        connection = findConnection(socket);
-        if (!connection)
-            return; // closed while the handler ran
-        if (frame.isSend() && socket->state() == QLocalSocket::ConnectedState) {
-            socket->write(EncodeResult(result));
-            socket->flush();
-        }
-        connection->decoder.append(socket->readAll());
-    }
-    connection->busy = false;
-    if (socket->state() == QLocalSocket::UnconnectedState)
-        dropConnection(connection);
-}
 
 std::optional<int32_t> SendToWindow(const QString& title, int32_t message, int32_t wParam, int32_t lParam,
                                     const QByteArray& payload, int timeoutMs)

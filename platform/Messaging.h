@@ -4,6 +4,10 @@
 // named "h-%08X" after its handle. A send waits for the handler's int32 result, a post
 // does not. Only processes of the same user get through (private folder, peer uid check).
 //
+// An endpoint stays answering whatever its peers do: it holds a bounded number of
+// connections, drops one that sends no whole frame for a while, and bounds the bytes it
+// keeps for unfinished frames and for results a peer does not read.
+//
 // Within one process no socket is used: a send from the endpoint's own thread calls its
 // handler directly (as a window procedure is called for a message sent by its own
 // thread), and a post is queued to the endpoint's thread. A send from another thread of
@@ -23,11 +27,26 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 using MessageHandler = std::function<int32_t(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)>;
+
+// What one endpoint holds at most. Past a limit the connection concerned is closed; the
+// endpoint and its other connections serve on.
+struct EndpointLimits {
+    // Open connections; a new one beyond it closes the connection idle the longest.
+    int maxConnections = 64;
+    // A connection without a whole frame for this long (since it was opened or since its
+    // last whole frame) is closed.
+    uint32_t idleTimeoutMs = 30000;
+    // Bytes of unfinished frames held for all connections together.
+    qsizetype maxBufferedBytes = 32 * 1024 * 1024;
+    // Results of sends that one peer has not read yet.
+    qsizetype maxUnreadAnswerBytes = 64 * 1024;
+};
 
 class MessageEndpoint : public QObject {
     Q_OBJECT
@@ -53,22 +72,46 @@ public:
     // Runs the handler for one message, as a frame arriving from outside would.
     int32_t dispatch(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload);
 
+    // Takes effect for what arrives next; connections over a smaller count stay until one
+    // more arrives.
+    void setLimits(const EndpointLimits& limits);
+    const EndpointLimits& limits() const { return limits_; }
+    int connectionCount() const { return int(connections_.size()); }
+    // Closes the connections idle past the limit by Tick(); a timer calls it while
+    // connections are open.
+    void dropIdleConnections();
+
 private:
     struct Connection;
+    struct Listener;
 
-    bool listenOn(QLocalServer* server, const QString& name);
-    void acceptPending(QLocalServer* server);
-    void readConnection(Connection* connection);
-    void dropConnection(Connection* connection);
-    Connection* findConnection(const QLocalSocket* socket) const;
+    void serve();
+    void acceptFrom(Listener& listener, int count);
+    void pull(Connection& connection);
+    void handleFrames(uint64_t id);
+    void flushAnswers(Connection& connection);
+    void queueAnswer(Connection& connection, int32_t result);
+    void watch(Connection& connection);
+    void account(Connection& connection);
+    bool dropOldestIdle();
+    void dropConnection(uint64_t id);
+    Connection* find(uint64_t id) const;
 
     QString title_;
     MessageHandler handler_;
     uint32_t handle_ = 0;
     QString error_;
-    QLocalServer* titleServer_ = nullptr;
-    QLocalServer* handleServer_ = nullptr;
-    std::list<std::unique_ptr<Connection>> connections_; // in order of acceptance
+    EndpointLimits limits_;
+    std::unique_ptr<Listener> titleListener_;
+    std::unique_ptr<Listener> handleListener_;
+    int poll_ = -1; // epoll set of the listeners and connections
+    QSocketNotifier* pollNotifier_ = nullptr;
+    QTimer* idleTimer_ = nullptr;
+    // By acceptance number; the number also orders the connections' frames.
+    std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
+    std::list<uint64_t> byActivity_; // least recently active first
+    uint64_t nextId_ = 2;            // 0 and 1 name the listeners
+    qsizetype buffered_ = 0;         // unfinished frames and unread results of all connections
 };
 
 // Sends a message and waits for its result: nullopt when there is no such window, the

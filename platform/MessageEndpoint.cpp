@@ -1,0 +1,552 @@
+// The listening side of the messaging layer.
+//
+// One epoll set per endpoint holds its two listening sockets and its connections, watched
+// by one notifier: whatever many connections are open, each event costs only the sockets
+// that are ready. Posts of one sender arrive on connections of their own, one after the
+// other; connections are numbered as they are accepted and the ready ones are read in that
+// order, and a connection is read no earlier than the round after its acceptance, when
+// every frame written before it was opened is visible too. So one sender's posts keep
+// their order.
+
+#include "Messaging.h"
+
+#include "Clock.h"
+#include "Folders.h"
+#include "MessagingInternal.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using messaging::registry;
+using messaging::socketPath;
+
+namespace {
+
+constexpr int kProbeTimeoutMs = 1000;
+constexpr int kListenLockTimeoutMs = 5000;
+constexpr int kHandleAttempts = 64;
+constexpr int kListenBacklog = 128;
+// Rounds of one wake-up; more work waits for the next turn of the event loop, so a flood
+// never keeps the thread from its other events.
+constexpr int kRoundsPerWakeUp = 64;
+constexpr int kMaxEvents = 256;
+constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr uint64_t kTitleListenerId = 0;
+constexpr uint64_t kHandleListenerId = 1;
+
+enum class ListenOutcome { Listening, Taken, Failed };
+
+void closeFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// Binds a listening socket at path unless a live endpoint holds it; a socket whose program
+// died is removed first. Called with the folder's listen lock held, so two programs never
+// both judge the same socket stale.
+ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& error)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            error = QStringLiteral("%1 is not a socket").arg(path);
+            return ListenOutcome::Failed;
+        }
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(kProbeTimeoutMs)) {
+            probe.abort();
+            return ListenOutcome::Taken;
+        }
+        const QLocalSocket::LocalSocketError why = probe.error();
+        if (why != QLocalSocket::ConnectionRefusedError && why != QLocalSocket::ServerNotFoundError)
+            return ListenOutcome::Taken; // busy rather than dead: never steal it
+        ::unlink(encoded.constData());
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (size_t(encoded.size()) >= sizeof addr.sun_path) {
+        error = QStringLiteral("socket path too long");
+        return ListenOutcome::Failed;
+    }
+    std::copy(encoded.begin(), encoded.end(), addr.sun_path);
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(::strerror(errno));
+        return ListenOutcome::Failed;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        const int why = errno;
+        closeFd(fd);
+        error = QString::fromLocal8Bit(::strerror(why));
+        return why == EADDRINUSE ? ListenOutcome::Taken : ListenOutcome::Failed;
+    }
+    ::chmod(encoded.constData(), 0600);
+    if (::listen(fd, kListenBacklog) != 0 || ::lstat(encoded.constData(), &st) != 0) {
+        error = QString::fromLocal8Bit(::strerror(errno));
+        closeFd(fd);
+        ::unlink(encoded.constData());
+        return ListenOutcome::Failed;
+    }
+    inode = st.st_ino;
+    return ListenOutcome::Listening;
+}
+
+} // namespace
+
+struct MessageEndpoint::Listener {
+    int fd = -1;
+    QString path;
+    ino_t inode = 0;
+    bool paused = false; // out of file descriptors: left out of the set until the next sweep
+
+    ~Listener()
+    {
+        // Removes the socket file only while it is still ours.
+        struct stat st;
+        const QByteArray encoded = QFile::encodeName(path);
+        if (fd >= 0 && ::lstat(encoded.constData(), &st) == 0 && st.st_ino == inode)
+            ::unlink(encoded.constData());
+        closeFd(fd);
+    }
+};
+
+struct MessageEndpoint::Connection {
+    uint64_t id = 0;
+    int fd = -1;
+    FrameDecoder decoder;
+    QByteArray answers;        // results the peer has not taken yet
+    qsizetype counted = 0;     // what of this connection is in the endpoint's total
+    uint32_t lastFrame = 0;    // tick of acceptance or of the last whole frame
+    std::list<uint64_t>::iterator activity;
+    uint32_t events = 0;       // what the epoll set watches for
+    bool busy = false;         // its handler runs; frames that arrive meanwhile wait their turn
+    bool ended = false;        // the peer closed: nothing more to read
+
+    ~Connection() { closeFd(fd); }
+};
+
+MessageEndpoint::MessageEndpoint(const QString& title, MessageHandler handler, QObject* parent)
+    : QObject(parent), title_(title), handler_(std::move(handler)), handle_(messaging::drawHandle())
+{
+}
+
+MessageEndpoint::~MessageEndpoint()
+{
+    close();
+}
+
+bool MessageEndpoint::isListening() const
+{
+    return handleListener_ != nullptr;
+}
+
+void MessageEndpoint::setLimits(const EndpointLimits& limits)
+{
+    limits_ = limits;
+    limits_.maxConnections = std::max(1, limits_.maxConnections);
+    if (idleTimer_)
+        idleTimer_->setInterval(int(std::clamp<uint32_t>(limits_.idleTimeoutMs / 4, 10, 1000)));
+}
+
+int32_t MessageEndpoint::dispatch(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
+{
+    // A copy: the handler may replace or destroy this endpoint while it runs.
+    const MessageHandler handler = handler_;
+    return handler ? handler(message, wParam, lParam, payload) : 0;
+}
+
+bool MessageEndpoint::listen()
+{
+    if (isListening())
+        return true;
+    error_.clear();
+    if (!title_.isEmpty() && !IsValidEndpointTitle(title_)) {
+        error_ = QStringLiteral("invalid window title");
+        return false;
+    }
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty() || !messaging::isPrivateFolder(folder)) {
+        error_ = QStringLiteral("no private runtime folder");
+        return false;
+    }
+    QLockFile listenLock(folder + QStringLiteral("/.listen.lock"));
+    listenLock.setStaleLockTime(0);
+    if (!listenLock.tryLock(kListenLockTimeoutMs)) {
+        error_ = QStringLiteral("runtime folder is locked");
+        return false;
+    }
+
+    std::unique_ptr<Listener> titleListener;
+    if (!title_.isEmpty()) {
+        titleListener = std::make_unique<Listener>();
+        titleListener->path = socketPath(title_);
+        const ListenOutcome outcome = titleListener->path.isEmpty()
+                                          ? ListenOutcome::Failed
+                                          : listenAt(titleListener->path, titleListener->fd, titleListener->inode, error_);
+        if (outcome != ListenOutcome::Listening) {
+            if (outcome == ListenOutcome::Taken)
+                error_ = QStringLiteral("a window titled \"%1\" is already there").arg(title_);
+            return false;
+        }
+    }
+    auto handleListener = std::make_unique<Listener>();
+    ListenOutcome outcome = ListenOutcome::Failed;
+    for (int attempt = 0; attempt < kHandleAttempts; ++attempt) {
+        handleListener->path = socketPath(HandleEndpointName(handle_));
+        outcome = handleListener->path.isEmpty()
+                      ? ListenOutcome::Failed
+                      : listenAt(handleListener->path, handleListener->fd, handleListener->inode, error_);
+        if (outcome != ListenOutcome::Taken)
+            break;
+        handle_ = messaging::drawHandle();
+    }
+    if (outcome != ListenOutcome::Listening)
+        return false; // the title's listener goes with its socket file
+
+    poll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (poll_ < 0) {
+        error_ = QString::fromLocal8Bit(::strerror(errno));
+        return false;
+    }
+    for (auto [listener, id] : {std::pair{titleListener.get(), kTitleListenerId}, {handleListener.get(), kHandleListenerId}}) {
+        if (!listener)
+            continue;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = id;
+        ::epoll_ctl(poll_, EPOLL_CTL_ADD, listener->fd, &ev);
+    }
+    titleListener_ = std::move(titleListener);
+    handleListener_ = std::move(handleListener);
+    pollNotifier_ = new QSocketNotifier(poll_, QSocketNotifier::Read, this);
+    connect(pollNotifier_, &QSocketNotifier::activated, this, [this] { serve(); });
+    idleTimer_ = new QTimer(this);
+    setLimits(limits_);
+    connect(idleTimer_, &QTimer::timeout, this, [this] { dropIdleConnections(); });
+
+    QMutexLocker lock(&registry().mutex);
+    if (!title_.isEmpty())
+        registry().byTitle.insert(title_, this);
+    registry().byHandle.insert(handle_, this);
+    return true;
+}
+
+void MessageEndpoint::close()
+{
+    {
+        QMutexLocker lock(&registry().mutex);
+        messaging::Registry& r = registry();
+        if (r.byTitle.value(title_, nullptr) == this)
+            r.byTitle.remove(title_);
+        if (r.byHandle.value(handle_, nullptr) == this)
+            r.byHandle.remove(handle_);
+    }
+    if (pollNotifier_) {
+        // It may be the one whose signal runs this very call.
+        pollNotifier_->setEnabled(false);
+        pollNotifier_->deleteLater();
+        pollNotifier_ = nullptr;
+    }
+    delete idleTimer_;
+    idleTimer_ = nullptr;
+    titleListener_.reset();
+    handleListener_.reset();
+    connections_.clear();
+    byActivity_.clear();
+    buffered_ = 0;
+    closeFd(poll_);
+}
+
+MessageEndpoint::Connection* MessageEndpoint::find(uint64_t id) const
+{
+    const auto it = connections_.find(id);
+    return it == connections_.end() ? nullptr : it->second.get();
+}
+
+void MessageEndpoint::account(Connection& c)
+{
+    const qsizetype now = c.decoder.buffered() + c.answers.size();
+    buffered_ += now - c.counted;
+    c.counted = now;
+}
+
+void MessageEndpoint::watch(Connection& c)
+{
+    // An ended connection leaves the set: a closed peer would report itself over and over.
+    uint32_t events = c.ended ? 0u : uint32_t(EPOLLIN);
+    if (!c.ended && !c.answers.isEmpty())
+        events |= EPOLLOUT;
+    if (events == c.events)
+        return;
+    epoll_event ev{};
+    ev.events = events;
+    ev.data.u64 = c.id;
+    if (events == 0)
+        ::epoll_ctl(poll_, EPOLL_CTL_DEL, c.fd, &ev);
+    else
+        ::epoll_ctl(poll_, c.events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.fd, &ev);
+    c.events = events;
+}
+
+void MessageEndpoint::dropConnection(uint64_t id)
+{
+    const auto it = connections_.find(id);
+    if (it == connections_.end())
+        return;
+    Connection& c = *it->second;
+    buffered_ -= c.counted;
+    byActivity_.erase(c.activity);
+    if (c.events != 0 && poll_ >= 0)
+        ::epoll_ctl(poll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    connections_.erase(it); // closes the socket
+    if (connections_.empty() && idleTimer_)
+        idleTimer_->stop();
+}
+
+bool MessageEndpoint::dropOldestIdle()
+{
+    for (uint64_t id : byActivity_) {
+        if (!find(id)->busy) {
+            dropConnection(id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MessageEndpoint::dropIdleConnections()
+{
+    const uint32_t now = Tick();
+    std::vector<uint64_t> idle;
+    for (uint64_t id : byActivity_) {
+        const Connection* c = find(id);
+        if (uint32_t(now - c->lastFrame) < limits_.idleTimeoutMs)
+            break; // the rest were active later
+        if (!c->busy)
+            idle.push_back(id);
+    }
+    for (uint64_t id : idle)
+        dropConnection(id);
+    // A listener paused for want of descriptors tries again.
+    for (auto [listener, id] : {std::pair{titleListener_.get(), kTitleListenerId}, {handleListener_.get(), kHandleListenerId}}) {
+        if (listener && listener->paused) {
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u64 = id;
+            ::epoll_ctl(poll_, EPOLL_CTL_ADD, listener->fd, &ev);
+            listener->paused = false;
+        }
+    }
+}
+
+void MessageEndpoint::acceptFrom(Listener& listener, int count)
+{
+    const uid_t ownUid = ::getuid();
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if ((errno == EMFILE || errno == ENFILE) && dropOldestIdle())
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && !listener.paused) {
+                // Out of descriptors with nothing to give up: stop asking until the next
+                // sweep rather than waking up for the same refusal again and again.
+                ::epoll_ctl(poll_, EPOLL_CTL_DEL, listener.fd, nullptr);
+                listener.paused = true;
+                if (idleTimer_ && !idleTimer_->isActive())
+                    idleTimer_->start();
+            }
+            return;
+        }
+        if (!PeerAllowed(PeerUid(fd), ownUid)) {
+            ::close(fd);
+            continue;
+        }
+        if (int(connections_.size()) >= limits_.maxConnections && !dropOldestIdle()) {
+            ::close(fd); // every connection is in a handler: nothing is idle to give way
+            continue;
+        }
+        auto connection = std::make_unique<Connection>();
+        Connection& c = *connection;
+        c.id = nextId_++;
+        c.fd = fd;
+        c.lastFrame = Tick();
+        c.activity = byActivity_.insert(byActivity_.end(), c.id);
+        connections_.emplace(c.id, std::move(connection));
+        watch(c);
+        if (idleTimer_ && !idleTimer_->isActive())
+            idleTimer_->start();
+    }
+}
+
+void MessageEndpoint::pull(Connection& c)
+{
+    char chunk[kReadChunk];
+    const uint64_t id = c.id;
+    for (;;) {
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            c.ended = true; // closed or reset: what is buffered is still handled
+            watch(c);
+            return;
+        }
+        if (buffered_ + n > limits_.maxBufferedBytes) {
+            dropConnection(id);
+            return;
+        }
+        c.decoder.append(QByteArrayView(chunk, n));
+        account(c);
+        if (c.decoder.failed()) {
+            dropConnection(id); // an oversized or malformed frame ends the connection
+            return;
+        }
+    }
+}
+
+void MessageEndpoint::flushAnswers(Connection& c)
+{
+    qsizetype sent = 0;
+    while (sent < c.answers.size()) {
+        const ssize_t n = ::send(c.fd, c.answers.constData() + sent, size_t(c.answers.size() - sent),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0) {
+            sent = c.answers.size(); // the sender is gone: nobody takes the rest
+            break;
+        }
+        sent += n;
+    }
+    c.answers.remove(0, sent);
+    account(c);
+    watch(c);
+}
+
+void MessageEndpoint::queueAnswer(Connection& c, int32_t result)
+{
+    c.answers += EncodeResult(result);
+    if (c.answers.size() > limits_.maxUnreadAnswerBytes) {
+        // Unread results would pile up for as long as the peer keeps sending.
+        dropConnection(c.id);
+        return;
+    }
+    flushAnswers(c);
+}
+
+void MessageEndpoint::handleFrames(uint64_t id)
+{
+    Connection* c = find(id);
+    if (!c || c->busy)
+        return; // the loop below, further up the stack, takes the frames
+    QPointer<MessageEndpoint> self(this);
+    c->busy = true;
+    for (;;) {
+        MessageFrame frame;
+        const DecodeStatus status = c->decoder.next(frame);
+        if (status == DecodeStatus::Error) {
+            dropConnection(id);
+            return;
+        }
+        if (status == DecodeStatus::NeedMore)
+            break;
+        account(*c);
+        c->lastFrame = Tick();
+        byActivity_.splice(byActivity_.end(), byActivity_, c->activity);
+        const int32_t result = dispatch(frame.message, frame.wParam, frame.lParam, frame.payload);
+        if (!self)
+            return;
+        c = find(id);
+        if (!c)
+            return; // closed while the handler ran
+        if (frame.isSend()) {
+            queueAnswer(*c, result);
+            if (!(c = find(id)))
+                return;
+        }
+    }
+    c->busy = false;
+    if (c->ended) {
+        // Nothing more comes: a partial frame left now can never be completed.
+        flushAnswers(*c);
+        dropConnection(id);
+    }
+}
+
+void MessageEndpoint::serve()
+{
+    if (poll_ < 0)
+        return;
+    QPointer<MessageEndpoint> self(this);
+    for (int round = 0; round < kRoundsPerWakeUp; ++round) {
+        epoll_event events[kMaxEvents];
+        const int n = ::epoll_wait(poll_, events, kMaxEvents, 0);
+        if (n <= 0)
+            return;
+        std::vector<uint64_t> ready;
+        std::vector<uint64_t> writable;
+        bool titleReady = false, handleReady = false;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t id = events[i].data.u64;
+            if (id == kTitleListenerId)
+                titleReady = true;
+            else if (id == kHandleListenerId)
+                handleReady = true;
+            else if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                ready.push_back(id);
+            if (id > kHandleListenerId && (events[i].events & EPOLLOUT))
+                writable.push_back(id);
+        }
+        for (uint64_t id : writable) {
+            if (Connection* c = find(id))
+                flushAnswers(*c);
+        }
+        // Older connections first: a frame written before a later connection was opened
+        // is seen in the same round as that connection or earlier.
+        std::sort(ready.begin(), ready.end());
+        for (uint64_t id : ready) {
+            if (Connection* c = find(id)) {
+                pull(*c);
+                handleFrames(id);
+                if (!self || poll_ < 0)
+                    return;
+            }
+        }
+        // New connections are read from the next round on. Beyond the limit each one
+        // gives way to the connection idle the longest, one per round, so what the
+        // connections already sent is read before any of them is dropped.
+        for (auto [listener, isReady] : {std::pair{titleListener_.get(), titleReady}, {handleListener_.get(), handleReady}}) {
+            if (!listener || !isReady)
+                continue;
+            const int room = limits_.maxConnections - int(connections_.size());
+            acceptFrom(*listener, std::max(room, 1));
+        }
+        if (ready.empty() && writable.empty() && !titleReady && !handleReady)
+            return;
+    }
+}
