@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, FilledPictureCoversExactlyTheFilledArea)
         w.DeselectAll();
         w.Redraw();
         const QImage shown = w.FrontImage().convertToFormat(QImage::Format_RGB32);
-        // The pixels of the seed's colour 4-connected to the press are blue now, and no
+        // The pixels of the pressed colour 4-connected to the press are blue now, and no
         // others: the drawn picture is the filled area, pixel for pixel.
         const QRgb seed = outline.pixel(centre);
         std::vector<char> expected(size_t(outline.width() * outline.height()), 0);
