@@ -3,53 +3,23 @@
 
 #include "../../tests/document/RichDocument.h"
 
-#include "Clock.h"
+#include "BenchDocument.h"
 #include "DataStream.h"
-#include "FileNode.h"
 #include "Folders.h"
 
-#include <QGuiApplication>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_document";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    SetScreenSizeForTests(QSize(1920, 1080));
-    return app;
-}
-
-class BenchDoc : public FileNode {
-public:
-    BenchDoc() { Attach(this, this); }
-    void GetPageSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-};
-
-QTemporaryDir& Temp()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 constexpr int kPoints = 20;
 
 void BM_SaveDocument50x1000(benchmark::State& state)
 {
-    App();
     BenchDoc doc;
     richdoc::FillStrokes(doc, 50, 1000, kPoints);
-    const QString path = Temp().path() + "/save.inkd";
+    const QString path = BenchTemp().path() + "/save.inkd";
     for (auto _ : state) {
         if (!doc.SaveFile(path))
             state.SkipWithError("save failed");
@@ -60,8 +30,7 @@ BENCHMARK(BM_SaveDocument50x1000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDocument50x1000(benchmark::State& state)
 {
-    App();
-    const QString path = Temp().path() + "/open.inkd";
+    const QString path = BenchTemp().path() + "/open.inkd";
     {
         BenchDoc doc;
         richdoc::FillStrokes(doc, 50, 1000, kPoints);
@@ -77,7 +46,6 @@ BENCHMARK(BM_OpenDocument50x1000)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawPage10000Strokes(benchmark::State& state)
 {
-    App();
     BenchDoc doc;
     richdoc::FillStrokes(doc, 1, 10000, kPoints);
     doc.CreateBackBuffer(QSize(1920, 1080));
@@ -89,7 +57,6 @@ BENCHMARK(BM_RedrawPage10000Strokes)->Unit(benchmark::kMillisecond);
 // What every pointer-up pays: capture the page and compare it with the current state.
 void BM_UndoSnapshot1000Strokes(benchmark::State& state)
 {
-    App();
     BenchDoc doc;
     richdoc::FillStrokes(doc, 1, 1000, kPoints);
     doc.SaveUndoState();

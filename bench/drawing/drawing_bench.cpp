@@ -5,7 +5,6 @@
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
 
-#include <QGuiApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -14,16 +13,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_drawing";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 std::unique_ptr<PenNode> RandomStroke(QRandomGenerator& rng, int tag, int points)
 {
@@ -50,7 +39,6 @@ std::unique_ptr<PageNode> BuildPage(int tag, int strokes)
 
 void BM_DrawPage(benchmark::State& state)
 {
-    App();
     const int tag = int(state.range(0));
     auto page = BuildPage(tag, 10000);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -66,7 +54,6 @@ BENCHMARK(BM_DrawPage)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->I
 
 void BM_DrawNewSegment(benchmark::State& state)
 {
-    App();
     const int tag = int(state.range(0));
     auto page = BuildPage(1, 10000);
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);

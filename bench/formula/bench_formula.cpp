@@ -5,31 +5,25 @@
 #include "MathMLImport.h"
 #include "MathText.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 namespace {
 
-void ensureApp()
+void ensureFonts()
 {
-    static int argc = 1;
-    static char name[] = "bench_formula";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* a = new QGuiApplication(argc, argv);
+    static const bool made = [] {
         CreateMathFonts(16);
-        return a;
+        return true;
     }();
-    (void)app;
+    (void)made;
 }
 
 // y = 3x^2 + 2x/(x+1) - sqrt(x) + 1, typed and imported as the formula program does.
 std::unique_ptr<FormulaRecord> makeFormula()
 {
-    ensureApp();
+    ensureFonts();
     LinearFormula linear;
     if (!ParseLinearFormula(QStringLiteral("y=3x^2+2x/(x+1)-sqrt(x)+1"), linear))
         std::abort();

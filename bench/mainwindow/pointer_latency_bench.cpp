@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Folders.h"
 #include "PenNodeFactory.h"
+#include "BenchMain.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -80,16 +81,7 @@ BENCHMARK(BM_PointerMoveToPresentedSegment)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-// The application lives on main's stack: a function-local static one would be destroyed
-// after Qt's own statics (the pointing devices), and the exit would crash.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv);
 }

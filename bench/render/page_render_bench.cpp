@@ -5,13 +5,11 @@
 
 #include "../../tests/document/RichDocument.h"
 
-#include "Clock.h"
-#include "FileNode.h"
+#include "BenchDocument.h"
 #include "Folders.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -19,37 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "bench_page_render";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    SetScreenSizeForTests(QSize(1920, 1080));
-    return app;
-}
-
-class BenchDoc : public FileNode {
-public:
-    BenchDoc()
-    {
-        Attach(this, this);
-        CreateBackBuffer(QSize(1920, 1080));
-    }
-    void GetPageSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-};
-
-QTemporaryDir& Temp()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 constexpr int kStrokes = 10000;
 constexpr int kPoints = 50;
@@ -61,8 +28,7 @@ void Cores(benchmark::State& state)
 
 void BM_RedrawCached(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
     richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
     doc.Redraw();
     for (auto _ : state)
@@ -73,8 +39,7 @@ BENCHMARK(BM_RedrawCached)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawAfterNewStroke(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
     richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
     doc.Redraw();
     int n = 0;
@@ -92,8 +57,7 @@ BENCHMARK(BM_RedrawAfterNewStroke)->Unit(benchmark::kMillisecond);
 // Arg: bands (0: one per core, 1: one thread).
 void BM_DrawUncached(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
     richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
     doc.PageLayers().SetBands(int(state.range(0)));
     for (auto _ : state) {
@@ -106,16 +70,15 @@ BENCHMARK(BM_DrawUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 
 void BM_OpenFileUntilDrawn(benchmark::State& state)
 {
-    App();
-    const QString path = Temp().path() + "/lesson.inkd";
+    const QString path = BenchTemp().path() + "/lesson.inkd";
     {
-        BenchDoc doc;
+        BenchDoc doc(true);
         richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
         if (!doc.SaveFile(path))
             state.SkipWithError("save failed");
     }
     for (auto _ : state) {
-        BenchDoc doc;
+        BenchDoc doc(true);
         if (!doc.LoadFile(path))
             state.SkipWithError("open failed");
         doc.SelectPage(0);
@@ -140,8 +103,7 @@ QImage Photo()
 // What every pointer-up pays beside a 1920x1080 photo: capture the page, compare it.
 void BM_UndoSnapshotWithPhoto(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
     richdoc::FillStrokes(doc, 1, 1000, 20);
     const QImage photo = Photo();
     doc.InsertImageObject(&photo, RectLTRB(0, 0, 1920, 1080));
@@ -166,8 +128,7 @@ double ResidentMegabytes()
 // memory the snapshots add.
 void BM_UndoBesideVideo(benchmark::State& state)
 {
-    App();
-    const QString video = Temp().path() + "/lesson.mp4";
+    const QString video = BenchTemp().path() + "/lesson.mp4";
     {
         QFile f(video);
         if (!f.open(QIODevice::WriteOnly))
@@ -178,7 +139,7 @@ void BM_UndoBesideVideo(benchmark::State& state)
     }
     double grown = 0;
     for (auto _ : state) {
-        BenchDoc doc;
+        BenchDoc doc(true);
         doc.NewPage(Color(255, 255, 255, 255));
         auto media = CreatePenNode(PenNodeType::Media);
         QString path = video;
