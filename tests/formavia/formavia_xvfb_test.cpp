@@ -6,6 +6,7 @@
 #include "FormulaView.h"
 #include "formavia_test_util.h"
 #include "testsupport.h"
+#include "xsupport.h"
 
 #include "DataStream.h"
 #include "Folders.h"
@@ -33,33 +34,17 @@ using namespace formavia_test;
 
 namespace {
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+using testsupport::OnX;
 
-QString run(const QStringList& args, int timeoutMs = 10000)
+QString run(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return testsupport::Xdotool(args);
 }
 
 // Keeps the event loop running while waiting, so the listener serves its socket.
 bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
-    for (QDeadlineTimer deadline(ms); !deadline.hasExpired();) {
-        if (done())
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return done();
+    return testsupport::WaitFor(done, ms);
 }
 
 // The visible window of the process whose title is exactly the name; 0 while there is none.
@@ -135,7 +120,7 @@ int darkPixels(const QImage& shot, const QRect& area)
 
 TEST(FormaviaOnX, TypedFormulaIsShownHandedOverComputedAndPlotted)
 {
-    if (!onX())
+    if (!OnX())
         GTEST_SKIP() << "needs an X server";
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Formavia");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();

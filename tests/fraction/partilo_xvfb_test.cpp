@@ -3,6 +3,7 @@
 #include "PartiloRunDlg.h"
 #include "partilo_test_util.h"
 #include "testsupport.h"
+#include "xsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,28 +51,18 @@ std::string notAnExercise(const QImage& shot)
     return {};
 }
 
-bool onX()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
+using testsupport::OnX;
 
 QString run(const QString& program, const QStringList& args, int timeoutMs)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    return testsupport::RunTool(program, args, QProcessEnvironment::systemEnvironment(), timeoutMs);
 }
 
 } // namespace
 
 TEST(PartiloOnX, WindowOpensWithAnExercise)
 {
-    if (!onX())
+    if (!OnX())
         GTEST_SKIP() << "needs an X server";
     CPartiloRunDlg dlg;
     dlg.show();
@@ -91,7 +82,7 @@ TEST(PartiloOnX, WindowOpensWithAnExercise)
 // The built program, started the way a new user starts it: fresh home folder, no settings.
 TEST(PartiloOnX, ProgramStartsAsANewUserWouldStartIt)
 {
-    if (!onX())
+    if (!OnX())
         GTEST_SKIP() << "needs an X server";
     // Programs and tests share one output folder.
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/Partilo");

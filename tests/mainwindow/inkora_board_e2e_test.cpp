@@ -8,15 +8,13 @@
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "testsupport.h"
+#include "xsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,29 +22,16 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void Pause(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
+using testsupport::CountPixels;
+using testsupport::IsRed;
+using testsupport::Pause;
+using testsupport::WaitFor;
 
 class Session {
 public:
     ~Session()
     {
-        for (QProcess* p : {&inkora, &server, &sim, &wm, &xserver})
+        for (QProcess* p : {&inkora, &server, &sim})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(3000)) {
@@ -58,60 +43,20 @@ public:
     // A private Xvfb and openbox on it; false when either is missing.
     bool StartDisplay()
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        if (!display.Start(true))
             return false;
-        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
-        if (!xserver.waitForStarted())
-            return false;
-        QByteArray out;
-        if (!WaitFor([&] { return (out += xserver.readAllStandardOutput()).contains('\n'); }, 10000))
-            return false;
-        display = ":" + QString::fromLatin1(out.trimmed());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        wm.setProcessEnvironment(env);
-        wm.start("openbox", {});
-        if (!wm.waitForStarted())
-            return false;
-        // openbox owns the screen once it has set its supporting-window property.
-        return WaitFor([&] { return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 10000);
+        env = display.env;
+        return true;
     }
-    QString Run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(program, args);
-        if (!p.waitForFinished(10000)) {
-            p.kill();
-            p.waitForFinished(1000);
-            return {};
-        }
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-    }
-    QImage Shot(const QString& name)
-    {
-        const QString path = QCoreApplication::applicationDirPath() + "/../" + name + ".png";
-        Run("import", {"-window", "root", path});
-        return QImage(path);
-    }
+    QString Run(const QString& program, const QStringList& args) { return display.Run(program, args); }
+    QImage Shot(const QString& name) { return display.Shot(name); }
     void Sim(const QString& line) { sim.write((line + "\n").toLatin1()); }
 
-    QString display;
+    testsupport::PrivateDisplay display; // outlives the programs on it
     QProcessEnvironment env;
-    QProcess xserver, wm, sim, server, inkora;
+    QProcess sim, server, inkora;
 };
 
-int CountPixels(const QImage& shot, const QRect& area, const std::function<bool(const QColor&)>& match)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom() && y < shot.height(); ++y)
-        for (int x = area.left(); x <= area.right() && x < shot.width(); ++x)
-            n += match(shot.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
-bool IsRed(const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; }
 bool IsBlue(const QColor& c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; }
 
 TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
@@ -136,20 +81,7 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
 
     // Calibration: a raw unit is four pixels.
     const int w = 1024, h = 768;
-    {
-        QFile f(home + "/Documents/Board Files/tvr1.cfg");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QString text = QStringLiteral("[CheckPointData]\nLenX=%1\nLenY=%2\nScreenX=%3\nScreenY=%4\nNFlip=1\nNSize=0\n")
-                           .arg(w / 4 + 50).arg(h / 4 + 50).arg(w).arg(h);
-        const double xs[4] = {100 / 4.0, (w - 100) / 4.0, (w - 100) / 4.0, 100 / 4.0};
-        const double ys[4] = {100 / 4.0, 100 / 4.0, (h - 100) / 4.0, (h - 100) / 4.0};
-        for (int i = 0; i < 4; ++i)
-            text += QStringLiteral("CheckPointX%1=%2\n").arg(i + 1).arg(xs[i], 0, 'f', 6);
-        for (int i = 0; i < 4; ++i)
-            text += QStringLiteral("CheckPointY%1=%2\n").arg(i + 1).arg(ys[i], 0, 'f', 6);
-        text += QStringLiteral("[Setting]\nShortCutKeys=1\nRightClick=1\nAutoRun=0\n");
-        f.write(text.toUtf8());
-    }
+    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", QSize(w, h)));
     s.env.insert("HOME", home);
     s.env.insert("TMPDIR", home + "/tmp");
     s.env.insert("XDG_RUNTIME_DIR", runtime);
@@ -157,12 +89,7 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
         s.env.remove(QString::fromLatin1(name));
 
     const QString socket = root + "/board.sock";
-    s.sim.setProcessEnvironment(s.env);
-    s.sim.start(bin + "/VelmoraBoardSim",
-                {"--socket", socket, "--lenx", QString::number(w / 4 + 50), "--leny", QString::number(h / 4 + 50)});
-    ASSERT_TRUE(s.sim.waitForStarted());
-    QByteArray simOut;
-    ASSERT_TRUE(WaitFor([&] { return (simOut += s.sim.readAllStandardOutput()).contains("ready"); }, 5000));
+    ASSERT_TRUE(testsupport::StartBoardSim(s.sim, s.env, socket, QSize(w, h)));
     s.server.setProcessEnvironment(s.env);
     s.server.start(bin + "/VelmoraServer", {"--board-socket", socket});
     ASSERT_TRUE(s.server.waitForStarted());

@@ -6,6 +6,7 @@
 #include "FileNode.h"
 #include "Folders.h"
 #include "testsupport.h"
+#include "xsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,44 +23,55 @@
 #include <QScreen>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
-bool OnX()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-QString Xdotool(const QStringList& args, int timeoutMs = 10000)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-void Pause(int ms)
-{
-    QDeadlineTimer t(ms);
-    while (!t.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using testsupport::OnX;
+using testsupport::Pause;
+using testsupport::Xdotool;
 
 int RedPixels(const QImage& shot, const QRect& area)
 {
-    if (shot.isNull())
-        return 0;
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                ++n;
+    return testsupport::CountPixels(shot, area, testsupport::IsRed);
+}
+
+int GreenPixels(const QImage& shot, const QRect& area)
+{
+    return testsupport::CountPixels(shot, area,
+                                    [](const QColor& c) { return c.green() > 150 && c.red() < 90 && c.blue() < 120; });
+}
+
+// Screenshots until one shows what is looked for, or ms pass; the last one taken.
+QImage ShotUntil(const std::function<bool(const QImage&)>& shows, int ms)
+{
+    QImage shot;
+    for (QDeadlineTimer wait(ms); !wait.hasExpired();) {
+        Pause(200);
+        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (shows(shot))
+            break;
+    }
+    return shot;
+}
+
+// Drags the system pointer across area's middle until a red stroke shows there, at most three
+// times: other tests on the same display may move the pointer too. drags counts the tries.
+QImage DrawRedStroke(qulonglong window, const QRect& area, int& drags)
+{
+    QImage shot;
+    for (drags = 0; drags < 3 && RedPixels(shot, area) <= 300; ++drags) {
+        Xdotool({"windowraise", QString::number(window)});
+        Pause(300);
+        Xdotool({"mousemove", "300", "500", "mousedown", "1"});
+        for (int i = 1; i <= 16; ++i) {
+            Pause(30);
+            Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
         }
-    return n;
+        Xdotool({"mouseup", "1"});
+        shot = ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 5000);
+    }
+    return shot;
 }
 
 class InkoraOnX : public ::testing::Test {
@@ -91,34 +103,9 @@ protected:
             }
     }
 
-    // The largest visible window of the program titled title (its tool windows may carry the
-    // same title), 0 when none appears in time.
     qulonglong WaitForWindow(const QProcess& p, const QString& title, int timeoutMs = 30000)
     {
-        for (QDeadlineTimer wait(timeoutMs); !wait.hasExpired();) {
-            const QString found = Xdotool({"search", "--onlyvisible", "--pid", QString::number(p.processId()),
-                                           "--name", "^" + title + "$"});
-            qulonglong best = 0;
-            long long bestArea = -1;
-            for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
-                const QString shell = Xdotool({"getwindowgeometry", "--shell", id});
-                long long w = 0, h = 0;
-                for (const QString& line : shell.split('\n')) {
-                    if (line.startsWith("WIDTH="))
-                        w = line.mid(6).toLongLong();
-                    if (line.startsWith("HEIGHT="))
-                        h = line.mid(7).toLongLong();
-                }
-                if (w * h > bestArea) {
-                    bestArea = w * h;
-                    best = id.toULongLong();
-                }
-            }
-            if (best)
-                return best;
-            Pause(100);
-        }
-        return 0;
+        return testsupport::WaitForWindow(p.processId(), title, timeoutMs);
     }
 
     void Start(QProcess& p)
@@ -157,27 +144,10 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(inkora.state(), QProcess::Running);
 
-    // A drag of the system pointer draws a stroke. Other tests on the same display may move
-    // the pointer too, so a drag that left nothing is made again.
+    // A drag of the system pointer draws a stroke.
     const QRect area(300, 400, 400, 200);
-    QImage shot;
     int drags = 0;
-    for (; drags < 3 && RedPixels(shot, area) <= 300; ++drags) {
-        Xdotool({"windowraise", QString::number(window)});
-        Pause(300);
-        Xdotool({"mousemove", "300", "500", "mousedown", "1"});
-        for (int i = 1; i <= 16; ++i) {
-            Pause(30);
-            Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
-        }
-        Xdotool({"mouseup", "1"});
-        for (QDeadlineTimer wait(5000); !wait.hasExpired();) {
-            Pause(200);
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (RedPixels(shot, area) > 300)
-                break;
-        }
-    }
+    QImage shot = DrawRedStroke(window, area, drags);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
     EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen";
 
@@ -216,25 +186,8 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     const qulonglong restored = WaitForWindow(inkora, "Tessaro");
     ASSERT_NE(restored, 0u);
     Xdotool({"windowraise", QString::number(restored)});
-    for (QDeadlineTimer wait(10000); !wait.hasExpired();) {
-        Pause(200);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (RedPixels(shot, area) > 300)
-            break;
-    }
+    shot = ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 10000);
     EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown";
-}
-
-int GreenPixels(const QImage& shot, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            if (c.green() > 150 && c.red() < 90 && c.blue() < 120)
-                ++n;
-        }
-    return n;
 }
 
 // A new user widens the pen and picks green from the toolbar's popups, then draws.
@@ -284,13 +237,7 @@ TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
         Xdotool({"mousemove", QString::number(600 + i * 25), "560"});
     }
     Xdotool({"mouseup", "1"});
-    QImage shot;
-    for (QDeadlineTimer wait(5000); !wait.hasExpired();) {
-        Pause(200);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (GreenPixels(shot, area) > 3000)
-            break;
-    }
+    const QImage shot = ShotUntil([&](const QImage& s) { return GreenPixels(s, area) > 3000; }, 5000);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_popups.png"));
     // A 400-pixel stroke 15 wide, where the default pen (2 wide, red) leaves about 800.
     EXPECT_GT(GreenPixels(shot, area), 3000);
@@ -352,23 +299,8 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     window = WaitForWindow(inkora, "Tessaro");
     ASSERT_NE(window, 0u);
     // Then the board draws.
-    shot = QImage();
-    for (int drags = 0; drags < 3 && RedPixels(shot, area) <= 300; ++drags) {
-        Xdotool({"windowraise", QString::number(window)});
-        Pause(300);
-        Xdotool({"mousemove", "300", "500", "mousedown", "1"});
-        for (int i = 1; i <= 16; ++i) {
-            Pause(30);
-            Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
-        }
-        Xdotool({"mouseup", "1"});
-        for (QDeadlineTimer wait(5000); !wait.hasExpired();) {
-            Pause(200);
-            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            if (RedPixels(shot, area) > 300)
-                break;
-        }
-    }
+    int drags = 0;
+    shot = DrawRedStroke(window, area, drags);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused_draws.png"));
     EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message";
 }

@@ -11,15 +11,14 @@
 #include "Messaging.h"
 
 #include "testsupport.h"
+#include "xsupport.h"
 #include "x11_target.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -28,52 +27,14 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
-// A private X server on a free display number; stopped with the object.
-class PrivateXServer {
-public:
-    bool start()
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            return false;
-        // Xvfb picks a free display itself and prints its number once it accepts clients.
-        process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                               QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        if (!process.waitForStarted())
-            return false;
-        QByteArray out;
-        if (!WaitFor([&] { return (out += process.readAllStandardOutput()).contains('\n') || process.state() != QProcess::Running; },
-                     10000))
-            return false;
-        bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (!ok || process.state() != QProcess::Running)
-            return false;
-        name = QStringLiteral(":%1").arg(number);
-        return target.open(name.toLatin1().constData());
-    }
-    ~PrivateXServer()
-    {
-        target.close(); // before its server goes
-        if (process.state() == QProcess::Running) {
-            process.terminate();
-            process.waitForFinished(3000);
-        }
-    }
-    QString name;
-    QProcess process;
+// A private X server with a window of the test's own on it.
+struct PrivateXServer {
+    bool start() { return display.Start(false) && target.open(display.name.toLatin1().constData()); }
+    ~PrivateXServer() { target.close(); } // before its server goes
+
+    testsupport::PrivateDisplay display;
     x11test::Target target;
 };
 
@@ -102,35 +63,17 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     CheckPoints cp;
     cp.x = {100 / 4.0f, (w - 100) / 4.0f, (w - 100) / 4.0f, 100 / 4.0f};
     cp.y = {100 / 4.0f, 100 / 4.0f, (h - 100) / 4.0f, (h - 100) / 4.0f};
-    {
-        QFile f(home + "/Documents/Board Files/tvr1.cfg");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QString text = QStringLiteral("[CheckPointData]\nLenX=%1\nLenY=%2\nScreenX=%3\nScreenY=%4\nNFlip=1\nNSize=0\n")
-                           .arg(w / 4 + 50).arg(h / 4 + 50).arg(w).arg(h);
-        for (int i = 0; i < 4; ++i)
-            text += QStringLiteral("CheckPointX%1=%2\n").arg(i + 1).arg(double(cp.x[i]), 0, 'f', 6);
-        for (int i = 0; i < 4; ++i)
-            text += QStringLiteral("CheckPointY%1=%2\n").arg(i + 1).arg(double(cp.y[i]), 0, 'f', 6);
-        text += QStringLiteral("[Setting]\nShortCutKeys=1\nRightClick=1\nAutoRun=0\n");
-        f.write(text.toUtf8());
-    }
+    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", screen));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = x.display.env;
     env.insert("HOME", home);
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("DISPLAY", x.name);
-    env.insert("QT_QPA_PLATFORM", "xcb");
 
     const QString socket = root + "/board.sock";
     QProcess sim;
-    sim.setProcessEnvironment(env);
-    sim.start(bin + "/VelmoraBoardSim", {"--socket", socket, "--lenx", QString::number(w / 4 + 50), "--leny",
-                                          QString::number(h / 4 + 50)});
-    ASSERT_TRUE(sim.waitForStarted());
-    QByteArray simOut;
-    ASSERT_TRUE(WaitFor([&] { return (simOut += sim.readAllStandardOutput()).contains("ready"); }, 5000));
+    ASSERT_TRUE(testsupport::StartBoardSim(sim, env, socket, screen));
 
     QProcess server;
     server.setProcessEnvironment(env);
@@ -223,11 +166,9 @@ TEST(ServerEndToEndTest, SecondInstanceEndsAtOnce)
     const QString root = testsupport::scratchDir();
     QDir().mkpath(root + "/run");
     QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = x.display.env;
     env.insert("HOME", root);
     env.insert("XDG_RUNTIME_DIR", root + "/run");
-    env.insert("DISPLAY", x.name);
-    env.insert("QT_QPA_PLATFORM", "xcb");
     QProcess first, second;
     first.setProcessEnvironment(env);
     second.setProcessEnvironment(env);
@@ -247,7 +188,7 @@ TEST(SlideShowDetectorTest, ActiveFullScreenPresentationWindow)
     PrivateXServer x;
     if (!x.start())
         GTEST_SKIP() << "no Xvfb";
-    X11SlideShowDetector detector(x.name);
+    X11SlideShowDetector detector(x.display.name);
     const QSize screen = x.target.screenSize();
     const QRect small(100, 100, 400, 300), whole(QPoint(0, 0), screen);
     EXPECT_FALSE(detector.slideShowInFront()) << "no active window";

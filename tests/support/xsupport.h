@@ -1,0 +1,64 @@
+#pragma once
+// What the tests of built programs on a real X server share: waiting with the event loop
+// running, xdotool, screenshots and a private X server with a window manager.
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testsupport {
+
+// True when the test program itself runs on an X server.
+bool OnX();
+
+// Waits until done() holds or ms pass, serving events meanwhile (listeners keep answering).
+bool WaitFor(const std::function<bool()>& done, int ms = 30000);
+void Pause(int ms);
+
+// Runs a tool to its end and returns its trimmed output; empty when it hangs past timeoutMs.
+QString RunTool(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 10000);
+QString Xdotool(const QStringList& args, int timeoutMs = 10000);
+
+// The largest visible window of process pid titled exactly title (tool windows may share the
+// title), 0 when none appears in time.
+qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs = 30000);
+
+int CountPixels(const QImage& shot, const QRect& area, const std::function<bool(const QColor&)>& match);
+bool IsRed(const QColor& c);
+
+// Keeps a picture beside the build's test programs for a person to look at.
+void SaveShot(const QImage& shot, const QString& name);
+
+// An X server of the test's own on a free display, with openbox when asked: windows of other
+// tests cannot get in the way. Stopped with the object.
+class PrivateDisplay {
+public:
+    ~PrivateDisplay();
+    // False when Xvfb (or openbox) is missing or does not come up.
+    bool Start(bool withWindowManager, const QString& screen = QStringLiteral("1024x768x24"));
+    // A tool run on this display.
+    QString Run(const QString& program, const QStringList& args) const;
+    // The whole screen, also kept as name.png beside the test programs.
+    QImage Shot(const QString& name) const;
+
+    QString name;              // ":N"
+    QProcessEnvironment env;   // the system's, with DISPLAY and the xcb platform
+private:
+    QProcess xserver, wm;
+};
+
+// The board start-up of the end-to-end tests: a board whose raw unit is four pixels of the
+// screen, its check points 100 pixels in from the corners, written as the server's "tvr1.cfg".
+bool WriteQuarterPixelCalibration(const QString& file, QSize screen);
+// The board simulator beside the test programs for that board, listening on socket; true
+// once it is ready.
+bool StartBoardSim(QProcess& sim, const QProcessEnvironment& env, const QString& socket, QSize screen);
+
+} // namespace testsupport
