@@ -38,7 +38,6 @@ inline constexpr PendingCommand kPendingCommands[] = {
     {CommandSource::MainMenu, 108, "printing"},
     {CommandSource::MainMenu, 109, "mail"},
     {CommandSource::MainMenu, 115, "user dialog"},
-    {CommandSource::Step, 122, "custom-key bar"},
 };
 
 constexpr bool IsPendingCommand(CommandSource source, int id)

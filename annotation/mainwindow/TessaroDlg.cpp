@@ -158,6 +158,7 @@ CTessaroDlg::~CTessaroDlg()
     delete m_colorDlg.data();
     delete m_mainMenu.data();
     delete m_fontDlg.data();
+    delete m_customKeys.data();
     delete m_mainToolBar.data();
     m_endpoint.reset();
 }
@@ -323,6 +324,7 @@ void CTessaroDlg::CreateToolBars()
     if (!m_mainToolBar) {
         // Owned by the main window, so the window manager keeps it above the page.
         m_mainToolBar = new CMainToolBar(this, this);
+        m_mainToolBar->SetDragHost(this);
         m_mainToolBar->OnInitDialog();
     }
     // A window manager keeps the bar above this window only when this window is there
@@ -331,6 +333,7 @@ void CTessaroDlg::CreateToolBars()
         m_mainToolBar->show();
     else
         m_toolBarWaitsForWindow = true;
+    CreateCustomKeys();
 }
 
 void CTessaroDlg::ExitApplication()
@@ -351,6 +354,8 @@ void CTessaroDlg::ExitApplication()
     m_timers.KillTimer(kTimerAutoSave);
     if (m_mainToolBar)
         m_mainToolBar->hide();
+    if (m_customKeys)
+        m_customKeys->hide();
     hide();
     QCoreApplication::exit(0);
 }
@@ -378,6 +383,10 @@ void CTessaroDlg::RestackToolWindows()
     if (m_toolBarWaitsForWindow && m_mainToolBar) {
         m_toolBarWaitsForWindow = false;
         showQuietly(m_mainToolBar);
+    }
+    if (m_customKeysWaitForWindow && m_customKeys) {
+        m_customKeysWaitForWindow = false;
+        showQuietly(m_customKeys);
     }
     // Only an X server may have a window manager that stacks by owner, and it forgets the
     // owner of a window while the owner is unmapped.
@@ -618,11 +627,6 @@ bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
         chosen = QFileDialog::getOpenFileName(this, QString(), QFileInfo(proposed).absolutePath(),
                                               QStringLiteral("Tessar Files (*.inkd)"));
     return !chosen.isEmpty();
-}
-
-void CTessaroDlg::OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y)
-{
-    (void)kind; (void)image; (void)data; (void)x; (void)y;
 }
 
 bool CTessaroDlg::AnyButtonDown() const

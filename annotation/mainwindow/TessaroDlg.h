@@ -4,7 +4,8 @@
 // TessaroDlg.cpp (life from start-up to exit, window services), TessaroInput.cpp (mouse and
 // touch), TessaroTimers.cpp (timers, settings, autosave), TessaroFunctions.cpp (function
 // buttons and the main menu), TessaroPopups.cpp (popups, fonts, file dialogs) and
-// TessaroPrograms.cpp (outside programs, help, the board/desktop toggle).
+// TessaroPrograms.cpp (outside programs, help, the board/desktop toggle), TessaroDrop.cpp
+// (drags onto the page) and TessaroCustomKeys.cpp (the custom-key bar and the profiles).
 
 #include "DocumentServices.h"
 #include "DragImageHelper.h"
@@ -12,6 +13,7 @@
 #include "FileNode.h"
 #include "IntRingBuffer.h"
 #include "BoardKeyReader.h"
+#include "CustomKeysDlg.h"
 #include "FontSettingDlg.h"
 #include "MainMenuDlg.h"
 #include "PenPopup.h"
@@ -51,7 +53,8 @@ enum TessaroTimer {
     kTimerRecognition = 4,    // RecTime ms
 };
 
-class CTessaroDlg : public QWidget, public FileNode, public IMenuEvent, public IVirEditEvent, public IDragEvent {
+class CTessaroDlg : public QWidget, public FileNode, public IMenuEvent, public IVirEditEvent, public IDragEvent,
+                    public IButtonDragHost, public ICustomKeysHost {
     Q_OBJECT
 public:
     static constexpr const char* kWindowTitle = "Tessaro";
@@ -158,7 +161,31 @@ public:
     void DrawOnWindow(const QImage& picture, QPoint at) override;
     bool AskSaveFileName(const QString& proposed, QString& chosen) override;
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;
+
+    // ---- drags onto the page (TessaroDrop.cpp) ----
+    // Starts a drag of an item of the kind (1 picture, 2 text, 3 object, 4 file, 5 custom
+    // key, 6 toolbar button); the picture follows the pointer until the drop.
+    void BeginDrag(int kind, const QImage* image, const QVariant& data);
+    // A button dragged off a bar: the bar keeps the pointer and forwards its moves and the
+    // release in screen coordinates.
+    void BeginDrag(int kind, const QImage& image, int id) override;
+    void DragTo(QPoint globalPos) override;
+    void DropAt(QPoint globalPos) override;
+    // Ends a drag without a drop.
+    void EndDrag() override;
     void OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y) override;
+
+    // ---- the custom-key bar and the profiles (TessaroCustomKeys.cpp) ----
+    void CreateCustomKeys();
+    // The bar reads its keys afresh (the user dialog changed them).
+    void RefreshCustomKeys();
+    // The user dialog, modal (main menu item 115).
+    void ShowUserDialog();
+    // The current profile's folder for documents.
+    QString GetUserDefaultPath() override;
+    bool IsMainWindowHidden() override;
+    void ShowWithTransparentPage() override;
+    CCustomKeysDlg* CustomKeys() const { return m_customKeys; }
     // Messages from other programs; the board events and hand-overs are served elsewhere.
     virtual int32_t OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload);
 
@@ -338,6 +365,8 @@ private:
     QImage m_front;
     CTitleTip m_titleTip;
     QPointer<CMainToolBar> m_mainToolBar;
+    QPointer<CCustomKeysDlg> m_customKeys;
+    bool m_customKeysWaitForWindow = false;
     std::unique_ptr<CDragImageHelper> m_dragHelper;
     // Tool helpers, made on the first press of their tool.
     std::unique_ptr<LassoPath> m_lasso;

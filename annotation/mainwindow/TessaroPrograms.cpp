@@ -107,6 +107,8 @@ void CTessaroDlg::ToggleBoardDesktop()
     }
     OnPageChanged();
     hide();
+    if (m_customKeys && m_customKeys->isVisible())
+        m_customKeys->raise();
     m_mainToolBar->show();
     m_mainToolBar->raise();
     m_mainToolBar->activateWindow();

@@ -26,6 +26,9 @@ enum class SkinImage {
     ColorPopup,
     About,
     Cover,
+    CustomKeysTop,
+    CustomKeysMiddle,
+    CustomKeysBottom,
 };
 
 struct GeneratedImage {
@@ -71,10 +74,20 @@ inline constexpr GeneratedImage kGeneratedImages[] = {
     // The about box's whole face, and the pattern of new covers (a BMP, as it is named).
     {SkinImage::About, "AboutDlg.png", 420, 260},
     {SkinImage::Cover, "Cover.bmp", 64, 64},
+    // The custom-key bar, 60 wide: keys in its left 40 columns. The top's first and last 5
+    // rows stay, the rows between stretch; the middle carries the slide tab at x >= 40; the
+    // bottom's first 5 rows stay and its last 30 rows are the strip that changes sides.
+    {SkinImage::CustomKeysTop, "CustomTopDlg.png", 60, 16},
+    {SkinImage::CustomKeysMiddle, "CustomMidDlg.png", 60, 40},
+    {SkinImage::CustomKeysBottom, "CustomBottomDlg.png", 60, 40},
 };
 
 // The help file written into the program folder.
 inline constexpr const char* kGeneratedHelp = "Help.pdf";
 
 // The layout files written next to the "Icon" folder.
-inline constexpr const char* kGeneratedLayouts[] = {"MainToolBar.xml", "FunSet.xml"};
+inline constexpr const char* kGeneratedLayouts[] = {"MainToolBar.xml", "FunSet.xml", "CustomToolBar.xml"};
+// The profile template: one "Administer" profile whose keys are the ones shown.
+inline constexpr const char* kGeneratedProfiles = "UserConfig.xml";
+// Keys the custom-key bar shows at first.
+inline constexpr int kShownCustomKeys[] = {20, 71, 119, 115, 117, 118};

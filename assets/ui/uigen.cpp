@@ -13,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -194,6 +195,95 @@ QString FunctionSet()
     return xml;
 }
 
+// Group buttons that only open their group inside the main toolbar: no key of their own.
+constexpr int kGroupOnlyIds[] = {10, 60, 80, 100, 110};
+
+bool IsCustomKey(int id)
+{
+    return std::find(std::begin(kGroupOnlyIds), std::end(kGroupOnlyIds), id) == std::end(kGroupOnlyIds);
+}
+
+bool IsShownCustomKey(int id)
+{
+    return std::find(std::begin(kShownCustomKeys), std::end(kShownCustomKeys), id) != std::end(kShownCustomKeys);
+}
+
+// Every function key the custom-key bar can show, in the function table's order.
+QString CustomKeys()
+{
+    QString xml;
+    QTextStream out(&xml);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CustomToolBar>\n  <Bar>\n";
+    for (const FunctionEntry& f : kFunctions) {
+        if (!IsCustomKey(f.id))
+            continue;
+        out << "    <Key Tip=\"" << Escape(f.tip) << "\" Id=\"" << f.id << "\" X=\"0\" Y=\"0\" Width=\"" << kButton
+            << "\" Height=\"" << kButton << "\" Normal=\"" << PictureName(f.id)
+            << "\" Down=\"\" Selected=\"\" Disabled=\"\" Show=\"" << (IsShownCustomKey(f.id) ? 1 : 0) << "\"/>\n";
+    }
+    out << "  </Bar>\n</CustomToolBar>\n";
+    return xml;
+}
+
+QString Profiles()
+{
+    QString keys;
+    for (const FunctionEntry& f : kFunctions)
+        if (IsCustomKey(f.id) && IsShownCustomKey(f.id))
+            keys += QString::number(f.id) + QLatin1Char('_');
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UserConfig CurName=\"Administer\">\n"
+                          "  <User Name=\"Administer\" DefPath=\"Velmora\" Keys=\"%1\"/>\n</UserConfig>\n")
+        .arg(keys);
+}
+
+// The custom-key bar's body: a panel over the left 40 columns whose colour changes across,
+// never down, so that its stretched rows join without a seam.
+void KeysBody(QPainter& g, int h, bool roundTop, bool roundBottom)
+{
+    QLinearGradient fill(0, 0, 40, 0);
+    fill.setColorAt(0, QColor(214, 226, 242, 240));
+    fill.setColorAt(1, QColor(246, 249, 255, 240));
+    const double r = 8;
+    // Corners that are not this part's lie beyond the picture and are cut off.
+    const double top = roundTop ? 1 : -r - 2;
+    const double bottom = roundBottom ? h - 1 : h + r + 2;
+    QPainterPath body;
+    body.addRoundedRect(QRectF(1, top, 38, bottom - top), r, r);
+    g.setPen(QPen(uigen::kFrame, 2));
+    g.setBrush(fill);
+    g.drawPath(body);
+}
+
+QImage CustomKeysSkin(SkinImage kind, int w, int h)
+{
+    QImage image = NewImage(w, h);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setClipRect(QRect(0, 0, w, h));
+    if (kind == SkinImage::CustomKeysTop) {
+        KeysBody(g, h, true, false);
+    } else if (kind == SkinImage::CustomKeysMiddle) {
+        // The slide tab: a rounded ear at the panel's side with an arrow towards the edge.
+        QPainterPath tab;
+        tab.addRoundedRect(QRectF(30, 4, w - 31, h - 8), 7, 7);
+        g.setPen(QPen(uigen::kFrame, 2));
+        g.setBrush(QColor(120, 165, 225, 235));
+        g.drawPath(tab);
+        g.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawPolyline(QPolygonF({QPointF(53, 13), QPointF(46, 20), QPointF(53, 27)}));
+        KeysBody(g, h, false, false);
+    } else {
+        KeysBody(g, h, false, true);
+        // The strip that moves the bar to the other edge: a double arrow across.
+        const double y = h - 15;
+        g.setPen(QPen(uigen::kInk, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.drawLine(QPointF(9, y), QPointF(31, y));
+        g.drawPolyline(QPolygonF({QPointF(14, y - 5), QPointF(9, y), QPointF(14, y + 5)}));
+        g.drawPolyline(QPolygonF({QPointF(26, y - 5), QPointF(31, y), QPointF(26, y + 5)}));
+    }
+    return image;
+}
+
 QImage Draw(const GeneratedImage& entry)
 {
     const int w = entry.width;
@@ -221,6 +311,9 @@ QImage Draw(const GeneratedImage& entry)
     case SkinImage::ColorPopup: return uigen::ColorSkin(w, h);
     case SkinImage::About: return uigen::AboutPicture(w, h);
     case SkinImage::Cover: return uigen::CoverPattern(w, h);
+    case SkinImage::CustomKeysTop:
+    case SkinImage::CustomKeysMiddle:
+    case SkinImage::CustomKeysBottom: return CustomKeysSkin(entry.kind, w, h);
     }
     return {};
 }
@@ -261,6 +354,8 @@ int main(int argc, char** argv)
     }
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[0]), ToolBarLayout());
     ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[1]), FunctionSet());
+    ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedLayouts[2]), CustomKeys());
+    ok &= WriteText(ui + QLatin1Char('/') + QLatin1String(kGeneratedProfiles), Profiles());
     ok &= uigen::WriteHelp(ui + QStringLiteral("/../") + QLatin1String(kGeneratedHelp));
     return ok ? 0 : 1;
 }
