@@ -37,7 +37,6 @@ inline constexpr PendingCommand kPendingCommands[] = {
     {CommandSource::MainMenu, 107, "printing"},
     {CommandSource::MainMenu, 108, "printing"},
     {CommandSource::MainMenu, 109, "mail"},
-    {CommandSource::MainMenu, 115, "user dialog"},
 };
 
 constexpr bool IsPendingCommand(CommandSource source, int id)

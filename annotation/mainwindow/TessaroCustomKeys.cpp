@@ -4,6 +4,7 @@
 
 #include "CustomKeysDlg.h"
 #include "UserConfig.h"
+#include "UserDlg.h"
 
 #include <QGuiApplication>
 
@@ -24,6 +25,12 @@ void CTessaroDlg::RefreshCustomKeys()
 {
     if (m_customKeys)
         m_customKeys->ReloadKeys();
+}
+
+void CTessaroDlg::ShowUserDialog()
+{
+    CUserDlg dialog(this, [this] { RefreshCustomKeys(); });
+    dialog.exec();
 }
 
 QString CTessaroDlg::GetUserDefaultPath()

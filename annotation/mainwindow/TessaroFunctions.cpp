@@ -167,6 +167,7 @@ void CTessaroDlg::OnMenu(int menuTag, int itemId)
     case 112: ShowHelp(); break;
     case 113: ShowAboutBox(); break;
     case 114: ExitApplication(); break;
+    case 115: ShowUserDialog(); break;
     default: break;   // 110 opens its submenu itself; the others wait for their targets
     }
 }

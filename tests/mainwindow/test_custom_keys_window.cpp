@@ -6,9 +6,13 @@
 #include "PendingCommands.h"
 #include "TessaroFunctions.h"
 #include "UserConfig.h"
+#include "UserDlg.h"
 #include "XmlWrapper.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QPainter>
 #include <QTest>
 
@@ -23,6 +27,7 @@ protected:
         MainWindowTest::SetUp();
         const QString icons = root + "/prog/UI/Icon";
         QDir().mkpath(icons);
+        QDir().mkpath(root + "/docs/Inkora");
         for (const char* name : {"CustomTopDlg.png", "CustomMidDlg.png", "CustomBottomDlg.png"}) {
             QImage skin(60, QString(name) == "CustomTopDlg.png" ? 16 : 40, QImage::Format_ARGB32);
             skin.fill(QColor(0, 0, 200));
@@ -147,6 +152,33 @@ TEST_F(CustomKeysWindowTest, RefreshCustomKeysFollowsTheFile)
     EXPECT_EQ(BarIds(w), std::vector<int>({20, 115, 117}));
     w.RefreshCustomKeys();
     EXPECT_EQ(BarIds(w), std::vector<int>({20, 117}));
+}
+
+TEST_F(CustomKeysWindowTest, TheUserItemSwitchesProfileAndTheBarFollows)
+{
+    WriteFile(root + "/docs/Inkora/UserConfig.xml",
+              "<U CurName=\"Administer\"><User Name=\"Administer\" DefPath=\"Velmora\" Keys=\"20_115_117_\"/>"
+              "<User Name=\"Bob\" DefPath=\"Velmora\" Keys=\"71_\"/></U>");
+    CTessaroDlg& w = Start();
+    w.show();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<CUserDlg*>(top);
+            if (!dlg || !dlg->isVisible())
+                continue;
+            shown = true;
+            emit dlg->UserList()->activated(1);
+            dlg->accept();
+        }
+    });
+    w.OnMenu(1001, 115);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(CUserConfig().GetCurrentUser(), "Bob");
+    EXPECT_EQ(BarIds(w), std::vector<int>({71}));
+    // Function id 115 stays undo.
+    w.OnFunctionButton(115);
+    EXPECT_EQ(CUserConfig().GetCurrentUser(), "Bob");
 }
 
 TEST_F(CustomKeysWindowTest, SaveAsProposesTheProfilesFolder)

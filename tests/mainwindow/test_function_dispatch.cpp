@@ -382,7 +382,7 @@ TEST_F(DispatchTest, MainMenuItems)
         CTessaroDlg& w = Start();
         const int pages = w.GetPageCount();
         asked.clear();
-        for (int item : {103, 104, 106, 107, 108, 109, 110, 115, 999})
+        for (int item : {103, 104, 106, 107, 108, 109, 110, 999})
             w.OnMenu(1001, item);
         w.OnMenu(100, 101);
         w.OnMenu(1002, 101);
@@ -443,7 +443,7 @@ TEST(PendingCommands, EveryCommandActsOrWaitsInTheOneList)
         if (c.source == CommandSource::Step)
             EXPECT_EQ(wired.count(c.id), 1u) << "a step of an id that acts: " << c.id;
     }
-    const std::set<int> menuActs = {101, 102, 105, 110, 111, 112, 113, 114};
+    const std::set<int> menuActs = {101, 102, 105, 110, 111, 112, 113, 114, 115};
     for (int item = 101; item <= 115; ++item)
         EXPECT_NE(menuActs.count(item) > 0, IsPendingCommand(CommandSource::MainMenu, item)) << item;
 }
