@@ -119,16 +119,16 @@ void CCustomKeysDlg::PaintSkin(QPainter& g, int H)
     const int iw = m_middle.width();
     const int ih = m_middle.height();
     const int p = (H - ih) / 2;
-    if (p > 0) {
+    // The bottom part takes the row that an odd height leaves over, so no gap shows.
+    const int bottom = H - p - ih;
+    if (p > 0)
         DrawImageNineGrid(g, m_top, RectLTRB(0, 0, iw, p), 0, kSkinBorder, iw, p - kSkinBorder);
-        if (p >= kSkinBorder + kStripRows) {
-            DrawImageNineGrid(g, m_bottom, RectLTRB(0, H - p, iw, H), 0, kSkinBorder, iw, p - kStripRows);
-        } else if (!m_bottom.isNull()) {
-            // A part lower than the strip shows the strip's last rows only.
-            const int rows = std::min(p, m_bottom.height());
-            g.drawImage(QRect(0, H - rows, iw, rows), m_bottom,
-                        QRect(0, m_bottom.height() - rows, m_bottom.width(), rows));
-        }
+    if (bottom >= kSkinBorder + kStripRows) {
+        DrawImageNineGrid(g, m_bottom, RectLTRB(0, H - bottom, iw, H), 0, kSkinBorder, iw, bottom - kStripRows);
+    } else if (bottom > 0 && !m_bottom.isNull()) {
+        // A part lower than the strip shows the strip's last rows only.
+        const int rows = std::min(bottom, m_bottom.height());
+        g.drawImage(QRect(0, H - rows, iw, rows), m_bottom, QRect(0, m_bottom.height() - rows, m_bottom.width(), rows));
     }
     if (!m_middle.isNull())
         g.drawImage(QRect(0, p, iw, ih), m_middle);
