@@ -2,8 +2,11 @@
 
 #include "FormulaRecord.h"
 #include "MathText.h"
+#include "PenNodeChemicalFigure.h"
 #include "PenNodeFactory.h"
 #include "PenNodeFormula.h"
+#include "PenNodePhyMovement.h"
+#include "PenNodePhysicalFigure.h"
 #include "PenNodeType.h"
 
 namespace {
@@ -14,6 +17,9 @@ bool registerKinds()
 {
     bool all = true;
     all = RegisterPenNodeKind(PenNodeType::Formula, [] { return std::make_unique<PenNode_Formula>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::ChemicalFigure, [] { return std::make_unique<PenNode_ChemicalFigure>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::PhysicalFigure, [] { return std::make_unique<PenNode_PhysicalFigure>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::PhyMovement, [] { return std::make_unique<PenNode_PhyMovement>(); }) && all;
     return all;
 }
 

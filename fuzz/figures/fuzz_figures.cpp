@@ -1,4 +1,4 @@
-// Reads records of the shape, figure, content, cover, combination and formula objects from
+// Reads records of the shape, figure, subject figure, content, cover, combination and formula objects from
 // arbitrary bytes and puts whatever loads through recognition, handles, drags, erasing,
 // transforms, drawing, cloning and saving, so stored values from a damaged document
 // (huge bounds, angles, widths, counts) are exercised through every path.
@@ -12,6 +12,7 @@
 #include "PenNodeCover.h"
 #include "PenNodeFactory.h"
 #include "PenNodeIntelligence.h"
+#include "PenNodePhyMovement.h"
 #include "PenNodeTriFigure.h"
 
 #include <QDir>
@@ -47,9 +48,13 @@ void Exercise(PenNode& node, QImage& canvas, uint8_t choice)
         node.SetState(StateSelected);
         node.Draw(p);
     }
-    const int codes[] = {100, 101, 102, 103, 2, 4, 6};
-    node.OnHandleClick(codes[choice % 7]);
+    const int codes[] = {100, 101, 102, 103, 104, 105, 106, 2, 4, 6};
+    node.OnHandleClick(codes[choice % 10]);
     node.DragHandle(10, 10, 20 + choice, 5);
+    if (auto* game = dynamic_cast<PenNode_PhyMovement*>(&node)) {
+        game->SetState(choice & 1 ? StateSelected : StateNormal);
+        game->Step(30);
+    }
     node.HitTestHandle(20, 20);
     node.HitTest(10, 10);
     node.SetAlpha(choice);

@@ -1,0 +1,464 @@
+#include "PenNodePhysicalFigure.h"
+
+#include "DataStream.h"
+#include "IntRange.h"
+#include "PenNodeType.h"
+#include "SubjectFigureParts.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace subject;
+
+namespace {
+
+// No screen shows more ticks than this; a stored size beyond it still draws quickly.
+constexpr int kMaxTicks = 4000;
+
+void Stroke(PathBuilder& p, int x1, int y1, int x2, int y2)
+{
+    p.StartFigure();
+    p.AddLine(QPointF(x1, y1), QPointF(x2, y2));
+    p.CloseFigure();
+}
+
+void Line(PathBuilder& p, double x1, double y1, double x2, double y2)
+{
+    p.AddLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void Label(PathBuilder& p, int value, int left, int top, int right, int bottom, double em, bool centred)
+{
+    AddLabel(p, QString::number(value), QRectF(left, top, right - left, bottom - top), em, centred);
+}
+
+// A stored point far off the page is drawn where it lies without overflowing.
+int Bounded(int v)
+{
+    return std::clamp(v, -4 * kMaxCoordinate, 4 * kMaxCoordinate);
+}
+
+} // namespace
+
+PenNode_PhysicalFigure::PenNode_PhysicalFigure()
+{
+    SetTypeTag(PenNodeType::PhysicalFigure);
+    kind_ = Rheostat;
+    penWidth_ = 1.0f;
+}
+
+PenNode_PhysicalFigure::PenNode_PhysicalFigure(const PenNode_PhysicalFigure& o)
+    : PenNode_FixFigure(o), adjust1_(o.adjust1_), adjust2_(o.adjust2_)
+{
+}
+
+std::unique_ptr<PenNode> PenNode_PhysicalFigure::Clone() const
+{
+    return std::make_unique<PenNode_PhysicalFigure>(*this);
+}
+
+void PenNode_PhysicalFigure::SetFigureRect(int left, int top, int right, int bottom)
+{
+    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
+    bounds_.Width = std::max(bounds_.Width, 70);
+    bounds_.Height = std::max(bounds_.Height, 70);
+    const int64_t L = bounds_.X, T = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
+    switch (kind_) {
+    case Rheostat: adjust1_ = PointI(ClampToInt((L + (L + W)) / 2), ClampToInt(T + H / 3)); break;
+    case Micrometer: adjust1_ = PointI(ClampToInt(L + H / 3), ClampToInt((T + (T + H)) / 2)); break;
+    case Caliper: adjust1_ = PointI(ClampToInt(L + W / 4), ClampToInt(T + H / 12)); break;
+    case SpringBalance: adjust1_ = PointI(ClampToInt(L + W / 2), ClampToInt(T + H / 4)); break;
+    default: break;
+    }
+}
+
+void PenNode_PhysicalFigure::KeepPointsInside()
+{
+    const int64_t L = bounds_.X, T = bounds_.Y, R = L + bounds_.Width, B = T + bounds_.Height;
+    for (PointI* p : {&adjust1_, &adjust2_}) {
+        if (p->x == 0 && p->y == 0)
+            continue;
+        if (p->x > R || p->x < L)
+            p->x = ClampToInt((L + R) / 2);
+        if (p->y > B || p->y < T)
+            p->y = ClampToInt((T + B) / 2);
+    }
+}
+
+void PenNode_PhysicalFigure::BuildRheostat(PathBuilder& p, int l, int t, int r, int b)
+{
+    const int W = r - l, H = b - t;
+    adjust1_.y = t + H / 3;
+    const int a = H / 6, pad = (W - 12) % 10, e = b - a;
+    p.AddEllipse(QRectF(l, e - 3, 6, 6));
+    p.StartFigure();
+    Line(p, l + 6, e, l + 6 + pad / 2, e);
+    bool down = true;
+    int teeth = 0;
+    for (int x = l + 6 + pad / 2; x <= r - 6 - pad / 2 - 10 && teeth < kMaxTicks; x += 10, ++teeth) {
+        const int tip = down ? e + a : e - a;
+        Line(p, x, e, x + 5, tip);
+        Line(p, x + 5, tip, x + 10, e);
+        down = !down;
+    }
+    Line(p, r - 6 - pad / 2, e, r - 6, e);
+    p.AddEllipse(QRectF(r - 6, e - 3, 6, 6));
+    p.CloseFigure();
+    p.AddEllipse(QRectF(l, t + 9, 6, 6));
+    p.StartFigure();
+    Line(p, l + 6, t + 12, r - 6, t + 12);
+    p.AddEllipse(QRectF(r - 6, t + 9, 6, 6));
+    p.CloseFigure();
+    const int x = Bounded(adjust1_.x), y2 = b - H / 3;
+    Stroke(p, x, t + 12, x, y2);
+    Stroke(p, x - 8, y2 - 8, x, y2);
+    Stroke(p, x + 8, y2 - 8, x, y2);
+}
+
+void PenNode_PhysicalFigure::BuildMicrometer(PathBuilder& p, int l, int t, int& r, int b)
+{
+    int W = r - l;
+    const int H = b - t;
+    if (W < H + 10) {
+        r = l + H + 10;
+        W = r - l;
+    }
+    const int d = H / 10;
+    adjust1_.x = r - (2 * H) / 5;
+    const int x0 = l + H / 5, cy = (t + b) / 2, xe = r - (4 * H) / 5 - 1;
+    p.AddRectangle(QRectF(l, t + d, H / 5, H - 2 * d));
+    p.CloseFigure();
+    Stroke(p, x0, t + 2 * d, xe, t + 2 * d);
+    Stroke(p, x0, cy, xe, cy);
+    Stroke(p, x0, b - 2 * d, xe, b - 2 * d);
+    int x = l + H / 5 + 3;
+    const int ticks = std::min((W - H - 3) / 2, kMaxTicks);
+    for (int i = 0; i < ticks; ++i) {
+        x += 2;
+        p.StartFigure();
+        if (i % 2 == 0) {
+            if (i % 10 == 0) {
+                Line(p, x, cy - 2, x, cy - 16);
+                p.CloseFigure();
+                Label(p, i / 2, x - 10, cy - 36, x + 15, cy - 16, 10, true);
+            } else {
+                Line(p, x, cy - 2, x, cy - 8);
+            }
+        } else {
+            Line(p, x, cy + 2, x, cy + 8);
+        }
+        p.CloseFigure();
+    }
+    p.StartFigure();
+    Line(p, xe, t + d, xe, b - d);
+    Line(p, xe, b - d, xe + H / 5, b);
+    Line(p, xe + H / 5, b, xe + H / 5, t);
+    Line(p, xe + H / 5, t, xe, t + d);
+    p.CloseFigure();
+    p.AddRectangle(QRectF(xe + H / 5, t, (2 * H) / 5, H));
+    p.AddRectangle(QRectF(xe + H / 5 + (2 * H) / 5, t + H / 3, H / 5, H / 3));
+    p.CloseFigure();
+    const float u = float(H) / 50.0f;
+    const int k = TruncToInt(double(float(int64_t(adjust1_.y) - t) / u));
+    const int xs = r - (4 * H) / 5, step = (H - 2 * d) / 15;
+    int y = t + d;
+    for (int j = 0; j <= 14; ++j) {
+        y += step;
+        int v = ClampToInt(int64_t(j) + k);
+        if (v > 49)
+            v -= 50;
+        p.StartFigure();
+        if (v % 5 != 0) {
+            Line(p, xs + 2, y, xs + 8, y);
+        } else {
+            Line(p, xs + 2, y, xs + 16, y);
+            p.CloseFigure();
+            const int lx = r - (3 * H) / 5;
+            Label(p, v, lx, y - 10, lx + 20, y + 10, 10, true);
+        }
+        p.CloseFigure();
+    }
+    const int ix = adjust1_.x, iy = Bounded(adjust1_.y);
+    Stroke(p, ix, t, ix, b);
+    Stroke(p, ix - 4, iy, ix + 4, iy);
+}
+
+void PenNode_PhysicalFigure::BuildCaliper(PathBuilder& p, int l, int t, int& r, int b)
+{
+    int W = r - l;
+    const int H = b - t;
+    if (W < 2 * H + 20) {
+        r = l + 2 * H + 20;
+        W = r - l;
+    }
+    const int vw = (3 * H) / 2, s = H / 5;
+    const float u = float(vw) / 9.5f;
+    adjust1_.x = std::max(adjust1_.x, l + vw / 10 + 5);
+    adjust1_.x = std::min(adjust1_.x, r - (9 * vw) / 10);
+    adjust1_.y = b - s / 2;
+    const int vx = adjust1_.x - vw / 10, y1 = t + s / 2, y2 = b - (3 * s) / 2;
+    p.StartFigure();
+    Line(p, l, y1, vx, y1);
+    p.AddRectangle(QRectF(vx, t, vw, s));
+    p.CloseFigure();
+    Stroke(p, vx, t + s / 4, vx + vw, t + s / 4);
+    Stroke(p, vx + vw, y1, r, y1);
+    Stroke(p, r, y1, r, y2);
+    Stroke(p, l, y1, l, y2);
+    Stroke(p, l, y2, vx, y2);
+    p.AddRectangle(QRectF(vx, y2 - s / 2, vw, s));
+    p.CloseFigure();
+    Stroke(p, vx + vw, y2, r, y2);
+    Stroke(p, vx, y2 + s / 4, vx + vw, y2 + s / 4);
+    Stroke(p, vx, b - s, vx, b);
+    Stroke(p, vx, b, vx + vw / 4, b);
+    Stroke(p, vx + vw / 4, b, vx + vw / 3, b - s + 1);
+    const int stepMain = std::max(1, int(u));
+    const int count = std::min(TruncToInt(double(float(W - 10) / u)), kMaxTicks);
+    int x = l + 5;
+    for (int i = 0; i <= count; ++i, x += stepMain) {
+        const int y0 = (x < vx || x > vx + vw) ? y2 - 2 : y2 - s / 2;
+        if (i % 5 != 0) {
+            Stroke(p, x, y0, x, y2 - s / 2 - 8);
+        } else {
+            Stroke(p, x, y0, x, y2 - s / 2 - 16);
+            Label(p, i, x - 10, y2 - s / 2 - 36, x + 10, y2 - s / 2 - 16, 9, true);
+            p.CloseFigure();
+        }
+    }
+    const float u9 = u * 0.9f;
+    x = vx;
+    const int y = y2 - s / 2;
+    for (int j = 0; j <= 10; ++j, x += int(u9)) {
+        if (j % 5 != 0) {
+            Stroke(p, x, y, x, y + 8);
+        } else {
+            Stroke(p, x, y, x, y + 12);
+            Label(p, j, x - 2, y + 10, x + 15, y + 20, 9, true);
+            p.CloseFigure();
+        }
+    }
+}
+
+void PenNode_PhysicalFigure::BuildBalance(PathBuilder& p, int l, int t, int r, int& b)
+{
+    const int W = r - l;
+    const int q = W / 4, rr = W / 10, s = W / 2, cx = (l + r) / 2, y0 = t + W / 2 + W / 4;
+    const float f = float(3 * W) / 20.0f;
+    adjust1_.x = cx;
+    adjust1_.y = std::max(adjust1_.y, y0 + q);
+    adjust1_.y = std::min(adjust1_.y, y0 + 2 * W - q);
+    b = t + (7 * W) / 2 + (adjust1_.y - y0 - q);
+    const int py = adjust1_.y;
+    p.StartFigure();
+    p.AddBezier(QPointF(cx, t), QPointF(l, t), QPointF(l, t + s), QPointF(cx - rr / 2, t + s));
+    Line(p, cx - rr / 2, t + s, cx + rr / 2, t + s);
+    p.AddBezier(QPointF(cx + rr / 2, t + s), QPointF(r, t + s), QPointF(r, t), QPointF(cx, t));
+    p.CloseFigure();
+    Stroke(p, cx - rr / 2, t + s, cx - rr / 2, y0);
+    Stroke(p, cx + rr / 2, t + s, cx + rr / 2, y0);
+    p.AddRectangle(QRectF(l, y0, W, 2 * W));
+    p.AddRectangle(QRectF(cx - q / 2, y0 + q, q, 2 * W - 2 * q));
+    p.CloseFigure();
+    Stroke(p, cx - q / 2, py, cx + q / 2, py);
+    Stroke(p, cx - rr / 2, py, cx - rr / 2, py + 2 * W);
+    Stroke(p, cx + rr / 2, py, cx + rr / 2, py + 2 * W);
+    const int hy = py + 2 * W;
+    p.StartFigure();
+    p.AddBezier(QPointF(cx - rr / 2, hy), QPointF(cx - q, hy + s / 2), QPointF(cx - q, hy + s), QPointF(cx + q, hy + s / 2));
+    p.AddBezier(QPointF(cx + q, hy + s / 2), QPointF(cx + rr - q, hy + s - rr), QPointF(cx + rr - q, hy + s / 2),
+                QPointF(cx + rr / 2, hy));
+    p.CloseFigure();
+    const int x = cx + q / 2;
+    int y = t + W;
+    for (int i = 0; i <= 10; ++i, y += int(f)) {
+        if (i % 5 != 0) {
+            Stroke(p, x, y, x + 5, y);
+        } else {
+            Stroke(p, x, y, x + 10, y);
+            Label(p, i, x + 10, y - 10, x + 25, y + 10, 9, false);
+            p.CloseFigure();
+        }
+    }
+}
+
+void PenNode_PhysicalFigure::BuildPath(PathBuilder& p)
+{
+    p.Reset();
+    Inner in;
+    if (!InnerRect(bounds_, in))
+        return;
+    int l = in.l, t = in.t, r = in.r, b = in.b;
+    const int W = r - l, H = b - t;
+    switch (kind_) {
+    case Rheostat: BuildRheostat(p, l, t, r, b); break;
+    case Micrometer: BuildMicrometer(p, l, t, r, b); break;
+    case Caliper: BuildCaliper(p, l, t, r, b); break;
+    case SpringBalance: BuildBalance(p, l, t, r, b); break;
+    case LightSource: {
+        const int side = std::max(W, H);
+        r = l + side;
+        b = t + side;
+        const int cx = (l + r) / 2, cy = (t + b) / 2, rad = side / 4, outer = side / 2;
+        p.AddEllipse(QRectF(cx - rad, cy - rad, 2 * rad, 2 * rad));
+        p.CloseFigure();
+        const int inner = rad + rad / 5;
+        for (int a = 0; a <= 340; a += 20) {
+            const float th = float(a) * 0.0174533f;
+            const float c = std::cos(th), s = std::sin(th);
+            Stroke(p, int(float(cx) + c * float(inner)), int(float(cy) + s * float(inner)),
+                   int(float(cx) + c * float(outer)), int(float(cy) + s * float(outer)));
+        }
+        break;
+    }
+    case LightRay: {
+        b = t + 70;
+        const int y = t + 35;
+        Stroke(p, l, y, r, y);
+        for (int x : {l + W / 3, r - W / 3}) {
+            Stroke(p, x - 8, t + 30, x, y);
+            Stroke(p, x - 8, t + 40, x, y);
+        }
+        break;
+    }
+    case ConcaveLens:
+        p.StartFigure();
+        p.AddBezier(QPointF(l, t), QPointF(l + W / 3, t + H / 3), QPointF(l + W / 3, b - H / 3), QPointF(l, b));
+        Line(p, l, b, r, b);
+        p.AddBezier(QPointF(r, b), QPointF(r - W / 3, b - H / 3), QPointF(r - W / 3, t + H / 3), QPointF(r, t));
+        Line(p, r, t, l, t);
+        p.CloseFigure();
+        break;
+    case ConvexLens:
+        p.StartFigure();
+        p.AddBezier(QPointF(l + W / 2, t), QPointF(l, t + H / 3), QPointF(l, b - H / 3), QPointF(l + W / 2, b));
+        p.AddBezier(QPointF(r - W / 2, b), QPointF(r, b - H / 3), QPointF(r, t + H / 3), QPointF(r - W / 2, t));
+        p.CloseFigure();
+        break;
+    default:
+        break;
+    }
+    bounds_ = OuterBounds(Inner{l, t, r, b});
+}
+
+void PenNode_PhysicalFigure::HandlePoints(QPoint& first, QPoint& second)
+{
+    const QTransform m = matrix_->toQTransform();
+    first = Truncated(m.map(QPointF(adjust1_.x, adjust1_.y)));
+    second = Truncated(m.map(QPointF(adjust2_.x, adjust2_.y)));
+}
+
+RectLTRB PenNode_PhysicalFigure::GetHandleRect(int code, int size)
+{
+    if (code >= HandleLeft && code <= HandleBottom)
+        return HandleSquare(EdgeMidpoint(*this, code - HandleLeft), size, code == HandleTop);
+    QPoint a, b;
+    HandlePoints(a, b);
+    return HandleSquare(code == HandleAdjust ? a : b, size);
+}
+
+void PenNode_PhysicalFigure::Draw(QPainter& dc)
+{
+    if (state_ == StateHidden)
+        return;
+    PathBuilder builder;
+    BuildPath(builder);
+    const QPainterPath path = matrix_->toQTransform().map(builder.path());
+    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
+        drawing::PenSpec pen;
+        pen.color = color_;
+        pen.width = penWidth_;
+        drawing::DrawPath(dc, path, pen);
+        if (kind_ == ConcaveLens || kind_ == ConvexLens)
+            dc.fillPath(path, QBrush(color_.toQColor(), Qt::BDiagPattern));
+    });
+}
+
+void PenNode_PhysicalFigure::DrawSelection(QPainter& dc)
+{
+    PenNode::DrawSelection(dc);
+    if (lock_)
+        return;
+    dc.save();
+    drawing::SetHighQuality(dc);
+    for (int code = HandleLeft; code <= HandleBottom; ++code)
+        DrawHandle(dc, GetHandleRect(code, kHandleSize));
+    if (adjust1_.x != 0 || adjust1_.y != 0)
+        DrawHandle(dc, GetHandleRect(HandleAdjust, kHandleSize));
+    if (adjust2_.x != 0 || adjust2_.y != 0)
+        DrawHandle(dc, GetHandleRect(HandleAdjust2, kHandleSize));
+    dc.restore();
+}
+
+int PenNode_PhysicalFigure::HitTestHandle(int x, int y)
+{
+    if (state_ != StateHidden) {
+        for (int code = HandleLeft; code <= HandleAdjust2; ++code)
+            if (GetHandleRect(code, kHandleSize).PtInRect(PointI(x, y)))
+                return code;
+    }
+    return PenNode_FixFigure::HitTestHandle(x, y);
+}
+
+void PenNode_PhysicalFigure::DragHandle(int x0, int y0, int x1, int y1)
+{
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
+    switch (handleCode_) {
+    case HandleLeft:
+        if (X + dx < X + W - 70) {
+            bounds_.X = ClampToInt(X + dx);
+            bounds_.Width = ClampToInt(W - dx);
+            KeepPointsInside();
+        }
+        break;
+    case HandleTop:
+        if (Y + dy < Y + H - 70) {
+            bounds_.Y = ClampToInt(Y + dy);
+            bounds_.Height = ClampToInt(H - dy);
+            KeepPointsInside();
+        }
+        break;
+    case HandleRight:
+        if (W + dx > 70) {
+            bounds_.Width = ClampToInt(W + dx);
+            KeepPointsInside();
+        }
+        break;
+    case HandleBottom:
+        if (H + dy > 70) {
+            bounds_.Height = ClampToInt(H + dy);
+            KeepPointsInside();
+        }
+        break;
+    case HandleAdjust:
+    case HandleAdjust2: {
+        PointI& p = handleCode_ == HandleAdjust ? adjust1_ : adjust2_;
+        const int64_t nx = p.x + dx, ny = p.y + dy;
+        if (nx > X + 5 && nx < X + W - 5)
+            p.x = int(nx);
+        if (ny > Y + 5 && ny < Y + H - 5)
+            p.y = int(ny);
+        break;
+    }
+    default:
+        break;
+    }
+    PenNode_FixFigure::DragHandle(x0, y0, x1, y1);
+}
+
+void PenNode_PhysicalFigure::Save(DataStream& ds)
+{
+    PenNode_FixFigure::Save(ds);
+    ds.WritePoint(adjust1_);
+    ds.WritePoint(adjust2_);
+}
+
+void PenNode_PhysicalFigure::Load(DataStream& ds)
+{
+    PenNode_FixFigure::Load(ds);
+    ds.ReadPoint(adjust1_);
+    ds.ReadPoint(adjust2_);
+}
