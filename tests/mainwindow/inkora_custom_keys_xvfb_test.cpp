@@ -1,0 +1,215 @@
+// The custom-key bar and the user dialog of the built program on a real X server, started as
+// a new user whose profile shows three keys: pen, undo and the blue pen colour.
+
+#include "Folders.h"
+#include "testsupport.h"
+#include "xsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+using testsupport::OnX;
+using testsupport::Pause;
+using testsupport::Xdotool;
+
+QRect Geometry(qulonglong window)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
+        if (line.startsWith("X="))
+            x = line.mid(2).toInt();
+        else if (line.startsWith("Y="))
+            y = line.mid(2).toInt();
+        else if (line.startsWith("WIDTH="))
+            w = line.mid(6).toInt();
+        else if (line.startsWith("HEIGHT="))
+            h = line.mid(7).toInt();
+    }
+    return QRect(x, y, w, h);
+}
+
+QList<qulonglong> Windows(qint64 pid)
+{
+    QList<qulonglong> ids;
+    for (const QString& id : Xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n', Qt::SkipEmptyParts))
+        ids << id.toULongLong();
+    return ids;
+}
+
+// The visible window of the process with the title and, when given, the size.
+qulonglong FindWindow(qint64 pid, const QString& title, QSize size = QSize(), int ms = 10000)
+{
+    for (QDeadlineTimer wait(ms); !wait.hasExpired(); Pause(100)) {
+        for (qulonglong id : Windows(pid))
+            if (Xdotool({"getwindowname", QString::number(id)}) == title &&
+                (!size.isValid() || Geometry(id).size() == size))
+                return id;
+    }
+    return 0;
+}
+
+bool WaitForGeometry(qulonglong window, const QRect& expected, int ms = 5000)
+{
+    for (QDeadlineTimer wait(ms); !wait.hasExpired(); Pause(100))
+        if (Geometry(window) == expected)
+            return true;
+    return false;
+}
+
+void Click(int x, int y)
+{
+    Xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
+    Pause(500);
+}
+
+void Drag(QPoint from, QPoint to)
+{
+    Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i) {
+        Pause(30);
+        const QPoint at = from + (to - from) * i / 16;
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    Pause(200);
+    Xdotool({"mouseup", "1"});
+    Pause(600);
+}
+
+QString ReadText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class CustomKeysOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnX())
+            GTEST_SKIP() << "needs an X server";
+        const QString bin = QCoreApplication::applicationDirPath();
+        program = bin + QStringLiteral("/Inkora");
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+        home = testsupport::scratchDir();
+        for (const char* sub : {"tmp", "run"})
+            ASSERT_TRUE(EnsurePrivateFolder(home + "/" + sub));
+        QDir().mkpath(home + "/Documents/Inkora");
+        // The shipped key file with three keys shown, and two profiles.
+        QString keys = ReadText(bin + "/UI/CustomToolBar.xml");
+        ASSERT_FALSE(keys.isEmpty());
+        keys.replace("Show=\"1\"", "Show=\"0\"");
+        for (const char* id : {"20", "115", "303"})
+            keys.replace(QRegularExpression(QStringLiteral("(Id=\"%1\"[^>]*)Show=\"0\"").arg(id)), "\\1Show=\"1\"");
+        QFile keyFile(home + "/Documents/Inkora/CustomToolBar.xml");
+        ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
+        keyFile.write(keys.toUtf8());
+        keyFile.close();
+        QFile profiles(home + "/Documents/Inkora/UserConfig.xml");
+        ASSERT_TRUE(profiles.open(QIODevice::WriteOnly));
+        profiles.write("<UserConfig CurName=\"Administer\">"
+                       "<User Name=\"Administer\" DefPath=\"Velmora\" Keys=\"20_115_303_\"/>"
+                       "<User Name=\"Bob\" DefPath=\"Velmora\" Keys=\"117_118_\"/></UserConfig>");
+        profiles.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("TMPDIR"), home + "/tmp");
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/run");
+        inkora.setProcessEnvironment(env);
+    }
+
+    void TearDown() override
+    {
+        if (inkora.state() != QProcess::NotRunning) {
+            inkora.kill();
+            inkora.waitForFinished(3000);
+        }
+    }
+
+    QString program, home;
+    QProcess inkora;
+};
+
+TEST_F(CustomKeysOnX, TheBarsKeysDragsAndTheUserDialogAct)
+{
+    inkora.start(program, {});
+    ASSERT_TRUE(inkora.waitForStarted(10000));
+    const qulonglong window = testsupport::WaitForWindow(inkora.processId(), "Tessaro", 30000);
+    ASSERT_NE(window, 0u) << "no main window";
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const qulonglong bar = FindWindow(inkora.processId(), "CustomKeys");
+    ASSERT_NE(bar, 0u) << "no custom-key bar";
+    // Three keys: 157 high, at the left edge, centred.
+    const int top = (screen.height() - 157) / 2;
+    EXPECT_TRUE(WaitForGeometry(bar, QRect(0, top, 60, 157))) << Geometry(bar).x() << "," << Geometry(bar).y();
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_start");
+
+    // The blue pen colour key (the third), then a stroke: blue.
+    Click(19, top + 88 + 16);
+    const QRect area(500, 400, 500, 200);
+    Drag(QPoint(520, 500), QPoint(980, 520));
+    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    testsupport::SaveShot(shot, "custom_keys_blue_stroke");
+    EXPECT_GT(testsupport::CountPixels(shot, area,
+                                       [](const QColor& c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }),
+              200);
+    EXPECT_LT(testsupport::CountPixels(shot, area, testsupport::IsRed), 50);
+
+    // The strip below the keys moves the bar to the right edge.
+    Click(19, top + 157 - 15);
+    EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, top, 60, 157)));
+
+    // A toolbar button (redo) dragged onto the page joins the bar.
+    const qulonglong toolbar = FindWindow(inkora.processId(), "Inkora", QSize(375, 88));
+    ASSERT_NE(toolbar, 0u) << "no toolbar";
+    const QRect tb = Geometry(toolbar);
+    Drag(tb.topLeft() + QPoint(8 + 2 * 35 + 16, 46 + 16), QPoint(700, 450));
+    EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, top - 20, 60, 197)));
+    EXPECT_TRUE(ReadText(home + "/Documents/Inkora/CustomToolBar.xml")
+                    .contains(QRegularExpression("Id=\"116\"[^>]*Show=\"1\"")));
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_redo_joined");
+
+    // The main menu's "User": Bob is chosen, OK, and the bar shows his two keys.
+    Click(tb.x() + 8 + 16, tb.y() + 46 + 16);
+    // The menu is the program's other large window.
+    qulonglong menu = 0;
+    for (QDeadlineTimer wait(5000); !menu && !wait.hasExpired(); Pause(100))
+        for (qulonglong id : Windows(inkora.processId()))
+            if (id != toolbar && id != bar && id != window && Geometry(id).height() > 150)
+                menu = id;
+    ASSERT_NE(menu, 0u) << "no main menu";
+    const QRect m = Geometry(menu);
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_menu");
+    Click(m.x() + 45, m.y() + 190);
+    const qulonglong dialog = FindWindow(inkora.processId(), "User");
+    ASSERT_NE(dialog, 0u) << "no user dialog";
+    Xdotool({"windowactivate", "--sync", QString::number(dialog)});
+    // The user list has the focus: the next profile is chosen at once, Enter is OK. Keys go to
+    // the focused window, so none is left held in a window that closes.
+    Xdotool({"key", "Down"});
+    Pause(500);
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_user_dialog");
+    EXPECT_TRUE(ReadText(home + "/Documents/Inkora/UserConfig.xml").contains("CurName=\"Bob\""));
+    Xdotool({"key", "Return"});
+    Pause(500);
+    EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, (screen.height() - 117) / 2, 60, 117)))
+        << Geometry(bar).height();
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_bob");
+}
+
+} // namespace
