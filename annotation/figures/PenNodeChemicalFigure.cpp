@@ -140,6 +140,8 @@ int PenNode_ChemicalFigure::HitTestHandle(int x, int y)
 
 void PenNode_ChemicalFigure::DragHandle(int x0, int y0, int x1, int y1)
 {
+    // Pictures of the page drawn before the drag are not reused after it.
+    Touch();
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
     const int64_t lx = level_.x, ly = level_.y;

@@ -46,6 +46,8 @@ void PenNode_PhyMovement::SetFigureRect(int left, int top, int right, int bottom
 
 void PenNode_PhyMovement::ResetPositions()
 {
+    // Pictures of the page drawn before are not reused: the game looks different now.
+    Touch();
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
     ball_ = PointI(ClampToInt((X + (X + W)) / 2), ClampToInt(Y + 32));
     paddle_ = PointI(ClampToInt((X + (X + W)) / 2), ClampToInt(Y + H - 74));
@@ -78,6 +80,7 @@ void PenNode_PhyMovement::StartOrStop()
         Stop();
         return;
     }
+    Touch();
     score_ = 0;
     velocityX_ = 200.0f;
     velocityY_ = 600.0f;
@@ -117,6 +120,7 @@ void PenNode_PhyMovement::Step(int ms)
     stepY_ = velocityY_ * t + 5.0f * t * t / 2.0f;
     velocityX_ += velocityX_ > 0 ? 10.0f * t : -10.0f * t;
     velocityY_ += velocityY_ > 0 ? 5.0f * t : -5.0f * t;
+    Touch();
     ball_.x = ClampToInt(int64_t(ball_.x) + TruncToInt(stepX_));
     ball_.y = ClampToInt(int64_t(ball_.y) + TruncToInt(stepY_));
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width;
@@ -223,6 +227,7 @@ void PenNode_PhyMovement::OnHandleClick(int code)
 
 void PenNode_PhyMovement::DragHandle(int x0, int y0, int x1, int y1)
 {
+    Touch();
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
     switch (handleCode_) {
