@@ -10,6 +10,7 @@
 #include "Erasers.h"
 #include "FigureKinds.h"
 #include "Folders.h"
+#include "SoundRecorder.h"
 #include "LassoPath.h"
 #include "MathText.h"
 #include "Language.h"
@@ -148,6 +149,7 @@ QString CTessaroDlg::DefaultAutoSavePath()
 CTessaroDlg::~CTessaroDlg()
 {
     // The document must not be reached by windows or threads that outlive it.
+    Recorder().SetSoundRecorder(nullptr);
     m_boardKeys.reset();
     RemoveTrayIcon();
     m_dragHelper.reset();
@@ -267,6 +269,7 @@ void CTessaroDlg::RegisterTouchInput()
 void CTessaroDlg::StartUp()
 {
     LoadSettings();
+    AttachSoundRecorder();
     m_documentOpened = false;
     const CommandLineRequest request = ParseCommandLine(m_arguments);
     if (request.kind == CommandLineRequest::PenColour) {

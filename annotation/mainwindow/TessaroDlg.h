@@ -42,6 +42,7 @@ class LassoPath;
 class QTouchEvent;
 class MessageEndpoint;
 class QSystemTrayIcon;
+class CSoundRecorder;
 struct FunctionAction;
 
 // Timer ids of the main window.
@@ -368,6 +369,9 @@ private:
     QPointer<CCustomKeysDlg> m_customKeys;
     bool m_customKeysWaitForWindow = false;
     std::unique_ptr<CDragImageHelper> m_dragHelper;
+    // The writing recorder's sound; given to the recorder at start-up.
+    std::unique_ptr<CSoundRecorder> m_soundRecorder;
+    void AttachSoundRecorder();
     // Tool helpers, made on the first press of their tool.
     std::unique_ptr<LassoPath> m_lasso;
     std::unique_ptr<EraserRect> m_eraser;
