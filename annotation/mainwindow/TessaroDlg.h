@@ -224,6 +224,7 @@ public:
     void ShowBelowButton(QWidget* popup, int buttonId);
     // Makes the popup of a function id on first use and shows it below its button.
     void ShowPopup(int functionId);
+    void RunCaptureFunction(int id);
     CPenPopup* LineWidthPopup() const { return m_lineWidthDlg; }
     CPenPopup* TransparencyPopup() const { return m_transparencyDlg; }
     CPenPopup* LineStylePopup() const { return m_lineStyleDlg; }

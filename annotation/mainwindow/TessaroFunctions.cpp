@@ -129,6 +129,12 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(135, false, [](CTessaroDlg& w) { w.ShowPopup(135); });
         add(136, false, [](CTessaroDlg& w) { w.ShowPopup(136); });
         add(170, false, [](CTessaroDlg& w) { w.ShowPopup(170); });
+        add(84, false, [](CTessaroDlg& w) { w.RunCaptureFunction(84); });
+        add(160, false, [](CTessaroDlg& w) { w.RunCaptureFunction(160); });
+        add(161, false, [](CTessaroDlg& w) { w.RunCaptureFunction(161); });
+        add(162, false, [](CTessaroDlg& w) { w.RunCaptureFunction(162); });
+        add(163, false, [](CTessaroDlg& w) { w.RunCaptureFunction(163); });
+        add(164, false, [](CTessaroDlg& w) { w.RunCaptureFunction(164); });
 
         // Pen colours: the drawing default only.
         add(300, false, [](CTessaroDlg& w) { w.SetDefaultPenColor(Color(0xFFFF0000u)); });

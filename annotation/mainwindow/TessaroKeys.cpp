@@ -129,6 +129,9 @@ bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
     // window's delivery is the one that counts, so each key is seen once.
     if (type != QEvent::KeyPress || !static_cast<QWidget*>(watched)->isWindow())
         return false;
+    // The capture overlay answers its own keys: Esc there cancels the capture only.
+    if (watched->property("wbCaptureWindow").toBool())
+        return false;
     // A modal box answers its own keys.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
         return false;
