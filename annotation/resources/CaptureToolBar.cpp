@@ -18,19 +18,18 @@ namespace {
 struct CaptureButton {
     int id;
     const char* tip;
-    const char* image;
     RectLTRB rect;
 };
 
 constexpr CaptureButton kButtons[] = {
-    {160, "Area", "Camera_Rect.png", {11, 36, 45, 70}},
-    {161, "Full Screen", "Camera_AllScreen.png", {45, 36, 81, 70}},
-    {162, "User_define Area", "Camera_Custon.png", {81, 36, 117, 70}},
-    {163, "Screen", "Camera_Screen.png", {117, 36, 151, 70}},
-    {164, "Page", "Camera_Page.png", {117, 36, 151, 70}},
+    {160, "Area", {11, 36, 45, 70}},
+    {161, "Full Screen", {45, 36, 81, 70}},
+    {162, "User_define Area", {81, 36, 117, 70}},
+    {163, "Screen", {117, 36, 151, 70}},
+    {164, "Page", {117, 36, 151, 70}},
 };
 
-// Without a skin of its own the bar is drawn, at the size its buttons are laid out for.
+// The bar is drawn at the size its buttons are laid out for.
 constexpr int kDrawnWidth = 168;
 constexpr int kDrawnHeight = 80;
 
@@ -39,12 +38,9 @@ QString Icons()
     return ProgramFolder() + QStringLiteral("/UI/Icon/");
 }
 
-// The bar's own picture, else the function button's picture of the toolbars.
+// The function button's picture, as the other toolbars show it.
 QString ButtonPicture(const CaptureButton& b)
 {
-    const QString own = Icons() + QLatin1String(b.image);
-    if (QFileInfo::exists(own))
-        return own;
     return Icons() + QStringLiteral("F%1.png").arg(b.id);
 }
 
@@ -60,7 +56,6 @@ CCameraToolBarDlg::CCameraToolBarDlg(QWidget* parent, QObject* functionTarget)
     m_normalBk = LoadSkinImage(icons + QStringLiteral("NormalBtBk.png"));
     m_downBk = LoadSkinImage(icons + QStringLiteral("DownBtBk.png"));
     m_disabledBk = LoadSkinImage(icons + QStringLiteral("DisableBtBk.png"));
-    m_background = LoadSkinImage(icons + QStringLiteral("CameraToolbar.png"));
     m_sourceFlag = 1;
 }
 

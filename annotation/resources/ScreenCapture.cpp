@@ -209,8 +209,8 @@ void CCamera::DrawSelectionFeedback()
     std::copy_n(m_dimmed.constBits(), m_dimmed.sizeInBytes(), m_frame.bits());
     if (m_mode == kWholeScreen)
         return;
+    // Plain lines: a long outline drawn smooth would cost more than the whole frame.
     QPainter painter(&m_frame);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(QColor(255, 0, 0, 255), 2.0));
     painter.setBrush(Qt::NoBrush);
     painter.translate(-m_screen.left, -m_screen.top);
