@@ -149,7 +149,7 @@ QString CTessaroDlg::DefaultAutoSavePath()
 CTessaroDlg::~CTessaroDlg()
 {
     // The document must not be reached by windows or threads that outlive it.
-    Recorder().SetSoundRecorder(nullptr);
+    DetachMedia();
     m_boardKeys.reset();
     RemoveTrayIcon();
     m_dragHelper.reset();
@@ -269,7 +269,7 @@ void CTessaroDlg::RegisterTouchInput()
 void CTessaroDlg::StartUp()
 {
     LoadSettings();
-    AttachSoundRecorder();
+    AttachMedia();
     m_documentOpened = false;
     const CommandLineRequest request = ParseCommandLine(m_arguments);
     if (request.kind == CommandLineRequest::PenColour) {

@@ -370,9 +370,11 @@ private:
     QPointer<CCustomKeysDlg> m_customKeys;
     bool m_customKeysWaitForWindow = false;
     std::unique_ptr<CDragImageHelper> m_dragHelper;
-    // The writing recorder's sound; given to the recorder at start-up.
+    // The writing recorder's sound and the sound links' player, made at start-up.
     std::unique_ptr<CSoundRecorder> m_soundRecorder;
-    void AttachSoundRecorder();
+    std::unique_ptr<IMediaServices> m_mediaServices;
+    void AttachMedia();
+    void DetachMedia();
     // Tool helpers, made on the first press of their tool.
     std::unique_ptr<LassoPath> m_lasso;
     std::unique_ptr<EraserRect> m_eraser;

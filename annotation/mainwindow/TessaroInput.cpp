@@ -532,13 +532,11 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
 
 // ---- read aloud ----
 
-namespace {
 IMediaServices*& MediaServices()
 {
     static IMediaServices* services = nullptr;
     return services;
 }
-} // namespace
 
 void CTessaroDlg::SetMediaServices(IMediaServices* services)
 {

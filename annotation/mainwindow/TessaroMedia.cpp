@@ -1,15 +1,19 @@
-// The main window's side of sound: the writing recorder's microphone.
+// The main window's side of sound: the writing recorder's microphone and the player of
+// sound links.
 
 #include "TessaroDlg.h"
 
 #include "DialogResults.h"
 #include "Language.h"
+#include "MediaServices.h"
 #include "SoundRecorder.h"
 
 #include <QPointer>
 #include <QTimer>
 
-void CTessaroDlg::AttachSoundRecorder()
+IMediaServices*& MediaServices();
+
+void CTessaroDlg::AttachMedia()
 {
     if (!m_soundRecorder) {
         m_soundRecorder = std::make_unique<CSoundRecorder>();
@@ -25,4 +29,18 @@ void CTessaroDlg::AttachSoundRecorder()
     }
     Recorder().SetSoundRecorder(m_soundRecorder.get());
     Recorder().SetAudioEnabled(m_settings.RecordSound);
+    // Tests may have put their own in place.
+    if (!MediaServices()) {
+        m_mediaServices = std::make_unique<CMediaServices>();
+        SetMediaServices(m_mediaServices.get());
+    }
+}
+
+void CTessaroDlg::DetachMedia()
+{
+    Recorder().SetSoundRecorder(nullptr);
+    if (m_mediaServices && MediaServices() == m_mediaServices.get())
+        SetMediaServices(nullptr);
+    // The player goes with the window, not after the application.
+    m_mediaServices.reset();
 }

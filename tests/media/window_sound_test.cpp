@@ -3,6 +3,7 @@
 
 #include "../mainwindow/MainWindowFixture.h"
 #include "FakeWaveDriver.h"
+#include "Sound.h"
 
 #include <QCoreApplication>
 
@@ -33,4 +34,24 @@ TEST_F(MainWindowTest, RecordingWithSoundUsesTheMicrophoneOrSaysOnceThereIsNone)
         told += text.contains(QStringLiteral("microphone")) ? 1 : 0;
     EXPECT_EQ(told, 1);
     EXPECT_EQ(none.opened, 0);
+}
+
+IMediaServices*& MediaServices();
+
+// Sound links play through the window's player, which goes with the window.
+TEST_F(MainWindowTest, SoundLinksPlayThroughThePlayerOfTheWindow)
+{
+    Start();
+    ASSERT_NE(MediaServices(), nullptr);
+    const QString bell = root + "/bell.wav";
+    QFile f(bell);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(60, '\0'));
+    f.close();
+    MediaServices()->PlaySoundFile(bell);
+    EXPECT_TRUE(IsSoundPlaying());
+    EXPECT_TRUE(QFile::exists(root + "/tmp/TempFiles/bell.wav"));
+    dlg.reset();
+    EXPECT_EQ(MediaServices(), nullptr);
+    EXPECT_FALSE(IsSoundPlaying());
 }
