@@ -46,11 +46,10 @@ QSize ScreenSize()
             return g_screenOverride;
     }
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QSize logical = screen->geometry().size();
-            const qreal ratio = screen->devicePixelRatio();
-            return QSize(qRound(logical.width() * ratio), qRound(logical.height() * ratio));
-        }
+        // Logical pixels, as widgets and the pointer use them; back buffers multiply by the
+        // window's pixel ratio themselves.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry().size();
     }
     return QSize(1024, 768);
 }

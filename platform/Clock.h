@@ -12,7 +12,7 @@ uint32_t Tick();
 // Replaces the tick source (tests); nullptr restores the real clock.
 void SetTickSource(std::function<uint32_t()> source);
 
-// Size of the primary screen in device pixels; 1024 x 768 when there is no screen.
+// Size of the primary screen in logical pixels; 1024 x 768 when there is no screen.
 QSize ScreenSize();
 // Fixes the size ScreenSize() returns (tests); an invalid size clears the override.
 void SetScreenSizeForTests(QSize size);

@@ -5,6 +5,7 @@
 #include "PenNodeCombination.h"
 #include "PenNodeCover.h"
 #include "PenNodeType.h"
+#include "PixelRatio.h"
 
 #include <QPainter>
 
@@ -107,16 +108,16 @@ int CoverEraser::EraseCovers(PageNode* page)
 
 QImage CoverEraser::ComposeFrame(const QImage& backBuffer, bool layered, QPoint& at) const
 {
-    QRect area = backBuffer.rect();
+    QRect area = pixels::LogicalRect(backBuffer);
     if (!layered) {
         RectLTRB around = rect_;
         around.InflateRect(kMargin, kMargin);
-        area = around.toQRect().intersected(backBuffer.rect());
+        area = around.toQRect().intersected(area);
     }
     at = area.topLeft();
     if (area.isEmpty())
         return QImage();
-    QImage picture = backBuffer.copy(area);
+    QImage picture = pixels::CopyLogical(backBuffer, area);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     // Window coordinates apply on the cut-out too.

@@ -224,7 +224,7 @@ void FileNode::ShowSegmentOf(PenNode* object)
     RectLTRB bounds;
     curve->GetLastSegmentBounds(bounds);
     std::unique_ptr<QImage> segment;
-    curve->RenderLastSegment(segment);
+    curve->RenderLastSegment(segment, PixelRatio());
     if (!segment || segment->isNull())
         return;
     const QPoint at(bounds.left, bounds.top);

@@ -112,8 +112,11 @@ public:
 
     // Window services; without a window nothing is shown.
     virtual bool HasWindow() const { return false; }
+    // Client size in logical pixels.
     virtual QSize GetClientSize();
-    // Shows rect of the picture at the same place on the window; layered: with per-pixel
+    // Device pixels per logical pixel of the window; pictures shown on it are made at that ratio.
+    virtual qreal PixelRatio() const { return 1.0; }
+    // Shows rect (logical pixels) of the picture at the same place on the window; layered: with per-pixel
     // alpha (the desktop shows through), else opaque.
     virtual void ShowOnWindow(const QImage& picture, const QRect& rect, bool layered)
     {
@@ -360,7 +363,7 @@ public:
     CStepRecorder& Recorder() { return recorder_; }
 
     // ---- rendering ----
-    // The back buffer (the host gives its size, normally its client size).
+    // The back buffer of that logical size (normally the client size), at PixelRatio().
     void CreateBackBuffer(QSize size);
     QImage& GetBackBuffer() { return backBuffer_; }
     // Draws the whole page afresh (no cached picture).

@@ -9,6 +9,7 @@
 #include "Language.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
+#include "PixelRatio.h"
 
 #include <QPainter>
 
@@ -314,7 +315,8 @@ void FileNode::PlayPathEffect()
     SetTool(ToolId::MotionPath);
     if (backBuffer_.isNull())
         return;
-    const int width = backBuffer_.width(), height = backBuffer_.height();
+    const QSize logical = pixels::LogicalSize(backBuffer_);
+    const int width = logical.width(), height = logical.height();
     {
         QPainter p(&backBuffer_);
         p.setPen(QColor(0, 0, 0));
@@ -331,5 +333,5 @@ void FileNode::PlayPathEffect()
         DrawTextInRectEx(p, Color(255, 255, 0, 0), text, font, box, true);
     }
     if (HasWindow())
-        ShowOnWindow(backBuffer_, backBuffer_.rect(), false);
+        ShowOnWindow(backBuffer_, pixels::LogicalRect(backBuffer_), false);
 }

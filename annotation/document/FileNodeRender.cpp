@@ -4,6 +4,7 @@
 #include "BaseHelpers.h"
 #include "DrawingHelpers.h"
 #include "PageTransition.h"
+#include "PixelRatio.h"
 
 #include <QPainter>
 
@@ -18,12 +19,7 @@ void Clear(QImage& image)
 
 void FileNode::CreateBackBuffer(QSize size)
 {
-    if (size.isEmpty()) {
-        backBuffer_ = QImage();
-        return;
-    }
-    backBuffer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    Clear(backBuffer_);
+    backBuffer_ = pixels::CreatePicture(size, PixelRatio());
 }
 
 QString FileNode::PageNumberText(int index, int count)
@@ -135,7 +131,7 @@ void FileNode::Present(const QImage& memory)
     if (!HasWindow() || memory.isNull() || !currentPage_)
         return;
     layered_ = currentPage_->GetKind() == PageKind_Transparent;
-    ShowOnWindow(memory, memory.rect(), layered_);
+    ShowOnWindow(memory, pixels::LogicalRect(memory), layered_);
 }
 
 void FileNode::PresentRect(const QImage& memory, const QRect& rect)
@@ -143,7 +139,8 @@ void FileNode::PresentRect(const QImage& memory, const QRect& rect)
     if (!HasWindow() || memory.isNull() || !currentPage_)
         return;
     layered_ = currentPage_->GetKind() == PageKind_Transparent;
-    ShowOnWindow(memory, layered_ ? memory.rect() : rect.intersected(memory.rect()), layered_);
+    const QRect whole = pixels::LogicalRect(memory);
+    ShowOnWindow(memory, layered_ ? whole : rect.intersected(whole), layered_);
 }
 
 void FileNode::RenderStaticLayer()
@@ -202,8 +199,7 @@ void FileNode::PlayTransition()
     const QSize size = GetClientSize();
     if (size.isEmpty())
         return;
-    QImage newPicture(size, QImage::Format_ARGB32_Premultiplied);
-    Clear(newPicture);
+    QImage newPicture = pixels::CreatePicture(size, PixelRatio());
     {
         QPainter p(&newPicture);
         RenderPage(p);

@@ -2,6 +2,7 @@
 
 #include "BaseHelpers.h"
 #include "PageNode.h"
+#include "PixelRatio.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -78,13 +79,13 @@ int LassoPath::EraseObjects(PageNode* page) const
 
 QImage LassoPath::ComposeLoop(const QImage& backBuffer, bool layered, QPoint& at) const
 {
-    QRect area = backBuffer.rect();
+    QRect area = pixels::LogicalRect(backBuffer);
     if (!layered)
-        area = GetBounds().toQRect().intersected(backBuffer.rect());
+        area = GetBounds().toQRect().intersected(area);
     at = area.topLeft();
     if (area.isEmpty())
         return QImage();
-    QImage picture = backBuffer.copy(area);
+    QImage picture = pixels::CopyLogical(backBuffer, area);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.left(), -area.top());

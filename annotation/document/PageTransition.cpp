@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace transition {
 
 int StepOf(int effect)
@@ -209,15 +211,30 @@ void ApplyFrame(const Frame& frame, QImage& window, const QImage& oldPicture, co
 int Play(int effect, const QImage& oldPicture, const QImage& newPicture, const QRect& area, int delayMs,
          int step, const ShowFn& show, const WaitFn& wait)
 {
-    const std::vector<Frame> frames = Plan(effect, area, step);
+    // The frames are planned in logical pixels and played on the pictures' device pixels,
+    // so a transition takes as many frames at any pixel ratio.
+    const qreal ratio = newPicture.devicePixelRatio();
+    const QRect deviceArea(QPoint(int(area.left() * ratio), int(area.top() * ratio)),
+                           QSize(int(area.width() * ratio), int(area.height() * ratio)));
+    const int deviceStep = std::max(1, int(step * ratio));
+    const std::vector<Frame> frames = Plan(effect, deviceArea, deviceStep);
     if (frames.empty())
         return 0;
-    QImage window = oldPicture.isNull() ? QImage(newPicture.size(), QImage::Format_ARGB32_Premultiplied)
-                                        : oldPicture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (oldPicture.isNull())
+    auto atDevicePixels = [](const QImage& picture) {
+        QImage plain = picture;
+        plain.setDevicePixelRatio(1.0);
+        return plain;
+    };
+    const QImage newPlain = atDevicePixels(newPicture);
+    const QImage oldPlain = oldPicture.isNull() ? QImage() : atDevicePixels(oldPicture);
+    QImage window = oldPlain.isNull() ? QImage(newPlain.size(), QImage::Format_ARGB32_Premultiplied)
+                                      : oldPlain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (oldPlain.isNull())
         window.fill(Qt::black);
     for (const Frame& f : frames) {
-        ApplyFrame(f, window, oldPicture.isNull() ? window : oldPicture, newPicture, area);
+        window.setDevicePixelRatio(1.0);
+        ApplyFrame(f, window, oldPlain.isNull() ? window : oldPlain, newPlain, deviceArea);
+        window.setDevicePixelRatio(ratio);
         if (show)
             show(window);
         if (f.wait && wait)

@@ -160,7 +160,7 @@ void PenNode_Curve::GetLastSegmentBounds(RectLTRB& out) const
     out = RectLTRB(TruncToInt(minX - m), TruncToInt(minY - m), TruncToInt(maxX + m), TruncToInt(maxY + m));
 }
 
-bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter) const
+bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter, qreal ratio) const
 {
     if (state_ == StateHidden || points_.size() < 2)
         return false;
@@ -169,9 +169,11 @@ bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter
     // Refuse empty and absurd rectangles (a stored width of 1e9 must not allocate).
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
     constexpr int64_t kMaxPixels = 16ll * 1024 * 1024;
-    if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels)
+    if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels || !(ratio > 0.0) || ratio > 8.0)
         return false;
-    out = std::make_unique<QImage>(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    out = std::make_unique<QImage>(int(std::ceil(double(w) * ratio)), int(std::ceil(double(h) * ratio)),
+                                   QImage::Format_ARGB32_Premultiplied);
+    out->setDevicePixelRatio(ratio);
     out->fill(Qt::transparent);
     painter.begin(out.get());
     painter.translate(-r.left, -r.top);
@@ -179,11 +181,11 @@ bool PenNode_Curve::BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter
     return true;
 }
 
-void PenNode_Curve::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Curve::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     const size_t n = points_.size();
     QPainter p;
-    if (!BeginSegment(out, p))
+    if (!BeginSegment(out, p, ratio))
         return;
     QPainterPath path;
     if (n >= 3) {
@@ -240,11 +242,11 @@ void PenNode_Brush::Draw(QPainter& dc)
 
 void PenNode_Brush::SetProperty(int, const std::vector<void*>&) {}
 
-void PenNode_Brush::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Brush::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     const size_t n = points_.size();
     QPainter p;
-    if (!BeginSegment(out, p))
+    if (!BeginSegment(out, p, ratio))
         return;
     drawing::DrawLine(p, PointF(n - 2), PointF(n - 1), NibPen(true));
 }
@@ -275,10 +277,10 @@ void PenNode_Semitransparent::Draw(QPainter& dc)
     PenNode_Brush::Draw(dc);
 }
 
-void PenNode_Semitransparent::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Semitransparent::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     ApplyAlphaField();
-    PenNode_Brush::RenderLastSegment(out);
+    PenNode_Brush::RenderLastSegment(out, ratio);
 }
 
 void PenNode_Semitransparent::Save(DataStream& ds)
@@ -360,12 +362,12 @@ void PenNode_Object::Draw(QPainter& dc)
     });
 }
 
-void PenNode_Object::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Object::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     if (!image_)
         return;
     QPainter p;
-    if (!BeginSegment(out, p))
+    if (!BeginSegment(out, p, ratio))
         return;
     for (const QRect& r : StampRects())
         p.drawImage(r, *image_);
@@ -500,11 +502,11 @@ void PenNode_Writingbrush::Draw(QPainter& dc)
     });
 }
 
-void PenNode_Writingbrush::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Writingbrush::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     const int n = int(points_.size());
     QPainter p;
-    if (!BeginSegment(out, p))
+    if (!BeginSegment(out, p, ratio))
         return;
     std::vector<QPointF> pts;
     pts.reserve(points_.size());
@@ -551,13 +553,13 @@ void PenNode_Texture::Draw(QPainter& dc)
     DrawStroke(dc, [&] { DrawRuns(dc, TexturePen()); });
 }
 
-void PenNode_Texture::RenderLastSegment(std::unique_ptr<QImage>& out)
+void PenNode_Texture::RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio)
 {
     const size_t n = points_.size();
     if (!image_ || image_->isNull())
         return;
     QPainter p;
-    if (!BeginSegment(out, p))
+    if (!BeginSegment(out, p, ratio))
         return;
     drawing::DrawLine(p, PointF(n - 2), PointF(n - 1), TexturePen());
 }

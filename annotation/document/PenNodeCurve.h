@@ -21,9 +21,10 @@ public:
     void Load(DataStream& ds) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
 
-    // Renders the newest segment into a new image placed at GetLastSegmentBounds; leaves
-    // out untouched for a hidden stroke or one with fewer than two points.
-    virtual void RenderLastSegment(std::unique_ptr<QImage>& out);
+    // Renders the newest segment into a new image placed at GetLastSegmentBounds, at the
+    // given device pixel ratio; leaves out untouched for a hidden stroke or one with fewer
+    // than two points.
+    virtual void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0);
     virtual void GetLastSegmentBounds(RectLTRB& out) const;
 
     void SetDashKind(int k) { dashKind_ = k; }
@@ -36,10 +37,10 @@ public:
 protected:
     // Draws the runs (maximal sequences of points with flag 1) as splines of tension 0.6.
     void DrawRuns(QPainter& dc, const drawing::PenSpec& pen) const;
-    // A new transparent image of the segment rectangle with its painter translated so
-    // that page coordinates can be used; false, leaving out alone, for a hidden stroke,
+    // A new transparent image of the segment rectangle at that pixel ratio with its painter
+    // translated so that page coordinates can be used; false, leaving out alone, for a hidden stroke,
     // one under two points or an empty rectangle.
-    bool BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter) const;
+    bool BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter, qreal ratio) const;
     void SaveStyle(DataStream& ds) const;
     void LoadStyle(DataStream& ds);
     QPointF PointF(size_t i) const { return QPointF(points_[i]->x, points_[i]->y); }
@@ -64,7 +65,7 @@ public:
     std::unique_ptr<PenNode> Clone() const override;
     void Draw(QPainter& dc) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
-    void RenderLastSegment(std::unique_ptr<QImage>& out) override;
+    void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0) override;
 
 protected:
     drawing::PenSpec NibPen(bool roundEnds) const;
@@ -80,7 +81,7 @@ public:
     void Load(DataStream& ds) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
     void SetAlpha(uint8_t alpha) override;
-    void RenderLastSegment(std::unique_ptr<QImage>& out) override;
+    void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0) override;
     int GetAlphaField() const { return alpha_; }
     // Gives the colour the alpha of the field, as drawing does.
     void ApplyAlphaField();
@@ -100,7 +101,7 @@ public:
     void Load(DataStream& ds) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
     void SetAlpha(uint8_t alpha) override;
-    void RenderLastSegment(std::unique_ptr<QImage>& out) override;
+    void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0) override;
     void GetLastSegmentBounds(RectLTRB& out) const override;
     const QImage* GetImage() const { return image_.get(); }
     // Stamp rectangles (page coordinates) in drawing order.
@@ -118,7 +119,7 @@ public:
     std::unique_ptr<PenNode> Clone() const override;
     void Draw(QPainter& dc) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
-    void RenderLastSegment(std::unique_ptr<QImage>& out) override;
+    void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0) override;
 
     struct Segment {
         QPointF from;
@@ -140,7 +141,7 @@ public:
     void Load(DataStream& ds) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
     void SetAlpha(uint8_t alpha) override;
-    void RenderLastSegment(std::unique_ptr<QImage>& out) override;
+    void RenderLastSegment(std::unique_ptr<QImage>& out, qreal ratio = 1.0) override;
     const QImage* GetImage() const { return image_.get(); }
 
 private:

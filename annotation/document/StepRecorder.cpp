@@ -6,6 +6,7 @@
 #include "FileNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
+#include "PixelRatio.h"
 #include "RecordLimits.h"
 
 #include <QTimer>
@@ -180,7 +181,7 @@ void CStepRecorder::Replay()
     replayActive_ = true;
     layered_ = false;
     document_->SetPlaying(1);
-    picture_ = QImage(document_->GetClientSize(), QImage::Format_ARGB32_Premultiplied);
+    picture_ = pixels::CreatePicture(document_->GetClientSize(), document_->PixelRatio());
     picture_.fill(Qt::black);
     context_ = std::make_unique<QObject>();
     if (soundOn_ && sound_)
@@ -246,7 +247,7 @@ void CStepRecorder::DrawFrame(const Frame& frame)
         }
     }
     if (document_ && document_->HasWindow())
-        document_->ShowOnWindow(picture_, picture_.rect(), layered_);
+        document_->ShowOnWindow(picture_, pixels::LogicalRect(picture_), layered_);
 }
 
 void CStepRecorder::FinishReplay()

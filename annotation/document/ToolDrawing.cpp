@@ -2,6 +2,7 @@
 #include "Erasers.h"
 #include "FileNode.h"
 #include "LassoPath.h"
+#include "PixelRatio.h"
 #include "TrailList.h"
 
 namespace {
@@ -13,7 +14,7 @@ void ShowPicture(FileNode* window, const QImage& picture, QPoint at, bool layere
     if (picture.isNull())
         return;
     if (layered)
-        window->ShowOnWindow(picture, picture.rect(), true);
+        window->ShowOnWindow(picture, pixels::LogicalRect(picture), true);
     else
         window->DrawOnWindow(picture, at);
 }
@@ -43,5 +44,5 @@ void CTrailList::Draw(FileNode* window, const QImage* backBuffer) const
     if (!window || !backBuffer || backBuffer->isNull() || !window->HasWindow())
         return;
     const QImage picture = ComposeTrail(*backBuffer);
-    window->ShowOnWindow(picture, picture.rect(), window->IsLayered());
+    window->ShowOnWindow(picture, pixels::LogicalRect(picture), window->IsLayered());
 }

@@ -19,6 +19,7 @@
 #include "Messaging.h"
 #include "PathUtils.h"
 #include "PenPopup.h"
+#include "PixelRatio.h"
 #include "FontSettingDlg.h"
 #include "MainMenuDlg.h"
 #include "PopupInterfaces.h"
@@ -448,17 +449,26 @@ void CTessaroDlg::inputMethodEvent(QInputMethodEvent* e)
 
 // ---- window services ----
 
+qreal CTessaroDlg::PixelRatio() const
+{
+    return devicePixelRatioF();
+}
+
 void CTessaroDlg::EnsureBuffers()
 {
+    // Logical size, device resolution: the buffers follow the window's pixel ratio.
     const QSize size = this->size();
     if (size.isEmpty())
         return;
-    if (m_front.size() != size) {
-        QImage front(size, QImage::Format_ARGB32_Premultiplied);
-        front.fill(QColor(kStartPageColor.toQColor()));
-        m_front = front;
+    const qreal ratio = PixelRatio();
+    auto stale = [&](const QImage& buffer) {
+        return buffer.size() != pixels::DeviceSize(size, ratio) || buffer.devicePixelRatio() != ratio;
+    };
+    if (stale(m_front)) {
+        m_front = pixels::CreatePicture(size, ratio);
+        m_front.fill(QColor(kStartPageColor.toQColor()));
     }
-    if (GetBackBuffer().size() != size)
+    if (stale(GetBackBuffer()))
         CreateBackBuffer(size);
 }
 
@@ -475,7 +485,7 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
         return;
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(e->rect(), m_front, e->rect());
+    p.drawImage(e->rect(), m_front, pixels::DeviceRect(e->rect(), m_front.devicePixelRatio()));
 }
 
 void CTessaroDlg::Redraw()
@@ -510,13 +520,13 @@ void CTessaroDlg::ShowOnWindow(const QImage& picture, const QRect& rect, bool la
     EnsureBuffers();
     if (m_front.isNull() || picture.isNull())
         return;
-    const QRect area = rect.intersected(m_front.rect()).intersected(picture.rect());
+    const QRect area = rect.intersected(pixels::LogicalRect(m_front)).intersected(pixels::LogicalRect(picture));
     if (area.isEmpty())
         return;
     {
         QPainter p(&m_front);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(area.topLeft(), picture, area);
+        p.drawImage(QRectF(area), picture, QRectF(pixels::DeviceRect(area, picture.devicePixelRatio())));
         if (!layered) {
             // Opaque pages never let the desktop through, whatever alpha the picture has.
             p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
@@ -535,7 +545,7 @@ void CTessaroDlg::DrawOnWindow(const QImage& picture, QPoint at)
         QPainter p(&m_front);
         p.drawImage(at, picture);
     }
-    update(QRect(at, picture.size()));
+    update(QRect(at, pixels::LogicalSize(picture)));
 }
 
 std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()

@@ -159,6 +159,7 @@ public:
     void SetTopmost(int topmost) override;
     bool HasWindow() const override { return true; }
     void ShowOnWindow(const QImage& picture, const QRect& rect, bool layered) override;
+    qreal PixelRatio() const override;
     void DrawOnWindow(const QImage& picture, QPoint at) override;
     bool AskSaveFileName(const QString& proposed, QString& chosen) override;
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;

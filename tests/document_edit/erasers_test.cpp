@@ -340,6 +340,25 @@ TEST(CoverEraser, FramePictureCoversTheSquareAndItsMargin)
     }
 }
 
+// On a back buffer at a device pixel ratio of 2 the frame's place stays logical and its
+// picture holds twice the pixels each way, the frame at doubled device positions.
+TEST(CoverEraser, FramePictureAtPixelRatioTwoKeepsLogicalPlaces)
+{
+    QImage back(800, 600, QImage::Format_ARGB32_Premultiplied);
+    back.setDevicePixelRatio(2.0);
+    back.fill(Qt::white);
+    CoverEraser e(nullptr);
+    e.CenterOn(100, 100);   // square 85..115
+    QPoint at;
+    const QImage picture = e.ComposeFrame(back, false, at);
+    EXPECT_EQ(at, QPoint(15, 15));
+    EXPECT_EQ(picture.size(), QSize(340, 340));
+    EXPECT_EQ(picture.devicePixelRatio(), 2.0);
+    const QPoint edge(2 * (e.GetRect().left - at.x()), 2 * (100 - at.y()));
+    EXPECT_LT(qRed(picture.pixel(edge)), 128);
+    EXPECT_EQ(picture.pixel(edge + QPoint(16, 0)), QColor(Qt::white).rgba());
+}
+
 // ---- lasso ----
 
 TEST(LassoPath, RemovesWhatItEnclosesAndWhatItsPointsTouch)
@@ -447,6 +466,25 @@ TEST_F(ScreenSize1920, LassoPictureIsTheNewPieceOrTheWholeWindow)
     EXPECT_EQ(QRect(at, whole.size()), back.rect());
     EXPECT_EQ(whole.pixel(60, 50), QColor(125, 125, 125).rgba());
     EXPECT_EQ(whole.pixel(60, 80), QColor(Qt::white).rgba());
+}
+
+TEST_F(ScreenSize1920, LassoPictureAtPixelRatioTwoKeepsLogicalPlaces)
+{
+    QImage back(800, 600, QImage::Format_ARGB32_Premultiplied);
+    back.setDevicePixelRatio(2.0);
+    back.fill(Qt::white);
+    LassoPath lasso;
+    for (PointI p : {PointI(50, 50), PointI(100, 50), PointI(150, 50), PointI(200, 50), PointI(250, 50)})
+        lasso.AddPoint(p.x, p.y);
+    QPoint at;
+    const QImage piece = lasso.ComposeLoop(back, false, at);
+    EXPECT_EQ(at, QPoint(95, 45));
+    EXPECT_EQ(piece.size(), QSize(320, 20));
+    EXPECT_EQ(piece.pixel(2 * (125 - at.x()), 2 * (50 - at.y())), QColor(125, 125, 125).rgba());
+    const QImage whole = lasso.ComposeLoop(back, true, at);
+    EXPECT_EQ(whole.size(), back.size());
+    EXPECT_EQ(whole.pixel(120, 100), QColor(125, 125, 125).rgba());
+    EXPECT_EQ(whole.pixel(120, 160), QColor(Qt::white).rgba());
 }
 
 // ---- motion path ----
