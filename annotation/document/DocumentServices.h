@@ -103,6 +103,17 @@ struct DataTable {
     void SetTitle(const QString& t) { title = t; }
     void SetChartType(int t) { chartType = t; }
     void AddItem(const QString& caption, float value, Color color) { items.push_back({caption, value, color}); }
+    // Sum of all values, 0 without items.
+    float Sum() const;
+    // The largest value, never below -10000 (the value without items).
+    float Max() const;
+    // Same title, chart type and item count; the values take no part, so a change of
+    // values alone adds no undo state.
+    bool IsEqual(const DataTable& other) const;
+    // Title, chart type, then per item its caption, "%f" value text and colour.
+    void Save(DataStream& ds) const;
+    // Replaces the items; a damaged record fails the stream and keeps what was read.
+    void Load(DataStream& ds);
 };
 
 class IDataGraph {

@@ -3,10 +3,12 @@
 #include "FormulaRecord.h"
 #include "MathText.h"
 #include "PenNodeChemicalFigure.h"
+#include "PenNodeDataGraph.h"
 #include "PenNodeFactory.h"
 #include "PenNodeFormula.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
+#include "PenNodeTable.h"
 #include "PenNodeType.h"
 
 namespace {
@@ -20,6 +22,8 @@ bool registerKinds()
     all = RegisterPenNodeKind(PenNodeType::ChemicalFigure, [] { return std::make_unique<PenNode_ChemicalFigure>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::PhysicalFigure, [] { return std::make_unique<PenNode_PhysicalFigure>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::PhyMovement, [] { return std::make_unique<PenNode_PhyMovement>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::Table, [] { return std::make_unique<PenNode_Table>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::DataGraph, [] { return std::make_unique<PenNode_DataGraph>(); }) && all;
     return all;
 }
 

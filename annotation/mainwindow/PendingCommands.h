@@ -16,9 +16,6 @@ struct PendingCommand {
 };
 
 inline constexpr PendingCommand kPendingCommands[] = {
-    {CommandSource::FunctionButton, 68, "table dialog"},
-    {CommandSource::FunctionButton, 69, "chart dialog"},
-    {CommandSource::FunctionButton, 321, "table combination"},
     {CommandSource::FunctionButton, 131, "resource panel"},
     {CommandSource::BoardEvent, 821, "resource panel"},
     {CommandSource::BoardEvent, 900, "resource panel"},

@@ -502,6 +502,7 @@ void CTessaroDlg::Redraw()
             p.setRenderHint(QPainter::Antialiasing);
             if (ActiveObject())
                 ActiveObject()->Draw(p);
+            PaintObjectMenus(p);
             if (m_editor && m_editor->IsVisible())
                 m_editor->Paint(p);
         }

@@ -20,6 +20,7 @@
 #include "Settings.h"
 #include "StartupServices.h"
 #include "TitleTip.h"
+#include "VirMenu.h"
 #include "WidgetEvents.h"
 
 #include <QByteArray>
@@ -40,6 +41,7 @@ class CoverEraser;
 class EraserRect;
 class LassoPath;
 class QTouchEvent;
+class QDialog;
 class MessageEndpoint;
 class QSystemTrayIcon;
 class CSoundRecorder;
@@ -254,6 +256,42 @@ public:
     // for Cancel.
     static void SetFormulaValuesHook(std::function<bool(const QStringList&, QStringList&)> hook);
 
+    // ---- object menu, tables and charts (TessaroObjectMenu.cpp) ----
+    static constexpr int kObjectMenuTag = 100;
+    static constexpr int kObjectSubmenuTag = 101;
+    // The object menu at a point: the fixed items, then those the selection offers.
+    void ShowNodeMenu(int x, int y) override;
+    void BuildObjectMenu();
+    void ShowObjectSubmenu(int itemId);
+    void OnObjectMenu(int menuTag, int itemId);
+    void HideObjectMenus();
+    bool IsObjectMenuVisible() const;
+    // Whether an optional item's action is built; an item without one never shows.
+    static bool HasObjectMenuAction(int itemId);
+    CVirMenu* ObjectMenu() const { return m_objectMenu.get(); }
+    CVirMenu* ObjectSubmenu() const { return m_objectSubmenu.get(); }
+    // The menus take the pointer first: kind 0 press, 1 move, 2 release. True when used.
+    bool ObjectMenuPointer(int kind, int x, int y);
+    void PaintObjectMenus(QPainter& p);
+    // One rectangle and at least one line selected; the table replaces them.
+    bool CanCombineTable();
+    bool CombineTable();
+    void ShowLinkDialog();
+    void ShowAnimationDialog();
+    void ToggleIncircle();
+    void ToggleCircumcircle();
+    void ShowChartOfSelection();
+    void ShowTableDialog();
+    // Edits a copy of the table, or a new one without.
+    void ShowChartDialog(const DataTable* source);
+    // The first selected chart takes a copy; without one a new chart is inserted.
+    void ApplyChartSettings(const DataTable& table);
+    // A tapped table cell: the font popup, size 11 and the editor inside the cell.
+    void EditTableCell(int x, int y, int w, int h) override;
+    // Runs the modal dialogs of the object menu and function buttons in tests: gets the
+    // dialog instead of its exec() and returns its result.
+    static void SetModalDialogHook(std::function<int(QDialog&)> hook);
+
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
     CMainToolBar* MainToolBar() const { return m_mainToolBar; }
@@ -306,6 +344,10 @@ private:
     bool IsProgramWindow(const QObject* object) const;
     bool IsDigitHeld(int digit) const { return (m_heldDigits >> digit) & 1u; }
     void RotateSelection(float angle);
+    void ToggleTriangleFlag(int bit);
+    std::unique_ptr<CVirMenu> m_objectMenu;
+    std::unique_ptr<CVirMenu> m_objectSubmenu;
+    bool m_menuHasPointer = false;
     CIntRingBuffer m_keyRing{15};
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down
     std::unique_ptr<BoardKeyReader> m_boardKeys;

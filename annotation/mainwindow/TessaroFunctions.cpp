@@ -76,6 +76,9 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(64, true, [](CTessaroDlg& w) { w.InsertFlash(); });
         add(65, true, [](CTessaroDlg& w) { w.InsertOfficeFile(); });
         add(66, true, [](CTessaroDlg& w) { w.SetCoverImage(); w.SetTool(ToolId::Cover); });
+        add(68, true, [](CTessaroDlg& w) { w.ShowTableDialog(); });
+        add(69, true, [](CTessaroDlg& w) { w.ShowChartDialog(nullptr); });
+        add(321, true, [](CTessaroDlg& w) { w.CombineTable(); });
 
         // Erasers and fill.
         add(70, false, [](CTessaroDlg& w) { w.SetTool(ToolId::LassoEraser); });
@@ -163,6 +166,10 @@ int CTessaroDlg::OnFunctionButton(int id)
 
 void CTessaroDlg::OnMenu(int menuTag, int itemId)
 {
+    if (menuTag == kObjectMenuTag || menuTag == kObjectSubmenuTag) {
+        OnObjectMenu(menuTag, itemId);
+        return;
+    }
     if (menuTag != CMainMenuDlg::kMenuTag)
         return;
     switch (itemId) {
@@ -200,4 +207,6 @@ void CTessaroDlg::ChangeLanguage(const QString& name)
     LoadLangFile(name);
     if (m_mainMenu)
         m_mainMenu->Popup();
+    if (m_objectMenu)
+        BuildObjectMenu();
 }

@@ -218,6 +218,8 @@ void CTessaroDlg::PenDown(int x, int y)
         return;
     if (m_editor && m_editor->OnLButtonDown(x, y))
         return;
+    if (ObjectMenuPointer(0, x, y))
+        return;
     PageNode* page = GetCurrentPage();
     if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0) {
         if (page->HitTestSelected(x, y, 0) == 0) {
@@ -318,6 +320,8 @@ void CTessaroDlg::PenMove(int x, int y)
     if (IsPlaying())
         return;
     ShowPageIconTip(x, y);
+    if (ObjectMenuPointer(1, x, y))
+        return;
     if (m_editor && m_editor->OnMouseMove(x, y)) {
         if (m_hoverHit != 0) {
             m_hoverHit = 0;
@@ -406,6 +410,8 @@ void CTessaroDlg::PenUp(int x, int y)
     if (IsPlaying())
         return;
     if (m_editor && m_editor->OnLButtonUp(x, y))
+        return;
+    if (ObjectMenuPointer(2, x, y))
         return;
     if (m_dragHelper && m_dragHelper->Drop(x, y))
         return;

@@ -1,6 +1,6 @@
-// Reads records of the shape, figure, subject figure, content, cover, combination and formula objects from
-// arbitrary bytes and puts whatever loads through recognition, handles, drags, erasing,
-// transforms, drawing, cloning and saving, so stored values from a damaged document
+// Reads records of the shape, figure, subject figure, content, cover, combination, formula,
+// table and chart objects from arbitrary bytes and puts whatever loads through recognition,
+// handles, drags, erasing, transforms, drawing, cloning and saving, so stored values from a damaged document
 // (huge bounds, angles, widths, counts) are exercised through every path.
 
 #include "DataStream.h"
@@ -13,6 +13,7 @@
 #include "PenNodeFactory.h"
 #include "PenNodeIntelligence.h"
 #include "PenNodePhyMovement.h"
+#include "PenNodeTable.h"
 #include "PenNodeTriFigure.h"
 
 #include <QDir>
@@ -40,6 +41,18 @@ void Exercise(PenNode& node, QImage& canvas, uint8_t choice)
         if (int64_t(b.Width) * b.Height < 1000000)
             cover->BuildCoverImage();
         cover->EraseRect(-10, -10, 30, 30);
+    }
+    if (auto* table = dynamic_cast<PenNode_Table*>(&node)) {
+        // Header drags and a new layout with whatever counts the record stored.
+        for (int code : {300, 401, 1200}) {
+            table->OnHandleClick(code);
+            table->DragHandle(0, 0, -25 + choice, 30 - choice);
+        }
+        table->SetRowHeight(1, choice);
+        table->SetColumnWidth(0, -choice);
+        RectLTRB r(5, 5, 5 + choice * 4, 5 + choice * 3);
+        table->SetProperty(15, {&r});
+        table->SetSelectedCellText(QStringLiteral("x"));
     }
     node.RecalcBounds();
     {
