@@ -2,68 +2,45 @@
 // shaded bars, pie): a fresh page picture, and the redraw from the cached picture. The
 // target is under 8 ms. Every figure carries the core count it was taken on.
 
-#include "Clock.h"
+#include "BenchDocument.h"
 #include "FigureKinds.h"
-#include "FileNode.h"
 #include "PenNodeDataGraph.h"
 #include "PenNodeTable.h"
 
-#include <QGuiApplication>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QGuiApplication& App()
+// A 15 x 15 table with a number in every cell, and one chart of each type beside it.
+void FillPage(BenchDoc& doc)
 {
-    static int argc = 1;
-    static char name[] = "bench_tables_charts";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    SetScreenSizeForTests(QSize(1920, 1080));
     RegisterFigureKinds();
-    return app;
+    doc.NewPage(Color(255, 255, 255, 255));
+    auto table = std::make_unique<PenNode_Table>();
+    table->SetRowsCols(15, 15);
+    table->SetColor(Color(255, 0, 0, 255));
+    table->SetBounds(RectLTRB(40, 40, 1000, 700));
+    for (int i = 0; i < 225; ++i) {
+        table->OnHandleClick(PenNode_Table::CellCode(i));
+        table->SetSelectedCellText(QString::number(i * 37 % 1000));
+    }
+    table->ClearCellSelection();
+    doc.AddObjectToPage(std::move(table));
+    for (int type = 0; type < 3; ++type) {
+        DataTable data;
+        data.SetTitle(QStringLiteral("Chart %1").arg(type));
+        data.SetChartType(type);
+        for (int k = 0; k < 6; ++k)
+            data.AddItem(QStringLiteral("Item %1").arg(k + 1), float(k * 3 + 2), Color(255, 40 * k, 200 - 30 * k, 120));
+        auto chart = std::make_unique<PenNode_DataGraph>();
+        chart->SetData(data);
+        chart->SetColor(Color(255, 0, 0, 0));
+        chart->SetBounds(RectLTRB(1040, 40 + 340 * type, 1880, 360 + 340 * type));
+        doc.AddObjectToPage(std::move(chart));
+    }
 }
-
-class BenchDoc : public FileNode {
-public:
-    BenchDoc()
-    {
-        Attach(this, this);
-        CreateBackBuffer(QSize(1920, 1080));
-        NewPage(Color(255, 255, 255, 255));
-        auto table = std::make_unique<PenNode_Table>();
-        table->SetRowsCols(15, 15);
-        table->SetColor(Color(255, 0, 0, 255));
-        table->SetBounds(RectLTRB(40, 40, 1000, 700));
-        for (int i = 0; i < 225; ++i) {
-            table->OnHandleClick(PenNode_Table::CellCode(i));
-            table->SetSelectedCellText(QString::number(i * 37 % 1000));
-        }
-        table->ClearCellSelection();
-        AddObjectToPage(std::move(table));
-        for (int type = 0; type < 3; ++type) {
-            DataTable data;
-            data.SetTitle(QStringLiteral("Chart %1").arg(type));
-            data.SetChartType(type);
-            for (int k = 0; k < 6; ++k)
-                data.AddItem(QStringLiteral("Item %1").arg(k + 1), float(k * 3 + 2),
-                             Color(255, 40 * k, 200 - 30 * k, 120));
-            auto chart = std::make_unique<PenNode_DataGraph>();
-            chart->SetData(data);
-            chart->SetColor(Color(255, 0, 0, 0));
-            chart->SetBounds(RectLTRB(1040, 40 + 340 * type, 1880, 360 + 340 * type));
-            AddObjectToPage(std::move(chart));
-        }
-    }
-    void GetPageSize(int& w, int& h) override
-    {
-        w = 1920;
-        h = 1080;
-    }
-};
 
 void Cores(benchmark::State& state)
 {
@@ -72,8 +49,8 @@ void Cores(benchmark::State& state)
 
 void BM_FreshPagePicture(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
+    FillPage(doc);
     doc.Redraw();
     for (auto _ : state) {
         doc.DropPageLayer();
@@ -85,8 +62,8 @@ BENCHMARK(BM_FreshPagePicture)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawCached(benchmark::State& state)
 {
-    App();
-    BenchDoc doc;
+    BenchDoc doc(true);
+    FillPage(doc);
     doc.Redraw();
     for (auto _ : state)
         doc.Redraw();
