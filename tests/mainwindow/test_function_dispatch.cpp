@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -165,8 +167,19 @@ TEST_F(DispatchTest, FunctionIdsShownAndHidden)
         {121, true, [](CTessaroDlg& w, const Before& b) { EXPECT_EQ(w.GetPageCount(), b.pages - 1); }, "delete"},
         {111, false, [](CTessaroDlg& w, const Before&) { EXPECT_GT(w.GetCurrentPage()->GetZoom(), 1.0f); }, "zoom"},
         {999, true, Unchanged(), "an unknown id"},
-        {68, true, Unchanged(), "table dialog waits"},
+        {68, true, [](CTessaroDlg& w, const Before&) {
+             ASSERT_EQ(w.GetCurrentPage()->Objects().size(), 1u);
+             EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), 30);
+         }, "table dialog's OK inserts a table"},
+        {68, false, Unchanged(), "no table dialog while hidden"},
     };
+    // The modal dialogs of the function ids are answered with their default button.
+    CTessaroDlg::SetModalDialogHook([](QDialog& d) {
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isDefault())
+                b->click();
+        return int(d.result());
+    });
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << (c.shown ? " shown: " : " hidden: ") << c.what);
         CTessaroDlg& w = Start();
@@ -179,6 +192,7 @@ TEST_F(DispatchTest, FunctionIdsShownAndHidden)
         w.OnFunctionButton(c.id);
         c.check(w, before);
     }
+    CTessaroDlg::SetModalDialogHook({});
 }
 
 // A toolbar click arrives as a posted event and runs the same dispatch.
