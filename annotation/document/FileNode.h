@@ -210,6 +210,8 @@ public:
     void NewBackgroundPages();
     void InsertPage(std::unique_ptr<PageNode> page);
     void DeletePage(int index);
+    // The two pages change places; the current page stays the same page.
+    void SwapPages(int a, int b);
     void DeleteCurrentPage();
     void SelectPage(int index);
     void GotoPage(int index);

@@ -117,6 +117,19 @@ void FileNode::DeletePage(int index)
     }
 }
 
+void FileNode::SwapPages(int a, int b)
+{
+    const int count = int(pages_.size());
+    if (a < 0 || b < 0 || a >= count || b >= count || a == b)
+        return;
+    std::swap(pages_[size_t(a)], pages_[size_t(b)]);
+    if (currentIndex_ == a)
+        currentIndex_ = b;
+    else if (currentIndex_ == b)
+        currentIndex_ = a;
+    modified_ = 1;
+}
+
 void FileNode::DeleteCurrentPage()
 {
     OnPageChanged();

@@ -16,9 +16,6 @@ struct PendingCommand {
 };
 
 inline constexpr PendingCommand kPendingCommands[] = {
-    {CommandSource::FunctionButton, 131, "resource panel"},
-    {CommandSource::BoardEvent, 821, "resource panel"},
-    {CommandSource::BoardEvent, 900, "resource panel"},
     {CommandSource::FunctionButton, 95, "webcam"},
     {CommandSource::Step, 137, "speech"},
     {CommandSource::FunctionButton, 130, "office export"},

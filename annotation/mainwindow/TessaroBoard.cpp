@@ -204,8 +204,3 @@ int32_t CTessaroDlg::OnBoardEvent(int32_t code, int32_t lParam)
     }
     return 0;
 }
-
-void CTessaroDlg::ToggleResourcePanel()
-{
-    // The resource panel is not built yet; the event is listed as pending.
-}

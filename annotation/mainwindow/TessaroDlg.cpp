@@ -549,12 +549,6 @@ void CTessaroDlg::DrawOnWindow(const QImage& picture, QPoint at)
     update(QRect(at, pixels::LogicalSize(picture)));
 }
 
-std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()
-{
-    const QSize screen = ScreenSize();
-    return CaptureScreenRect(0, 0, screen.width(), screen.height());
-}
-
 void CTessaroDlg::GetPageSize(int& width, int& height)
 {
     if (size().isEmpty()) {

@@ -34,6 +34,8 @@
 #include <memory>
 
 class CMainToolBar;
+class CResIndexDlg;
+class IMediaViewers;
 class QKeyEvent;
 class CVirEdit;
 class CTrailList;
@@ -292,6 +294,29 @@ public:
     // dialog instead of its exec() and returns its result.
     static void SetModalDialogHook(std::function<int(QDialog&)> hook);
 
+    // ---- resource panel, links, media and dropped files (TessaroResources.cpp) ----
+    // Kinds 1 to 4 of a dropped resource item: a picture, a text, a figure, a file.
+    void DropResourceItem(int kind, const QImage* image, const QVariant& data, int x, int y);
+    // The selection tool released over the visible panel hands the selection to it.
+    bool DropOnResourcePanel(int x, int y);
+    CResIndexDlg* ResourcePanel() const;
+    void OpenLink(const QString& path) override;
+    void OpenMedia(const QString& path, int left, int top, int right, int bottom) override;
+    void OnPageChanged() override;
+    void OpenLinkFile(const QString& path);
+    void OpenMediaFile(const QString& path, const RectLTRB& rect);
+    // Hands a link or file to the desktop when it is safe; refusals are shown.
+    void OpenWithShellAsync(const QString& path);
+    void DropResourceFile(const QString& path, int x, int y);
+    // Files dropped from a file manager; true when the first one became a picture.
+    bool OnDropFiles(const QStringList& paths);
+    int GetVisibleWindowsMask() const;
+    void ShowWindowsByMask(int mask);
+    // The player and viewer windows; without them videos and documents go to the desktop.
+    static void SetMediaViewers(IMediaViewers* viewers);
+    // Starts an item drag of the resource panel on the drag helper.
+    void StartItemDrag(int kind, const QImage* image, const QVariant& data);
+
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
     CMainToolBar* MainToolBar() const { return m_mainToolBar; }
@@ -338,6 +363,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
 private:
@@ -418,6 +445,7 @@ private:
     std::unique_ptr<IMediaServices> m_mediaServices;
     void AttachMedia();
     void DetachMedia();
+    QPointer<CResIndexDlg> m_resPanel;
     // Tool helpers, made on the first press of their tool.
     std::unique_ptr<LassoPath> m_lasso;
     std::unique_ptr<EraserRect> m_eraser;

@@ -73,13 +73,12 @@ void CTessaroDlg::EndDrag()
 
 void CTessaroDlg::OnDrop(int kind, const QImage* image, const QVariant& data, int x, int y)
 {
-    (void)image; (void)x; (void)y;
     switch (kind) {
     case kDragPicture:
     case kDragText:
     case kDragObject:
     case kDragFile:
-        // The resource library's items: placed on the page once the library is built.
+        DropResourceItem(kind, image, data, x, y);
         break;
     case kDragCustomKey:
         if (m_customKeys)

@@ -159,6 +159,7 @@ int CTessaroDlg::OnFunctionButton(int id)
         if (row.shownOnly && !isVisible())
             return 0;
         row.act(*this);
+        RefreshResourcePanel();
         return 0;
     }
     return 0;

@@ -171,6 +171,8 @@ void CTessaroDlg::OnLButtonUp(int x, int y)
         }
     }
     PenUp(x, y);
+    // The page thumbnails follow every pen-up.
+    RefreshResourcePanel();
 }
 
 void CTessaroDlg::OnLButtonDblClk(int x, int y)
@@ -436,7 +438,7 @@ void CTessaroDlg::PenUp(int x, int y)
         if (!IsRecognizerReady()) {
             if (CountSelected() == 0)
                 SelectInRect(Spanned(m_downPoint, at));
-            else if (GetDragCopy())
+            else if (!DropOnResourcePanel(x, y) && GetDragCopy())
                 DragCopySelected();
         }
         if (page)

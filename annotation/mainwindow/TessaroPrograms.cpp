@@ -142,7 +142,3 @@ void CTessaroDlg::TakeWebcamPhoto()
     // Waits for the webcam service.
 }
 
-void CTessaroDlg::RefreshResourcePanel()
-{
-    // Without a resource panel there is nothing to refresh.
-}

@@ -1,0 +1,441 @@
+// The main window's side of the resource library, links, media and dropped files: the
+// panel's toggle and hand-overs, opening links and media, files dropped from a file
+// manager, and the mask of visible windows used around screen captures.
+
+#include "TessaroDlg.h"
+
+#include "BaseHelpers.h"
+#include "CaptureUtils.h"
+#include "Clock.h"
+#include "Folders.h"
+#include "DialogResults.h"
+#include "FontSettingDlg.h"
+#include "Language.h"
+#include "MainToolBar.h"
+#include "MediaViewers.h"
+#include "PageNode.h"
+#include "PathUtils.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
+#include "ResIndexDlg.h"
+#include "ResReaders.h"
+#include "SafeOpener.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+
+namespace {
+
+IMediaViewers*& Viewers()
+{
+    static IMediaViewers* viewers = nullptr;
+    return viewers;
+}
+
+
+bool OneOf(const QString& ext, std::initializer_list<const char*> list)
+{
+    for (const char* e : list)
+        if (ext == QLatin1String(e))
+            return true;
+    return false;
+}
+
+// Dropped ".dat" selections are small; larger files are refused unread.
+constexpr qint64 kMaxDroppedFigureBytes = qint64(64) << 20;
+
+} // namespace
+
+IMediaServices*& MediaServices();
+
+void CTessaroDlg::SetMediaViewers(IMediaViewers* viewers)
+{
+    Viewers() = viewers;
+}
+
+CResIndexDlg* CTessaroDlg::ResourcePanel() const
+{
+    return m_resPanel.data();
+}
+
+void CTessaroDlg::ToggleResourcePanel()
+{
+    if (!m_resPanel) {
+        EnsureUserResLib();
+        ResPanelHost host;
+        host.beginDrag = [this](int kind, const QImage* image, const QVariant& data) {
+            StartItemDrag(kind, image, data);
+        };
+        host.dragTo = [this](QPoint global) {
+            const QPoint p = mapFromGlobal(global);
+            if (m_dragHelper)
+                m_dragHelper->DragTo(p.x(), p.y());
+        };
+        host.drop = [this](QPoint global) {
+            const QPoint p = mapFromGlobal(global);
+            if (m_dragHelper && !m_dragHelper->Drop(p.x(), p.y()))
+                m_dragHelper->EndDrag();
+            Redraw();
+        };
+        host.cancelDrag = [this] {
+            if (m_dragHelper)
+                m_dragHelper->EndDrag();
+            Redraw();
+        };
+        host.showError = [this](const QString& text) { ShowMessage(text, MB_SET_OK); };
+        host.isDragging = [this] { return m_dragHelper && m_dragHelper->IsDragging(); };
+        host.launchTool = [this](const QString& program, QString* error) {
+            const QFileInfo info(program);
+            if (!info.isFile() || !info.isExecutable()) {
+                if (error)
+                    *error = QStringLiteral("\"%1\" is no program that can be started.").arg(program);
+                return false;
+            }
+            // The suite's own programs are raised when they already run.
+            if (info.absolutePath() == QFileInfo(ProgramFolder()).absoluteFilePath()) {
+                LaunchToolProgram(info.fileName());
+                return true;
+            }
+            return StartProgramDetached(program, error);
+        };
+        m_resPanel = new CResIndexDlg(this, this, std::move(host));
+    }
+    if (m_resPanel->isVisible()) {
+        m_resPanel->hide();
+        return;
+    }
+    m_resPanel->Relayout();
+    m_resPanel->show();
+    m_resPanel->raise();
+    m_resPanel->Refresh();
+}
+
+void CTessaroDlg::RefreshResourcePanel()
+{
+    if (m_resPanel && m_resPanel->isVisible() && m_resPanel->GetCategory() == Res_PageIndex)
+        m_resPanel->Refresh();
+}
+
+bool CTessaroDlg::DropOnResourcePanel(int x, int y)
+{
+    if (GetTool() != ToolId::Select || !m_resPanel || !m_resPanel->isVisible())
+        return false;
+    const QPoint global = mapToGlobal(QPoint(x, y));
+    if (!m_resPanel->GetWindowRect().PtInRect(PointI(global.x(), global.y())))
+        return false;
+    RevertDragOffset();
+    m_resPanel->DropSelectionAt(GetCurrentPage(), global);
+    ResetDragOffset();
+    return true;
+}
+
+void CTessaroDlg::StartItemDrag(int kind, const QImage* image, const QVariant& data)
+{
+    if (!m_dragHelper)
+        m_dragHelper = std::make_unique<CDragImageHelper>(this, this, [this](const QImage& frame) {
+            ShowOnWindow(frame, QRect(QPoint(0, 0), frame.size()), false);
+        });
+    if (kind == ResDrag_Picture || kind == ResDrag_Figure)
+        m_dragHelper->SetImageSize(200);
+    else if (kind == ResDrag_Text && image)
+        m_dragHelper->SetImageSize(image->width());
+    m_dragHelper->BeginDrag(kind, image, data);
+}
+
+void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant& data, int x, int y)
+{
+    const int e = m_dragHelper ? m_dragHelper->GetImageSize() : 200;
+    switch (kind) {
+    case ResDrag_Picture:
+        if (image && !image->isNull())
+            InsertImageObject(image, RectLTRB(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e));
+        break;
+    case ResDrag_Text: {
+        const QString text = data.toString();
+        if (text.isEmpty())
+            break;
+        const QSize size = MeasureText(text, GetTextFont(), RectLTRB(0, 0, 4000, 4000));
+        InsertText(text, PointI(x - size.width() / 2, y - size.height() / 2));
+        SetTool(ToolId::Select);
+        break;
+    }
+    case ResDrag_Figure: {
+        const ResFigure figure = data.value<ResFigure>();
+        if (!figure || !GetCurrentPage())
+            break;
+        DeselectAll();
+        std::unique_ptr<PenNode> clone = figure->Clone();
+        RectXYWH b;
+        clone->GetTransformedBounds(b);
+        // Centred on the drop point wherever the stored figure lies.
+        clone->Translate(float(x - b.Width / 2 - b.X), float(y - b.Height / 2 - b.Y));
+        clone->SetState(StateSelected);
+        AddObjectToPage(std::move(clone));
+        Redraw();
+        SetTool(ToolId::Select);
+        break;
+    }
+    case ResDrag_File:
+        DeselectAll();
+        DropResourceFile(data.toString(), x, y);
+        Redraw();
+        break;
+    default:
+        break;
+    }
+}
+
+void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
+{
+    const QString ext = GetFileExtension(path);
+    const int W = ScreenSize().width();
+    const int H = ScreenSize().height();
+    if (ext == QLatin1String("dat")) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxDroppedFigureBytes)
+            return;
+        std::unique_ptr<PenNode> node = ReadSingleFigure(f.readAll());
+        if (!node)
+            return;
+        RectXYWH b;
+        node->GetTransformedBounds(b);
+        node->Translate(float(x - b.Width / 2 - b.X), float(y - b.Height / 2 - b.Y));
+        node->SetState(StateSelected);
+        AddObjectToPage(std::move(node));
+        Redraw();
+        SetTool(ToolId::Select);
+        return;
+    }
+    auto placeFile = [&](int tag, const RectLTRB& rect) -> bool {
+        std::unique_ptr<PenNode> node = CreatePenNode(tag);
+        if (!node || !GetCurrentPage())
+            return false;
+        QString p = path;
+        node->SetProperty(17, {&p});
+        ActiveObject() = std::move(node);
+        SetCreatedObjectRect(rect.left, rect.top, rect.right, rect.bottom);
+        ActiveObject()->SetState(StateSelected);
+        AddObjectToPage(std::move(ActiveObject()));
+        ActiveObject().reset();
+        Redraw();
+        return true;
+    };
+    if (OneOf(ext, {"avi", "swf", "wmv", "flv", "mpe", "ram"})) {
+        RectLTRB rect(x - W / 6, y - H / 6, x + W / 6, y + H / 6);
+        if (!placeFile(PenNodeType::Media, rect))
+            return;
+        rect.InflateRect(5, 5);
+        OpenMediaFile(path, rect);
+        return;
+    }
+    if (OneOf(ext, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"})) {
+        RectLTRB rect(W / 2 - W / 4, H / 2 - H / 4, W / 2 + W / 4, H / 2 + H / 4);
+        if (!placeFile(PenNodeType::File, rect))
+            return;
+        SetTool(ToolId::Select);
+        rect.InflateRect(5, 5);
+        OpenMediaFile(path, rect);
+        return;
+    }
+    if (IsImageFile(path)) {
+        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Image);
+        if (!node || !GetCurrentPage())
+            return;
+        QString p = path;
+        node->SetProperty(8, {&p});
+        ActiveObject() = std::move(node);
+        SetCreatedObjectRect(x - 100, y - 100, x + 100, y + 100);
+        ActiveObject()->SetState(StateSelected);
+        AddObjectToPage(std::move(ActiveObject()));
+        ActiveObject().reset();
+        Redraw();
+        SetTool(ToolId::Select);
+        return;
+    }
+    // Undecodable pictures insert nothing; anything else goes to the desktop when safe.
+    if (OneOf(ext, {"jpg", "jpeg", "bmp", "gif", "tif", "tiff", "png", "emf", "wmf"}))
+        return;
+    OpenWithShellAsync(path);
+}
+
+void CTessaroDlg::OpenLink(const QString& path)
+{
+    OpenLinkFile(path);
+}
+
+void CTessaroDlg::OpenMedia(const QString& path, int left, int top, int right, int bottom)
+{
+    OpenMediaFile(path, RectLTRB(left, top, right, bottom));
+}
+
+void CTessaroDlg::OpenLinkFile(const QString& path)
+{
+    const QString ext = GetFileExtension(path);
+    if (OneOf(ext, {"mp3", "wav", "wma"})) {
+        if (!QFileInfo(path).isFile())
+            return;
+        if (IMediaServices* media = MediaServices()) {
+            if (media->IsSoundFinished())
+                media->StopSound();
+            else
+                media->PlaySoundFile(path);
+            return;
+        }
+        // Without the sound service the desktop's player plays it.
+        OpenWithShellAsync(path);
+        return;
+    }
+    if (!path.isEmpty())
+        OpenWithShellAsync(path);
+}
+
+void CTessaroDlg::OpenWithShellAsync(const QString& path)
+{
+    // The desktop's opener runs on its own (xdg-open, detached); only safe targets go.
+    QString error;
+    if (!OpenSafely(path, &error))
+        ShowMessage(error, MB_SET_OK);
+}
+
+void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return;
+    const QString full = info.absoluteFilePath();
+    const QString ext = GetFileExtension(full);
+    const bool video = OneOf(ext, {"avi", "swf", "wmv", "flv", "3gp", "mpg", "mp4"});
+    const bool document = OneOf(ext, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"});
+    if (!video && !document)
+        return;
+    if (IMediaViewers* viewers = Viewers()) {
+        if (video)
+            viewers->PlayVideo(full, rect);
+        else
+            viewers->OpenDocument(full, rect);
+        return;
+    }
+    OpenWithShellAsync(full);
+}
+
+void CTessaroDlg::OnPageChanged()
+{
+    if (IMediaViewers* viewers = Viewers()) {
+        if (viewers->IsPlayerVisible())
+            viewers->StopPlayer();
+        if (viewers->IsViewerVisible())
+            viewers->CloseViewer();
+    }
+}
+
+bool CTessaroDlg::OnDropFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return false;
+    const QString path = paths.front();
+    if (path.size() > 4096)
+        return false;
+    const QString ext = GetFileExtension(path);
+    if (!OneOf(ext, {"jpg", "bmp", "gif", "tif", "emf", "png", "wmf"}))
+        return false;
+    if (!isVisible()) {
+        show();
+        activateWindow();
+        if (m_mainToolBar && m_mainToolBar->IsAutoHide())
+            m_mainToolBar->ToggleAutoHide();
+    }
+    std::unique_ptr<QImage> image = LoadImageFromFile(path);
+    // A file that does not decode inserts nothing.
+    if (!image || image->isNull())
+        return false;
+    const QSize screen = ScreenSize();
+    if (image->width() < screen.width() && image->height() < screen.height()) {
+        const int w = image->width() + 10;
+        const int h = image->height() + 10;
+        const int left = (screen.width() - w) / 2;
+        const int top = (screen.height() - h) / 2;
+        InsertImageObject(image.get(), RectLTRB(left, top, left + w, top + h));
+    } else {
+        NewImagePage(path);
+        Redraw();
+    }
+    RefreshResourcePanel();
+    return true;
+}
+
+void CTessaroDlg::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData() && e->mimeData()->hasUrls())
+        e->acceptProposedAction();
+}
+
+void CTessaroDlg::dropEvent(QDropEvent* e)
+{
+    QStringList paths;
+    if (e->mimeData())
+        for (const QUrl& url : e->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+    OnDropFiles(paths);
+    e->acceptProposedAction();
+}
+
+int CTessaroDlg::GetVisibleWindowsMask() const
+{
+    int mask = 0;
+    if (isVisible())
+        mask |= 0x01;
+    if (m_mainToolBar && m_mainToolBar->isVisible())
+        mask |= 0x02;
+    if (IMediaViewers* viewers = Viewers()) {
+        if (viewers->IsPlayerVisible())
+            mask |= 0x08;
+        if (viewers->IsViewerVisible())
+            mask |= 0x10;
+    }
+    if (m_resPanel && m_resPanel->isVisible())
+        mask |= 0x40;
+    if (m_fontDlg && m_fontDlg->isVisible())
+        mask |= 0x80;
+    return mask;
+}
+
+void CTessaroDlg::ShowWindowsByMask(int mask)
+{
+    setVisible(mask & 0x01);
+    if (m_mainToolBar)
+        m_mainToolBar->setVisible(mask & 0x02);
+    if (IMediaViewers* viewers = Viewers()) {
+        viewers->ShowPlayer(mask & 0x08);
+        viewers->ShowViewer(mask & 0x10);
+    }
+    if (m_resPanel)
+        m_resPanel->setVisible(mask & 0x40);
+    if (m_fontDlg)
+        m_fontDlg->setVisible(mask & 0x80);
+}
+
+std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()
+{
+    const int mask = GetVisibleWindowsMask();
+    ShowWindowsByMask(0);
+    // The windows must be gone from the screen before it is copied: events keep running
+    // while the window manager and the X server catch up.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 150) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QSize screen = ScreenSize();
+    std::unique_ptr<QImage> shot = CaptureScreenRect(0, 0, screen.width(), screen.height());
+    ShowWindowsByMask(mask);
+    return shot;
+}
