@@ -1,0 +1,253 @@
+// The main window's side of the resource library: the panel's toggle, dropped items of
+// kinds 1 to 4, resource files by extension, files dropped from a file manager, links and
+// the mask of visible windows.
+#include "MainWindowFixture.h"
+
+#include "DataStream.h"
+#include "FigureKinds.h"
+#include "PageNode.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
+#include "PendingCommands.h"
+#include "ResIndexDlg.h"
+#include "ResReaders.h"
+#include "SafeOpener.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class ResourceHostTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        SetResLibFolderForTests(root + "/lib");
+        SetDesktopOpenerForTests([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+        Start();
+        dlg->resize(800, 600);
+    }
+    void TearDown() override
+    {
+        SetDesktopOpenerForTests({});
+        SetResLibFolderForTests({});
+        MainWindowTest::TearDown();
+    }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static void WritePng(const QString& path, int w, int h)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(path));
+    }
+    PenNode* Last() const { return dlg->GetCurrentPage()->Objects().back().get(); }
+    static RectXYWH BoundsOf(const PenNode* node)
+    {
+        RectXYWH b;
+        node->GetTransformedBounds(b);
+        return b;
+    }
+    static std::unique_ptr<PenNode> Stroke(int x0, int y0, int x1, int y1)
+    {
+        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
+        node->AddPointXY(x0, y0, 1, 10);
+        node->AddPointXY(x1, y1, 0, 20);
+        node->RecalcBounds();
+        return node;
+    }
+    std::vector<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(ResourceHostTest, LibraryButtonAndBoardKeysToggleThePanel)
+{
+    EXPECT_FALSE(IsPendingCommand(CommandSource::FunctionButton, 131));
+    EXPECT_FALSE(IsPendingCommand(CommandSource::BoardEvent, 821));
+    EXPECT_FALSE(IsPendingCommand(CommandSource::BoardEvent, 900));
+    dlg->show();
+    dlg->OnFunctionButton(131);
+    ASSERT_NE(dlg->ResourcePanel(), nullptr);
+    EXPECT_TRUE(dlg->ResourcePanel()->isVisible());
+    EXPECT_EQ(dlg->GetVisibleWindowsMask() & 0x40, 0x40);
+    dlg->OnBoardEvent(821);
+    EXPECT_FALSE(dlg->ResourcePanel()->isVisible());
+    CTessaroDlg::ResetKeyRepeatGuard();
+    dlg->OnBoardEvent(900);
+    EXPECT_TRUE(dlg->ResourcePanel()->isVisible());
+    // The user's library is made from the program folder's on first opening.
+    EXPECT_TRUE(QFileInfo(root + "/lib").isDir());
+}
+
+TEST_F(ResourceHostTest, DroppedItemsLandOnTheDropPoint)
+{
+    RegisterFigureKinds();
+    const size_t before = ObjectCount();
+    QImage picture(300, 150, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    dlg->OnDrop(ResDrag_Picture, &picture, QVariant(QStringLiteral("/x.png")), 400, 300);
+    ASSERT_EQ(ObjectCount(), before + 1);
+    RectXYWH b = BoundsOf(Last());
+    EXPECT_NEAR(b.X + b.Width / 2, 400, 2);
+    EXPECT_NEAR(b.Y + b.Height / 2, 300, 2);
+    EXPECT_EQ(Last()->GetType(), int(PenNodeType::Image));
+
+    dlg->OnDrop(ResDrag_Text, &picture, QVariant(QStringLiteral("Giraffe")), 200, 100);
+    ASSERT_EQ(ObjectCount(), before + 2);
+    EXPECT_EQ(Last()->GetType(), int(PenNodeType::Text));
+    b = BoundsOf(Last());
+    EXPECT_NEAR(b.X + b.Width / 2, 200, 6);
+    EXPECT_EQ(dlg->GetTool(), int(ToolId::Select));
+
+    const ResFigure figure(Stroke(0, 0, 100, 60).release());
+    dlg->OnDrop(ResDrag_Figure, &picture, QVariant::fromValue(figure), 500, 400);
+    ASSERT_EQ(ObjectCount(), before + 3);
+    b = BoundsOf(Last());
+    EXPECT_NEAR(b.X + b.Width / 2, 500, 2);
+    EXPECT_NEAR(b.Y + b.Height / 2, 400, 2);
+    EXPECT_EQ(Last()->GetState(), int(StateSelected));
+    EXPECT_EQ(dlg->GetCurrentPage()->CountSelected(), 1);
+
+    // A figure without data inserts nothing.
+    dlg->OnDrop(ResDrag_Figure, &picture, QVariant(), 500, 400);
+    EXPECT_EQ(ObjectCount(), before + 3);
+}
+
+TEST_F(ResourceHostTest, ResourceFilesByExtension)
+{
+    RegisterFigureKinds();
+    const QString folder = root + "/lib/CustomRes/Default";
+    {
+        DataStream ds(1024);
+        std::unique_ptr<PenNode> node = Stroke(0, 0, 80, 40);
+        SavePenNode(ds, node.get());
+        Write(folder + "/sel.dat", ds.ToByteArray());
+    }
+    Write(folder + "/bad.dat", "\x63\x00\x00\x00garbage");
+    WritePng(folder + "/pic.png", 40, 30);
+    Write(folder + "/broken.png", "not a picture");
+    Write(folder + "/notes.pdf", "%PDF-1.4\n");
+    Write(folder + "/clip.avi", "RIFF....AVI ");
+    Write(folder + "/run.sh", "#!/bin/sh\n");
+    struct Case {
+        const char* file;
+        int added;
+        int type;
+        int opens;
+    };
+    const Case cases[] = {
+        {"sel.dat", 1, PenNodeType::Curve, 0},
+        {"bad.dat", 0, -1, 0},
+        {"pic.png", 1, PenNodeType::Image, 0},
+        {"broken.png", 0, -1, 0},
+        {"notes.pdf", 1, PenNodeType::File, 1},
+        {"clip.avi", 1, PenNodeType::Media, 1},
+        {"run.sh", 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        const size_t before = ObjectCount();
+        const size_t openedBefore = opened.size();
+        asked.clear();
+        dlg->OnDrop(ResDrag_File, nullptr, QVariant(folder + "/" + c.file), 300, 200);
+        EXPECT_EQ(ObjectCount(), before + size_t(c.added)) << c.file;
+        if (c.added) {
+            EXPECT_EQ(Last()->GetType(), c.type) << c.file;
+        }
+        EXPECT_EQ(opened.size(), openedBefore + size_t(c.opens)) << c.file;
+    }
+    // The script was refused with a message, never opened.
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
+{
+    const QSize screen = ScreenSize();
+    WritePng(root + "/small.png", 100, 80);
+    WritePng(root + "/large.png", screen.width() + 10, 90);
+    Write(root + "/broken.png", "garbage");
+    Write(root + "/doc.txt", "text");
+    const int pages = dlg->GetPageCount();
+    const size_t before = ObjectCount();
+    EXPECT_TRUE(dlg->OnDropFiles({root + "/small.png", root + "/large.png"}));
+    ASSERT_EQ(ObjectCount(), before + 1);
+    const RectXYWH b = BoundsOf(Last());
+    EXPECT_NEAR(b.X + b.Width / 2, screen.width() / 2, 2);
+    EXPECT_NEAR(b.Y + b.Height / 2, screen.height() / 2, 2);
+    EXPECT_FALSE(dlg->OnDropFiles({root + "/broken.png"}));
+    EXPECT_FALSE(dlg->OnDropFiles({root + "/doc.txt"}));
+    EXPECT_FALSE(dlg->OnDropFiles({}));
+    EXPECT_EQ(dlg->GetPageCount(), pages);
+    EXPECT_TRUE(dlg->OnDropFiles({root + "/large.png"}));
+    EXPECT_EQ(dlg->GetPageCount(), pages + 1);
+    EXPECT_EQ(dlg->GetCurrentPage()->GetKind(), int(PageKind_Image));
+}
+
+TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)
+{
+    Write(root + "/sheet.pdf", "%PDF-1.4\n");
+    Write(root + "/evil.desktop", "[Desktop Entry]\nExec=rm\n");
+    dlg->OpenLink(QStringLiteral("https://example.org/"));
+    dlg->OpenLink(root + "/sheet.pdf");
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(asked.empty());
+    dlg->OpenLink(root + "/evil.desktop");
+    dlg->OpenLink(QStringLiteral("ftp://example.org/x"));
+    dlg->OpenLink(QString());
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(asked.size(), 2u);
+    // A missing sound file does nothing at all.
+    dlg->OpenLink(root + "/missing.wav");
+    EXPECT_EQ(asked.size(), 2u);
+}
+
+TEST_F(ResourceHostTest, WindowsShowAndHideByMask)
+{
+    dlg->show();
+    dlg->OnFunctionButton(131);
+    const int mask = dlg->GetVisibleWindowsMask();
+    EXPECT_EQ(mask & 0x41, 0x41);
+    dlg->ShowWindowsByMask(0);
+    EXPECT_EQ(dlg->GetVisibleWindowsMask(), 0);
+    dlg->ShowWindowsByMask(mask);
+    EXPECT_EQ(dlg->GetVisibleWindowsMask(), mask);
+    // A mask without the panel leaves it hidden afterwards.
+    dlg->ShowWindowsByMask(mask & ~0x40);
+    EXPECT_FALSE(dlg->ResourcePanel()->isVisible());
+}
+
+TEST_F(ResourceHostTest, ASelectionReleasedOverTheDisciplineTabGrowsTheSet)
+{
+    RegisterFigureKinds();
+    dlg->show();
+    dlg->OnFunctionButton(131);
+    CResIndexDlg* panel = dlg->ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    const RectLTRB tab = panel->TabRect(Res_VirtualClass);
+    panel->OnLButtonDown(tab.left + 4, 20);
+    panel->OnLButtonUp(tab.left + 4, 20);
+    ASSERT_EQ(panel->GetCategory(), Res_VirtualClass);
+
+    dlg->GetCurrentPage()->AddObject(Stroke(300, 200, 400, 260));
+    dlg->GetCurrentPage()->Objects().back()->SetState(StateSelected);
+    dlg->SetTool(ToolId::Select);
+    const RectLTRB area = panel->GetWindowRect();
+    const QPoint over = dlg->mapFromGlobal(QPoint(area.left + 300, area.top + 100));
+    EXPECT_TRUE(dlg->DropOnResourcePanel(over.x(), over.y()));
+    QFile set(root + "/lib/VirtualClassRes/Chemical.dat");
+    ASSERT_TRUE(set.open(QIODevice::ReadOnly));
+    std::vector<std::unique_ptr<PenNode>> figures;
+    EXPECT_EQ(ReadFigureSet(set.readAll(), figures), SetReadResult::Complete);
+    EXPECT_EQ(figures.size(), 1u);
+    // Away from the panel nothing is handed over.
+    EXPECT_FALSE(dlg->DropOnResourcePanel(10, 10));
+}
