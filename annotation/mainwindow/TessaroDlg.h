@@ -314,8 +314,6 @@ public:
     void ShowWindowsByMask(int mask);
     // The player and viewer windows; without them videos and documents go to the desktop.
     static void SetMediaViewers(IMediaViewers* viewers);
-    // Starts an item drag of the resource panel on the drag helper.
-    void StartItemDrag(int kind, const QImage* image, const QVariant& data);
 
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }

@@ -8,6 +8,7 @@
 #include "CaptureUtils.h"
 #include "Clock.h"
 #include "Folders.h"
+#include "CustomKeysDlg.h"
 #include "DialogResults.h"
 #include "FontSettingDlg.h"
 #include "Language.h"
@@ -70,24 +71,15 @@ void CTessaroDlg::ToggleResourcePanel()
         EnsureUserResLib();
         ResPanelHost host;
         host.beginDrag = [this](int kind, const QImage* image, const QVariant& data) {
-            StartItemDrag(kind, image, data);
+            BeginDrag(kind, image, data);
         };
-        host.dragTo = [this](QPoint global) {
-            const QPoint p = mapFromGlobal(global);
-            if (m_dragHelper)
-                m_dragHelper->DragTo(p.x(), p.y());
-        };
+        host.dragTo = [this](QPoint global) { DragTo(global); };
+        // A drop that does not happen ends the drag, and the page comes back either way.
         host.drop = [this](QPoint global) {
-            const QPoint p = mapFromGlobal(global);
-            if (m_dragHelper && !m_dragHelper->Drop(p.x(), p.y()))
-                m_dragHelper->EndDrag();
+            DropAt(global);
             Redraw();
         };
-        host.cancelDrag = [this] {
-            if (m_dragHelper)
-                m_dragHelper->EndDrag();
-            Redraw();
-        };
+        host.cancelDrag = [this] { EndDrag(); };
         host.showError = [this](const QString& text) { ShowMessage(text, MB_SET_OK); };
         host.isDragging = [this] { return m_dragHelper && m_dragHelper->IsDragging(); };
         host.launchTool = [this](const QString& program, QString* error) {
@@ -133,19 +125,6 @@ bool CTessaroDlg::DropOnResourcePanel(int x, int y)
     m_resPanel->DropSelectionAt(GetCurrentPage(), global);
     ResetDragOffset();
     return true;
-}
-
-void CTessaroDlg::StartItemDrag(int kind, const QImage* image, const QVariant& data)
-{
-    if (!m_dragHelper)
-        m_dragHelper = std::make_unique<CDragImageHelper>(this, this, [this](const QImage& frame) {
-            ShowOnWindow(frame, QRect(QPoint(0, 0), frame.size()), false);
-        });
-    if (kind == ResDrag_Picture || kind == ResDrag_Figure)
-        m_dragHelper->SetImageSize(200);
-    else if (kind == ResDrag_Text && image)
-        m_dragHelper->SetImageSize(image->width());
-    m_dragHelper->BeginDrag(kind, image, data);
 }
 
 void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant& data, int x, int y)
@@ -403,6 +382,8 @@ int CTessaroDlg::GetVisibleWindowsMask() const
         mask |= 0x40;
     if (m_fontDlg && m_fontDlg->isVisible())
         mask |= 0x80;
+    if (m_customKeys && m_customKeys->isVisible())
+        mask |= 0x100;
     return mask;
 }
 
@@ -419,6 +400,8 @@ void CTessaroDlg::ShowWindowsByMask(int mask)
         m_resPanel->setVisible(mask & 0x40);
     if (m_fontDlg)
         m_fontDlg->setVisible(mask & 0x80);
+    if (m_customKeys)
+        m_customKeys->setVisible(mask & 0x100);
 }
 
 std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()

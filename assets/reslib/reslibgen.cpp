@@ -4,6 +4,7 @@
 
 #include "DataStream.h"
 #include "FigureKinds.h"
+#include "PanelImages.h"
 #include "PenNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
@@ -303,6 +304,13 @@ int main(int argc, char** argv)
     const QString program = QString::fromLocal8Bit(argv[1]);
     g_root = program + "/ResLib";
     bool ok = DrawPanelImages(program + "/UI/Icon");
+    for (const PanelImage& p : kPanelImages) {
+        const QImage drawn(program + "/UI/Icon/" + p.name);
+        if (drawn.size() != QSize(p.width, p.height)) {
+            std::fprintf(stderr, "%s is not drawn at %dx%d\n", p.name, p.width, p.height);
+            ok = false;
+        }
+    }
 
     ok = Save(Picture(0), g_root + "/PicRes/Animals/Birds/Robin.png") && ok;
     ok = Save(Picture(1), g_root + "/PicRes/Animals/Fish/Carp.png") && ok;
@@ -352,7 +360,7 @@ int main(int argc, char** argv)
         ok = Save(Picture(3), g_root + "/CustomRes/Default/Flower.png") && ok;
         QPdfWriter pdf(g_root + "/CustomRes/Default/Worksheet.pdf");
         QPainter g(&pdf);
-        g.setFont(QFont(QStringLiteral("Liberation Serif"), 24));
+        g.setFont(QFont(QStringLiteral("Times New Roman"), 24));
         g.drawText(QPointF(400, 800), QStringLiteral("Worksheet"));
         g.end();
     }

@@ -4,6 +4,7 @@
 #include "BaseHelpers.h"
 #include "FunctionTable.h"
 #include "GeneratedImages.h"
+#include "PanelImages.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -41,6 +42,8 @@ QSet<QString> GeneratedNames()
         names.insert(QString::fromLatin1(entry.name));
     for (const FunctionEntry& f : kFunctions)
         names.insert(QStringLiteral("F%1.png").arg(f.id));
+    for (const PanelImage& p : kPanelImages)
+        names.insert(QString::fromLatin1(p.name));
     return names;
 }
 
@@ -131,6 +134,15 @@ TEST(GeneratedAssets, NineGridSkinsWidenWithoutSeams)
                 if (image.pixel(x, y) != image.pixel(c.border, y))
                     ++differing;
         EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+// The resource panel's pictures are there at their sizes.
+TEST(GeneratedAssets, ResourcePanelPictures)
+{
+    for (const PanelImage& p : kPanelImages) {
+        const QImage image(GetModuleFolder() + QStringLiteral("/UI/Icon/") + QLatin1String(p.name));
+        EXPECT_EQ(image.size(), QSize(p.width, p.height)) << p.name;
     }
 }
 
