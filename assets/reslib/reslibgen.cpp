@@ -333,16 +333,7 @@ int main(int argc, char** argv)
     ok = WriteBytes(g_root + "/NetRes/Maps.url", "[InternetShortcut]\r\nURL=https://www.openstreetmap.org/\r\n") && ok;
 
     const Color ink(255, 20, 40, 90);
-    ok = WriteSet(g_root + "/VirtualClassRes/Chemical.dat",
-                  Figures({{{0, 0}, {0, 80}, {10, 90}, {60, 90}, {70, 80}, {70, 0}},            // beaker
-                           {{30, 0}, {30, 40}, {0, 100}, {80, 100}, {50, 40}, {50, 0}},        // flask
-                           {{10, 0}, {10, 120}, {20, 130}, {30, 120}, {30, 0}}},               // test tube
-                          ink)) && ok;
-    ok = WriteSet(g_root + "/VirtualClassRes/Physics.dat",
-                  Figures({{{0, 40}, {30, 40}, {35, 30}, {45, 50}, {55, 30}, {65, 50}, {75, 30}, {80, 40}, {110, 40}},   // resistor
-                           {{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}},                                               // block
-                           {{0, 50}, {50, 0}, {100, 50}}},                                                                // ramp
-                          ink)) && ok;
+    // Physics.dat and Chemical.dat come from the figure classes' own set writer.
     ok = WriteSet(g_root + "/VirtualClassRes/Geometry.dat",
                   Figures({{{0, 100}, {60, 0}, {120, 100}, {0, 100}},
                            {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
