@@ -131,7 +131,8 @@ public:
     virtual QString GetCharacter() const = 0;
     virtual void SetCharacter(const QString& character) = 0;   // keeps the first character
     virtual void Reset() = 0;
-    virtual void ResetOrder() = 0;
+    // True when the order already names every stroke; else it becomes 0 .. count - 1.
+    virtual bool ResetOrder() = 0;
     virtual int CountStrokes() const = 0;
     virtual std::unique_ptr<QImage> DrawAll() const = 0;
     virtual std::unique_ptr<QImage> DrawUpTo(int k) const = 0;   // null when k is out of range

@@ -9,6 +9,8 @@
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
 #include "PenNodeTable.h"
+#include "PenNodePhoneticize.h"
+#include "PenNodeStroke.h"
 #include "PenNodeType.h"
 
 namespace {
@@ -24,6 +26,8 @@ bool registerKinds()
     all = RegisterPenNodeKind(PenNodeType::PhyMovement, [] { return std::make_unique<PenNode_PhyMovement>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::Table, [] { return std::make_unique<PenNode_Table>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::DataGraph, [] { return std::make_unique<PenNode_DataGraph>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::Stroke, [] { return std::make_unique<PenNode_Stroke>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::Phoneticize, [] { return std::make_unique<PenNode_Phoneticize>(); }) && all;
     return all;
 }
 

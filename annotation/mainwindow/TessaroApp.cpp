@@ -1,6 +1,7 @@
 #include "TessaroApp.h"
 
 #include "BaseHelpers.h"
+#include "HWRecognizer.h"
 #include "Language.h"
 #include "PathUtils.h"
 #include "SingleInstance.h"
@@ -26,6 +27,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
 
     RegisterDocumentType(QCoreApplication::applicationFilePath());
 
+    CTessaroDlg::SetRecognizerSource([] { return std::make_unique<CHWRecognizer>(); });
     CTessaroDlg dlg;
     dlg.SetCommandLine(arguments.mid(1));
     dlg.OnInitDialog();

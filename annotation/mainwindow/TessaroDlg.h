@@ -58,6 +58,8 @@ enum TessaroTimer {
     kTimerRecognition = 4,    // RecTime ms
 };
 
+class CStrokeSettingDlg;
+
 class CTessaroDlg : public QWidget, public FileNode, public IMenuEvent, public IVirEditEvent, public IDragEvent,
                     public IButtonDragHost, public ICustomKeysHost {
     Q_OBJECT
@@ -314,6 +316,18 @@ public:
     void ShowWindowsByMask(int mask);
     // The player and viewer windows; without them videos and documents go to the desktop.
     static void SetMediaViewers(IMediaViewers* viewers);
+
+    // ---- stroke order and pinyin (TessaroStrokes.cpp) ----
+    // The pinyin picture of a text, made afresh from the table for every call.
+    void RenderPhoneticText(std::unique_ptr<QImage>& out, const QString& text, int pinyinColor, int textColor,
+                            int lineHeight) override;
+    // The first selected stroke-order object takes a copy of the record.
+    void SetStrokeCharacter(const IStrokeOrder& record);
+    // Object-menu items 26 "Set Strokes" and 27 "Phoneticize".
+    void ShowStrokeDialog();
+    void PhoneticizeText();
+    // Stands in for running the stroke dialog in tests: gets the dialog before it would show.
+    static void SetStrokeDialogHook(std::function<void(CStrokeSettingDlg&)> hook);
 
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
