@@ -20,6 +20,8 @@ public:
     // Reads the tables of another folder (tests).
     explicit CPinyinAnnotator(const QString& folder);
     ~CPinyinAnnotator();
+    // Looks up in these bytes instead of the table file.
+    void SetTableBytes(const QByteArray& bytes) { table_ = bytes; }
     CPinyinAnnotator(const CPinyinAnnotator&) = delete;
     CPinyinAnnotator& operator=(const CPinyinAnnotator&) = delete;
 
