@@ -133,8 +133,6 @@ void CTessaroDlg::BuildObjectMenu()
 bool CTessaroDlg::HasObjectMenuAction(int itemId)
 {
     switch (itemId) {
-    case 26:   // ShowStrokeDialog: with the stroke-order dialog
-    case 27:   // PhoneticizeText: with the pinyin text objects
     case 28:   // ShowCurveDialog: with the function-curve dialog
         return false;
     default:
@@ -334,6 +332,8 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
     case 23: ShowLinkDialog(); break;
     case 24: ShowAnimationDialog(); break;
     case 25: CalculateFormula(); break;
+    case 26: ShowStrokeDialog(); break;
+    case 27: PhoneticizeText(); break;
     case 29: ToggleIncircle(); break;
     case 30: ToggleCircumcircle(); break;
     case 31: ShowChartOfSelection(); break;

@@ -7,9 +7,11 @@
 #include "ChartSettingDlg.h"
 #include "FigureKinds.h"
 #include "PageNode.h"
+#include "StrokeSettingDlg.h"
 #include "PenNodeDataGraph.h"
 #include "PenNodeFormula.h"
 #include "PenNodeLine.h"
+#include "PenNodeStroke.h"
 #include "PenNodeTable.h"
 #include "PenNodeText.h"
 #include "PenNodeTriFigure.h"
@@ -114,11 +116,24 @@ TEST_F(ObjectMenuTest, FixedItemsAlwaysAndOptionalItemsBySelection)
     EXPECT_EQ(dlg->ObjectMenu()->FindItem(29)->checked, 0);
     EXPECT_EQ(dlg->ObjectMenu()->FindItem(30)->checked, 1);
 
-    // Text objects offer nothing until their action exists.
+    // A text offers Phoneticize; a stroke-order object offers Set Strokes, which opens the
+    // stroke dialog.
     dlg->DeselectAll();
     Add(std::make_unique<PenNode_Text>());
     dlg->ShowNodeMenu(400, 300);
-    EXPECT_EQ(!Optional().empty(), CTessaroDlg::HasObjectMenuAction(27));
+    EXPECT_EQ(Optional(), std::vector<int>{27});
+    dlg->DeselectAll();
+    Add(std::make_unique<PenNode_Stroke>());
+    dlg->ShowNodeMenu(400, 300);
+    EXPECT_EQ(Optional(), std::vector<int>{26});
+    bool shown = false;
+    CTessaroDlg::SetStrokeDialogHook([&](CStrokeSettingDlg& d) {
+        shown = true;
+        d.CancelButton()->click();
+    });
+    dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 26);
+    CTessaroDlg::SetStrokeDialogHook({});
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ObjectMenuTest, PlacementKeepsTheMenuOnTheScreen)
