@@ -6,6 +6,8 @@
 #include "PenNodeDataGraph.h"
 #include "PenNodeFactory.h"
 #include "PenNodeFormula.h"
+#include "PenNodeMathsCurve.h"
+#include "PenNodeMathsFigure.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
 #include "PenNodeTable.h"
@@ -28,6 +30,8 @@ bool registerKinds()
     all = RegisterPenNodeKind(PenNodeType::DataGraph, [] { return std::make_unique<PenNode_DataGraph>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::Stroke, [] { return std::make_unique<PenNode_Stroke>(); }) && all;
     all = RegisterPenNodeKind(PenNodeType::Phoneticize, [] { return std::make_unique<PenNode_Phoneticize>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::MathsFigure, [] { return std::make_unique<PenNode_MathsFigure>(); }) && all;
+    all = RegisterPenNodeKind(PenNodeType::MathsCurve, [] { return std::make_unique<PenNode_MathsCurve>(); }) && all;
     return all;
 }
 

@@ -1,0 +1,244 @@
+#include "PenNodeMathsCurve.h"
+
+#include "DataStream.h"
+#include "Express.h"
+#include "IntRange.h"
+#include "PathBuilder.h"
+#include "PenNodeType.h"
+#include "SubjectFigureHandles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kLabelSize = 10.0f;
+constexpr float kCaptionSize = 11.0f;
+
+struct Plot {
+    int64_t left, top, right, bottom;
+    double xMin, xMax, yMin, yMax;
+
+    // Truncated toward zero and brought into the int range, so no value can overflow.
+    double MapX(double x) const
+    {
+        if (xMax - xMin < 1e-6)
+            return double(left);
+        return double(TruncToInt((x - xMin) * (double(right - left) / (xMax - xMin)) + double(left)));
+    }
+    double MapY(double y) const
+    {
+        if (yMax - yMin < 1e-6)
+            return double(bottom);
+        return double(TruncToInt(double(bottom) - (y - yMin) * (double(bottom - top) / (yMax - yMin))));
+    }
+};
+
+QString tickLabel(double v, double step)
+{
+    if (std::fabs(step - std::trunc(step)) > 1e-6)
+        return QString::number(v, 'f', 1);
+    return QString::number(TruncToInt(v));
+}
+
+// Calls add for min, min + step, ... up to max; nothing for a step that is not positive
+// or no longer moves the value, and no more than the cap.
+template <typename Fn>
+void forEachTick(double min, double max, double step, Fn&& add)
+{
+    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(min))
+        return;
+    double v = min;
+    for (int n = 0; v <= max && n < PenNode_MathsCurve::kMaxTicks; ++n) {
+        add(v);
+        const double next = v + step;
+        if (!(next > v))
+            break;
+        v = next;
+    }
+}
+
+} // namespace
+
+PenNode_MathsCurve::PenNode_MathsCurve()
+{
+    SetTypeTag(PenNodeType::MathsCurve);
+    penWidth_ = 1.0f;
+}
+
+PenNode_MathsCurve::PenNode_MathsCurve(const PenNode_MathsCurve& o) : PenNode_FixFigure(o), settings_(o.settings_)
+{
+}
+
+std::unique_ptr<PenNode> PenNode_MathsCurve::Clone() const
+{
+    return std::make_unique<PenNode_MathsCurve>(*this);
+}
+
+void PenNode_MathsCurve::SetFigureRect(int left, int top, int right, int bottom)
+{
+    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
+    bounds_.Width = std::max(bounds_.Width, subject::kMinFigureSize);
+    bounds_.Height = std::max(bounds_.Height, subject::kMinFigureSize);
+    Touch();
+}
+
+void PenNode_MathsCurve::SetExpression(const QString& expression, float xMin, float xMax, float xStep, float xZero,
+                                       float yMin, float yMax, float yStep, float yZero)
+{
+    SetSettings(CurveSettings{expression, xMin, xMax, xStep, xZero, yMin, yMax, yStep, yZero});
+}
+
+void PenNode_MathsCurve::GetExpression(QString& expression, float& xMin, float& xMax, float& xStep, float& xZero,
+                                       float& yMin, float& yMax, float& yStep, float& yZero) const
+{
+    const CurveSettings& s = settings_;
+    expression = s.expression;
+    xMin = s.xMin, xMax = s.xMax, xStep = s.xStep, xZero = s.xZero;
+    yMin = s.yMin, yMax = s.yMax, yStep = s.yStep, yZero = s.yZero;
+}
+
+void PenNode_MathsCurve::SetSettings(const CurveSettings& s)
+{
+    settings_ = s;
+    Touch();
+}
+
+void PenNode_MathsCurve::BuildPath(PathBuilder& path)
+{
+    using subject::AddLabel;
+    using subject::AddSegment;
+    path.Reset();
+    const CurveSettings& s = settings_;
+    const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
+    const Plot P{X + 30, Y + 30, X + W - 30, Y + H - 35, s.xMin, s.xMax, s.yMin, s.yMax};
+
+    CExpress express;
+    QString checked = s.expression;
+    if (!express.CheckSyntax(checked))
+        return;
+    double constant = 0;
+    const bool withX = s.expression.contains(u'X');
+    if (!withX && !express.Evaluate(constant, s.expression))
+        return;
+
+    PathBuilder axes, texts, curve;
+    const double y0 = P.MapY(s.yZero), xr = P.MapX(s.xMax);
+    AddSegment(axes, P.MapX(s.xMin), y0, xr + 20, y0);
+    AddSegment(axes, xr + 20, y0, xr + 15, y0 - 5);
+    AddSegment(axes, xr + 20, y0, xr + 15, y0 + 5);
+    AddLabel(texts, QStringLiteral("X"), kLabelSize, int64_t(xr) + 10, int64_t(y0), int64_t(xr) + 30, int64_t(y0) + 20);
+    const double xa = P.MapX(s.xZero), yt = P.MapY(s.yMax);
+    AddSegment(axes, xa, P.MapY(s.yMin) + 10, xa, yt - 20);
+    AddSegment(axes, xa, yt - 20, xa - 5, yt - 15);
+    AddSegment(axes, xa, yt - 20, xa + 5, yt - 15);
+    AddLabel(texts, QStringLiteral("Y"), kLabelSize, int64_t(xa) - 35, int64_t(yt) - 30, int64_t(xa), int64_t(yt) - 10);
+
+    forEachTick(s.xMin, s.xMax, s.xStep, [&](double v) {
+        const int64_t xv = int64_t(P.MapX(v));
+        AddSegment(axes, double(xv), y0, double(xv), y0 - 5);
+        AddLabel(texts, tickLabel(v, s.xStep), kLabelSize, xv - 20, int64_t(y0) + 2, xv + 20, int64_t(y0) + 15);
+    });
+    forEachTick(s.yMin, s.yMax, s.yStep, [&](double v) {
+        const int64_t yv = int64_t(P.MapY(v));
+        AddSegment(axes, xa, double(yv), xa + 5, double(yv));
+        AddLabel(texts, tickLabel(v, s.yStep), kLabelSize, int64_t(xa) - 35, yv - 10, int64_t(xa), yv + 10);
+    });
+    AddLabel(texts, s.expression, kCaptionSize, X + 5, Y + H - 20, X + W - 5, Y + H - 5);
+
+    if (!withX) {
+        curve.StartFigure();
+        curve.AddLine(QPointF(P.MapX(s.xMin), P.MapY(constant)), QPointF(P.MapX(s.xMax), P.MapY(constant)));
+    } else {
+        const QString x = QStringLiteral("X");
+        auto inRange = [&](double y) { return y >= double(s.yMin) && y <= double(s.yMax); };
+        QPointF prev(0, 0);
+        double y = 0;
+        if (express.EvaluateAt(y, s.expression, x, s.xMin) && inRange(y))
+            prev = QPointF(P.MapX(s.xMin), P.MapY(y));
+        const int64_t width = P.right - P.left;
+        const double step = width > 0 ? (double(s.xMax) - double(s.xMin)) * 3.0 / double(width) : 0.0;
+        if (step > 0.0 && std::isfinite(step)) {
+            const int64_t cap = std::min<int64_t>(width + 1, kMaxSamples);
+            double v = s.xMin;
+            for (int64_t n = 0; v < double(s.xMax) && n < cap; ++n) {
+                if (express.EvaluateAt(y, s.expression, x, v) && inRange(y)) {
+                    const QPointF p(P.MapX(v), P.MapY(y));
+                    // A point on the page's x = 0 or y = 0 counts as none.
+                    if (prev.x() != 0 && prev.y() != 0)
+                        curve.AddLine(prev, p);
+                    prev = p;
+                }
+                const double next = v + step;
+                if (!(next > v))
+                    break;
+                v = next;
+            }
+        }
+    }
+    path.AddPath(axes, false);
+    path.AddPath(texts, false);
+    path.AddPath(curve, false);
+}
+
+void PenNode_MathsCurve::Draw(QPainter& dc)
+{
+    if (state_ == StateHidden)
+        return;
+    PathBuilder builder;
+    BuildPath(builder);
+    const QPainterPath outline = matrix_->toQTransform().map(builder.path());
+    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
+        drawing::PenSpec pen;
+        pen.color = color_;
+        pen.width = 1.0f;
+        drawing::DrawPath(dc, outline, pen);
+    });
+}
+
+void PenNode_MathsCurve::DrawSelection(QPainter& dc)
+{
+    dc.save();
+    DrawDashedFrame(dc);
+    RectLTRB menu;
+    subject::DrawMenuCircle(dc, *this, menu);
+    DrawMenuMark(dc, menu);
+    if (!lock_)
+        subject::DrawUnlockedHandles(dc, *this, {});
+    dc.restore();
+}
+
+int PenNode_MathsCurve::HitTestHandle(int x, int y)
+{
+    if (state_ == StateHidden)
+        return HandleNone;
+    if (const int edge = subject::HitEdgeHandle(*this, x, y))
+        return edge;
+    return PenNode_FixFigure::HitTestHandle(x, y);
+}
+
+void PenNode_MathsCurve::DragHandle(int x1, int y1, int x2, int y2)
+{
+    if (handleCode_ >= subject::LeftEdge && handleCode_ <= subject::BottomEdge &&
+        subject::DragEdge(bounds_, handleCode_, ClampToInt(int64_t(x2) - x1), ClampToInt(int64_t(y2) - y1)))
+        Touch();
+    PenNode_FixFigure::DragHandle(x1, y1, x2, y2);
+}
+
+void PenNode_MathsCurve::Save(DataStream& ds)
+{
+    PenNode_FixFigure::Save(ds);
+    const CurveSettings& s = settings_;
+    ds.WriteString(s.expression);
+    for (float v : {s.xMin, s.xMax, s.xStep, s.xZero, s.yMin, s.yMax, s.yStep, s.yZero})
+        ds.WriteFloat(v);
+}
+
+void PenNode_MathsCurve::Load(DataStream& ds)
+{
+    PenNode_FixFigure::Load(ds);
+    CurveSettings& s = settings_;
+    ds.ReadString(s.expression);
+    for (float* v : {&s.xMin, &s.xMax, &s.xStep, &s.xZero, &s.yMin, &s.yMax, &s.yStep, &s.yZero})
+        ds.ReadFloat(*v);
+}

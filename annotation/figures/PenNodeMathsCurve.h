@@ -1,0 +1,56 @@
+#pragma once
+// The plot of y = f(X) for an expression the teacher types ("sin[X]", "pow[X,2]/4-1"),
+// with labelled axes, ticks and the expression as its caption, rebuilt from the
+// rectangle and the settings on every draw.
+
+#include "PenNodeFixFigure.h"
+
+#include <QString>
+
+struct CurveSettings {
+    QString expression = QStringLiteral("sin[X]");
+    float xMin = 0.0f;
+    float xMax = 360.0f;
+    float xStep = 90.0f;
+    float xZero = 0.0f;
+    float yMin = -2.0f;
+    float yMax = 2.0f;
+    float yStep = 1.0f;
+    float yZero = 0.0f;
+
+    friend bool operator==(const CurveSettings&, const CurveSettings&) = default;
+};
+
+class PenNode_MathsCurve : public PenNode_FixFigure {
+public:
+    // Ticks per axis beyond which a tiny step draws no more.
+    static constexpr int kMaxTicks = 1000;
+    // Samples of one draw at most, whatever the width.
+    static constexpr int kMaxSamples = 16384;
+
+    PenNode_MathsCurve();
+    PenNode_MathsCurve(const PenNode_MathsCurve& o);
+
+    std::unique_ptr<PenNode> Clone() const override;
+    void Draw(QPainter& dc) override;
+    void DrawSelection(QPainter& dc) override;
+    int HitTestHandle(int x, int y) override;
+    void DragHandle(int x1, int y1, int x2, int y2) override;
+    void Save(DataStream& ds) override;
+    void Load(DataStream& ds) override;
+    // Axes, tick labels and caption, then the curve; nothing at all for an invalid
+    // expression. The stored expression stays as typed.
+    void BuildPath(PathBuilder& path) override;
+    // At least 70 x 70.
+    void SetFigureRect(int left, int top, int right, int bottom) override;
+
+    void SetExpression(const QString& expression, float xMin, float xMax, float xStep, float xZero, float yMin,
+                       float yMax, float yStep, float yZero);
+    void GetExpression(QString& expression, float& xMin, float& xMax, float& xStep, float& xZero, float& yMin,
+                       float& yMax, float& yStep, float& yZero) const;
+    const CurveSettings& Settings() const { return settings_; }
+    void SetSettings(const CurveSettings& s);
+
+private:
+    CurveSettings settings_;
+};

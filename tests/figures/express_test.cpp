@@ -1,0 +1,170 @@
+// The curve's evaluator: one table of expressions with their values or failures, the
+// checks, the variable, and inputs that must end quickly instead of looping.
+
+#include "Express.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Case {
+    const char* text;
+    std::optional<double> value;   // none: the expression fails
+    double tolerance = 1e-6;
+};
+
+const Case kCases[] = {
+    // The documented behaviour.
+    {"sin[30]", 0.5},
+    {"asin[0.5]", 30.0, 1e-4},
+    {"log[2,8]", 3.0},
+    {"log[8]", std::nullopt},
+    {"sin[1,2]", std::nullopt},
+    {"pow[2,10]", 1024.0},
+    {"pow[-4,0.5]", std::nullopt},
+    {"sign[-3]", -1.0},
+    {"sign[0]", 0.0},
+    {"2*3+4", 10.0},
+    {"2*3*4", 24.0},
+    {"1-2-3", -4.0},
+    {"1--2", 3.0},
+    {"2*-3", -6.0},
+    {"-2+3", 1.0},
+    {"-2*3-1", -7.0},
+    {"1-3*(1-2)", 4.0},
+    {"1-6/(1-3)", 4.0},
+    {"3*(1-2)", -3.0},
+    {"-sin[30]", -0.5},
+    {"2*sin[-30]", -1.0},
+    {"PI", 3.1415926},
+    {"E", 2.71828},
+    {"2*3+", 6.0},
+    {"2+", std::nullopt},
+    {"*2", std::nullopt},
+    {"0.0000001*1", 0.0},
+    {"1/0", std::nullopt},
+    {"1/(1-1)", std::nullopt},
+    {"sinh[30]", std::nullopt},
+    {")1(", std::nullopt},
+    {"()", std::nullopt},
+    {"[]", std::nullopt},
+    {"cost", std::nullopt},
+    {"sin[cos[0]*90]", 1.0},
+    {"exp[0]+cos[60]", 1.5},
+    {"tan[45]", 1.0, 1e-5},
+    {"atan[1]", 45.0, 1e-4},
+    {"(1+2)*(3+4)", 21.0},
+    {"pow[(1+1),3]", 8.0},
+    // A negative group after "*" or "/" keeps its sign, even behind another "*" or a group.
+    {"1*3*(1-2)", -3.0},
+    {"4/2*sin[-30]", -1.0},
+    {"(1.5-1)*(1.5-2)", -0.25},
+    {"(0-2)/(0-4)", 0.5},
+    {"2*(0-3)*(0-4)", 24.0},
+    // A call can be the second argument of another.
+    {"pow[2,sin[30]]", std::sqrt(2.0)},
+    {"log[10,pow[10,3]]", 3.0},
+    // A value that is not a finite number fails, so a curve skips it.
+    {"log[1,5]", std::nullopt},
+    {"pow[-8,1/3]", std::nullopt},
+    {"exp[1000]", std::nullopt},
+    // A leading minus subtracted from 0 once only.
+    {"-1+-2", -3.0},
+    {"-1-2+3", 0.0},
+};
+
+TEST(Express, ExpressionsGiveTheirValuesOrFail)
+{
+    const CExpress e;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        double v = 12345.0;
+        const bool ok = e.Evaluate(v, QString::fromLatin1(c.text));
+        ASSERT_EQ(ok, c.value.has_value());
+        if (ok) {
+            EXPECT_NEAR(v, *c.value, c.tolerance);
+        }
+    }
+}
+
+// Calls whose brackets cross a group pass the check but cannot be computed; they fail
+// instead of looping, and so do other malformed texts that pass the bracket counts.
+TEST(Express, CrossedBracketsAndGroupsFailInsteadOfLooping)
+{
+    const CExpress e;
+    for (const char* text : {"sin[(1+2]*3)", "(sin[30)]", "pow[(2,3])", "((sin[1)])", "sin[cos[(30]])"}) {
+        SCOPED_TRACE(text);
+        double v = 0;
+        EXPECT_FALSE(e.Evaluate(v, QString::fromLatin1(text)));
+    }
+}
+
+TEST(Express, TheVariableTakesItsValueWithItsSign)
+{
+    const CExpress e;
+    struct At {
+        const char* text;
+        double x;
+        double value;
+    } cases[] = {
+        {"2*X", -1.5, -3.0},
+        {"(X-1)*(X-2)", 1.5, -0.25},
+        {"pow[X,2]/4-1", 4.0, 3.0},
+        {"sin[X]", 90.0, 1.0},
+        {"X-X", -7.0, 0.0},
+    };
+    for (const At& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 0;
+        ASSERT_TRUE(e.EvaluateAt(v, QString::fromLatin1(c.text), QStringLiteral("X"), c.x));
+        EXPECT_NEAR(v, c.value, 1e-6);
+    }
+}
+
+TEST(Express, CheckSyntaxReplacesConstantsOnlyWhenValid)
+{
+    const CExpress e;
+    QString good = QStringLiteral("PI*X+E");
+    EXPECT_NE(e.CheckSyntax(good), 0);
+    EXPECT_EQ(good, QStringLiteral("3.1415926*X+2.71828"));
+    QString bad = QStringLiteral("PI*(X");
+    EXPECT_EQ(e.CheckSyntax(bad), 0);
+    EXPECT_EQ(bad, QStringLiteral("PI*(X"));
+    // Evaluate works on a copy.
+    const QString typed = QStringLiteral("2*PI");
+    double v = 0;
+    ASSERT_TRUE(e.Evaluate(v, typed));
+    EXPECT_EQ(typed, QStringLiteral("2*PI"));
+}
+
+TEST(Express, TextsTooLongOrWithTheMarkerAreRefused)
+{
+    const CExpress e;
+    double v = 0;
+    QString longSum = QStringLiteral("1");
+    while (longSum.size() <= CExpress::kMaxLength)
+        longSum += QStringLiteral("+1");
+    EXPECT_FALSE(e.Evaluate(v, longSum));
+    EXPECT_TRUE(e.Evaluate(v, longSum.left(CExpress::kMaxLength - 1)));
+    EXPECT_FALSE(e.Evaluate(v, QStringLiteral("1+") + QChar(0xFFFF)));
+    // A long sum of the variable still computes once its numbers are in.
+    QString manyX = QStringLiteral("X");
+    while (manyX.size() + 2 <= CExpress::kMaxLength)
+        manyX += QStringLiteral("+X");
+    ASSERT_TRUE(e.EvaluateAt(v, manyX, QStringLiteral("X"), 1.0));
+    EXPECT_NEAR(v, double((manyX.size() + 1) / 2), 1e-6);
+}
+
+TEST(Express, ReadNumberTakesTheLongestNumericPrefix)
+{
+    EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("-2.5]x")), -2.5);
+    EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("1e3")), 1000.0);
+    EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("7e")), 7.0);
+    EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("abc")), 0.0);
+    EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("")), 0.0);
+}
+
+} // namespace
