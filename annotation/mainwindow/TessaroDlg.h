@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 
+class CMathsCurveSettingDlg;
 class CMainToolBar;
 class CResIndexDlg;
 class IMediaViewers;
@@ -259,6 +260,14 @@ public:
     // Stands in for the values dialog in tests: names in, "name:value" strings out; false
     // for Cancel.
     static void SetFormulaValuesHook(std::function<bool(const QStringList&, QStringList&)> hook);
+    // "Set MathsCurve" (item 28 of the object menu): the settings dialog on the first
+    // selected function curve of the page; its OK gives them back (TessaroCurves.cpp).
+    void ShowCurveDialog();
+    // Gives the first selected function curve of the page the settings and redraws.
+    void ApplyToSelectedCurve(const QString& function, float xMin, float xMax, float xStep, float xZero, float yMin,
+                              float yMax, float yStep, float yZero);
+    // Stands in for running the curve dialog in tests: it gets the dialog to drive.
+    static void SetCurveDialogHook(std::function<void(CMathsCurveSettingDlg&)> hook);
 
     // ---- object menu, tables and charts (TessaroObjectMenu.cpp) ----
     static constexpr int kObjectMenuTag = 100;

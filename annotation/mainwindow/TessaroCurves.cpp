@@ -1,0 +1,67 @@
+// "Set MathsCurve": the settings of a function curve on the page, edited in their dialog.
+
+#include "TessaroDlg.h"
+
+#include "MathsCurveSettingDlg.h"
+#include "PageNode.h"
+#include "PenNodeMathsCurve.h"
+#include "PenNodeType.h"
+
+namespace {
+
+std::function<void(CMathsCurveSettingDlg&)>& CurveDialogHook()
+{
+    static std::function<void(CMathsCurveSettingDlg&)> hook;
+    return hook;
+}
+
+PenNode_MathsCurve* SelectedCurve(PageNode* page)
+{
+    if (!page)
+        return nullptr;
+    for (const auto& node : page->Objects())
+        if (node->GetState() == StateSelected && node->GetType() == PenNodeType::MathsCurve)
+            if (auto* curve = dynamic_cast<PenNode_MathsCurve*>(node.get()))
+                return curve;
+    return nullptr;
+}
+
+} // namespace
+
+void CTessaroDlg::SetCurveDialogHook(std::function<void(CMathsCurveSettingDlg&)> hook)
+{
+    CurveDialogHook() = std::move(hook);
+}
+
+void CTessaroDlg::ShowCurveDialog()
+{
+    PenNode_MathsCurve* curve = SelectedCurve(GetCurrentPage());
+    if (!curve)
+        return;
+    const CurveSettings& s = curve->Settings();
+    CMathsCurveSettingDlg dlg(
+        s.expression, {s.xMin, s.xMax, s.xStep, s.xZero, s.yMin, s.yMax, s.yStep, s.yZero},
+        [this](const QString& function, const CMathsCurveSettingDlg::Values& v) {
+            ApplyToSelectedCurve(function, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        },
+        this);
+    if (CurveDialogHook())
+        CurveDialogHook()(dlg);
+    else
+        dlg.exec();
+}
+
+void CTessaroDlg::ApplyToSelectedCurve(const QString& function, float xMin, float xMax, float xStep, float xZero,
+                                       float yMin, float yMax, float yStep, float yZero)
+{
+    PenNode_MathsCurve* curve = SelectedCurve(GetCurrentPage());
+    if (!curve)
+        return;
+    const CurveSettings settings{function, xMin, xMax, xStep, xZero, yMin, yMax, yStep, yZero};
+    if (settings == curve->Settings())
+        return;
+    curve->SetSettings(settings);
+    SaveUndoState();
+    SetModified(1);
+    Redraw();
+}

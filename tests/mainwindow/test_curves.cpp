@@ -1,0 +1,83 @@
+// "Set MathsCurve": the selected curve's settings through their dialog and back.
+
+#include "MainWindowFixture.h"
+
+#include "MathsCurveSettingDlg.h"
+#include "PageNode.h"
+#include "PenNodeMathsCurve.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class SetMathsCurve : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        Start();
+        dlg->show();
+        auto c = std::make_unique<PenNode_MathsCurve>();
+        c->SetFigureRect(100, 100, 500, 400);
+        c->SetState(StateSelected);
+        curve = c.get();
+        dlg->AddObjectToPage(std::move(c));
+        dlg->SetModified(0);
+    }
+    void TearDown() override
+    {
+        CTessaroDlg::SetCurveDialogHook({});
+        MainWindowTest::TearDown();
+    }
+
+    PenNode_MathsCurve* curve = nullptr;
+};
+
+TEST_F(SetMathsCurve, TheDialogShowsTheCurveAndOkSetsIt)
+{
+    int shown = 0;
+    CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg& d) {
+        ++shown;
+        EXPECT_EQ(d.FunctionEdit()->text(), QStringLiteral("sin[X]"));
+        EXPECT_EQ(d.ValueEdit(1)->text(), QStringLiteral("360.0"));
+        d.FunctionEdit()->setText(QStringLiteral("pow[X,2]/4-1"));
+        d.ValueEdit(0)->setText(QStringLiteral("-4"));
+        d.ValueEdit(1)->setText(QStringLiteral("4"));
+        d.ValueEdit(2)->setText(QStringLiteral("1"));
+        d.OkButton()->click();
+    });
+    dlg->ShowCurveDialog();
+    EXPECT_EQ(shown, 1);
+    const CurveSettings want{QStringLiteral("pow[X,2]/4-1"), -4, 4, 1, 0, -2, 2, 1, 0};
+    EXPECT_EQ(curve->Settings(), want);
+    EXPECT_TRUE(dlg->IsModified());
+}
+
+TEST_F(SetMathsCurve, OkWithoutEditsAndCancelChangeNothing)
+{
+    curve->SetExpression(QStringLiteral("X"), -10, 10, 0.05f, 0, -1, 1, 0.04f, 0);
+    const CurveSettings before = curve->Settings();
+    for (bool ok : {true, false}) {
+        CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg& d) {
+            d.ValueEdit(3)->setText(ok ? d.ValueEdit(3)->text() : QStringLiteral("7"));
+            (ok ? d.OkButton() : d.CancelButton())->click();
+        });
+        dlg->ShowCurveDialog();
+        EXPECT_EQ(curve->Settings(), before);
+        EXPECT_FALSE(dlg->IsModified());
+    }
+}
+
+TEST_F(SetMathsCurve, OnlyASelectedCurveIsEdited)
+{
+    curve->SetState(StateNormal);
+    bool shown = false;
+    CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg&) { shown = true; });
+    dlg->ShowCurveDialog();
+    EXPECT_FALSE(shown);
+    dlg->ApplyToSelectedCurve(QStringLiteral("cos[X]"), 0, 1, 1, 0, 0, 1, 1, 0);
+    EXPECT_EQ(curve->Settings().expression, QStringLiteral("sin[X]"));
+}
+
+} // namespace
