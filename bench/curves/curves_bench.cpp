@@ -5,7 +5,6 @@
 #include "PenNodeMathsCurve.h"
 #include "PenNodeMathsFigure.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -13,15 +12,10 @@
 
 namespace {
 
-QGuiApplication& App()
+void App()
 {
-    static int argc = 1;
-    static char name[] = "bench_curves";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    RegisterFigureKinds();
-    return app;
+    static const bool registered = RegisterFigureKinds();
+    (void)registered;
 }
 
 void DrawCurve(benchmark::State& state, const QString& expression, float xMin, float xMax, float xStep, float yMin,

@@ -30,7 +30,7 @@ CTessaroDlg* Window()
         static char name[] = "fuzz_copydata";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        auto* root = new QTemporaryDir();
+        static QTemporaryDir* root = new QTemporaryDir();
         const QString r = root->path();
         for (const char* sub : {"docs", "tmp", "run", "prog", "state"})
             EnsurePrivateFolder(r + "/" + sub);
