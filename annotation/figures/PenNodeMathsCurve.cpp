@@ -5,7 +5,7 @@
 #include "IntRange.h"
 #include "PathBuilder.h"
 #include "PenNodeType.h"
-#include "SubjectFigureHandles.h"
+#include "MathsFigureParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +78,8 @@ std::unique_ptr<PenNode> PenNode_MathsCurve::Clone() const
 void PenNode_MathsCurve::SetFigureRect(int left, int top, int right, int bottom)
 {
     PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, subject::kMinFigureSize);
-    bounds_.Height = std::max(bounds_.Height, subject::kMinFigureSize);
+    bounds_.Width = std::max(bounds_.Width, mathsfig::kMinFigureSize);
+    bounds_.Height = std::max(bounds_.Height, mathsfig::kMinFigureSize);
     Touch();
 }
 
@@ -106,8 +106,8 @@ void PenNode_MathsCurve::SetSettings(const CurveSettings& s)
 
 void PenNode_MathsCurve::BuildPath(PathBuilder& path)
 {
-    using subject::AddLabel;
-    using subject::AddSegment;
+    using mathsfig::AddLabel;
+    using mathsfig::AddSegment;
     path.Reset();
     const CurveSettings& s = settings_;
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
@@ -201,10 +201,10 @@ void PenNode_MathsCurve::DrawSelection(QPainter& dc)
     dc.save();
     DrawDashedFrame(dc);
     RectLTRB menu;
-    subject::DrawMenuCircle(dc, *this, menu);
+    mathsfig::DrawMenuCircle(dc, *this, menu);
     DrawMenuMark(dc, menu);
     if (!lock_)
-        subject::DrawUnlockedHandles(dc, *this, {});
+        mathsfig::DrawUnlockedHandles(dc, *this, {});
     dc.restore();
 }
 
@@ -212,15 +212,15 @@ int PenNode_MathsCurve::HitTestHandle(int x, int y)
 {
     if (state_ == StateHidden)
         return HandleNone;
-    if (const int edge = subject::HitEdgeHandle(*this, x, y))
+    if (const int edge = mathsfig::HitEdgeHandle(*this, x, y))
         return edge;
     return PenNode_FixFigure::HitTestHandle(x, y);
 }
 
 void PenNode_MathsCurve::DragHandle(int x1, int y1, int x2, int y2)
 {
-    if (handleCode_ >= subject::LeftEdge && handleCode_ <= subject::BottomEdge &&
-        subject::DragEdge(bounds_, handleCode_, ClampToInt(int64_t(x2) - x1), ClampToInt(int64_t(y2) - y1)))
+    if (handleCode_ >= mathsfig::LeftEdge && handleCode_ <= mathsfig::BottomEdge &&
+        mathsfig::DragEdge(bounds_, handleCode_, ClampToInt(int64_t(x2) - x1), ClampToInt(int64_t(y2) - y1)))
         Touch();
     PenNode_FixFigure::DragHandle(x1, y1, x2, y2);
 }

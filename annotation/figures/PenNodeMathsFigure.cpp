@@ -4,7 +4,7 @@
 #include "IntRange.h"
 #include "PathBuilder.h"
 #include "PenNodeType.h"
-#include "SubjectFigureHandles.h"
+#include "MathsFigureParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +46,8 @@ std::unique_ptr<PenNode> PenNode_MathsFigure::Clone() const
 void PenNode_MathsFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
     PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, subject::kMinFigureSize);
-    bounds_.Height = std::max(bounds_.Height, subject::kMinFigureSize);
+    bounds_.Width = std::max(bounds_.Width, mathsfig::kMinFigureSize);
+    bounds_.Height = std::max(bounds_.Height, mathsfig::kMinFigureSize);
     if (IsAxes()) {
         origin_ = PointI(ClampToInt((int64_t(bounds_.X) * 2 + bounds_.Width) / 2),
                          ClampToInt((int64_t(bounds_.Y) * 2 + bounds_.Height) / 2));
@@ -102,8 +102,8 @@ void PenNode_MathsFigure::BuildPath(PathBuilder& path)
 
 void PenNode_MathsFigure::BuildAxes(PathBuilder& path, int64_t L, int64_t T, int64_t R, int64_t B)
 {
-    using subject::AddLabel;
-    using subject::AddSegment;
+    using mathsfig::AddLabel;
+    using mathsfig::AddSegment;
     const int64_t ox = origin_.x, oy = origin_.y;
     // The unit mark lies on the x axis, at least 20 pixels right of the origin.
     unit_.y = origin_.y;
@@ -181,11 +181,11 @@ void PenNode_MathsFigure::Draw(QPainter& dc)
 
 RectLTRB PenNode_MathsFigure::GetHandleRect(int code, int size) const
 {
-    if (code >= subject::LeftEdge && code <= subject::BottomEdge)
-        return subject::EdgeHandleRect(*this, code, size);
+    if (code >= mathsfig::LeftEdge && code <= mathsfig::BottomEdge)
+        return mathsfig::EdgeHandleRect(*this, code, size);
     if ((code == OriginHandle || code == UnitHandle) && hasHandleLine_) {
         const PointI p = code == OriginHandle ? origin_ : unit_;
-        return subject::PointHandleRect(matrix_->Map(QPointF(p.x, p.y)), size);
+        return mathsfig::PointHandleRect(matrix_->Map(QPointF(p.x, p.y)), size);
     }
     return RectLTRB();
 }
@@ -195,13 +195,13 @@ void PenNode_MathsFigure::DrawSelection(QPainter& dc)
     dc.save();
     DrawDashedFrame(dc);
     RectLTRB menu;
-    subject::DrawMenuCircle(dc, *this, menu);
+    mathsfig::DrawMenuCircle(dc, *this, menu);
     DrawMenuMark(dc, menu);
     if (!lock_) {
         const RectLTRB none;
         const bool originSet = hasHandleLine_ && (origin_.x != 0 || origin_.y != 0);
         const bool unitSet = hasHandleLine_ && (unit_.x != 0 || unit_.y != 0);
-        subject::DrawUnlockedHandles(dc, *this, {originSet ? GetHandleRect(OriginHandle, kHandleSize) : none,
+        mathsfig::DrawUnlockedHandles(dc, *this, {originSet ? GetHandleRect(OriginHandle, kHandleSize) : none,
                                                  unitSet ? GetHandleRect(UnitHandle, kHandleSize) : none});
     }
     dc.restore();
@@ -211,7 +211,7 @@ int PenNode_MathsFigure::HitTestHandle(int x, int y)
 {
     if (state_ == StateHidden)
         return HandleNone;
-    if (const int edge = subject::HitEdgeHandle(*this, x, y))
+    if (const int edge = mathsfig::HitEdgeHandle(*this, x, y))
         return edge;
     if (hasHandleLine_)
         for (int code : {int(OriginHandle), int(UnitHandle)})
@@ -223,8 +223,8 @@ int PenNode_MathsFigure::HitTestHandle(int x, int y)
 void PenNode_MathsFigure::DragHandle(int x1, int y1, int x2, int y2)
 {
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-    if (handleCode_ >= subject::LeftEdge && handleCode_ <= subject::BottomEdge) {
-        if (subject::DragEdge(bounds_, handleCode_, ClampToInt(dx), ClampToInt(dy))) {
+    if (handleCode_ >= mathsfig::LeftEdge && handleCode_ <= mathsfig::BottomEdge) {
+        if (mathsfig::DragEdge(bounds_, handleCode_, ClampToInt(dx), ClampToInt(dy))) {
             KeepPointsInside();
             Touch();
         }

@@ -1,4 +1,4 @@
-#include "SubjectFigureHandles.h"
+#include "MathsFigureParts.h"
 
 #include "DrawingHelpers.h"
 #include "IntRange.h"
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace subject {
+namespace mathsfig {
 
 namespace {
 
@@ -141,4 +141,4 @@ void AddSegment(PathBuilder& path, double x1, double y1, double x2, double y2)
     path.CloseFigure();
 }
 
-} // namespace subject
+} // namespace mathsfig

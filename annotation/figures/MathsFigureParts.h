@@ -14,7 +14,7 @@
 
 class PathBuilder;
 
-namespace subject {
+namespace mathsfig {
 
 enum EdgeHandle { LeftEdge = 100, TopEdge = 101, RightEdge = 102, BottomEdge = 103 };
 constexpr int kMinFigureSize = 70;
@@ -41,4 +41,4 @@ void AddLabel(PathBuilder& path, const QString& text, float size, int64_t l, int
 // A line that is a closed figure of its own; nothing when an end is off the range.
 void AddSegment(PathBuilder& path, double x1, double y1, double x2, double y2);
 
-} // namespace subject
+} // namespace mathsfig
