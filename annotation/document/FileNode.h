@@ -24,6 +24,7 @@
 #include <vector>
 
 class DataStream;
+class IExportServices;
 class IFormulaRecord;
 class IStrokeOrder;
 struct DataTable;
@@ -356,6 +357,49 @@ public:
     void SaveToStream(DataStream& ds);
     // The time-stamp file name proposed by Save As.
     static QString TimeStampName(const QDateTime& when);
+
+    // ---- export, import, printing and mail (FileNodeExport.cpp, FileNodeImport.cpp) ----
+    // The outside programs these reach; null: none (every such operation does nothing).
+    static void SetExportServices(IExportServices* services);
+    static IExportServices* ExportServices();
+    // The export dialog: true, the chosen path and the 1-based filter entry on OK.
+    virtual bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry)
+    {
+        (void)proposed; (void)filter; (void)chosen; (void)entry;
+        return false;
+    }
+    void Export();
+    void SavePageImage();
+    // Each true when its file was written.
+    bool ExportPictures(const QString& chosen, const QString& type);
+    bool ExportPdf(const QString& path);
+    bool ExportPowerPoint(const QString& path, const QString& format);
+    bool ExportPagesForWord(const QString& target, const QString& format);
+    bool ExportHtml(const QString& path);
+    // The stroke file of the current page ("worddate.txt" in the private temp folder).
+    bool WriteStrokeData();
+    void ExportStrokesToWord();
+    void ExportStrokesToExcel();
+    // 1 when the page was printed, else 0.
+    int PrintPage(PageNode* page);
+    void PrintCurrent();
+    void PrintAll();
+    void MailFile(const QString& path);
+    void SendByMail();
+    void Import();
+    // Every file in order: pictures become pages, presentations their slides, any other
+    // document its printed pages; all after the current page.
+    void ImportFiles(const QStringList& files);
+    // The number of pages added.
+    int ImportPpt(const QString& path);
+    int ImportImageFolder(const QString& path);
+    // The private work folder, emptied (created 0700, never through a symlink); empty when
+    // it cannot be had.
+    static QString FreshWorkFolder();
+    static QString GetTempWorkFolder();
+    static QString StrokeFilePath();
+    // The page at the screen's size, as every export draws it.
+    static QImage RenderPageImage(PageNode* page);
 
     // ---- recorder ----
     void StartRecording();

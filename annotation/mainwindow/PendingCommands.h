@@ -18,13 +18,6 @@ struct PendingCommand {
 inline constexpr PendingCommand kPendingCommands[] = {
     {CommandSource::FunctionButton, 95, "webcam"},
     {CommandSource::Step, 137, "speech"},
-    {CommandSource::FunctionButton, 130, "office export"},
-    {CommandSource::MainMenu, 103, "import"},
-    {CommandSource::MainMenu, 104, "page image export"},
-    {CommandSource::MainMenu, 106, "export"},
-    {CommandSource::MainMenu, 107, "printing"},
-    {CommandSource::MainMenu, 108, "printing"},
-    {CommandSource::MainMenu, 109, "mail"},
 };
 
 constexpr bool IsPendingCommand(CommandSource source, int id)

@@ -6,9 +6,11 @@
 #include "CaptureUtils.h"
 #include "Clock.h"
 #include "DesktopPointer.h"
+#include "DesktopExportServices.h"
 #include "DialogResults.h"
 #include "Erasers.h"
 #include "FigureKinds.h"
+#include "FileFilters.h"
 #include "Folders.h"
 #include "SoundRecorder.h"
 #include "LassoPath.h"
@@ -61,6 +63,11 @@ std::function<QString(const QString&, bool)>& FileDialogHook()
     static std::function<QString(const QString&, bool)> hook;
     return hook;
 }
+std::function<QString(const QString&, const QString&, QString&)>& ExportDialogHook()
+{
+    static std::function<QString(const QString&, const QString&, QString&)> hook;
+    return hook;
+}
 std::function<bool()>& ButtonStateHook()
 {
     static std::function<bool()> hook;
@@ -110,6 +117,10 @@ void CTessaroDlg::SetFileDialogHook(std::function<QString(const QString&, bool)>
 {
     FileDialogHook() = std::move(hook);
 }
+void CTessaroDlg::SetExportDialogHook(std::function<QString(const QString&, const QString&, QString&)> hook)
+{
+    ExportDialogHook() = std::move(hook);
+}
 void CTessaroDlg::SetButtonStateHook(std::function<bool()> hook)
 {
     ButtonStateHook() = std::move(hook);
@@ -133,6 +144,11 @@ CTessaroDlg::CTessaroDlg(QWidget* parent)
     m_settings.RecTime = 1000;
     m_autoSavePath = DefaultAutoSavePath();
     CreateMathFonts(24.0f);
+    // Exports and imports reach the desktop's programs unless a test put its own in place.
+    if (!ExportServices()) {
+        static DesktopExportServices desktopServices;
+        SetExportServices(&desktopServices);
+    }
     // Keys reach the program's key handling whichever of its windows has the focus.
     qApp->installEventFilter(this);
 }
@@ -635,6 +651,19 @@ bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
         chosen = QFileDialog::getOpenFileName(this, QString(), QFileInfo(proposed).absolutePath(),
                                               QStringLiteral("Tessar Files (*.inkd)"));
     return !chosen.isEmpty();
+}
+
+bool CTessaroDlg::AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry)
+{
+    // The chosen entry, not the typed extension, says what is written: no default suffix.
+    const QString qtFilter = ToQtFilter(filter);
+    QString selected;
+    if (ExportDialogHook())
+        chosen = ExportDialogHook()(proposed, qtFilter, selected);
+    else
+        chosen = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected);
+    entry = ChosenFilterIndex(filter, selected);
+    return !chosen.isEmpty() && entry > 0;
 }
 
 bool CTessaroDlg::AnyButtonDown() const

@@ -170,6 +170,7 @@ public:
     void DrawOnWindow(const QImage& picture, QPoint at) override;
     bool AskSaveFileName(const QString& proposed, QString& chosen) override;
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;
+    bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry) override;
 
     // ---- drags onto the page (TessaroDrop.cpp) ----
     // Starts a drag of an item of the kind (1 picture, 2 text, 3 object, 4 file, 5 custom
@@ -350,6 +351,8 @@ public:
     static void SetSystemQuestionHook(std::function<bool(const QString&, const QString&)> hook);
     // The file dialogs: (proposed, save) -> the chosen path, empty when cancelled.
     static void SetFileDialogHook(std::function<QString(const QString&, bool)> hook);
+    // The export dialogs: (proposed, Qt filter, selected filter out) -> the chosen path.
+    static void SetExportDialogHook(std::function<QString(const QString&, const QString&, QString&)> hook);
     // Whether a mouse button is held anywhere on the desktop.
     static void SetButtonStateHook(std::function<bool()> hook);
 

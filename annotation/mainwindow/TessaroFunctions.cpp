@@ -126,6 +126,7 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
 
         // Windows, popups and menus.
         add(122, false, [](CTessaroDlg& w) { w.ToggleBoardDesktop(); });
+        add(130, false, [](CTessaroDlg& w) { w.SaveNotesToOffice(); });
         add(131, false, [](CTessaroDlg& w) { w.ToggleResourcePanel(); });
         add(132, false, [](CTessaroDlg& w) { w.ShowPopup(132); });
         add(133, false, [](CTessaroDlg& w) { w.ShowPopup(133); });
@@ -176,13 +177,19 @@ void CTessaroDlg::OnMenu(int menuTag, int itemId)
     switch (itemId) {
     case 101: NewFile(); Redraw(); break;
     case 102: OpenDocument(); break;
+    case 103: Import(); break;
+    case 104: SavePageImage(); break;
     case 105: SaveAs(); break;
+    case 106: Export(); break;
+    case 107: PrintCurrent(); break;
+    case 108: PrintAll(); break;
+    case 109: SendByMail(); break;
     case 111: ShowSettingsDialog(); break;
     case 112: ShowHelp(); break;
     case 113: ShowAboutBox(); break;
     case 114: ExitApplication(); break;
     case 115: ShowUserDialog(); break;
-    default: break;   // 110 opens its submenu itself; the others wait for their targets
+    default: break;   // 110 opens its submenu itself
     }
 }
 

@@ -1,6 +1,9 @@
 // Outside programs, help, the about box and the switch between the board and the desktop.
 #include "TessaroDlg.h"
 
+#include "DialogResults.h"
+#include "ExportServices.h"
+
 #include "AboutDlg.h"
 #include "BaseHelpers.h"
 #include "Erasers.h"
@@ -117,7 +120,20 @@ void CTessaroDlg::ToggleBoardDesktop()
 
 void CTessaroDlg::SaveNotesToOffice()
 {
-    // Waits for the office export: no edited document can be found yet.
+    IExportServices* services = ExportServices();
+    const bool word = services && services->IsWordDocumentOpen();
+    const bool excel = services && services->IsExcelWorkbookOpen();
+    if (!word && !excel) {
+        ShowMessage(GetLanguageText(278, QStringLiteral("No being edited documents")), MB_SET_OK);
+        return;
+    }
+    if (ShowMessage(GetLanguageText(283, QStringLiteral("Save Notes?")), MB_SET_YESNO) != IDYES)
+        return;
+    if (word)
+        ExportStrokesToWord();
+    if (excel)
+        ExportStrokesToExcel();
+    OnFunctionButton(122);
 }
 
 void CTessaroDlg::SetEraserSize(int edge)

@@ -1,0 +1,111 @@
+#include "DocumentExport.h"
+
+#include "PageNode.h"
+#include "PenNode.h"
+
+#include <QFileInfo>
+
+namespace DocumentExport {
+
+const QString kExportFilter = QStringLiteral(
+    "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.png)\t\t   |*.png|(*.pdf)|*.pdf|(*.ppt)|*.ppt|"
+    "(*.pptx)|*.pptx|(*.doc)\t\t   |*.doc|(*.docx)|*.docx|(*.htm)|*.htm||");
+const QString kPageImageFilter = QStringLiteral(
+    "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)|\t\t   *.emf|(*.png)|*.png|(*.wmf)|*.wmf||");
+const QString kImportFilter = QStringLiteral(
+    "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)|*.emf|\t\t   (*.png)|*.png|(*.wmf)|*.wmf|"
+    "(*.ppt)|*.ppt|(*.pptx)|*.pptx|(*.*)|*.*||");
+
+QString ExportTypeOfEntry(int entry)
+{
+    static const char* const types[] = {"bmp", "jpg", "gif", "tif", "png", "pdf", "ppt", "pptx", "doc", "docx", "htm"};
+    if (entry < 1 || entry > int(std::size(types)))
+        return {};
+    return QLatin1String(types[entry - 1]);
+}
+
+QString PageImageTypeOfEntry(int entry)
+{
+    static const char* const types[] = {"bmp", "jpg", "gif", "tif", "emf", "png", "wmf"};
+    if (entry < 1 || entry > int(std::size(types)))
+        return {};
+    return QLatin1String(types[entry - 1]);
+}
+
+QString PagePicturePath(const QString& chosen, int index)
+{
+    return chosen + QStringLiteral("_%1").arg(index);
+}
+
+QString PdfTargetPath(const QString& path)
+{
+    return path.endsWith(QLatin1String("pdf")) ? path : path + QStringLiteral(".pdf");
+}
+
+QString HtmlTargetPath(const QString& path)
+{
+    return path.endsWith(QLatin1String("htm")) ? path : path + QStringLiteral(".htm");
+}
+
+QString HtmlBaseName(const QString& htmlPath)
+{
+    const QString name = QFileInfo(htmlPath).fileName();
+    return name.left(std::max<qsizetype>(0, name.size() - 4));
+}
+
+QString HtmlPictureName(const QString& base, int index)
+{
+    return base + QStringLiteral("-%1.jpg").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray HtmlText(const QString& base, int count)
+{
+    QByteArray out(
+        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = 5 \t\t\t\t\t\t "
+        "ALIGN = CENTER COLOR = RED>Velmora</FONT><P><HR></P>");
+    for (int i = 0; i < count; ++i) {
+        // The links name the pictures exactly as they are written: names are case-sensitive here.
+        const QByteArray picture = HtmlPictureName(base, i).toUtf8();
+        out += "<table border = 0 width = 100%><tr><td> <a href = " + picture + "><img src= " + picture
+               + " width = 200 height =120</img></a>  </td></tr></table>\r\n";
+    }
+    out += "</body></html>";
+    return out;
+}
+
+QByteArray StrokeDataText(const PageNode* page)
+{
+    QByteArray out;
+    if (!page)
+        return out;
+    auto number = [&out](long long n) {
+        out += QByteArray::number(n);
+        out += ' ';
+    };
+    for (const auto& object : page->Objects()) {
+        const int type = object->GetType();
+        if (object->GetState() == StateHidden)
+            continue;
+        if (type != 1 && type != 2 && type != 3 && type != 5 && type != 6)
+            continue;
+        const PointList& points = object->GetPoints();
+        if (points.empty())
+            continue;   // nothing to draw and no first point to offset from
+        const Color c = object->GetColor();
+        number(c.GetR());
+        number(c.GetG());
+        number(c.GetB());
+        number(static_cast<long long>(object->GetPenWidth()));
+        number(c.GetA());
+        number(static_cast<long long>(points.front()->x) - 1);
+        number(static_cast<long long>(points.front()->y) - 1);
+        for (const auto& p : points) {
+            number(p->x);
+            number(p->y);
+        }
+        number(-1);
+    }
+    return out;
+}
+
+} // namespace DocumentExport

@@ -1,0 +1,38 @@
+#pragma once
+// The pure parts of the document's exports: names, the HTML page and the stroke file.
+
+#include <QByteArray>
+#include <QString>
+
+class PageNode;
+
+namespace DocumentExport {
+
+// The dialog filters of "Save as", "Save Page" and "Import", as the program writes them.
+extern const QString kExportFilter;
+extern const QString kPageImageFilter;
+extern const QString kImportFilter;
+
+// The type word of a 1-based entry of the export filter ("bmp" ... "htm"); empty for none.
+QString ExportTypeOfEntry(int entry);
+// The same for the page-picture filter ("bmp" ... "wmf").
+QString PageImageTypeOfEntry(int entry);
+// The chosen path and "_<index>": the picture export adds the point and type when the
+// name holds none.
+QString PagePicturePath(const QString& chosen, int index);
+// The PDF and HTML targets: ".pdf" / ".htm" appended unless the path ends so already
+// (case-sensitively).
+QString PdfTargetPath(const QString& path);
+QString HtmlTargetPath(const QString& path);
+// The base name N of an HTML target: its file name less the last four characters.
+QString HtmlBaseName(const QString& htmlPath);
+// "N-nn.jpg", nn the page index in two digits at least.
+QString HtmlPictureName(const QString& base, int index);
+// The whole HTML page for count pages, UTF-8.
+QByteArray HtmlText(const QString& base, int count);
+// The stroke file's text of the page: the visible freehand strokes (curves, brushes,
+// writing and texture brushes; no stamps), each "r g b width alpha x0-1 y0-1 x y ... -1"
+// with every number followed by a blank.
+QByteArray StrokeDataText(const PageNode* page);
+
+} // namespace DocumentExport

@@ -1,0 +1,120 @@
+#include "DesktopExportServices.h"
+
+#include "FlatOdf.h"
+#include "Folders.h"
+#include "MailProgram.h"
+#include "PageNode.h"
+#include "PdfPages.h"
+#include "PdfPictures.h"
+#include "Printing.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+DesktopExportServices::DesktopExportServices() = default;
+
+QSize DesktopExportServices::ScreenSize() const
+{
+    if (screen_.isValid() && !screen_.isEmpty())
+        return screen_;
+    const RectLTRB screen = GetScreenRect();
+    return QSize(screen.Width(), screen.Height());
+}
+
+QString DesktopExportServices::FreshOutputFolder()
+{
+    const QString temp = PrivateTempFolder();
+    if (temp.isEmpty())
+        return {};
+    const QString folder = temp + QStringLiteral("InkoraConvert");
+    if (!RemoveFolderTree(folder) || !EnsurePrivateFolder(folder))
+        return {};
+    return folder;
+}
+
+bool DesktopExportServices::ExportPagesToPdf(const QString& pdfPath, int count,
+                                             const std::function<QImage(int)>& picture)
+{
+    return WritePdfPages(pdfPath, count, picture);
+}
+
+int DesktopExportServices::ConvertTextTo(const QByteArray& text, const QString& name, const QString& format,
+                                         const QString& target)
+{
+    const QString folder = FreshOutputFolder();
+    if (folder.isEmpty())
+        return 0;
+    const QString input = JoinPath(folder, name);
+    {
+        QSaveFile f(input);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+            return 0;
+    }
+    const QString converted = converter_.Convert(input, format, JoinPath(folder, QStringLiteral("out")));
+    int made = 0;
+    if (!converted.isEmpty()) {
+        QFile::remove(target);
+        made = QFile::copy(converted, target) ? 1 : 0;
+    }
+    RemoveFolderTree(folder);
+    return made;
+}
+
+int DesktopExportServices::WordRunAddPictures(const QString& target, const QString& format, const QStringList& pictures)
+{
+    return ConvertTextTo(FlatTextDocument(pictures), QStringLiteral("pages.fodt"), format, target);
+}
+
+int DesktopExportServices::PowerPointFromPages(const QStringList& pictures, const QString& output, const QString& format)
+{
+    if (pictures.isEmpty())
+        return 0;
+    return ConvertTextTo(FlatPresentation(pictures), QStringLiteral("pages.fodp"), format, output);
+}
+
+QString DesktopExportServices::AsPdf(const QString& source, const QString& folder)
+{
+    if (QFileInfo(source).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return source;
+    return converter_.ConvertToPdf(source, folder);
+}
+
+int DesktopExportServices::PowerPointSlidesToImages(const QString& presentation, const QString& prefix)
+{
+    const QString folder = FreshOutputFolder();
+    if (folder.isEmpty())
+        return 0;
+    const QString pdf = AsPdf(presentation, folder);
+    const int slides = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&prefix](int i) {
+        return prefix + QStringLiteral("%1.jpg").arg(i + 1);
+    });
+    RemoveFolderTree(folder);
+    return slides;
+}
+
+int DesktopExportServices::ConvertDocument(const QString& source, const QString& target)
+{
+    const QString folder = FreshOutputFolder();
+    if (folder.isEmpty())
+        return 1;
+    const QString pdf = AsPdf(source, folder);
+    // "temp.jpg", then "temp(2).jpg", "temp(3).jpg"...
+    const QFileInfo t(target);
+    const QString stem = JoinPath(t.absolutePath(), t.completeBaseName());
+    const int pages = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&](int i) {
+        return i == 0 ? target : stem + QStringLiteral("(%1).jpg").arg(i + 1);
+    });
+    RemoveFolderTree(folder);
+    return pages > 0 ? 0 : 1;
+}
+
+bool DesktopExportServices::PrintPicture(const QImage& picture)
+{
+    return PrintOnDefaultPrinter(picture);
+}
+
+unsigned DesktopExportServices::MailFile(const QString& path)
+{
+    return MailWithProgram(path, mailProgram_);
+}

@@ -1,0 +1,84 @@
+#include "OfficeConverter.h"
+
+#include "Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <signal.h>
+#include <unistd.h>
+
+OfficeConverter::OfficeConverter() : program_(QStringLiteral("soffice")) {}
+
+bool OfficeConverter::IsAvailable() const
+{
+    if (program_.contains(QLatin1Char('/')))
+        return QFileInfo(program_).isExecutable();
+    return !QStandardPaths::findExecutable(program_).isEmpty();
+}
+
+QString OfficeConverter::ProfileFolder() const
+{
+    if (!profile_.isEmpty())
+        return EnsurePrivateFolder(profile_) ? profile_ : QString();
+    const QString temp = PrivateTempFolder();
+    if (temp.isEmpty())
+        return {};
+    const QString folder = temp + QStringLiteral("InkoraOffice");
+    return EnsurePrivateFolder(folder) ? folder : QString();
+}
+
+QString OfficeConverter::Convert(const QString& source, const QString& format, const QString& outputFolder) const
+{
+    timedOut_ = false;
+    const QFileInfo in(source);
+    if (!in.isFile() || format.isEmpty() || !IsAvailable())
+        return {};
+    const QString profile = ProfileFolder();
+    if (profile.isEmpty() || !EnsurePrivateFolder(outputFolder))
+        return {};
+    const QString output = JoinPath(outputFolder, in.completeBaseName() + QLatin1Char('.') + format);
+    QFile::remove(output);
+
+    QProcess process;
+    process.setProgram(program_);
+    process.setArguments({
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+        QStringLiteral("--headless"),
+        QStringLiteral("--invisible"),
+        QStringLiteral("--norestore"),
+        QStringLiteral("--nolockcheck"),
+        QStringLiteral("--nologo"),
+        QStringLiteral("--convert-to"),
+        format,
+        QStringLiteral("--outdir"),
+        outputFolder,
+        in.absoluteFilePath(),   // absolute: a name can never pass for an option
+    });
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    // Its own process group, so that its helpers go with it when it is stopped.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start();
+    if (!process.waitForStarted(10000))
+        return {};
+    const qint64 pid = process.processId();
+    if (!process.waitForFinished(timeoutMs_)) {
+        timedOut_ = true;
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        process.waitForFinished(5000);
+        QFile::remove(output);
+        return {};
+    }
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);   // whatever it left behind
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    const QFileInfo out(output);
+    return out.isFile() && out.size() > 0 ? output : QString();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// PDF output of page pictures: A4 pages of 595 x 842 points, each with its "Page:n / N"
+// header, a rule under it and the picture fitted into the 515 x 740 area below.
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+// Where a picture of w x h pixels goes, in PDF points with the origin bottom left: its
+// bottom-left corner and the scale from pixels to points. The side with the larger ratio
+// to the area fills it (equal ratios: the width), centred on 297.5 across or on 490 up the
+// page, but never above the area's top (800); small pictures are enlarged alike.
+struct PdfPlacement {
+    double x = 0.0;
+    double y = 0.0;
+    double scale = 0.0;
+};
+PdfPlacement PlacePdfPicture(int width, int height);
+
+// Writes count pages (PDF 1.4); picture(i) gives page i's picture, a null one leaves the
+// page with its header and rule. False when the file could not be written.
+bool WritePdfPages(const QString& path, int count, const std::function<QImage(int)>& picture);

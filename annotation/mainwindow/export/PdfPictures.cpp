@@ -1,0 +1,66 @@
+#include "PdfPictures.h"
+
+#include <poppler-qt6.h>
+
+#include <QImage>
+#include <QImageWriter>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int RenderPages(Poppler::Document* document, QSize screen, const std::function<QString(int)>& name)
+{
+    if (!document || document->isLocked())
+        return 0;
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    const int pages = std::min(document->numPages(), kMaxPdfPictures);
+    int written = 0;
+    for (int i = 0; i < pages; ++i) {
+        std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (!page)
+            continue;
+        const QSizeF points = page->pageSizeF();
+        const QSize pixels = FitPageToScreen(points, screen);
+        if (pixels.isEmpty())
+            continue;
+        const double dpiX = pixels.width() * 72.0 / points.width();
+        const double dpiY = pixels.height() * 72.0 / points.height();
+        QImage image = page->renderToImage(dpiX, dpiY, 0, 0, pixels.width(), pixels.height());
+        if (image.isNull())
+            continue;
+        QImageWriter writer(name(i), "jpeg");
+        writer.setQuality(90);
+        if (writer.write(image.convertToFormat(QImage::Format_RGB32)))
+            ++written;
+    }
+    return written;
+}
+
+} // namespace
+
+QSize FitPageToScreen(QSizeF pagePoints, QSize screen)
+{
+    const double w = pagePoints.width();
+    const double h = pagePoints.height();
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0 || h <= 0.0 || screen.isEmpty())
+        return {};
+    const double k = std::min(screen.width() / w, screen.height() / h);
+    const int pw = std::clamp(int(std::lround(w * k)), 1, screen.width());
+    const int ph = std::clamp(int(std::lround(h * k)), 1, screen.height());
+    return {pw, ph};
+}
+
+int PdfToPictures(const QString& pdfPath, QSize screen, const std::function<QString(int)>& name)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdfPath);
+    return RenderPages(document.get(), screen, name);
+}
+
+int PdfBytesToPictures(const QByteArray& pdf, QSize screen, const std::function<QString(int)>& name)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    return RenderPages(document.get(), screen, name);
+}

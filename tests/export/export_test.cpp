@@ -1,0 +1,288 @@
+// The document's exports, imports, printing and mail, with the outside programs stood in.
+
+#include "ExportFixture.h"
+
+#include "DocumentExport.h"
+#include "PageNode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+using namespace DocumentExport;
+
+TEST_F(ExportTest, TheChosenEntryNamesTheTypeAndThePictures)
+{
+    AddPages(2);
+    struct Case {
+        QString typed;
+        int entry;
+        QStringList written;
+        QByteArray format;
+    } cases[] = {
+        {"lesson", 2, {"lesson_0.jpg", "lesson_1.jpg"}, "jpeg"},
+        {"lesson.x", 2, {"lesson.x_0", "lesson.x_1"}, "jpeg"},
+        {"lesson.jpg", 5, {"lesson.jpg_0", "lesson.jpg_1"}, "png"},
+        {"b", 1, {"b_0.bmp", "b_1.bmp"}, "bmp"},
+        {"t", 4, {"t_0.tif", "t_1.tif"}, "tiff"},
+        {"g", 3, {"g_0.gif", "g_1.gif"}, "gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        doc.exportName = dir + "/" + c.typed;
+        doc.exportEntry = c.entry;
+        doc.Export();
+        for (const QString& name : c.written) {
+            QImageReader reader(dir + "/" + name);
+            EXPECT_EQ(reader.format(), c.format) << name.toStdString();
+            EXPECT_EQ(reader.size(), QSize(320, 240));
+        }
+    }
+    EXPECT_TRUE(doc.messages.isEmpty());
+    EXPECT_EQ(doc.askedFilter, kExportFilter);
+    EXPECT_TRUE(doc.proposedExport.startsWith(dir + "/"));
+}
+
+TEST_F(ExportTest, FilterEntriesGiveTheTypeWords)
+{
+    const QStringList exportTypes{"bmp", "jpg", "gif", "tif", "png", "pdf", "ppt", "pptx", "doc", "docx", "htm"};
+    for (int i = 0; i < exportTypes.size(); ++i)
+        EXPECT_EQ(ExportTypeOfEntry(i + 1), exportTypes[i]);
+    EXPECT_EQ(ExportTypeOfEntry(0), "");
+    EXPECT_EQ(ExportTypeOfEntry(12), "");
+    const QStringList pageTypes{"bmp", "jpg", "gif", "tif", "emf", "png", "wmf"};
+    for (int i = 0; i < pageTypes.size(); ++i)
+        EXPECT_EQ(PageImageTypeOfEntry(i + 1), pageTypes[i]);
+    EXPECT_EQ(PageImageTypeOfEntry(8), "");
+}
+
+TEST_F(ExportTest, PdfAndHtmlTargetsGetTheirExtension)
+{
+    struct Case {
+        QString in, pdf, htm;
+    } cases[] = {
+        {"lesson.doc", "lesson.doc.pdf", "lesson.doc.htm"},
+        {"lesson.pdf", "lesson.pdf", "lesson.pdf.htm"},
+        {"lesson.PDF", "lesson.PDF.pdf", "lesson.PDF.htm"},
+        {"a.htm", "a.htm.pdf", "a.htm"},
+        {"xpdf", "xpdf", "xpdf.htm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PdfTargetPath(c.in), c.pdf);
+        EXPECT_EQ(HtmlTargetPath(c.in), c.htm);
+    }
+    AddPages(3);
+    doc.exportName = dir + "/lesson.doc";
+    doc.exportEntry = 6;
+    doc.Export();
+    EXPECT_EQ(services.pdfPaths, QStringList{dir + "/lesson.doc.pdf"});
+    EXPECT_EQ(services.pdfPictures, (QList<QSize>{QSize(320, 240), QSize(320, 240), QSize(320, 240)}));
+}
+
+TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
+{
+    AddPages(1);
+    services.pdfResult = false;
+    doc.exportName = dir + "/x";
+    doc.exportEntry = 6;
+    doc.Export();
+    // The office programs answer "not written" here.
+    doc.exportEntry = 8;
+    doc.Export();
+    doc.exportEntry = 9;
+    doc.Export();
+    EXPECT_EQ(doc.messages, QStringList(3, FileNode::SaveFailedText()));
+    EXPECT_EQ(services.calls, (QStringList{"ppt " + dir + "/x pptx", "word " + dir + "/x doc"}));
+    // The pictures went through the private work folder, which is gone afterwards.
+    ASSERT_EQ(services.seenPictures.size(), 1);
+    EXPECT_TRUE(services.seenPictures[0].startsWith(dir + "/tmp/Inkora/Expword_0.png"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/tmp/Inkora"));
+    QFile count(dir + "/tmp/worddate.txt");
+    ASSERT_TRUE(count.open(QIODevice::ReadOnly));
+    EXPECT_EQ(count.readAll(), "1");
+}
+
+TEST_F(ExportTest, CancelAndEmptyDocumentsExportNothing)
+{
+    doc.exportName = dir + "/x";
+    doc.exportEntry = 6;
+    doc.Export();   // no pages
+    AddPages(1);
+    doc.exportName.clear();
+    doc.Export();   // cancelled
+    EXPECT_TRUE(services.pdfPaths.isEmpty());
+    EXPECT_TRUE(doc.messages.isEmpty());
+}
+
+TEST_F(ExportTest, HtmlOfThreePages)
+{
+    AddPages(3);
+    doc.exportName = dir + "/a.htm";
+    doc.exportEntry = 11;
+    doc.Export();
+    QFile f(dir + "/a.htm");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray expected =
+        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = 5 \t\t\t\t\t\t ALIGN = "
+        "CENTER COLOR = RED>Velmora</FONT><P><HR></P>";
+    for (const char* nn : {"00", "01", "02"})
+        expected += QByteArray("<table border = 0 width = 100%><tr><td> <a href = a-") + nn + ".jpg><img src= a-" + nn +
+                    ".jpg width = 200 height =120</img></a>  </td></tr></table>\r\n";
+    expected += "</body></html>";
+    EXPECT_EQ(f.readAll(), expected);
+    for (const char* name : {"a-00.jpg", "a-01.jpg", "a-02.jpg"})
+        EXPECT_EQ(QImageReader(dir + "/" + name).format(), "jpeg") << name;
+    EXPECT_EQ(HtmlPictureName("a", 123), "a-123.jpg");
+}
+
+TEST_F(ExportTest, SavePageWritesTheCurrentPageByEntry)
+{
+    AddPages(2);
+    doc.exportName = dir + "/page";
+    doc.exportEntry = 5;   // emf: written as PNG
+    doc.SavePageImage();
+    EXPECT_EQ(QImageReader(dir + "/page.emf").format(), "png");
+    EXPECT_EQ(doc.askedFilter, kPageImageFilter);
+}
+
+TEST_F(ExportTest, TheStrokeFileByteForByte)
+{
+    AddPages(1);
+    PageNode* page = doc.GetCurrentPage();
+    page->AddObject(Stroke(PenNodeType::Curve, Color(255, 255, 0, 0), 2.0f, {{10, 20}, {30, 40}}));
+    auto hidden = Stroke(PenNodeType::Curve, Color(255, 0, 0, 255), 3.0f, {{1, 1}, {2, 2}});
+    hidden->SetState(StateHidden);
+    page->AddObject(std::move(hidden));
+    page->AddObject(Stroke(PenNodeType::Object, Color(255, 0, 255, 0), 3.0f, {{5, 5}, {6, 6}}));
+    page->AddObject(Stroke(PenNodeType::Brush, Color(128, 1, 2, 3), 5.9f, {{100, 7}}));
+    ASSERT_TRUE(doc.WriteStrokeData());
+    QFile f(dir + "/tmp/worddate.txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "255 0 0 2 255 9 19 10 20 30 40 -1 1 2 3 5 128 99 6 100 7 -1 ");
+    f.close();
+    // Truncated on every write.
+    page->ClearObjects();
+    ASSERT_TRUE(doc.WriteStrokeData());
+    EXPECT_EQ(QFileInfo(f).size(), 0);
+}
+
+TEST_F(ExportTest, NotesWithNoEditedDocumentGoNowhere)
+{
+    AddPages(1);
+    doc.ExportStrokesToWord();
+    doc.ExportStrokesToExcel();
+    EXPECT_TRUE(services.calls.isEmpty());
+}
+
+TEST_F(ExportTest, PrintingStopsAtTheFirstFailure)
+{
+    AddPages(3);
+    services.printsThatWork = 1;
+    doc.PrintAll();
+    EXPECT_EQ(services.printed.size(), 2);
+    EXPECT_EQ(doc.messages, QStringList{"Print Faild"});
+    doc.PrintCurrent();
+    EXPECT_EQ(doc.messages, (QStringList{"Print Faild", "Print Faild"}));
+    services.printsThatWork = 1000;
+    doc.PrintCurrent();
+    EXPECT_EQ(doc.messages.size(), 2);
+    EXPECT_EQ(services.printed.last(), QSize(320, 240));
+    FileNode::SetExportServices(nullptr);
+    EXPECT_EQ(doc.PrintPage(doc.GetCurrentPage()), 0);
+}
+
+TEST_F(ExportTest, MailSavesTheDocumentAndHandsItOver)
+{
+    AddPages(1);
+    doc.SendByMail();
+    ASSERT_EQ(services.mailed.size(), 1);
+    EXPECT_TRUE(services.mailed[0].startsWith(dir + "/"));
+    EXPECT_TRUE(services.mailed[0].endsWith(".inkd"));
+    EXPECT_TRUE(QFileInfo::exists(services.mailed[0]));
+    EXPECT_TRUE(doc.messages.isEmpty());
+    services.mailResult = 0x80040154u;
+    doc.MailFile(services.mailed[0]);
+    EXPECT_EQ(doc.messages, QStringList{"CreateDispatch() failed w/error 0x80040154"});
+}
+
+TEST_F(ExportTest, ImportTakesEveryFileInOrderAfterTheCurrentPage)
+{
+    AddPages(2);
+    doc.GotoPage(0);
+    const QString picture = dir + "/pic.png";
+    FakeServices::Picture(5).save(picture);
+    QFile doc1(dir + "/notes.odt");
+    ASSERT_TRUE(doc1.open(QIODevice::WriteOnly));
+    doc1.write("not a picture");
+    doc1.close();
+    QFile deck(dir + "/deck.PPTX");
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.close();
+    services.convertedPages = 3;
+    services.slidesWritten = 2;
+    services.slidesReported = 2;
+    doc.importFiles = {picture, dir + "/notes.odt", dir + "/deck.PPTX"};
+    doc.Import();
+    EXPECT_EQ(doc.askedFilter, kImportFilter);
+    EXPECT_EQ(services.calls, (QStringList{"convert " + dir + "/notes.odt", "slides " + dir + "/deck.PPTX"}));
+    ASSERT_EQ(doc.GetPageCount(), 8);
+    // picture, temp.jpg, temp(2).jpg, temp(3).jpg, slide1, slide2 after the first page.
+    const int grey[] = {240, 40, 80, 120, 40, 80};
+    for (int i = 0; i < 6; ++i) {
+        auto* page = dynamic_cast<PageNode_Image*>(doc.GetPage(i + 1));
+        ASSERT_NE(page, nullptr) << i;
+        ASSERT_NE(page->GetImage(), nullptr) << i;
+        EXPECT_NEAR(qGray(page->GetImage()->pixel(10, 10)), grey[i], 6) << i;
+    }
+    EXPECT_EQ(doc.GetCurrentIndex(), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/tmp/Inkora"));
+}
+
+TEST_F(ExportTest, ImportShowsTheFormerPageAgain)
+{
+    AddPages(3);
+    doc.GotoPage(1);
+    services.convertedPages = 3;
+    EXPECT_EQ(doc.ImportImageFolder(dir + "/any.doc"), 3);
+    EXPECT_EQ(doc.GetPageCount(), 6);
+    EXPECT_EQ(doc.GetCurrentIndex(), 1);
+    EXPECT_NE(dynamic_cast<PageNode_Image*>(doc.GetPage(2)), nullptr);
+    EXPECT_NE(dynamic_cast<PageNode_Image*>(doc.GetPage(4)), nullptr);
+    EXPECT_EQ(dynamic_cast<PageNode_Image*>(doc.GetPage(5)), nullptr);
+}
+
+TEST_F(ExportTest, SlidePicturesThatDoNotMatchTheCountImportNothing)
+{
+    AddPages(1);
+    struct Case {
+        int written, reported;
+    } cases[] = {{2, 3}, {3, 2}, {0, 0}};
+    for (const Case& c : cases) {
+        services.slidesWritten = c.written;
+        services.slidesReported = c.reported;
+        EXPECT_EQ(doc.ImportPpt(dir + "/deck.ppt"), 0);
+    }
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    FileNode::SetExportServices(nullptr);
+    EXPECT_EQ(doc.ImportPpt(dir + "/deck.ppt"), 0);
+    EXPECT_EQ(doc.ImportImageFolder(dir + "/deck.doc"), 0);
+}
+
+TEST_F(ExportTest, TheWorkFolderIsPrivateAndNeverASymlink)
+{
+    const QString work = FileNode::FreshWorkFolder();
+    ASSERT_EQ(work, dir + "/tmp/Inkora");
+    EXPECT_EQ(QFileInfo(work).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    QFile(work + "/old.jpg").open(QIODevice::WriteOnly);
+    EXPECT_EQ(FileNode::FreshWorkFolder(), work);
+    EXPECT_FALSE(QFileInfo::exists(work + "/old.jpg"));
+    // A symlink planted in its place is removed, not followed.
+    QDir().rmdir(work);
+    QDir().mkpath(dir + "/elsewhere");
+    QFile(dir + "/elsewhere/keep").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(dir + "/elsewhere", work));
+    const QString again = FileNode::FreshWorkFolder();
+    EXPECT_TRUE(QFileInfo::exists(dir + "/elsewhere/keep"));
+    if (!again.isEmpty())
+        EXPECT_FALSE(QFileInfo(again).isSymLink());
+}

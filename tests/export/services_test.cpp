@@ -1,0 +1,339 @@
+// The outside programs' side: the PDF writer read back with Poppler, placements, printing
+// into a PDF file, the mail program and the converter's time limit.
+
+#include "DesktopExportServices.h"
+#include "FlatOdf.h"
+#include "MailProgram.h"
+#include "OfficeConverter.h"
+#include "PdfPages.h"
+#include "PdfPictures.h"
+#include "Printing.h"
+
+#include "Folders.h"
+#include "testsupport.h"
+
+#include <poppler-qt6.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageReader>
+#include <QPrinter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+QImage Solid(int w, int h, QColor c = Qt::blue)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+std::unique_ptr<Poppler::Document> Load(const QString& path)
+{
+    auto document = Poppler::Document::load(path);
+    return document && !document->isLocked() ? std::move(document) : nullptr;
+}
+
+// The box of the bluish pixels of a page drawn at 72 dpi: the picture, in points.
+QRect BlueBox(Poppler::Page& page)
+{
+    const QImage image = page.renderToImage(72.0, 72.0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+QString WriteScript(const QString& path, const QByteArray& body)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+TEST(PdfPages, PicturesArePlacedByTheirLargerRatio)
+{
+    struct Case {
+        int w, h;
+        double x, y, scale;
+    } cases[] = {
+        {1024, 768, 40.0, 490.0 - 768 * (515.0 / 1024) / 2, 515.0 / 1024},   // width-limited
+        {600, 1200, 297.5 - 600 * (740.0 / 1200) / 2, 60.0, 740.0 / 1200},   // height-limited
+        {515, 740, 40.0, 60.0, 1.0},                                          // equal ratios: width rule, in the area
+        {103, 148, 40.0, 60.0, 5.0},                                          // small: enlarged to the area
+        {1000, 1400, 40.0, 800.0 - 1400 * 0.515, 0.515},                      // nearly equal: kept below the top
+        {100, 10, 40.0, 490.0 - 51.5 / 2, 5.15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const PdfPlacement at = PlacePdfPicture(c.w, c.h);
+        EXPECT_NEAR(at.x, c.x, 1e-6);
+        EXPECT_NEAR(at.y, c.y, 1e-6);
+        EXPECT_NEAR(at.scale, c.scale, 1e-9);
+    }
+    EXPECT_EQ(PlacePdfPicture(0, 10).scale, 0.0);
+}
+
+TEST(PdfPages, PagesReadBackWithHeadersAndPictureBoxes)
+{
+    const QString path = testsupport::scratchDir() + "/out.pdf";
+    // 1024 x 768, 600 x 1200, a small one, an unreadable one.
+    const QList<QImage> pictures{Solid(1024, 768), Solid(600, 1200), Solid(103, 148), QImage()};
+    ASSERT_TRUE(WritePdfPages(path, int(pictures.size()), [&](int i) { return pictures[i]; }));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith("%PDF-1.4"));
+    auto document = Load(path);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->numPages(), 4);
+    // Boxes in points from the top: PDF y from the bottom, less the height.
+    const double s1 = 515.0 / 1024, s2 = 740.0 / 1200;
+    const QRectF expected[] = {
+        {40, 842 - (490 + 768 * s1 / 2), 515, 768 * s1},
+        {297.5 - 600 * s2 / 2, 842 - 60 - 740, 600 * s2, 740},
+        {40, 842 - 60 - 740, 515, 740},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto page = document->page(i);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageSizeF(), QSizeF(595, 842));
+        const QString header = QStringLiteral("Page:%1 / 4").arg(i + 1);
+        EXPECT_TRUE(page->text(QRectF()).contains(header)) << page->text(QRectF()).toStdString();
+        const auto boxes = page->textList();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NEAR(boxes.front()->boundingBox().left(), 510.0, 1.5);
+        const QRect box = BlueBox(*page);
+        if (i == 3) {
+            EXPECT_TRUE(box.isEmpty());
+            continue;
+        }
+        EXPECT_NEAR(box.left(), expected[i].left(), 1.5);
+        EXPECT_NEAR(box.top(), expected[i].top(), 1.5);
+        EXPECT_NEAR(box.width(), expected[i].width(), 2.0);
+        EXPECT_NEAR(box.height(), expected[i].height(), 2.0);
+    }
+}
+
+TEST(PdfPages, AnEmptyListGivesAPdfWithoutPagesAndBadPathsFail)
+{
+    const QString dir = testsupport::scratchDir();
+    ASSERT_TRUE(WritePdfPages(dir + "/empty.pdf", 0, {}));
+    auto document = Load(dir + "/empty.pdf");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->numPages(), 0);
+    EXPECT_FALSE(WritePdfPages(dir + "/no/such/folder/x.pdf", 1, [](int) { return Solid(10, 10); }));
+}
+
+TEST(FlatOdf, SlidesPlacePicturesByTheirLargerRatio)
+{
+    struct Case {
+        QSize picture;
+        QRectF frame;
+    } cases[] = {
+        {{1440, 540}, {0, 270 - 540 / 4.0, 720, 270}},   // twice as wide as the slide: full width
+        {{360, 540}, {360 - 180, 0, 360, 540}},          // narrow: full height
+        {{720, 540}, {0, 0, 720, 540}},                  // equal ratios
+        {{72, 54}, {0, 0, 720, 540}},                    // small: enlarged
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlidePlacement(c.picture), c.frame);
+    EXPECT_TRUE(SlidePlacement(QSize()).isNull());
+}
+
+TEST(FlatOdf, DocumentsCarryOnlyPicturesThatLoad)
+{
+    const QString dir = testsupport::scratchDir();
+    Solid(64, 48).save(dir + "/a.png");
+    QFile(dir + "/bad.png").open(QIODevice::WriteOnly);
+    int slides = -1, pages = -1;
+    const QByteArray fodp = FlatPresentation({dir + "/a.png", dir + "/bad.png", dir + "/a.png"}, &slides);
+    const QByteArray fodt = FlatTextDocument({dir + "/bad.png", dir + "/a.png"}, &pages);
+    EXPECT_EQ(slides, 2);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(fodp.count("<draw:page "), 2);
+    EXPECT_EQ(fodt.count("<draw:frame "), 1);
+    EXPECT_TRUE(fodt.contains("svg:width=\"17.000cm\" svg:height=\"12.750cm\""));
+    FlatPresentation({dir + "/bad.png"}, &slides);
+    EXPECT_EQ(slides, 0);
+}
+
+TEST(PdfPictures, PagesFitTheScreen)
+{
+    struct Case {
+        QSizeF page;
+        QSize screen, fitted;
+    } cases[] = {
+        {{595, 842}, {1920, 1080}, {763, 1080}},
+        {{720, 540}, {1920, 1080}, {1440, 1080}},
+        {{1000, 100}, {1920, 1080}, {1920, 192}},
+        {{0, 842}, {1920, 1080}, {}},
+        {{595, std::numeric_limits<double>::infinity()}, {1920, 1080}, {}},
+        {{595, 842}, {}, {}},
+        {{1e-9, 1e9}, {100, 100}, {1, 100}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitPageToScreen(c.page, c.screen), c.fitted);
+}
+
+TEST(PdfPictures, EveryPageBecomesANamedPicture)
+{
+    const QString dir = testsupport::scratchDir();
+    ASSERT_TRUE(WritePdfPages(dir + "/in.pdf", 3, [](int) { return Solid(100, 100); }));
+    QStringList names;
+    const int n = PdfToPictures(dir + "/in.pdf", QSize(320, 240), [&](int i) {
+        names << dir + QStringLiteral("/p%1.jpg").arg(i + 1);
+        return names.last();
+    });
+    EXPECT_EQ(n, 3);
+    for (const QString& name : names)
+        EXPECT_EQ(QImageReader(name).size(), QSize(170, 240)) << name.toStdString();
+    EXPECT_EQ(PdfToPictures(dir + "/missing.pdf", QSize(320, 240), [](int) { return QString(); }), 0);
+    EXPECT_EQ(PdfBytesToPictures("%PDF-1.4 garbage", QSize(320, 240), [](int) { return QString(); }), 0);
+}
+
+TEST(DesktopServices, APdfImportsWithoutTheOfficeSuite)
+{
+    const QString dir = testsupport::scratchDir();
+    SetPrivateTempFolderForTests(dir + "/");
+    ASSERT_TRUE(WritePdfPages(dir + "/in.pdf", 3, [](int) { return Solid(100, 100); }));
+    DesktopExportServices services;
+    services.SetScreenSize(QSize(320, 240));
+    services.Converter().SetProgram(dir + "/no-such-office");
+    QDir().mkpath(dir + "/work");
+    EXPECT_EQ(services.ConvertDocument(dir + "/in.pdf", dir + "/work/temp.jpg"), 0);
+    EXPECT_EQ(QDir(dir + "/work").entryList(QDir::Files),
+              (QStringList{"temp(2).jpg", "temp(3).jpg", "temp.jpg"}));
+    // Office documents need the suite: nothing, and no file.
+    QFile(dir + "/in.odt").open(QIODevice::WriteOnly);
+    EXPECT_NE(services.ConvertDocument(dir + "/in.odt", dir + "/work2/temp.jpg"), 0);
+    EXPECT_EQ(services.PowerPointSlidesToImages(dir + "/in.ppt", dir + "/work/slide"), 0);
+    EXPECT_EQ(services.PowerPointFromPages({dir + "/work/temp.jpg"}, dir + "/out.pptx", "pptx"), 0);
+    EXPECT_EQ(services.WordRunAddPictures(dir + "/out.docx", "docx", {dir + "/work/temp.jpg"}), 0);
+    EXPECT_FALSE(QFile::exists(dir + "/out.pptx"));
+    EXPECT_FALSE(QFile::exists(dir + "/out.docx"));
+    SetPrivateTempFolderForTests({});
+}
+
+TEST(Printing, PicturesFitThePrintableArea)
+{
+    struct Case {
+        QRectF area;
+        QSizeF picture;
+        QRectF fitted;
+    } cases[] = {
+        {{0, 0, 200, 300}, {400, 100}, {0, 125, 200, 50}},      // wider: full width, centred vertically
+        {{0, 0, 200, 300}, {100, 600}, {75, 0, 50, 300}},       // taller: full height, centred horizontally
+        {{10, 20, 200, 100}, {20, 10}, {10, 20, 200, 100}},     // same proportions, enlarged
+        {{0, 0, 200, 300}, {}, {}},
+        {{}, {10, 10}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintFit(c.area, c.picture), c.fitted);
+}
+
+TEST(Printing, APagePrintsIntoAPdfFile)
+{
+    const QString path = testsupport::scratchDir() + "/printed.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    ASSERT_TRUE(PrintPictureOn(printer, Solid(1920, 1080)));
+    auto document = Load(path);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->numPages(), 1);
+    auto page = document->page(0);
+    const QRect box = BlueBox(*page);
+    // A4 less 20 mm margins: 481.9 points wide, the picture centred vertically.
+    const double mm = 72.0 / 25.4;
+    EXPECT_NEAR(box.left(), 20 * mm, 1.5);
+    EXPECT_NEAR(box.width(), 170 * mm, 2.0);
+    EXPECT_NEAR(box.height(), 170 * mm * 1080 / 1920, 2.0);
+    EXPECT_NEAR(box.center().y(), 842 / 2.0, 2.0);
+    EXPECT_FALSE(PrintPictureOn(printer, QImage()));
+}
+
+TEST(Mail, TheMailProgramGetsTheFileAsAnArgument)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString stub = WriteScript(dir + "/xdg-email", "for a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\nexit 0\n");
+    const QString file = dir + "/a b;$(x).inkd";
+    QFile(file).open(QIODevice::WriteOnly);
+    EXPECT_EQ(MailWithProgram(file, stub), 0u);
+    QFile args(stub + ".args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll(), ("--attach\n" + file + "\n").toUtf8());
+
+    const QString failing = WriteScript(dir + "/failing", "exit 3\n");
+    EXPECT_EQ(MailWithProgram(file, failing), 3u);
+    EXPECT_EQ(MailWithProgram(file, dir + "/none"), kNoMailProgram);
+    EXPECT_EQ(MailWithProgram(file, "no-such-mail-program-here"), kNoMailProgram);
+}
+
+TEST(OfficeConverterLimits, AHangingConverterIsKilledWithItsHelpers)
+{
+    const QString dir = testsupport::scratchDir();
+    // It starts a helper in its own group and hangs; both must go.
+    const QString hang = WriteScript(dir + "/soffice", "sleep 300 &\necho $! > \"$0.child\"\nsleep 300\n");
+    QFile(dir + "/in.odt").open(QIODevice::WriteOnly);
+    OfficeConverter converter;
+    converter.SetProgram(hang);
+    converter.SetProfileFolder(dir + "/profile");
+    converter.SetTimeout(500);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(converter.Convert(dir + "/in.odt", "pdf", dir + "/out").isEmpty());
+    EXPECT_TRUE(converter.TimedOut());
+    EXPECT_LT(t.elapsed(), 5000);
+    QFile child(hang + ".child");
+    ASSERT_TRUE(child.open(QIODevice::ReadOnly));
+    const pid_t pid = child.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = ::kill(pid, 0) != 0;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!gone && stat.open(QIODevice::ReadOnly))
+            gone = stat.readAll().contains(") Z ");   // a zombie is dead already
+        if (!gone)
+            QThread::msleep(20);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_TRUE(QFileInfo(dir + "/profile").isDir());
+    EXPECT_EQ(QFileInfo(dir + "/profile").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST(OfficeConverterLimits, AConverterThatWritesNothingOrFailsGivesNothing)
+{
+    const QString dir = testsupport::scratchDir();
+    QFile(dir + "/in.odt").open(QIODevice::WriteOnly);
+    OfficeConverter converter;
+    converter.SetProfileFolder(dir + "/profile");
+    converter.SetProgram(WriteScript(dir + "/quiet", "exit 0\n"));
+    EXPECT_TRUE(converter.Convert(dir + "/in.odt", "pdf", dir + "/out").isEmpty());
+    converter.SetProgram(WriteScript(dir + "/failing", "echo x > \"${10}/in.pdf\"\nexit 1\n"));
+    EXPECT_TRUE(converter.Convert(dir + "/in.odt", "pdf", dir + "/out").isEmpty());
+    // The arguments as a list: the output folder is the tenth, the source the eleventh.
+    converter.SetProgram(WriteScript(dir + "/good", "shift 9\necho pdf > \"$1/in.pdf\"\nexit 0\n"));
+    EXPECT_EQ(converter.Convert(dir + "/in.odt", "pdf", dir + "/out"), dir + "/out/in.pdf");
+    converter.SetProgram(dir + "/none");
+    EXPECT_FALSE(converter.IsAvailable());
+    EXPECT_TRUE(converter.Convert(dir + "/in.odt", "pdf", dir + "/out").isEmpty());
+}
