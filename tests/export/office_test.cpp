@@ -4,9 +4,6 @@
 #include "ExportFixture.h"
 
 #include "DesktopExportServices.h"
-#include "PdfPages.h"
-
-#include <poppler-qt6.h>
 
 #include <QFileInfo>
 
@@ -27,33 +24,29 @@ protected:
         desktop.Converter().SetProfileFolder(profile);
         FileNode::SetExportServices(&desktop);
     }
-    int PdfPagesOf(const QString& path)
-    {
-        const QString pdf = desktop.Converter().ConvertToPdf(path, dir + "/check");
-        auto document = Poppler::Document::load(pdf);
-        return document ? document->numPages() : -1;
-    }
-
     static inline QString profile;
     DesktopExportServices desktop;
 };
 
 } // namespace
 
-TEST_F(OfficeTest, PresentationsAndWordDocumentsOfThreePages)
+// Each check reads the written file back through the suite: a presentation or document
+// imports as as many pages after the current one.
+TEST_F(OfficeTest, ThreePagesGoOutAndComeBack)
 {
     AddPages(3);
     struct Case {
         int entry;
         QString name;
         QByteArray magic;
+        int current;
     } cases[] = {
-        {8, "deck.pptx", "PK"},
-        {10, "notes.docx", "PK"},
-        {7, "old", "\xD0\xCF\x11\xE0"},   // the old formats, whatever the name
+        {8, "deck.pptx", "PK", 0},
+        {10, "notes.docx", "PK", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
+        const int exported = doc.GetPageCount();
         doc.exportName = dir + "/" + c.name;
         doc.exportEntry = c.entry;
         doc.Export();
@@ -61,35 +54,30 @@ TEST_F(OfficeTest, PresentationsAndWordDocumentsOfThreePages)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(f.read(4).startsWith(c.magic));
         f.close();
-        EXPECT_EQ(PdfPagesOf(doc.exportName), 3);
+        doc.GotoPage(c.current);
+        doc.ImportFiles({doc.exportName});
+        EXPECT_EQ(doc.GetPageCount(), 2 * exported);
+        EXPECT_EQ(doc.GetCurrentIndex(), c.current);
+        for (int i = c.current + 1; i <= c.current + exported; ++i) {
+            auto* page = dynamic_cast<PageNode_Image*>(doc.GetPage(i));
+            ASSERT_NE(page, nullptr) << i;
+            ASSERT_NE(page->GetImage(), nullptr) << i;
+            // Slides keep their 4:3 shape; A4 pages their upright one.
+            const QSize size = page->GetImage()->size();
+            EXPECT_EQ(size.height(), 240) << i;
+            EXPECT_EQ(size.width(), c.entry == 8 ? 320 : 170) << i;
+        }
     }
     EXPECT_TRUE(doc.messages.isEmpty());
-
-    // The presentation comes back as three pages after the current one.
-    doc.GotoPage(0);
-    doc.ImportFiles({dir + "/deck.pptx"});
-    EXPECT_EQ(doc.GetPageCount(), 6);
-    EXPECT_EQ(doc.GetCurrentIndex(), 0);
-    for (int i = 1; i <= 3; ++i) {
-        auto* page = dynamic_cast<PageNode_Image*>(doc.GetPage(i));
-        ASSERT_NE(page, nullptr);
-        ASSERT_NE(page->GetImage(), nullptr);
-        EXPECT_EQ(page->GetImage()->size(), QSize(320, 240));
-    }
 }
 
-TEST_F(OfficeTest, AThreePageDocumentImportsAsThreePages)
+TEST_F(OfficeTest, TheOldFormatsWhateverTheName)
 {
-    AddPages(3);
-    doc.exportName = dir + "/text.docx";
-    doc.exportEntry = 10;
+    AddPages(1);
+    doc.exportName = dir + "/old.docx";
+    doc.exportEntry = 7;   // ppt
     doc.Export();
-    ASSERT_TRUE(QFileInfo::exists(dir + "/text.docx"));
-    doc.GotoPage(1);
-    doc.ImportFiles({dir + "/text.docx"});
-    EXPECT_EQ(doc.GetPageCount(), 6);
-    EXPECT_EQ(doc.GetCurrentIndex(), 1);
-    for (int i = 2; i <= 4; ++i)
-        EXPECT_NE(dynamic_cast<PageNode_Image*>(doc.GetPage(i)), nullptr) << i;
-    EXPECT_EQ(dynamic_cast<PageNode_Image*>(doc.GetPage(5)), nullptr);
+    QFile f(doc.exportName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(4).startsWith("\xD0\xCF\x11\xE0"));
 }

@@ -7,6 +7,7 @@
 #include "VirEdit.h"
 #include "FileFilters.h"
 #include "LineStylePopup.h"
+#include "ExportServices.h"
 #include "MainWindowFixture.h"
 #include "PendingCommands.h"
 #include "PenNodeTriFigure.h"
@@ -23,6 +24,28 @@
 #include <set>
 
 namespace {
+
+// The printer and the mail program, counted.
+class OutsidePrograms : public IExportServices {
+public:
+    bool ExportPagesToPdf(const QString&, int, const std::function<QImage(int)>&) override { return false; }
+    bool IsWordDocumentOpen() override { return false; }
+    bool IsExcelWorkbookOpen() override { return false; }
+    int WordRunAddPictures(const QString&, const QString&, const QStringList&) override { return 0; }
+    int WordSaveNotes(const QString&) override { return 0; }
+    int ExcelSaveNotes(const QString&, const QString&, const QString&) override { return 0; }
+    int PowerPointSlidesToImages(const QString&, const QString&) override { return 0; }
+    int PowerPointFromPages(const QStringList&, const QString&, const QString&) override { return 0; }
+    int ConvertDocument(const QString&, const QString&) override { return 1; }
+    bool PrintPicture(const QImage&) override { return ++printed > 0; }
+    unsigned MailFile(const QString& path) override
+    {
+        mailed << path;
+        return 0;
+    }
+    int printed = 0;
+    QStringList mailed;
+};
 
 class DispatchTest : public MainWindowTest {
 protected:
@@ -392,11 +415,40 @@ TEST_F(DispatchTest, MainMenuItems)
         EXPECT_TRUE(aboutShown);
     }
     {
+        SCOPED_TRACE("103 import, 104 save page, 106 save as: their dialogs; 107, 108 print; 109 mail");
+        CTessaroDlg& w = Start();
+        w.NewPage(Color(255, 0, 0, 0));
+        int exportAsked = 0;
+        CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString&) {
+            ++exportAsked;
+            return QString();
+        });
+        w.OnMenu(1001, 104);
+        w.OnMenu(1001, 106);
+        w.OnMenu(1001, 103);
+        CTessaroDlg::SetExportDialogHook({});
+        EXPECT_EQ(exportAsked, 2);
+        ASSERT_EQ(filesAsked.size(), 1);
+        EXPECT_TRUE(filesAsked[0].contains("*.pptx"));
+        EXPECT_EQ(w.GetPageCount(), 2);
+        OutsidePrograms programs;
+        FileNode::SetExportServices(&programs);
+        asked.clear();
+        w.OnMenu(1001, 107);
+        w.OnMenu(1001, 108);
+        w.OnMenu(1001, 109);
+        FileNode::SetExportServices(nullptr);
+        EXPECT_EQ(programs.printed, 3);
+        ASSERT_EQ(programs.mailed.size(), 1);
+        EXPECT_TRUE(programs.mailed[0].startsWith(root + "/docs/"));
+        EXPECT_TRUE(asked.empty());
+    }
+    {
         SCOPED_TRACE("other tags and waiting items change nothing");
         CTessaroDlg& w = Start();
         const int pages = w.GetPageCount();
         asked.clear();
-        for (int item : {103, 104, 106, 107, 108, 109, 110, 999})
+        for (int item : {110, 999})
             w.OnMenu(1001, item);
         w.OnMenu(100, 101);
         w.OnMenu(1002, 101);
@@ -457,7 +509,7 @@ TEST(PendingCommands, EveryCommandActsOrWaitsInTheOneList)
         if (c.source == CommandSource::Step)
             EXPECT_EQ(wired.count(c.id), 1u) << "a step of an id that acts: " << c.id;
     }
-    const std::set<int> menuActs = {101, 102, 105, 110, 111, 112, 113, 114, 115};
+    const std::set<int> menuActs = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115};
     for (int item = 101; item <= 115; ++item)
         EXPECT_NE(menuActs.count(item) > 0, IsPendingCommand(CommandSource::MainMenu, item)) << item;
 }
@@ -604,3 +656,13 @@ TEST(FileFilters, ConvertedToQtAndTheChoiceBack)
 }
 
 } // namespace
+
+TEST_F(DispatchTest, SaveNotesFindsNoEditedDocument)
+{
+    CTessaroDlg& w = StartShown();
+    asked.clear();
+    w.OnFunctionButton(130);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "No being edited documents");
+    EXPECT_EQ(asked[0].second, MB_SET_OK);
+}

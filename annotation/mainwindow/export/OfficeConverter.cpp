@@ -58,6 +58,12 @@ QString OfficeConverter::Convert(const QString& source, const QString& format, c
         outputFolder,
         in.absoluteFilePath(),   // absolute: a name can never pass for an option
     });
+    // Headless: it is given no display to open windows or wait on.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("svp"));
+    process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());

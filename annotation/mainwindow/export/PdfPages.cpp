@@ -80,7 +80,7 @@ bool WritePdfPages(const QString& path, int count, const std::function<QImage(in
     QPainter p;
     if (!p.begin(&writer))
         return false;
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(10.0);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && !writer.newPage())
