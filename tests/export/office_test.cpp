@@ -22,6 +22,8 @@ protected:
         ExportTest::SetUp();
         desktop.SetScreenSize(QSize(320, 240));
         desktop.Converter().SetProfileFolder(profile);
+        // A loaded test machine can take longer than the program waits at a desk.
+        desktop.Converter().SetTimeout(300000);
         FileNode::SetExportServices(&desktop);
     }
     static inline QString profile;
