@@ -280,8 +280,6 @@ public:
     void OnObjectMenu(int menuTag, int itemId);
     void HideObjectMenus();
     bool IsObjectMenuVisible() const;
-    // Whether an optional item's action is built; an item without one never shows.
-    static bool HasObjectMenuAction(int itemId);
     CVirMenu* ObjectMenu() const { return m_objectMenu.get(); }
     CVirMenu* ObjectSubmenu() const { return m_objectSubmenu.get(); }
     // The menus take the pointer first: kind 0 press, 1 move, 2 release. True when used.

@@ -130,16 +130,6 @@ void CTessaroDlg::BuildObjectMenu()
     m_objectMenu->SetVisible(0);
 }
 
-bool CTessaroDlg::HasObjectMenuAction(int itemId)
-{
-    switch (itemId) {
-    case 28:   // ShowCurveDialog: with the function-curve dialog
-        return false;
-    default:
-        return true;
-    }
-}
-
 void CTessaroDlg::ShowNodeMenu(int x, int y)
 {
     if (!m_objectMenu)
@@ -187,7 +177,7 @@ void CTessaroDlg::ShowNodeMenu(int x, int y)
     };
     for (const Optional& item : optional) {
         menu.RemoveItem(item.id);
-        if (item.shown && HasObjectMenuAction(item.id))
+        if (item.shown)
             menu.AddItem(item.id, Text(item.key, item.text), 0, item.checked, 1);
     }
     // Lay out at the point to learn the size, then place it on the screen.
@@ -334,6 +324,7 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
     case 25: CalculateFormula(); break;
     case 26: ShowStrokeDialog(); break;
     case 27: PhoneticizeText(); break;
+    case 28: ShowCurveDialog(); break;
     case 29: ToggleIncircle(); break;
     case 30: ToggleCircumcircle(); break;
     case 31: ShowChartOfSelection(); break;

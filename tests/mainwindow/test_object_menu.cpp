@@ -6,11 +6,13 @@
 
 #include "ChartSettingDlg.h"
 #include "FigureKinds.h"
+#include "MathsCurveSettingDlg.h"
 #include "PageNode.h"
 #include "StrokeSettingDlg.h"
 #include "PenNodeDataGraph.h"
 #include "PenNodeFormula.h"
 #include "PenNodeLine.h"
+#include "PenNodeMathsCurve.h"
 #include "PenNodeStroke.h"
 #include "PenNodeTable.h"
 #include "PenNodeText.h"
@@ -134,6 +136,16 @@ TEST_F(ObjectMenuTest, FixedItemsAlwaysAndOptionalItemsBySelection)
     dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 26);
     CTessaroDlg::SetStrokeDialogHook({});
     EXPECT_TRUE(shown);
+    // A function curve offers Set MathsCurve, which opens the curve dialog.
+    dlg->DeselectAll();
+    Add(std::make_unique<PenNode_MathsCurve>());
+    dlg->ShowNodeMenu(400, 300);
+    EXPECT_EQ(Optional(), std::vector<int>{28});
+    bool curveShown = false;
+    CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg&) { curveShown = true; });
+    dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 28);
+    CTessaroDlg::SetCurveDialogHook({});
+    EXPECT_TRUE(curveShown);
 }
 
 TEST_F(ObjectMenuTest, PlacementKeepsTheMenuOnTheScreen)
