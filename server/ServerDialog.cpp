@@ -195,8 +195,10 @@ bool CTVR_ServerDlg::OnInitDialog()
     // The hold indicator: a 64 x 64 input-transparent window with the animated picture.
     // Its magenta key becomes the picture's alpha, and the window is shaped to that alpha:
     // no compositor may be running to honour a colour key or translucency.
+    // Kept from the window manager, which could otherwise place it away from the pen.
     holdWindow_ = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+                                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                                           Qt::X11BypassWindowManagerHint);
     holdWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
     holdWindow_->resize(64, 64);
     picture_ = new CPictureEx(holdWindow_);
