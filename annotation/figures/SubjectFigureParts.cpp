@@ -39,16 +39,27 @@ QPoint EdgeMidpoint(const PenNode& node, int edge)
     return QPoint(ClampToInt((int64_t(p.x()) + q.x()) / 2), ClampToInt((int64_t(p.y()) + q.y()) / 2));
 }
 
+namespace {
+
+// A box around c, its sides clamped to int: stored figures may lie at the ends of the range.
+RectLTRB BoxAround(QPoint c, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    return RectLTRB(ClampToInt(c.x() + left), ClampToInt(c.y() + top), ClampToInt(c.x() + right),
+                    ClampToInt(c.y() + bottom));
+}
+
+} // namespace
+
 RectLTRB HandleSquare(QPoint c, int s, bool shifted)
 {
     if (shifted)
-        return RectLTRB(c.x() - s / 2, c.y() - s / 4, c.x() + s / 2, c.y() + 3 * s / 4);
-    return RectLTRB(c.x() - s / 2, c.y() - s / 2, c.x() + s / 2, c.y() + s / 2);
+        return BoxAround(c, -s / 2, -s / 4, s / 2, 3 * int64_t(s) / 4);
+    return BoxAround(c, -s / 2, -s / 2, s / 2, s / 2);
 }
 
 RectLTRB HandleBox(QPoint c, int w, int h)
 {
-    return RectLTRB(c.x() - w / 2, c.y() - h / 2, c.x() + w / 2, c.y() + h / 2);
+    return BoxAround(c, -w / 2, -h / 2, w / 2, h / 2);
 }
 
 void DrawHandle(QPainter& dc, const RectLTRB& square)

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 using namespace subjecttest;
@@ -43,7 +46,9 @@ struct Chemistry : ::testing::Test {
     static void Drag(PenNode_ChemicalFigure& f, int code, int dx, int dy)
     {
         f.OnHandleClick(code);
-        f.DragHandle(500, 500, 500 + dx, 500 + dy);
+        // Far drags stop at the end of the int range.
+        auto to = [](int d) { return int(std::clamp<int64_t>(int64_t(500) + d, INT_MIN, INT_MAX)); };
+        f.DragHandle(500, 500, to(dx), to(dy));
     }
     static QSize Size(const PenNode& f) { return QSize(f.GetBounds().Width, f.GetBounds().Height); }
 };
