@@ -94,6 +94,16 @@ T Get(const uint8_t* at)
     return qFromLittleEndian<T>(at);
 }
 
+// The block queued last is still with the driver: the callback clears the flags of a
+// returned block.
+bool InDriver(const WaveHeader* headers, int index)
+{
+    if (index < 0)
+        return false;
+    const uint32_t flags = headers[index].flags;
+    return flags != 0 && !(flags & kWaveHeaderDone);
+}
+
 } // namespace
 
 bool CWave::Store(QIODevice& file) const
@@ -248,10 +258,7 @@ bool CWaveOut::Close()
 bool CWaveOut::IsPlaying() const
 {
     std::lock_guard lock(mutex_);
-    if (headerIndex_ < 0)
-        return false;
-    const uint32_t flags = headers_[headerIndex_].flags;
-    return flags != 0 && !(flags & kWaveHeaderDone);
+    return InDriver(headers_, headerIndex_);
 }
 
 // ---- CWaveIn ----
@@ -372,10 +379,7 @@ bool CWaveIn::Close()
 bool CWaveIn::IsRecording() const
 {
     std::lock_guard lock(mutex_);
-    if (headerIndex_ < 0)
-        return false;
-    const uint32_t flags = headers_[headerIndex_].flags;
-    return flags != 0 && !(flags & kWaveHeaderDone);
+    return InDriver(headers_, headerIndex_);
 }
 
 CWave CWaveIn::JoinBlocks() const
