@@ -1,6 +1,5 @@
 #include "MathsFigureSet.h"
 
-#include "DataStream.h"
 #include "PenNodeFactory.h"
 #include "PenNodeMathsCurve.h"
 #include "PenNodeMathsFigure.h"
@@ -33,14 +32,4 @@ std::vector<std::unique_ptr<PenNode>> MakeMathsFigureSet()
     curve->SetColor(kInk);
     set.push_back(std::move(curve));
     return set;
-}
-
-bool WriteMathsFigureSet(const QString& path)
-{
-    const auto set = MakeMathsFigureSet();
-    DataStream ds;
-    ds.WriteInt(int32_t(set.size()));
-    for (const auto& node : set)
-        SavePenNode(ds, node.get());
-    return !ds.WriteFailed() && ds.SaveFile(path);
 }

@@ -3,8 +3,6 @@
 // function curve at its defaults, each stored with its bounds at (0, 0), ready to be
 // dragged onto a page.
 
-#include <QString>
-
 #include <memory>
 #include <vector>
 
@@ -12,6 +10,3 @@ class PenNode;
 
 // The figures of the set, in their stored order.
 std::vector<std::unique_ptr<PenNode>> MakeMathsFigureSet();
-// Writes the set (count, then every stored figure) to the path, making missing folders;
-// false when the file cannot be written.
-bool WriteMathsFigureSet(const QString& path);

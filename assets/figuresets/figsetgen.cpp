@@ -1,14 +1,21 @@
-// Writes the ready-made figure sets of the resource library: "Physics.dat" (the eight
-// physics apparatus and the motion game) and "Chemical.dat" (the 37 chemistry apparatus).
-// A set is an int32 count followed by that many stored objects; each figure starts at
-// (0, 0), so a drop centres it on the pointer.
+// Writes the ready-made figure sets of the resource library into the program folder's
+// "ResLib/VirtualClassRes": "Physics.dat" (the eight physics apparatus and the motion
+// game), "Chemical.dat" (the 37 chemistry apparatus), "Maths.dat" (the maths figures and
+// a curve), "Geometry.dat" (three outlines) and "Chinese.dat" (a stroke-order object).
+// Every set goes through the set writer the resource panel rewrites them with; each
+// figure starts at (0, 0), so a drop centres it on the pointer.
 
 #include "DataStream.h"
 #include "FigureKinds.h"
+#include "Folders.h"
+#include "MathsFigureSet.h"
 #include "PenNodeChemicalFigure.h"
 #include "PenNodeFactory.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
+#include "PenNodeStroke.h"
+#include "PenNodeType.h"
+#include "ResReaders.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,23 +24,33 @@
 
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
 
-// Draws each figure once, so its size rules and liquid flag are those of a placed figure.
-bool WriteSet(const QString& path, const std::vector<std::unique_ptr<PenNode>>& figures)
+using FigureList = std::vector<std::unique_ptr<PenNode>>;
+
+bool WriteSet(const QString& path, const FigureList& figures)
 {
-    DataStream ds;
-    ds.WriteInt(int32_t(figures.size()));
+    QString error;
+    if (!SaveFigureSet(path, figures, false, &error)) {
+        std::fprintf(stderr, "wb_figsetgen: %s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+// The apparatus are drawn once, so the size rules and the liquid flag that drawing applies
+// are those of a placed figure.
+FigureList DrawnOnce(FigureList figures)
+{
     QImage scratch(8, 8, QImage::Format_ARGB32);
     for (const auto& f : figures) {
         QPainter p(&scratch);
         f->Draw(p);
-        p.end();
-        SavePenNode(ds, f.get());
     }
-    return ds.SaveFile(path);
+    return figures;
 }
 
 template <typename T>
@@ -46,37 +63,89 @@ std::unique_ptr<PenNode> Figure(int kind, int w, int h)
     return f;
 }
 
+FigureList PhysicsSet()
+{
+    FigureList set;
+    const QSize sizes[] = {{240, 120}, {300, 110}, {360, 110}, {90, 360},
+                           {160, 160}, {240, 80},  {90, 160},  {90, 160}};
+    for (int k = 0; k < 8; ++k)
+        set.push_back(Figure<PenNode_PhysicalFigure>(k, sizes[k].width(), sizes[k].height()));
+    set.push_back(Figure<PenNode_PhyMovement>(0, 400, 400));
+    return set;
+}
+
+FigureList ChemistrySet()
+{
+    FigureList set;
+    for (int k = 0; k < PenNode_ChemicalFigure::kKindCount; ++k) {
+        const bool wide = k == 11 || k == 29 || k == 30 || k == 36;
+        const bool tall = k == 9 || k == 10 || k == 12 || k == 14 || k == 18 || k == 24 || k == 25;
+        set.push_back(Figure<PenNode_ChemicalFigure>(k, wide ? 240 : 160, tall ? 260 : 160));
+    }
+    return set;
+}
+
+FigureList GeometrySet()
+{
+    const std::vector<std::vector<QPoint>> shapes = {{{0, 100}, {60, 0}, {120, 100}, {0, 100}},
+                                                     {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
+                                                     {{0, 60}, {40, 0}, {120, 0}, {80, 60}, {0, 60}}};
+    FigureList set;
+    for (const auto& shape : shapes) {
+        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
+        if (!node)
+            continue;
+        node->SetColor(Color(255, 20, 40, 90));
+        node->SetPenWidth(3.0f);
+        int tick = 0;
+        for (size_t i = 0; i < shape.size(); ++i)
+            node->AddPointXY(shape[i].x(), shape[i].y(), i == 0 ? 1 : 0, tick += 10);
+        node->RecalcBounds();
+        set.push_back(std::move(node));
+    }
+    return set;
+}
+
+// The default character with its strokes in writing order, so a double click plays one
+// more stroke per tick from the first.
+FigureList ChineseSet()
+{
+    CStrokeOrder record;
+    std::vector<int> order(size_t(record.CountStrokes()));
+    std::iota(order.begin(), order.end(), 1);
+    record.SetOrder(std::move(order));
+    auto stroke = std::make_unique<PenNode_Stroke>(record);
+    stroke->SetColor(Color(0, 0, 0));
+    stroke->SetBounds(RectLTRB(0, 0, 200, 200));
+    FigureList set;
+    set.push_back(std::move(stroke));
+    return set;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: wb_figsetgen <ResLib/VirtualClassRes folder>\n");
+        std::fprintf(stderr, "usage: wb_figsetgen PROGRAM_FOLDER\n");
         return 2;
     }
+    // The strokes of the Chinese set come from the program folder's stroke data, as the
+    // programs read them.
+    const QString program = QString::fromLocal8Bit(argv[1]);
+    SetProgramFolderForTests(program);
     RegisterFigureKinds();
     ResetRememberedChemicalWidths();
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = program + QStringLiteral("/ResLib/VirtualClassRes");
     QDir().mkpath(folder);
 
-    std::vector<std::unique_ptr<PenNode>> physics;
-    const QSize physicsSizes[] = {{240, 120}, {300, 110}, {360, 110}, {90, 360},
-                                  {160, 160}, {240, 80},  {90, 160},  {90, 160}};
-    for (int k = 0; k < 8; ++k)
-        physics.push_back(Figure<PenNode_PhysicalFigure>(k, physicsSizes[k].width(), physicsSizes[k].height()));
-    physics.push_back(Figure<PenNode_PhyMovement>(0, 400, 400));
-
-    std::vector<std::unique_ptr<PenNode>> chemistry;
-    for (int k = 0; k < PenNode_ChemicalFigure::kKindCount; ++k) {
-        const bool wide = k == 11 || k == 29 || k == 30 || k == 36;
-        const bool tall = k == 9 || k == 10 || k == 12 || k == 14 || k == 18 || k == 24 || k == 25;
-        chemistry.push_back(Figure<PenNode_ChemicalFigure>(k, wide ? 240 : 160, tall ? 260 : 160));
-    }
-
-    const bool ok = WriteSet(folder + QStringLiteral("/Physics.dat"), physics) &&
-                    WriteSet(folder + QStringLiteral("/Chemical.dat"), chemistry);
-    if (!ok)
-        std::fprintf(stderr, "wb_figsetgen: cannot write the figure sets in %s\n", argv[1]);
+    FigureList physics = PhysicsSet();
+    FigureList chemistry = ChemistrySet();
+    bool ok = WriteSet(folder + QStringLiteral("/Physics.dat"), DrawnOnce(std::move(physics)));
+    ok = WriteSet(folder + QStringLiteral("/Chemical.dat"), DrawnOnce(std::move(chemistry))) && ok;
+    ok = WriteSet(folder + QStringLiteral("/Maths.dat"), MakeMathsFigureSet()) && ok;
+    ok = WriteSet(folder + QStringLiteral("/Geometry.dat"), GeometrySet()) && ok;
+    ok = WriteSet(folder + QStringLiteral("/Chinese.dat"), ChineseSet()) && ok;
     return ok ? 0 : 1;
 }

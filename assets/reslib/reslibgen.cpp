@@ -1,5 +1,5 @@
 // Writes the starter resource library into a program folder: pictures drawn here, text
-// files, web shortcuts, figure sets, a custom selection folder and the tool shortcuts; and
+// files, web shortcuts, a custom selection folder and the tool shortcuts; and
 // the panel's own pictures under "UI/Icon".
 
 #include "DataStream.h"
@@ -8,7 +8,6 @@
 #include "PenNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
-#include "ResReaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,16 +270,6 @@ std::vector<std::unique_ptr<PenNode>> Figures(const std::vector<std::vector<QPoi
     return out;
 }
 
-bool WriteSet(const QString& path, std::vector<std::unique_ptr<PenNode>> figures)
-{
-    QString error;
-    if (!SaveFigureSet(path, figures, false, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    return true;
-}
-
 bool WriteUtf16(const QString& path, const QStringList& lines)
 {
     QByteArray bytes("\xFF\xFE", 2);
@@ -331,14 +320,6 @@ int main(int argc, char** argv)
     ok = WriteBytes(g_root + "/NetRes/Encyclopedia.url",
                     "[InternetShortcut]\r\nURL=https://www.wikipedia.org/\r\n") && ok;
     ok = WriteBytes(g_root + "/NetRes/Maps.url", "[InternetShortcut]\r\nURL=https://www.openstreetmap.org/\r\n") && ok;
-
-    const Color ink(255, 20, 40, 90);
-    // Physics.dat and Chemical.dat come from the figure classes' own set writer.
-    ok = WriteSet(g_root + "/VirtualClassRes/Geometry.dat",
-                  Figures({{{0, 100}, {60, 0}, {120, 100}, {0, 100}},
-                           {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
-                           {{0, 60}, {40, 0}, {120, 0}, {80, 60}, {0, 60}}},
-                          ink)) && ok;
 
     // A saved selection, a picture and a document in the default custom folder.
     {

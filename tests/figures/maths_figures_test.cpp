@@ -6,7 +6,6 @@
 
 #include "DataStream.h"
 #include "FigureKinds.h"
-#include "MathsFigureSet.h"
 #include "PathBuilder.h"
 #include "PenNodeFactory.h"
 #include "PenNodeMathsCurve.h"
@@ -541,34 +540,6 @@ TEST_F(MathsFigures, CurveEdgeDragsKeepAtLeast70)
     EXPECT_EQ(curve->GetBounds().Width, 80);
     auto small = Curve(0, 0, 10, 10);
     EXPECT_EQ(small->GetBounds(), RectXYWH(0, 0, 70, 70));
-}
-
-TEST_F(MathsFigures, TheFigureSetHoldsTheFourFiguresAndADefaultCurveAtTheOrigin)
-{
-    const QString path = testsupport::scratchDir() + "/ResLib/VirtualClassRes/Maths.dat";
-    ASSERT_TRUE(WriteMathsFigureSet(path));
-    DataStream ds;
-    ASSERT_TRUE(ds.LoadFile(path));
-    int32_t count = 0;
-    ds.ReadInt(count);
-    ASSERT_EQ(count, 5);
-    for (int i = 0; i < count; ++i) {
-        SCOPED_TRACE(i);
-        auto node = LoadPenNode(ds);
-        ASSERT_TRUE(node);
-        EXPECT_EQ(node->GetType(), i < 4 ? PenNodeType::MathsFigure : PenNodeType::MathsCurve);
-        RectXYWH b;
-        node->GetTransformedBounds(b);
-        EXPECT_EQ(b.X, 0);
-        EXPECT_EQ(b.Y, 0);
-        EXPECT_EQ(node->GetState(), StateNormal);
-        if (i < 4) {
-            EXPECT_EQ(dynamic_cast<PenNode_MathsFigure&>(*node).GetKind(), i);
-        } else {
-            EXPECT_EQ(dynamic_cast<PenNode_MathsCurve&>(*node).Settings(), CurveSettings());
-        }
-    }
-    EXPECT_EQ(ds.GetPosition(), ds.GetLength());
 }
 
 } // namespace
