@@ -151,17 +151,16 @@ void CTessaroDlg::SetRecognizerLanguage(const QString& name)
 {
     m_settings.RecLanguage = name;
     SaveSettings();
-    if (!m_recognizer) {
-        if (RecognizerSource())
-            m_recognizer = RecognizerSource()();
-        if (!m_recognizer || !m_recognizer->Create(this)) {
-            m_recognizer.reset();
-            return;
-        }
+    // A running recognition (the text editor is open) goes on in the new language.
+    if (m_recognizer) {
+        m_recognizer->SelectRecognizer(name);
+        return;
     }
-    m_recognizer->SelectRecognizer(name);
-    // Recognition stays off until the text tool switches it on again.
-    m_recognizer.reset();
+    std::unique_ptr<IHWRecognizer> made;
+    if (RecognizerSource())
+        made = RecognizerSource()();
+    if (made && made->Create(this))
+        made->SelectRecognizer(name);
 }
 
 int CTessaroDlg::ListRecognizerNames(QStringList& names)
@@ -175,8 +174,8 @@ int CTessaroDlg::ListRecognizerNames(QStringList& names)
             return 0;
         recognizer = made.get();
     }
+    // Only a recognizer made for the list goes; a running one keeps recognising.
     recognizer->ListRecognizers(names);
-    m_recognizer.reset();
     return 1;
 }
 

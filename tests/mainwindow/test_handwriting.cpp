@@ -127,21 +127,63 @@ TEST_F(HandwritingTest, TimerHandsTheFirstCandidateToTheFocusedWindow)
     w.hide();
 }
 
-TEST_F(HandwritingTest, LanguageChangeSavesTheSettingAndEndsRecognition)
+TEST_F(HandwritingTest, TheFontPopupListsAndChangesLanguagesWithoutEndingRecognition)
 {
+    WriteSettings("RecLanguage=Chinese\nRecTime=200\n");
     CTessaroDlg& w = Start();
-    w.SetHandwritingMode(1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    w.OnLButtonUp(100, 100);
     ASSERT_TRUE(w.IsRecognizerReady());
+    ASSERT_EQ(QApplication::focusWidget(), &w);
+
+    // The popup opening lists the languages on the running recogniser.
+    QStringList names;
+    EXPECT_EQ(w.ListRecognizerNames(names), 1);
+    EXPECT_EQ(names, QStringList({"Chinese", "Japanese"}));
+    EXPECT_EQ(log.created, 1);
+    EXPECT_EQ(log.alive, 1);
+    EXPECT_TRUE(w.IsRecognizerReady());
+    // Choosing a language stores it and the running recogniser goes on in it.
     w.SetRecognizerLanguage("Japanese");
     EXPECT_EQ(log.selected, "Japanese");
-    EXPECT_FALSE(w.IsRecognizerReady());
+    EXPECT_EQ(log.alive, 1);
     InkoraSettings stored;
     stored.Load(SettingsPath());
     EXPECT_EQ(stored.RecLanguage, "Japanese");
+    ASSERT_TRUE(w.IsRecognizerReady());
+    EXPECT_TRUE(w.Timers().IsActive(kTimerRecognition));
+
+    // Writing still reaches the editor.
+    w.SetLastPenUpTick(tick);
+    tick += 201;
+    w.OnTimer(kTimerRecognition);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.recognized, 1);
+    EXPECT_EQ(w.TextEditor()->GetText(), QStringLiteral("字"));
+    w.hide();
+}
+
+TEST_F(HandwritingTest, WithRecognitionOffTheFontPopupsRecogniserLivesOnlyForTheCall)
+{
+    CTessaroDlg& w = Start();
     QStringList names;
     EXPECT_EQ(w.ListRecognizerNames(names), 1);
     EXPECT_EQ(names, QStringList({"Chinese", "Japanese"}));
     EXPECT_EQ(log.alive, 0);
+    w.SetRecognizerLanguage("Japanese");
+    EXPECT_EQ(log.selected, "Japanese");
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_FALSE(w.IsRecognizerReady());
+    InkoraSettings stored;
+    stored.Load(SettingsPath());
+    EXPECT_EQ(stored.RecLanguage, "Japanese");
+    // The choice takes effect when recognition is next switched on.
+    w.SetHandwritingMode(1);
+    EXPECT_EQ(log.selected, "Japanese");
 }
 
 TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSelects)
