@@ -82,6 +82,8 @@ void PenNode_Stroke::Draw(QPainter& dc)
     if (state_ == StateHidden)
         return;
     DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
+        // The selection on top goes around the transformed bounds, without the matrix.
+        dc.save();
         dc.setTransform(matrix_->toQTransform(), true);
         std::unique_ptr<QImage> image;
         if (stepping_) {
@@ -93,6 +95,7 @@ void PenNode_Stroke::Draw(QPainter& dc)
         }
         if (image && bounds_.Width > 0 && bounds_.Height > 0)
             dc.drawImage(QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image);
+        dc.restore();
     });
 }
 

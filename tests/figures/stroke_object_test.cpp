@@ -283,6 +283,32 @@ TEST_F(StrokeObject, DrawShowsTheGridThenTheSteps)
     EXPECT_EQ(CountColoured(&hidden, qRgb(255, 255, 255)), 0);
 }
 
+TEST_F(StrokeObject, AMovedObjectsSelectionSurroundsItsGrid)
+{
+    // A figure dropped from a set is moved by its matrix.
+    PenNode_Stroke node;
+    node.SetBounds(RectLTRB(0, 0, 190, 0));
+    node.Translate(150, 100);
+    node.SetState(StateSelected);
+    RectXYWH b;
+    node.GetTransformedBounds(b);
+    QImage img(700, 700, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::gray);
+    {
+        QPainter p(&img);
+        node.Draw(p);
+    }
+    EXPECT_EQ(img.pixel(b.X + 3, b.Y + b.Height - 3), qRgb(255, 255, 255));
+    const QRect near(b.X - 30, b.Y - 40, b.Width + 60, b.Height + 70);
+    int blueNear = 0, blueAway = 0;   // the handles
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qBlue(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) < 80)
+                ++(near.contains(x, y) ? blueNear : blueAway);
+    EXPECT_GT(blueNear, 10);
+    EXPECT_EQ(blueAway, 0);
+}
+
 // ---- the stroke data file ----
 
 QByteArray DataFile(const std::vector<std::pair<char32_t, QByteArray>>& entries, bool sorted = true)
