@@ -644,12 +644,17 @@ void CTessaroDlg::CommitTextInput()
         SetHandwritingMode(0);
         Redraw();
     } else if (GetTool() == ToolId::Select) {
+        bool taken = false;
         if (PageNode* page = GetCurrentPage())
             for (const auto& object : page->Objects())
                 if (auto* table = dynamic_cast<ITableCells*>(object.get()))
-                    if (table->SetSelectedCellText(m_editor->GetText()))
+                    if ((taken = table->SetSelectedCellText(m_editor->GetText())))
                         break;
         m_editor->Show(0);
+        // Text typed before the select tool was chosen, with no cell to take it, stays on
+        // the page instead of being lost.
+        if (!taken && !m_editor->GetText().isEmpty())
+            InsertText(m_editor->GetText(), m_editor->GetOrigin());
         m_editor->SetText(QString());
         SetHandwritingMode(0);
         Redraw();

@@ -1,6 +1,7 @@
 // Handwriting recognition around the text tool, with a recogniser the test scripts.
 
 #include "MainWindowFixture.h"
+#include "PenNodeText.h"
 #include "VirEdit.h"
 
 #include <QApplication>
@@ -184,6 +185,25 @@ TEST_F(HandwritingTest, WithRecognitionOffTheFontPopupsRecogniserLivesOnlyForThe
     // The choice takes effect when recognition is next switched on.
     w.SetHandwritingMode(1);
     EXPECT_EQ(log.selected, "Japanese");
+}
+
+TEST_F(HandwritingTest, TextLeftInTheEditorWhenTheSelectToolIsChosenStaysOnThePage)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    w.OnLButtonUp(100, 100);
+    ASSERT_TRUE(w.IsRecognizerReady());
+    w.TextEditor()->SetText(QStringLiteral("我们"));
+    // The select button, then the font popup's close, which ends text entry.
+    w.SetTool(ToolId::Select);
+    w.CommitTextInput();
+    EXPECT_FALSE(w.TextEditor()->IsVisible());
+    EXPECT_FALSE(w.IsRecognizerReady());
+    ASSERT_EQ(ObjectCount(), 1u);
+    auto* text = dynamic_cast<PenNode_Text*>(w.GetCurrentPage()->Objects()[0].get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), QStringLiteral("我们"));
 }
 
 TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSelects)
