@@ -691,11 +691,17 @@ void CTessaroDlg::StartStrokeOrder()
     PageNode* page = GetCurrentPage();
     if (!page)
         return;
+    bool any = false;
     for (const auto& object : page->Objects())
         if (object->GetType() == ToolId::Stroke && object->GetState() == 1)
-            if (auto* stroke = dynamic_cast<IStrokeObject*>(object.get()))
+            if (auto* stroke = dynamic_cast<IStrokeObject*>(object.get())) {
                 stroke->ResetStepping();
+                any = true;
+            }
     m_timers.SetTimer(kTimerStrokeOrder, 1000);
+    // The empty grid shows at once; the first tick brings the first stroke.
+    if (any)
+        Redraw();
 }
 
 void CTessaroDlg::StepStrokeOrder()
