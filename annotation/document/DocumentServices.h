@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,7 +183,9 @@ public:
     virtual void SpeakText(const QString& text) = 0;
     virtual int OpenWebcam(QWidget* parent, int left, int top, int right, int bottom) = 0;
     virtual int IsWebcamOpen() const = 0;
-    virtual void SaveWebcamFrame(const QString& path) = 0;
+    // Saves a frame of the open webcam to path; done, later from the event loop, tells
+    // whether it was written.
+    virtual void SaveWebcamFrame(const QString& path, std::function<void(bool saved)> done) = 0;
     virtual void CloseWebcam() = 0;
 };
 

@@ -2,6 +2,8 @@
 // Commands whose target is not built yet: each does nothing (or only its built part) until
 // the target exists and the command is wired. The list only shrinks; a test keeps it honest.
 
+#include <array>
+
 enum class CommandSource {
     FunctionButton,   // a function id of the toolbars
     MainMenu,         // an item of the main menu
@@ -15,10 +17,8 @@ struct PendingCommand {
     const char* waitsFor;
 };
 
-inline constexpr PendingCommand kPendingCommands[] = {
-    {CommandSource::FunctionButton, 95, "webcam"},
-    {CommandSource::Step, 137, "speech"},
-};
+// Every command acts now; one that has to wait again goes in here, with the count.
+inline constexpr std::array<PendingCommand, 0> kPendingCommands{};
 
 constexpr bool IsPendingCommand(CommandSource source, int id)
 {

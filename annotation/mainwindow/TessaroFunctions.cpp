@@ -102,6 +102,7 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(93, false, [](CTessaroDlg& w) { w.LaunchToolProgram(QStringLiteral("MathTool")); });
         add(89, false, [](CTessaroDlg& w) { w.LaunchRecorder(); });
         add(94, false, [](CTessaroDlg&) { ShowOnScreenKeyboard(); });
+        add(95, false, [](CTessaroDlg& w) { w.TakeWebcamPhoto(); });
 
         // The writing recorder and the document file.
         add(101, true, [](CTessaroDlg& w) { w.StartRecording(); });

@@ -1,11 +1,13 @@
-// The main window's side of sound: the writing recorder's microphone and the player of
-// sound links.
+// The main window's side of sound and pictures: the writing recorder's microphone, the player
+// of sound links, read-aloud and the webcam snapshot.
 
 #include "TessaroDlg.h"
 
 #include "DialogResults.h"
 #include "Language.h"
+#include "Folders.h"
 #include "MediaServices.h"
+#include "PathUtils.h"
 #include "SoundRecorder.h"
 
 #include <QPointer>
@@ -31,7 +33,15 @@ void CTessaroDlg::AttachMedia()
     Recorder().SetAudioEnabled(m_settings.RecordSound);
     // Tests may have put their own in place.
     if (!MediaServices()) {
-        m_mediaServices = std::make_unique<CMediaServices>();
+        auto services = std::make_unique<CMediaServices>();
+        QPointer<CTessaroDlg> self(this);
+        services->SetNoOutputNotice([self] {
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->ShowMessage(GetLanguageText(298, QStringLiteral("No sound output: nothing can be heard.")), MB_SET_OK);
+            });
+        });
+        m_mediaServices = std::move(services);
         SetMediaServices(m_mediaServices.get());
     }
 }
@@ -43,4 +53,32 @@ void CTessaroDlg::DetachMedia()
         SetMediaServices(nullptr);
     // The player goes with the window, not after the application.
     m_mediaServices.reset();
+}
+
+void CTessaroDlg::TakeWebcamPhoto()
+{
+    IMediaServices* media = MediaServices();
+    if (!media)
+        return;
+    if (media->IsWebcamOpen())
+        media->CloseWebcam();
+    if (!media->OpenWebcam(this, 0, 0, width(), height())) {
+        ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
+        return;
+    }
+    const QString path = JoinPath(GetDefaultFolder(), GetTimeStampName() + QStringLiteral(".jpg"));
+    QPointer<CTessaroDlg> self(this);
+    media->SaveWebcamFrame(path, [self, path](bool saved) {
+        if (!self)
+            return;
+        if (IMediaServices* media = MediaServices())
+            media->CloseWebcam();
+        // A camera that gives no picture is as good as none.
+        if (!saved) {
+            self->ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
+            return;
+        }
+        self->NewImagePage(path);
+        self->Redraw();
+    });
 }

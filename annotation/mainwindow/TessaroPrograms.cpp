@@ -152,9 +152,3 @@ void CTessaroDlg::SetCoverImage()
     }
     ChooseStampImage(0);
 }
-
-void CTessaroDlg::TakeWebcamPhoto()
-{
-    // Waits for the webcam service.
-}
-

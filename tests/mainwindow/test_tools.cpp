@@ -296,7 +296,7 @@ struct FakeMedia : IMediaServices {
     void SpeakText(const QString& text) override { spoken << text; }
     int OpenWebcam(QWidget*, int, int, int, int) override { return 0; }
     int IsWebcamOpen() const override { return 0; }
-    void SaveWebcamFrame(const QString&) override {}
+    void SaveWebcamFrame(const QString&, std::function<void(bool)>) override {}
     void CloseWebcam() override {}
 };
 

@@ -228,6 +228,8 @@ public:
     }
     std::unique_ptr<IWaveOutDriver> OpenOut(int, const WaveFormat& f, WaveDoneCallback done) override
     {
+        if (!canPlay)
+            return nullptr;   // no output device
         ++opened;
         auto out = std::make_unique<FakeWaveOut>(std::move(done), holdOutput);
         lastOut = out.get();
