@@ -24,7 +24,7 @@ void CTessaroDlg::AttachMedia()
         m_soundRecorder->SetDisabledNotice([self] {
             QTimer::singleShot(0, self, [self] {
                 if (self)
-                    self->ShowMessage(GetLanguageText(299, QStringLiteral("No microphone: the writing is recorded without sound.")),
+                    self->ShowMessage(GetLanguageText(299, QStringLiteral("No microphone: recording without sound.")),
                                       MB_SET_OK);
             });
         });
