@@ -17,7 +17,7 @@ struct PendingCommand {
     const char* waitsFor;
 };
 
-// Every command acts now; one that has to wait again goes in here, with the count.
+// Every command acts now: the list is empty.
 inline constexpr std::array<PendingCommand, 0> kPendingCommands{};
 
 constexpr bool IsPendingCommand(CommandSource source, int id)
