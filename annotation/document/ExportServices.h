@@ -43,7 +43,8 @@ public:
     // ---- printer and mail ----
     // The picture on one page of the default printer; false when nothing was printed.
     virtual bool PrintPicture(const QImage& picture) = 0;
-    // Opens the user's mail program with a new mail carrying the file; 0 when it opened,
-    // else an error code.
-    virtual unsigned MailFile(const QString& path) = 0;
+    // Opens the user's mail program with a new mail carrying the file; 0 when it started,
+    // else an error code. A mail program that gives up after starting (no mail client
+    // behind it) hands its code to failed later, on this thread.
+    virtual unsigned MailFile(const QString& path, const std::function<void(unsigned code)>& failed) = 0;
 };

@@ -384,6 +384,7 @@ public:
     int PrintPage(PageNode* page);
     void PrintCurrent();
     void PrintAll();
+    // Shows the mail program's failure, now or when it ends later.
     void MailFile(const QString& path);
     void SendByMail();
     void Import();
@@ -474,6 +475,8 @@ protected:
     CStepRecorder recorder_;
     ObjectList clipboard_;
     QStringList extractionFolders_;
+    // Lets a mail program that fails after the call know whether this document is still there.
+    std::shared_ptr<int> mailToken_ = std::make_shared<int>(0);
     std::vector<std::unique_ptr<PageNode>> pages_;
     float dragX_ = 0.0f;
     float dragY_ = 0.0f;

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <functional>
+
 using namespace DocumentExport;
 
 namespace {
@@ -37,6 +39,29 @@ public:
             QGuiApplication::restoreOverrideCursor();
     }
 };
+
+// Every page's picture into a fresh work folder, then make (the office program) builds
+// target from the pictures written; true when target is there afterwards.
+bool ExportThroughOffice(FileNode& doc, const QString& target,
+                         const std::function<QString(const QString& work, int index)>& pictureName,
+                         const QString& type,
+                         const std::function<int(IExportServices&, const QStringList&)>& make)
+{
+    IExportServices* services = Services();
+    const QString work = FileNode::FreshWorkFolder();
+    if (!services || work.isEmpty())
+        return false;
+    QStringList pictures;
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        const QString picture = pictureName(work, i);
+        if (ExportPageImage(doc.GetPage(i), picture, type))
+            pictures << picture;
+    }
+    QFile::remove(target);
+    const int made = pictures.isEmpty() ? 0 : make(*services, pictures);
+    RemoveFolderTree(work);
+    return made != 0 && QFileInfo::exists(target);
+}
 
 } // namespace
 
@@ -150,45 +175,27 @@ bool FileNode::ExportPdf(const QString& path)
 
 bool FileNode::ExportPowerPoint(const QString& path, const QString& format)
 {
-    IExportServices* services = Services();
-    const QString work = FreshWorkFolder();
-    if (!services || work.isEmpty())
-        return false;
-    QStringList pictures;
-    for (int i = 0; i < int(pages_.size()); ++i) {
-        const QString picture = work + QStringLiteral("/%1.jpg").arg(i);
-        if (ExportPageImage(pages_[i].get(), picture, QStringLiteral("jpg")))
-            pictures << picture;
-    }
-    QFile::remove(path);
-    const int made = pictures.isEmpty() ? 0 : services->PowerPointFromPages(pictures, path, format);
-    RemoveFolderTree(work);
-    return made != 0 && QFileInfo::exists(path);
+    return ExportThroughOffice(*this, path, [&](const QString& work, int i) {
+        return work + QStringLiteral("/%1.jpg").arg(i);
+    }, QStringLiteral("jpg"), [&](IExportServices& services, const QStringList& pictures) {
+        return services.PowerPointFromPages(pictures, path, format);
+    });
 }
 
 bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
 {
-    IExportServices* services = Services();
-    const QString work = FreshWorkFolder();
-    if (!services || work.isEmpty())
-        return false;
-    QStringList pictures;
-    for (int i = 0; i < int(pages_.size()); ++i) {
-        const QString picture = work + QStringLiteral("/Expword_%1.png").arg(i);
-        if (ExportPageImage(pages_[i].get(), picture, QStringLiteral("png")))
-            pictures << picture;
-    }
-    // The stroke file carries the page count for the word processor's side.
-    const QString strokeFile = StrokeFilePath();
-    if (!strokeFile.isEmpty()) {
-        QFile f(strokeFile);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(QByteArray::number(int(pages_.size())));
-    }
-    QFile::remove(target);
-    const int made = pictures.isEmpty() ? 0 : services->WordRunAddPictures(target, format, pictures);
-    RemoveFolderTree(work);
-    return made != 0 && QFileInfo::exists(target);
+    return ExportThroughOffice(*this, target, [&](const QString& work, int i) {
+        return work + QStringLiteral("/Expword_%1.png").arg(i);
+    }, QStringLiteral("png"), [&](IExportServices& services, const QStringList& pictures) {
+        // The stroke file carries the page count for the word processor's side.
+        const QString strokeFile = StrokeFilePath();
+        if (!strokeFile.isEmpty()) {
+            QFile f(strokeFile);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(QByteArray::number(GetPageCount()));
+        }
+        return services.WordRunAddPictures(target, format, pictures);
+    });
 }
 
 bool FileNode::ExportHtml(const QString& path)
@@ -259,11 +266,14 @@ void FileNode::PrintAll()
 void FileNode::MailFile(const QString& path)
 {
     IExportServices* services = Services();
+    const std::weak_ptr<int> alive = mailToken_;
+    auto show = [this, alive](unsigned code) {
+        if (code != 0 && !alive.expired())
+            ShowMessage(QString::asprintf("CreateDispatch() failed w/error 0x%08lx", static_cast<unsigned long>(code)),
+                        ButtonsOk);
+    };
     // "Class not registered": no mail program to be had.
-    const unsigned code = services ? services->MailFile(QFileInfo(path).absoluteFilePath()) : 0x80040154u;
-    if (code != 0)
-        ShowMessage(QString::asprintf("CreateDispatch() failed w/error 0x%08lx", static_cast<unsigned long>(code)),
-                    ButtonsOk);
+    show(services ? services->MailFile(QFileInfo(path).absoluteFilePath(), show) : 0x80040154u);
 }
 
 void FileNode::SendByMail()

@@ -16,6 +16,20 @@ bool LoadsAsPicture(const QString& path)
     return reader.canRead();
 }
 
+// A page for each picture after the current page, which stays current; then the work
+// folder goes. The number of pages added.
+int AddPicturePages(FileNode& doc, const QString& work, const QStringList& pictures)
+{
+    const int former = doc.GetCurrentIndex();
+    const int before = doc.GetPageCount();
+    for (const QString& picture : pictures)
+        doc.NewImagePage(picture);
+    if (!pictures.isEmpty())
+        doc.GotoPage(former);
+    RemoveFolderTree(work);
+    return doc.GetPageCount() - before;
+}
+
 } // namespace
 
 void FileNode::Import()
@@ -62,16 +76,12 @@ int FileNode::ImportPpt(const QString& path)
     const QString prefix = work + QStringLiteral("/slide");
     const int slides = services->PowerPointSlidesToImages(path, prefix);
     const int listed = int(SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files).size());
+    QStringList pictures;
     // A presentation whose pictures are not all there imports nothing.
-    if (slides <= 0 || listed != slides)
-        return 0;
-    const int former = currentIndex_;
-    const int before = GetPageCount();
-    for (int i = 1; i <= slides; ++i)
-        NewImagePage(prefix + QStringLiteral("%1.jpg").arg(i));
-    GotoPage(former);
-    RemoveFolderTree(work);
-    return GetPageCount() - before;
+    if (slides > 0 && listed == slides)
+        for (int i = 1; i <= slides; ++i)
+            pictures << prefix + QStringLiteral("%1.jpg").arg(i);
+    return AddPicturePages(*this, work, pictures);
 }
 
 int FileNode::ImportImageFolder(const QString& path)
@@ -83,20 +93,13 @@ int FileNode::ImportImageFolder(const QString& path)
     const QString first = work + QStringLiteral("/temp.jpg");
     services->ConvertDocument(path, first);
     const QStringList listed = SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files);
-    if (listed.isEmpty()) {
-        RemoveFolderTree(work);
-        return 0;
-    }
-    const int former = currentIndex_;
-    const int before = GetPageCount();
-    if (LoadsAsPicture(first))
-        NewImagePage(first);
+    QStringList pictures;
+    if (!listed.isEmpty() && LoadsAsPicture(first))
+        pictures << first;
     for (int i = 0; i < int(listed.size()); ++i) {
         const QString next = work + QStringLiteral("/temp(%1).jpg").arg(i + 2);
         if (LoadsAsPicture(next))
-            NewImagePage(next);
+            pictures << next;
     }
-    GotoPage(former);
-    RemoveFolderTree(work);
-    return GetPageCount() - before;
+    return AddPicturePages(*this, work, pictures);
 }

@@ -106,9 +106,10 @@ public:
         printed << picture.size();
         return printed.size() <= printsThatWork;
     }
-    unsigned MailFile(const QString& path) override
+    unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override
     {
         mailed << path;
+        mailFailed = failed;
         return mailResult;
     }
 
@@ -132,6 +133,7 @@ public:
     int printsThatWork = 1000;
     QStringList mailed;
     unsigned mailResult = 0;
+    std::function<void(unsigned)> mailFailed;
 };
 
 class ExportTest : public testing::Test {

@@ -205,6 +205,25 @@ TEST_F(ExportTest, MailSavesTheDocumentAndHandsItOver)
     EXPECT_EQ(doc.messages, QStringList{"CreateDispatch() failed w/error 0x80040154"});
 }
 
+// xdg-email finds out only after it started that no mail client is there.
+TEST_F(ExportTest, AMailProgramThatFailsLaterIsStillReported)
+{
+    AddPages(1);
+    doc.SendByMail();
+    ASSERT_TRUE(services.mailFailed);
+    EXPECT_TRUE(doc.messages.isEmpty());
+    services.mailFailed(3);
+    EXPECT_EQ(doc.messages, QStringList{"CreateDispatch() failed w/error 0x00000003"});
+    // A document closed in the meantime hears nothing.
+    std::function<void(unsigned)> late;
+    {
+        ExportDoc closed;
+        closed.MailFile(dir + "/x.inkd");
+        late = services.mailFailed;
+    }
+    late(3);
+}
+
 TEST_F(ExportTest, ImportTakesEveryFileInOrderAfterTheCurrentPage)
 {
     AddPages(2);

@@ -10,7 +10,9 @@
 #include "Printing.h"
 
 #include "Folders.h"
+#include "ExportFixture.h"
 #include "testsupport.h"
+#include "xsupport.h"
 
 #include <poppler-qt6.h>
 
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -278,13 +281,70 @@ TEST(Mail, TheMailProgramGetsTheFileAsAnArgument)
     QFile(file).open(QIODevice::WriteOnly);
     EXPECT_EQ(MailWithProgram(file, stub), 0u);
     QFile args(stub + ".args");
+    testsupport::WaitFor([&] { return args.size() > 0; }, 10000);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), ("--attach\n" + file + "\n").toUtf8());
 
-    const QString failing = WriteScript(dir + "/failing", "exit 3\n");
-    EXPECT_EQ(MailWithProgram(file, failing), 3u);
     EXPECT_EQ(MailWithProgram(file, dir + "/none"), kNoMailProgram);
     EXPECT_EQ(MailWithProgram(file, "no-such-mail-program-here"), kNoMailProgram);
+}
+
+// The call returns while the program runs; its failure, however late, is handed on.
+TEST(Mail, AFailureAfterTheStartComesLater)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString file = dir + "/a.inkd";
+    QFile(file).open(QIODevice::WriteOnly);
+    struct Case {
+        const char* script;
+        unsigned code;
+    };
+    const Case cases[] = {{"sleep 1\nexit 3\n", 3u}, {"exit 0\n", 0u}, {"kill -9 $$\n", kMailProgramCrashed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const QString program = WriteScript(dir + "/mailer", c.script);
+        QList<unsigned> codes;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(MailWithProgram(file, program, [&](unsigned code) { codes << code; }), 0u);
+        EXPECT_LT(t.elapsed(), 900);
+        testsupport::WaitFor([&] { return !codes.isEmpty(); }, c.code ? 10000 : 1500);
+        EXPECT_EQ(codes, c.code ? QList<unsigned>{c.code} : QList<unsigned>{});
+    }
+}
+
+// The program's own xdg-email on a desktop without a mail client or browser, from "Send
+// Email" as the document runs it: the failure reaches the user as a message.
+TEST(Mail, SendEmailWithoutAMailClientShowsTheFailure)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+        GTEST_SKIP() << "needs xdg-email (xdg-utils)";
+    const QString dir = testsupport::scratchDir();
+    QDir().mkpath(dir + "/tmp");
+    QFile::setPermissions(dir + "/tmp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetPrivateTempFolderForTests(dir + "/tmp/");
+    const QByteArray home = qgetenv("HOME"), browser = qgetenv("BROWSER"), desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("HOME", dir.toLocal8Bit());
+    qputenv("BROWSER", "false");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    DesktopExportServices services;
+    FileNode::SetExportServices(&services);
+    {
+        ExportDoc doc;
+        doc.defaultFolder = dir;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.SendByMail();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return !doc.messages.isEmpty(); }, 60000));
+        ASSERT_EQ(doc.messages.size(), 1);
+        EXPECT_TRUE(doc.messages[0].startsWith("CreateDispatch() failed w/error 0x")) << doc.messages[0].toStdString();
+        EXPECT_NE(doc.messages[0], "CreateDispatch() failed w/error 0x00000000");
+    }
+    FileNode::SetExportServices(nullptr);
+    SetPrivateTempFolderForTests({});
+    qputenv("HOME", home);
+    qputenv("BROWSER", browser);
+    if (!desktop.isEmpty())
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
 }
 
 TEST(OfficeConverterLimits, AHangingConverterIsKilledWithItsHelpers)

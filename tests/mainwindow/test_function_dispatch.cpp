@@ -38,7 +38,7 @@ public:
     int PowerPointFromPages(const QStringList&, const QString&, const QString&) override { return 0; }
     int ConvertDocument(const QString&, const QString&) override { return 1; }
     bool PrintPicture(const QImage&) override { return ++printed > 0; }
-    unsigned MailFile(const QString& path) override
+    unsigned MailFile(const QString& path, const std::function<void(unsigned)>&) override
     {
         mailed << path;
         return 0;

@@ -114,7 +114,7 @@ bool DesktopExportServices::PrintPicture(const QImage& picture)
     return PrintOnDefaultPrinter(picture);
 }
 
-unsigned DesktopExportServices::MailFile(const QString& path)
+unsigned DesktopExportServices::MailFile(const QString& path, const std::function<void(unsigned)>& failed)
 {
-    return MailWithProgram(path, mailProgram_);
+    return MailWithProgram(path, mailProgram_, failed);
 }

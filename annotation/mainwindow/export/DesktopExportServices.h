@@ -28,7 +28,7 @@ public:
     int PowerPointFromPages(const QStringList& pictures, const QString& output, const QString& format) override;
     int ConvertDocument(const QString& source, const QString& target) override;
     bool PrintPicture(const QImage& picture) override;
-    unsigned MailFile(const QString& path) override;
+    unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override;
 
 private:
     QSize ScreenSize() const;

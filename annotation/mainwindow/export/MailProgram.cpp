@@ -1,30 +1,34 @@
 #include "MailProgram.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
-unsigned MailWithProgram(const QString& path, const QString& program)
+unsigned MailWithProgram(const QString& path, const QString& program, std::function<void(unsigned)> failed)
 {
     const QString exe = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     if (exe.isEmpty() || !QFileInfo(exe).isExecutable())
         return kNoMailProgram;
-    auto* process = new QProcess;
+    // The application owns the process: the mail program may outlive any window.
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(exe);
     process->setArguments({QStringLiteral("--attach"), QFileInfo(path).absoluteFilePath()});
     process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start();
     if (!process->waitForStarted(10000)) {
         delete process;
         return kNoMailProgram;
     }
-    // Most mail programs hand over at once; one that keeps the launcher waiting is left to
-    // run on its own.
-    if (!process->waitForFinished(15000)) {
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        return 0;
-    }
-    const unsigned code = process->exitStatus() == QProcess::NormalExit ? unsigned(process->exitCode()) : 0x80004005u;
-    delete process;
-    return code;
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed = std::move(failed)](int exitCode, QProcess::ExitStatus status) {
+                         const unsigned code =
+                             status == QProcess::NormalExit ? unsigned(exitCode) : kMailProgramCrashed;
+                         process->deleteLater();
+                         if (code != 0 && failed)
+                             failed(code);
+                     });
+    return 0;
 }
