@@ -208,19 +208,22 @@ void PenNode::DrawSelection(QPainter& dc)
     DrawMenuMark(dc, menu);
 
     if (!lock_) {
-        QPointF f0, f1;
-        GetFramePoint(f0, 0);
-        GetFramePoint(f1, 1);
-        RectLTRB rot, scale, link;
-        GetRotateHandleRect(rot, kRotateDistance, kHandleSize);
+        RectLTRB scale, link;
         GetScaleHandleRect(scale, kHandleSize);
         GetLinkHandleRect(link, kHandleSize);
-        QPoint mid(TruncToInt((f0.x() + f1.x()) / 2), TruncToInt((f0.y() + f1.y()) / 2));
         dc.setPen(blue);
-        dc.drawLine(QPointF(mid), QPointF(std::trunc((double(rot.left) + rot.right) / 2),
-                                          std::trunc((double(rot.top) + rot.bottom) / 2)));
         dc.setBrush(white);
-        dc.drawEllipse(rot.toQRectF());
+        if (HasRotateHandle()) {
+            QPointF f0, f1;
+            GetFramePoint(f0, 0);
+            GetFramePoint(f1, 1);
+            RectLTRB rot;
+            GetRotateHandleRect(rot, kRotateDistance, kHandleSize);
+            QPoint mid(TruncToInt((f0.x() + f1.x()) / 2), TruncToInt((f0.y() + f1.y()) / 2));
+            dc.drawLine(QPointF(mid), QPointF(std::trunc((double(rot.left) + rot.right) / 2),
+                                              std::trunc((double(rot.top) + rot.bottom) / 2)));
+            dc.drawEllipse(rot.toQRectF());
+        }
         dc.drawEllipse(scale.toQRectF());
         dc.drawEllipse(link.toQRectF());
         if (!link_.isEmpty()) {
@@ -238,9 +241,11 @@ int PenNode::HitTestHandle(int x, int y)
         return HandleNone;
     const PointI p(x, y);
     RectLTRB r;
-    GetRotateHandleRect(r, kRotateDistance, kHandleSize);
-    if (r.PtInRect(p))
-        return HandleRotate;
+    if (HasRotateHandle()) {
+        GetRotateHandleRect(r, kRotateDistance, kHandleSize);
+        if (r.PtInRect(p))
+            return HandleRotate;
+    }
     GetMenuHandleRect(r, kHandleSize);
     if (r.PtInRect(p))
         return HandleMenu;

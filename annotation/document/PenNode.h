@@ -195,6 +195,8 @@ protected:
         DrawWithSelection(dc, SelectionLayer::Beneath, drawStroke);
     }
     void SetTypeTag(int tag) { type_ = tag; }
+    // Objects that stay upright draw and answer no rotate handle.
+    virtual bool HasRotateHandle() const { return true; }
 
     int handleCode_ = 0;
     IPenEventHandler* owner_ = nullptr;

@@ -135,36 +135,32 @@ int PenNode_Table::GetColumnWidth(int column) const
     return 0;
 }
 
-void PenNode_Table::DragRow(int row, int dy)
+void PenNode_Table::DragLine(int32_t Cell::*line, int32_t RectLTRB::*start, int32_t RectLTRB::*end, int index,
+                             int delta)
 {
     Touch();
     bool grew = false;
     for (const auto& c : cells_) {
-        if (c->row == row) {
-            grew = dy > 0 || int64_t(c->rect.bottom) - c->rect.top > kMinHeaderSize;
+        RectLTRB& r = c->rect;
+        if ((*c).*line == index) {
+            grew = delta > 0 || int64_t(r.*end) - r.*start > kMinHeaderSize;
             if (grew)
-                c->rect.bottom = Add(c->rect.bottom, dy);
-        } else if (c->row > row && grew) {
-            c->rect.top = Add(c->rect.top, dy);
-            c->rect.bottom = Add(c->rect.bottom, dy);
+                r.*end = Add(r.*end, delta);
+        } else if ((*c).*line > index && grew) {
+            r.*start = Add(r.*start, delta);
+            r.*end = Add(r.*end, delta);
         }
     }
 }
 
+void PenNode_Table::DragRow(int row, int dy)
+{
+    DragLine(&Cell::row, &RectLTRB::top, &RectLTRB::bottom, row, dy);
+}
+
 void PenNode_Table::DragColumn(int column, int dx)
 {
-    Touch();
-    bool grew = false;
-    for (const auto& c : cells_) {
-        if (c->column == column) {
-            grew = dx > 0 || int64_t(c->rect.right) - c->rect.left > kMinHeaderSize;
-            if (grew)
-                c->rect.right = Add(c->rect.right, dx);
-        } else if (c->column > column && grew) {
-            c->rect.left = Add(c->rect.left, dx);
-            c->rect.right = Add(c->rect.right, dx);
-        }
-    }
+    DragLine(&Cell::column, &RectLTRB::left, &RectLTRB::right, column, dx);
 }
 
 void PenNode_Table::SetRowHeight(int row, int height)
@@ -277,37 +273,6 @@ void PenNode_Table::Draw(QPainter& dc)
     });
 }
 
-void PenNode_Table::DrawSelection(QPainter& dc)
-{
-    dc.save();
-    drawing::SetHighQuality(dc);
-    DrawDashedFrame(dc, drawing::kDefaultMiterLimit);
-    const QPen blue(QColor(0, 0, 255), 1.0);
-    const QBrush white(QColor(255, 255, 255));
-    RectLTRB menu;
-    GetMenuHandleRect(menu, kHandleSize);
-    dc.setPen(blue);
-    dc.setBrush(white);
-    dc.drawEllipse(menu.toQRectF());
-    DrawMenuMark(dc, menu);
-    // No rotate handle: a table stays upright.
-    if (!lock_) {
-        RectLTRB scale, link;
-        GetScaleHandleRect(scale, kHandleSize);
-        GetLinkHandleRect(link, kHandleSize);
-        dc.setPen(blue);
-        dc.setBrush(white);
-        dc.drawEllipse(scale.toQRectF());
-        dc.drawEllipse(link.toQRectF());
-        if (!link_.isEmpty()) {
-            QImage icon(GetModuleFolder() + QStringLiteral("/UI/Icon/Link.png"));
-            if (!icon.isNull())
-                DrawImageFit(dc, &icon, link);
-        }
-    }
-    dc.restore();
-}
-
 // ---- handles ----
 
 RectLTRB PenNode_Table::MapRect(const RectLTRB& r) const
@@ -346,17 +311,9 @@ int PenNode_Table::HitTestHandle(int x, int y)
         if (RectLTRB(b.left, b.top, b.right, Add(b.top, kTitleHeight)).PtInRect(p))
             return HandleBody;
     }
-    RectLTRB r;
-    GetMenuHandleRect(r, kHandleSize);
-    if (r.PtInRect(p))
-        return HandleMenu;
-    GetScaleHandleRect(r, kHandleSize);
-    if (r.PtInRect(p))
-        return HandleScale;
-    GetLinkHandleRect(r, kHandleSize);
-    if (r.PtInRect(p))
-        return HandleLink;
-    return HandleNone;
+    // Only the title strip moves the table.
+    const int code = PenNode::HitTestHandle(x, y);
+    return code == HandleBody ? HandleNone : code;
 }
 
 void PenNode_Table::OnHandleClick(int code)
@@ -409,10 +366,7 @@ void PenNode_Table::Save(DataStream& ds)
     ds.WriteInt(cols_);
     ds.WriteInt(int32_t(cells_.size()));
     for (const auto& c : cells_) {
-        ds.WriteInt(c->rect.left);
-        ds.WriteInt(c->rect.top);
-        ds.WriteInt(c->rect.right);
-        ds.WriteInt(c->rect.bottom);
+        ds.WriteRect(c->rect);
         ds.WriteString(c->text);
         ds.WriteInt(c->selected);
         ds.WriteInt(c->row);
@@ -436,10 +390,7 @@ void PenNode_Table::Load(DataStream& ds)
     for (int32_t i = 0; i < n; ++i) {
         auto c = std::make_unique<Cell>();
         int32_t selected = 0;
-        ds.ReadInt(c->rect.left);
-        ds.ReadInt(c->rect.top);
-        ds.ReadInt(c->rect.right);
-        ds.ReadInt(c->rect.bottom);
+        ds.ReadRect(c->rect);
         ds.ReadString(c->text);
         ds.ReadInt(selected);   // a loaded table has no cell being edited
         ds.ReadInt(c->row);

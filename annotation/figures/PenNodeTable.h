@@ -38,7 +38,6 @@ public:
 
     std::unique_ptr<PenNode> Clone() const override;
     void Draw(QPainter& dc) override;
-    void DrawSelection(QPainter& dc) override;
     int HitTestHandle(int x, int y) override;
     void OnHandleClick(int code) override;
     void DragHandle(int x1, int y1, int x2, int y2) override;
@@ -70,9 +69,15 @@ public:
     static int CellCode(int index) { return index < 200 ? kCellCode + index : kCellCodeHigh + index; }
     static int CellIndexOfCode(int code);
 
+protected:
+    bool HasRotateHandle() const override { return false; }
+
 private:
     // Four corners through the matrix, from the transformed top-left to bottom-right.
     RectLTRB MapRect(const RectLTRB& r) const;
+    // A row or column header drag: the line's cells grow by delta (a line this small or
+    // smaller never shrinks), the later lines move along.
+    void DragLine(int32_t Cell::*line, int32_t RectLTRB::*start, int32_t RectLTRB::*end, int index, int delta);
     void DragRow(int row, int dy);
     void DragColumn(int column, int dx);
 

@@ -74,7 +74,7 @@ void CTableSettingDlg::OnOK()
     // Only the counts the lists offer: a typed 0, "abc" or 2.5 would lay out no grid.
     auto whole = [](const QString& text, int n) { return text == FormatIntText(n) && n >= 1 && n <= kMaxCount; };
     if (!whole(rowsText, rows) || !whole(colsText, cols)) {
-        m_error->setText(QStringLiteral("Rows and columns: whole numbers from 1 to 15."));
+        m_error->setText(GetLanguageText(290, QStringLiteral("Rows and columns: whole numbers from 1 to 15.")));
         return;
     }
     m_error->clear();

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QByteArray Saved(PenNode& n)
@@ -251,6 +253,20 @@ TEST_F(TableObject, HandleCodesAndTappedCells)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(t->HitTestHandle(c.x, c.y), c.code);
+    }
+    // The handles around the frame: menu, scale and link answer, a rotate handle has no place.
+    auto middle = [](const RectLTRB& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); };
+    RectLTRB handle;
+    const std::pair<std::function<void(RectLTRB&)>, int> handles[] = {
+        {[&](RectLTRB& r) { t->GetMenuHandleRect(r, PenNode::kHandleSize); }, HandleMenu},
+        {[&](RectLTRB& r) { t->GetScaleHandleRect(r, PenNode::kHandleSize); }, HandleScale},
+        {[&](RectLTRB& r) { t->GetLinkHandleRect(r, PenNode::kHandleSize); }, HandleLink},
+        {[&](RectLTRB& r) { t->GetRotateHandleRect(r, PenNode::kRotateDistance, PenNode::kHandleSize); }, HandleNone},
+    };
+    for (const auto& [rect, code] : handles) {
+        rect(handle);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(t->HitTestHandle(middle(handle).x(), middle(handle).y()), code);
     }
     t->OnHandleClick(1200);
     ASSERT_EQ(owner.edits.size(), 1u);

@@ -4,12 +4,16 @@
 #include "AnimationSettingDlg.h"
 #include "ChartSettingDlg.h"
 #include "Clock.h"
+#include "Folders.h"
+#include "Language.h"
 #include "LinkSettingDlg.h"
 #include "TableSettingDlg.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +66,31 @@ TEST(TableSettingDlg, CountsOutsideTheOfferAreRefusedAndTheDialogStays)
     cancelled.CancelButton()->click();
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+// The refusal speaks the current language, from the shipped files.
+TEST(TableSettingDlg, TheRefusalIsInTheCurrentLanguage)
+{
+    struct Case {
+        const char* file;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"English", "Rows and columns: whole numbers from 1 to 15."},
+        {"Chinese", "\u884c\u6570\u548c\u5217\u6570\uff1a1 \u5230 15 \u7684\u6574\u6570\u3002"},
+    };
+    SetProgramFolderForTests(QString());
+    SetLangSettingsFile(testsupport::scratchDir() + QStringLiteral("/Language.ini"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("/%1.lng").arg(QLatin1String(c.file))));
+        LoadLangFile(QString::fromLatin1(c.file));
+        CTableSettingDlg dlg([](const QString&, int, int) {});
+        dlg.ColumnsBox()->setEditText(QStringLiteral("0"));
+        dlg.OkButton()->click();
+        EXPECT_EQ(dlg.ErrorLabel()->text(), QString::fromUtf8(c.text));
+    }
+    ResetLanguageState();
 }
 
 TEST(ChartSettingDlg, RowsGrowShrinkAndApplyEachChartType)
