@@ -1,0 +1,206 @@
+// The built Inkora on an X server of the test's own with openbox, used as a new user uses
+// it: the main menu's "Save as" through the file dialog to a PDF of every page, and "Send
+// Email" on a desktop that has no mail client.
+
+#include "FileNode.h"
+#include "Folders.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
+#include "testsupport.h"
+#include "xsupport.h"
+
+#include <poppler-qt6.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::Pause;
+using testsupport::WaitFor;
+
+// Items of the main menu, top to bottom.
+enum MenuItem { kSaveAs = 5, kSendEmail = 7, kMenuItems = 14 };
+
+class MenuOnX : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = QCoreApplication::applicationDirPath() + QStringLiteral("/Inkora");
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+        if (!display.Start(true, QStringLiteral("1920x1080x24")))
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        home = testsupport::scratchDir();
+        for (const char* sub : {"tmp", "run"})
+            ASSERT_TRUE(EnsurePrivateFolder(home + "/" + sub));
+        env = display.env;
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("TMPDIR"), home + "/tmp");
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/run");
+        // No browser answers a mailto link in place of a mail client.
+        env.insert(QStringLiteral("BROWSER"), QStringLiteral("false"));
+    }
+    void TearDown() override
+    {
+        if (inkora.state() != QProcess::NotRunning) {
+            inkora.kill();
+            inkora.waitForFinished(3000);
+        }
+    }
+
+    // A document of three pages, one stroke on each, opened from the command line.
+    void StartWithThreePages()
+    {
+        const QString path = home + "/three.inkd";
+        {
+            FileNode doc;
+            for (int i = 0; i < 3; ++i) {
+                doc.NewPage(Color(255, 255, 255, 255));
+                auto stroke = CreatePenNode(PenNodeType::Curve);
+                for (int k = 0; k < 8; ++k)
+                    stroke->AddPointXY(300 + 60 * k, 300 + 40 * i + (k % 2) * 30, 1, 16 * k);
+                stroke->SetPenWidth(6.0f);
+                stroke->SetColor(Color(255, 255, 0, 0));
+                stroke->RecalcBounds();
+                doc.AddObjectToPage(std::move(stroke));
+            }
+            ASSERT_TRUE(doc.SaveFile(path));
+        }
+        inkora.setProcessEnvironment(env);
+        inkora.start(program, {path});
+        ASSERT_TRUE(inkora.waitForStarted(10000));
+        ASSERT_FALSE(Visible("^Tessaro$", 30000).isEmpty()) << "no main window";
+    }
+
+    // The visible windows of the program titled as the pattern says; empty after ms.
+    QStringList Visible(const QString& pattern, int ms)
+    {
+        QStringList found;
+        WaitFor([&] {
+            found = display.Run("xdotool", {"search", "--all", "--onlyvisible", "--pid",
+                                            QString::number(inkora.processId()), "--name", pattern})
+                        .split('\n', Qt::SkipEmptyParts);
+            return !found.isEmpty();
+        }, ms);
+        return found;
+    }
+
+    QRect Geometry(const QString& window)
+    {
+        QRect r;
+        for (const QString& line : display.Run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QString value = line.section('=', 1);
+            if (line.startsWith("X="))
+                r.moveLeft(value.toInt());
+            else if (line.startsWith("Y="))
+                r.moveTop(value.toInt());
+            else if (line.startsWith("WIDTH="))
+                r.setWidth(value.toInt());
+            else if (line.startsWith("HEIGHT="))
+                r.setHeight(value.toInt());
+        }
+        return r;
+    }
+
+    void Click(QPoint at)
+    {
+        display.Run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        Pause(150);
+        display.Run("xdotool", {"click", "1"});
+    }
+
+    // Opens the main menu under the toolbar's menu button and picks an item.
+    void PickFromMainMenu(int item)
+    {
+        // The bar's menu button: the bar at (40, 40), the button at (8, 46), 32 pixels square.
+        Click(QPoint(40 + 8 + 16, 40 + 46 + 16));
+        QRect menu;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const QString& w : Visible(".*", 1000)) {
+                const QRect r = Geometry(w);
+                // The menu opens below the button: narrow, taller than a few items.
+                if (r.top() > 90 && r.top() < 200 && r.width() < 400 && r.height() > 150 && r.height() < 700)
+                    menu = r;
+            }
+            return menu.isValid();
+        }, 10000)) << "the main menu did not open";
+        // Rows start 20 pixels down and share the rest less 12 pixels at the foot.
+        const double row = (menu.height() - 32) / double(kMenuItems);
+        Click(QPoint(menu.left() + 40, menu.top() + 20 + int(row * (item + 0.5))));
+    }
+
+    testsupport::PrivateDisplay display;
+    QProcessEnvironment env;
+    QString program, home;
+    QProcess inkora;
+};
+
+TEST_F(MenuOnX, SaveAsPdfWritesEveryPageThroughTheFileDialog)
+{
+    StartWithThreePages();
+    PickFromMainMenu(kSaveAs);
+    const QStringList dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Shot("export_menu_dialog");
+    // The name field has the focus; the next field is the type list, whose sixth entry is PDF.
+    const QString target = home + "/from menu";
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", target});
+    display.Run("xdotool", {"key", "Tab"});
+    for (int i = 0; i < 5; ++i)
+        display.Run("xdotool", {"key", "Down"});
+    Pause(300);
+    display.Shot("export_menu_dialog_pdf");
+    display.Run("xdotool", {"key", "alt+s"});
+
+    const QString pdf = target + ".pdf";
+    std::unique_ptr<Poppler::Document> read;
+    ASSERT_TRUE(WaitFor([&] {
+        read = QFileInfo(pdf).size() > 0 ? Poppler::Document::load(pdf) : nullptr;
+        return read && read->numPages() == 3;
+    }, 30000)) << "no three-page PDF at " << pdf.toStdString();
+    EXPECT_EQ(read->info(QStringLiteral("Creator")), QStringLiteral("Inkora"));
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<Poppler::Page> page = read->page(i);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page->text(QRectF()).contains(QStringLiteral("Page:%1 / 3").arg(i + 1)));
+    }
+    const QStringList messages = Visible("^TipPop$", 1000);
+    Pause(1000);
+    display.Shot("export_menu_saved");
+    EXPECT_TRUE(messages.isEmpty()) << "a message came up";
+}
+
+// xdg-email takes its time to find that nothing can send mail, and says so by its exit code.
+TEST_F(MenuOnX, SendEmailWithoutAMailClientTellsTheUser)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty())
+        GTEST_SKIP() << "needs xdg-email (xdg-utils)";
+    StartWithThreePages();
+    PickFromMainMenu(kSendEmail);
+    const QStringList message = Visible("^TipPop$", 90000);
+    Pause(1000);
+    const QImage shot = display.Shot("export_menu_mail");
+    ASSERT_FALSE(message.isEmpty()) << "no message about the mail";
+    const QRect box = Geometry(message.first());
+    EXPECT_GT(box.width(), 100);
+    // Its text is on the screen, above the page.
+    EXPECT_GT(testsupport::CountPixels(shot, box, [](const QColor& c) { return qGray(c.rgb()) < 80; }), 100);
+    // The document went into the default folder first, as the mail's attachment.
+    QStringList saved;
+    for (const QString& folder : {home + "/Documents/Velmora", home + "/Documents/Inkora"})
+        saved << QDir(folder).entryList({"*.inkd"}, QDir::Files);
+    EXPECT_FALSE(saved.isEmpty());
+}
+
+} // namespace
