@@ -186,8 +186,17 @@ void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient&
     std::vector<double> key = textureKey(path, g);
     auto hit = std::find_if(cache.begin(), cache.end(), [&](const GradientTexture& t) { return t.key == key; });
     if (hit == cache.end()) {
-        if (cache.size() >= 4)
+        // A page of charts holds many more gradients than a wheel's spin step: keep them while
+        // they stay small together (32 textures, 8 M pixels).
+        constexpr qint64 kMaxPixels = 8 * 1024 * 1024;
+        const auto pixels = [](const GradientTexture& t) { return qint64(t.area.width()) * t.area.height(); };
+        qint64 total = qint64(area.width()) * area.height();
+        for (const GradientTexture& t : cache)
+            total += pixels(t);
+        while (!cache.empty() && (cache.size() >= 32 || total > kMaxPixels)) {
+            total -= pixels(cache.front());
             cache.erase(cache.begin());
+        }
         cache.push_back(makeTexture(path, g, area));
         cache.back().key = std::move(key);
         hit = cache.end() - 1;

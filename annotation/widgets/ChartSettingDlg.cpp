@@ -54,8 +54,10 @@ CChartSettingDlg::CChartSettingDlg(const DataTable* source, Apply apply, QWidget
     m_title->setGeometry(70, 14, 160, 24);
     Static(this, 1091, QStringLiteral("Caption"), QRect(16, 50, 100, 22));
     Static(this, 1092, QStringLiteral("Value"), QRect(130, 50, 100, 22));
-    m_add = Button(this, 1093, QStringLiteral("+"), QRect(245, 80, 50, 26));
-    m_remove = Button(this, 1094, QStringLiteral("-"), QRect(245, 115, 50, 26));
+    // Beside the column heads: down among the rows, the chart-type buttons that follow the
+    // last row would cover them (with one row "-", with none "+").
+    m_add = Button(this, 1093, QStringLiteral("+"), QRect(245, 46, 26, 26));
+    m_remove = Button(this, 1094, QStringLiteral("-"), QRect(275, 46, 26, 26));
     m_typeButtons[0] = Button(this, 1010, QStringLiteral("2D Histogram"), QRect(10, 0, 95, 28));
     m_typeButtons[1] = Button(this, 1095, QStringLiteral("3D Histogram"), QRect(110, 0, 95, 28));
     m_typeButtons[2] = Button(this, 1096, QStringLiteral("Pie Chart"), QRect(210, 0, 95, 28));

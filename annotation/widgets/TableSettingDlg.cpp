@@ -44,7 +44,10 @@ CTableSettingDlg::CTableSettingDlg(InsertTable insert, QWidget* parent) : QDialo
     Static(this, 1073, QStringLiteral("Column"), QRect(20, 90, 70, 22));
     m_columnsBox = Control<QComboBox>(this, 1072, QRect(100, 88, 160, 24));
     m_error = new QLabel(this);
-    m_error->setGeometry(20, 118, 250, 20);
+    // Two lines between the lists and the buttons: the refusal must be read whole.
+    m_error->setGeometry(12, 114, 258, 32);
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_error->setStyleSheet(QStringLiteral("color: #c00000"));
     m_cancel = Control<QPushButton>(this, 1069, QRect(40, 148, 90, 28));
     m_cancel->setText(QStringLiteral("Cancel"));

@@ -93,6 +93,25 @@ TEST(TableSettingDlg, TheRefusalIsInTheCurrentLanguage)
     ResetLanguageState();
 }
 
+// "+" and "-" stay in sight and free to press whatever the row count, none left included.
+TEST(ChartSettingDlg, RowButtonsAreNeverCovered)
+{
+    CChartSettingDlg dlg(nullptr, [](const DataTable&) {});
+    for (int rows : {1, 0, 1, 2}) {
+        SCOPED_TRACE(rows);
+        while (dlg.RowCount() > rows)
+            dlg.RemoveButton()->click();
+        while (dlg.RowCount() < rows)
+            dlg.AddButton()->click();
+        ASSERT_EQ(dlg.RowCount(), rows);
+        for (QPushButton* b : {dlg.AddButton(), dlg.RemoveButton()}) {
+            EXPECT_TRUE(dlg.rect().contains(b->geometry())) << b->text().toStdString();
+            for (int t = 0; t < 3; ++t)
+                EXPECT_FALSE(b->geometry().intersects(dlg.TypeButton(t)->geometry())) << b->text().toStdString();
+        }
+    }
+}
+
 TEST(ChartSettingDlg, RowsGrowShrinkAndApplyEachChartType)
 {
     for (int type : {0, 1, 2}) {
