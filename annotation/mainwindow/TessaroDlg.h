@@ -36,6 +36,7 @@
 class CMathsCurveSettingDlg;
 class CMainToolBar;
 class CResIndexDlg;
+class CDustbinDlg;
 class IMediaViewers;
 class QKeyEvent;
 class CVirEdit;
@@ -322,8 +323,17 @@ public:
     bool OnDropFiles(const QStringList& paths);
     int GetVisibleWindowsMask() const;
     void ShowWindowsByMask(int mask);
-    // The player and viewer windows; without them videos and documents go to the desktop.
+    // Puts other player and viewer windows in place of the program's own (tests).
     static void SetMediaViewers(IMediaViewers* viewers);
+
+    // ---- the video player, the document viewer and the dustbin (TessaroViewers.cpp) ----
+    // The player and viewer windows; made on first use unless create is false.
+    IMediaViewers* Viewers(bool create = true);
+    // Shown while a selection is dragged; made hidden on first use.
+    void ShowDustbin(bool show);
+    // The select tool released over the visible dustbin deletes the selection.
+    bool DropOnDustbin(int x, int y);
+    CDustbinDlg* Dustbin() const;
 
     // ---- stroke order and pinyin (TessaroStrokes.cpp) ----
     // The pinyin picture of a text, made afresh from the table for every call.
@@ -468,6 +478,8 @@ private:
     void AttachMedia();
     void DetachMedia();
     QPointer<CResIndexDlg> m_resPanel;
+    std::shared_ptr<IMediaViewers> m_viewers;
+    QPointer<CDustbinDlg> m_dustbin;
     // Tool helpers, made on the first press of their tool.
     std::unique_ptr<LassoPath> m_lasso;
     std::unique_ptr<EraserRect> m_eraser;

@@ -6,6 +6,7 @@
 #include "Language.h"
 #include "MainMenuDlg.h"
 #include "PendingCommands.h"
+#include "ResIndexDlg.h"
 #include "TessaroFunctions.h"
 #include "WindowStyles.h"
 
@@ -218,4 +219,7 @@ void CTessaroDlg::ChangeLanguage(const QString& name)
         m_mainMenu->Popup();
     if (m_objectMenu)
         BuildObjectMenu();
+    // The panel's tab labels are measured in the new language.
+    if (m_resPanel)
+        m_resPanel->Relayout();
 }

@@ -274,6 +274,8 @@ void CTessaroDlg::PenDown(int x, int y)
                 Redraw();
             } else {
                 RefreshCursor();
+                if (m_pressedHit == 2)
+                    ShowDustbin(true);
             }
         }
         break;
@@ -295,8 +297,10 @@ void CTessaroDlg::PenDown(int x, int y)
             FileNode::SetTool(ToolId::Select);
             RefreshCursor();
             m_selectReturns = 1;
-            if (m_pressedHit == 2 && page)
+            if (m_pressedHit == 2 && page) {
                 page->HitTestSelected(x, y, 1);
+                ShowDustbin(true);
+            }
         } else {
             m_selectReturns = 0;
         }
@@ -438,11 +442,12 @@ void CTessaroDlg::PenUp(int x, int y)
         if (!IsRecognizerReady()) {
             if (CountSelected() == 0)
                 SelectInRect(Spanned(m_downPoint, at));
-            else if (!DropOnResourcePanel(x, y) && GetDragCopy())
+            else if (!DropOnDustbin(x, y) && !DropOnResourcePanel(x, y) && GetDragCopy())
                 DragCopySelected();
         }
         if (page)
             page->ClearHandleStates();
+        ShowDustbin(false);
         Redraw();
         ResetDragOffset();
     } else if (IsTrackedStroke(tool)) {

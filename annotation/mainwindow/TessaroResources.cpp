@@ -33,13 +33,6 @@
 
 namespace {
 
-IMediaViewers*& Viewers()
-{
-    static IMediaViewers* viewers = nullptr;
-    return viewers;
-}
-
-
 bool OneOf(const QString& ext, std::initializer_list<const char*> list)
 {
     for (const char* e : list)
@@ -54,11 +47,6 @@ constexpr qint64 kMaxDroppedFigureBytes = qint64(64) << 20;
 } // namespace
 
 IMediaServices*& MediaServices();
-
-void CTessaroDlg::SetMediaViewers(IMediaViewers* viewers)
-{
-    Viewers() = viewers;
-}
 
 CResIndexDlg* CTessaroDlg::ResourcePanel() const
 {
@@ -270,6 +258,19 @@ void CTessaroDlg::OpenLinkFile(const QString& path)
         OpenWithShellAsync(path);
         return;
     }
+    // Videos and documents open in the program's own windows, never through the desktop,
+    // whatever the case of their extension (the windows themselves take lower case only).
+    const QSize screen = ScreenSize();
+    const int W = screen.width(), H = screen.height();
+    const QString lower = ext.toLower();
+    if (OneOf(lower, {"avi", "swf", "wmv", "flv", "3gp", "mpg", "mp4"})) {
+        OpenMediaFile(path, RectLTRB(W / 2 - W / 6, H / 2 - H / 6, W / 2 + W / 6, H / 2 + H / 6));
+        return;
+    }
+    if (OneOf(lower, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"})) {
+        OpenMediaFile(path, RectLTRB(W / 2 - W / 4, H / 2 - H / 4, W / 2 + W / 4, H / 2 + H / 4));
+        return;
+    }
     if (!path.isEmpty())
         OpenWithShellAsync(path);
 }
@@ -293,19 +294,18 @@ void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
     const bool document = OneOf(ext, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"});
     if (!video && !document)
         return;
-    if (IMediaViewers* viewers = Viewers()) {
-        if (video)
-            viewers->PlayVideo(full, rect);
-        else
-            viewers->OpenDocument(full, rect);
+    IMediaViewers* viewers = Viewers();
+    if (!viewers)
         return;
-    }
-    OpenWithShellAsync(full);
+    if (video)
+        viewers->PlayVideo(full, rect);
+    else
+        viewers->OpenDocument(full, rect);
 }
 
 void CTessaroDlg::OnPageChanged()
 {
-    if (IMediaViewers* viewers = Viewers()) {
+    if (IMediaViewers* viewers = Viewers(false)) {
         if (viewers->IsPlayerVisible())
             viewers->StopPlayer();
         if (viewers->IsViewerVisible())
@@ -372,7 +372,7 @@ int CTessaroDlg::GetVisibleWindowsMask() const
         mask |= 0x01;
     if (m_mainToolBar && m_mainToolBar->isVisible())
         mask |= 0x02;
-    if (IMediaViewers* viewers = Viewers()) {
+    if (IMediaViewers* viewers = const_cast<CTessaroDlg*>(this)->Viewers(false)) {
         if (viewers->IsPlayerVisible())
             mask |= 0x08;
         if (viewers->IsViewerVisible())
@@ -392,7 +392,7 @@ void CTessaroDlg::ShowWindowsByMask(int mask)
     setVisible(mask & 0x01);
     if (m_mainToolBar)
         m_mainToolBar->setVisible(mask & 0x02);
-    if (IMediaViewers* viewers = Viewers()) {
+    if (IMediaViewers* viewers = Viewers(false)) {
         viewers->ShowPlayer(mask & 0x08);
         viewers->ShowViewer(mask & 0x10);
     }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -45,7 +47,41 @@ void LayoutRows(CMenuDlg& menu, const MenuItemList& items, const QFont& font, in
     menu.Render();
 }
 
+// A window manager would stack the popups by their owners, below windows kept on top, and
+// move the focus on every click: the sub popup's click took it from the first popup, which
+// then closed both before the click was reported. Unmanaged, they lie above everything,
+// and the first popup holds the focus until the user goes elsewhere.
+void KeepFromWindowManager(QWidget* popup)
+{
+    popup->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+}
+
 } // namespace
+
+QCursor ResDragCursor()
+{
+    static const QPixmap picture = [] {
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::transparent);
+        QPainter g(&pixmap);
+        g.setRenderHint(QPainter::Antialiasing);
+        // The sheet being carried, behind the arrow's tail.
+        g.setPen(QPen(QColor(40, 60, 100), 1.5));
+        g.setBrush(QColor(255, 255, 255, 235));
+        g.drawRect(QRectF(12.5, 14.5, 15, 12));
+        g.setPen(QPen(QColor(70, 110, 170), 1.5));
+        g.drawLine(QPointF(15, 19), QPointF(25, 19));
+        g.drawLine(QPointF(15, 22.5), QPointF(22, 22.5));
+        // The arrow, its tip at the hot spot.
+        const QPolygonF arrow({QPointF(1, 1), QPointF(1, 17), QPointF(5, 13), QPointF(8, 20), QPointF(10.5, 19),
+                               QPointF(7.5, 12), QPointF(13, 12)});
+        g.setPen(QPen(Qt::white, 1.5));
+        g.setBrush(Qt::black);
+        g.drawPolygon(arrow);
+        return pixmap;
+    }();
+    return QCursor(picture, 1, 1);
+}
 
 QList<ResFolderEntry> ResSubfolders(const QString& folder)
 {
@@ -99,6 +135,9 @@ void CResIndexDlg::OnItemDragged(int kind, const QImage* image, const QVariant& 
         return;
     m_host.beginDrag(kind, image, data);
     m_itemDrag = !m_host.isDragging || m_host.isDragging();
+    // The pointer stays with the panel until the release: its cursor is the drag's.
+    if (m_itemDrag)
+        RefreshCursor();
 }
 
 void CResIndexDlg::DropSelectionAt(PageNode* page, QPoint global)
@@ -111,7 +150,7 @@ void CResIndexDlg::DropSelectionAt(PageNode* page, QPoint global)
 
 void CResIndexDlg::RefreshCursor()
 {
-    setCursor(Qt::DragMoveCursor);
+    setCursor(ResDragCursor());
 }
 
 void CResIndexDlg::ReportError(const QString& text)
@@ -210,6 +249,7 @@ void CResIndexDlg::keyPressEvent(QKeyEvent* e)
 CResClassifyDlg::CResClassifyDlg(CResIndexDlg* panel) : CMenuDlg(panel), m_panel(panel)
 {
     setWindowTitle(QStringLiteral("ResClassify"));
+    KeepFromWindowManager(this);
     SetBackgroundImage(IconPath("ResClassifyDlg.png"));
     SetFrameColor(Color(0, 0, 0, 0));
     SetFontSize(11.0f);
@@ -326,6 +366,10 @@ void CResClassifyDlg::OnKillFocus()
 CSubResClassify::CSubResClassify(CResClassifyDlg* parent) : CMenuDlg(parent), m_parentPopup(parent)
 {
     setWindowTitle(QStringLiteral("SubClassify"));
+    KeepFromWindowManager(this);
+    // The first popup keeps the focus: its loss closes both.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     SetBackgroundImage(IconPath("SubMenuDlg.png"));
     SetFrameColor(Color(0, 0, 0, 0));
     SetFontSize(11.0f);

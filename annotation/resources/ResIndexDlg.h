@@ -5,6 +5,8 @@
 #include "LayeredWindow.h"
 #include "ResIndex.h"
 
+#include <QCursor>
+
 #include <functional>
 
 class CResClassifyDlg;
@@ -115,6 +117,9 @@ private:
     QString m_folder;
     QHash<int, QString> m_realNames;
 };
+
+// The panel's drag cursor: an arrow carrying a sheet, drawn by the program.
+QCursor ResDragCursor();
 
 // Titles and real names of a folder's subfolders, and its ".txt" files without extension.
 struct ResFolderEntry {

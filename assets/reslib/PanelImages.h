@@ -25,4 +25,9 @@ inline constexpr PanelImage kPanelImages[] = {
     {"ResCustom.png", 16, 16},
     {"ResVirClass.png", 16, 16},
     {"ResTools.png", 16, 16},
+    // The video player's buttons and the dustbin.
+    {"PlayN.png", 35, 35},
+    {"PauseN.png", 35, 35},
+    {"StopN.png", 35, 35},
+    {"DustbinDlg.png", 64, 64},
 };

@@ -182,6 +182,42 @@ bool DrawPanelImages(const QString& icons)
         g.end();
         ok = Save(img, icons + "/" + t.name) && ok;
     }
+    // The player's buttons: a triangle, two bars, a square.
+    for (int kind = 0; kind < 3; ++kind) {
+        QImage img = Canvas(35, 35);
+        QPainter g(&img);
+        Smooth(g);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(50, 90, 150));
+        if (kind == 0)
+            g.drawPolygon(QPolygonF({QPointF(12, 9), QPointF(27, 17.5), QPointF(12, 26)}));
+        else if (kind == 1) {
+            g.drawRect(QRectF(11, 9, 5, 17));
+            g.drawRect(QRectF(19, 9, 5, 17));
+        } else
+            g.drawRect(QRectF(10, 10, 15, 15));
+        g.end();
+        ok = Save(img, icons + "/" + (kind == 0 ? "PlayN.png" : kind == 1 ? "PauseN.png" : "StopN.png")) && ok;
+    }
+    {
+        // A bin with a lid, on a round grey disc.
+        QImage img = Canvas(64, 64);
+        QPainter g(&img);
+        Smooth(g);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(60, 70, 85, 170));
+        g.drawEllipse(QRectF(1, 1, 62, 62));
+        g.setPen(QPen(QColor(240, 244, 250), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(QColor(200, 210, 225));
+        g.drawPolygon(QPolygonF({QPointF(20, 22), QPointF(44, 22), QPointF(41, 50), QPointF(23, 50)}));
+        g.drawLine(QPointF(16, 18), QPointF(48, 18));
+        g.drawLine(QPointF(28, 14), QPointF(36, 14));
+        g.setPen(QPen(QColor(90, 100, 120), 2));
+        for (const qreal x : {27.0, 32.0, 37.0})
+            g.drawLine(QPointF(x, 27), QPointF(x, 45));
+        g.end();
+        ok = Save(img, icons + "/DustbinDlg.png") && ok;
+    }
     return ok;
 }
 

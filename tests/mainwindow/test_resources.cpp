@@ -5,6 +5,7 @@
 
 #include "DataStream.h"
 #include "FigureKinds.h"
+#include "MediaViewers.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
@@ -14,8 +15,23 @@
 #include "SafeOpener.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 namespace {
+
+// Counts what reaches the player and the document viewer.
+class CountingViewers : public IMediaViewers {
+public:
+    void PlayVideo(const QString&, const RectLTRB&) override { ++count; }
+    void OpenDocument(const QString&, const RectLTRB&) override { ++count; }
+    bool IsPlayerVisible() const override { return false; }
+    bool IsViewerVisible() const override { return false; }
+    void StopPlayer() override {}
+    void CloseViewer() override {}
+    void ShowPlayer(bool) override {}
+    void ShowViewer(bool) override {}
+    int count = 0;
+};
 
 class ResourceHostTest : public MainWindowTest {
 protected:
@@ -27,11 +43,13 @@ protected:
             opened.push_back(url);
             return true;
         });
+        CTessaroDlg::SetMediaViewers(&viewers);
         Start();
         dlg->resize(800, 600);
     }
     void TearDown() override
     {
+        CTessaroDlg::SetMediaViewers(nullptr);
         SetDesktopOpenerForTests({});
         SetResLibFolderForTests({});
         MainWindowTest::TearDown();
@@ -66,6 +84,7 @@ protected:
         return node;
     }
     std::vector<QUrl> opened;
+    CountingViewers viewers;
 };
 
 } // namespace
@@ -139,11 +158,12 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
     Write(folder + "/notes.pdf", "%PDF-1.4\n");
     Write(folder + "/clip.avi", "RIFF....AVI ");
     Write(folder + "/run.sh", "#!/bin/sh\n");
+    // Videos and documents open in the program's own viewers, never on the desktop.
     struct Case {
         const char* file;
         int added;
         int type;
-        int opens;
+        int shown;
     };
     const Case cases[] = {
         {"sel.dat", 1, PenNodeType::Curve, 0},
@@ -156,15 +176,16 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
     };
     for (const Case& c : cases) {
         const size_t before = ObjectCount();
-        const size_t openedBefore = opened.size();
+        const int shownBefore = viewers.count;
         asked.clear();
         dlg->OnDrop(ResDrag_File, nullptr, QVariant(folder + "/" + c.file), 300, 200);
         EXPECT_EQ(ObjectCount(), before + size_t(c.added)) << c.file;
         if (c.added) {
             EXPECT_EQ(Last()->GetType(), c.type) << c.file;
         }
-        EXPECT_EQ(opened.size(), openedBefore + size_t(c.opens)) << c.file;
+        EXPECT_EQ(viewers.count, shownBefore + c.shown) << c.file;
     }
+    EXPECT_TRUE(opened.empty());
     // The script was refused with a message, never opened.
     EXPECT_EQ(asked.size(), 1u);
 }
@@ -197,13 +218,15 @@ TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)
     Write(root + "/sheet.pdf", "%PDF-1.4\n");
     Write(root + "/evil.desktop", "[Desktop Entry]\nExec=rm\n");
     dlg->OpenLink(QStringLiteral("https://example.org/"));
+    // A document opens in the program's viewer, not on the desktop.
     dlg->OpenLink(root + "/sheet.pdf");
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(viewers.count, 1);
     EXPECT_TRUE(asked.empty());
     dlg->OpenLink(root + "/evil.desktop");
     dlg->OpenLink(QStringLiteral("ftp://example.org/x"));
     dlg->OpenLink(QString());
-    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(asked.size(), 2u);
     // A missing sound file does nothing at all.
     dlg->OpenLink(root + "/missing.wav");
@@ -250,4 +273,45 @@ TEST_F(ResourceHostTest, ASelectionReleasedOverTheDisciplineTabGrowsTheSet)
     EXPECT_EQ(figures.size(), 1u);
     // Away from the panel nothing is handed over.
     EXPECT_FALSE(dlg->DropOnResourcePanel(10, 10));
+}
+
+TEST_F(ResourceHostTest, ALanguageChangeLaysThePanelsTabsOutAgain)
+{
+    QFile lang(root + "/prog/Test.lng");
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    lang.write("[Language]\nLanguage=1036\n\n[Text]\n142=Img\n");
+    lang.close();
+    dlg->show();
+    dlg->OnFunctionButton(131);
+    CResIndexDlg* panel = dlg->ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    const int width = panel->TabRect(Res_Image).Width();
+    const int next = panel->TabRect(Res_Text).left;
+    const int paints = panel->PaintCount();
+    dlg->ChangeLanguage("Test");
+    panel->FlushRefresh();
+    EXPECT_LT(panel->TabRect(Res_Image).Width(), width);
+    EXPECT_LT(panel->TabRect(Res_Text).left, next);
+    EXPECT_GT(panel->PaintCount(), paints);
+}
+
+TEST_F(ResourceHostTest, TheDragCursorShowsWhileAnItemIsDragged)
+{
+    dlg->show();
+    dlg->OnFunctionButton(131);
+    CResIndexDlg* panel = dlg->ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    panel->OnItemDragged(ResDrag_Picture, &picture, QVariant(root + "/x.png"));
+    ASSERT_TRUE(panel->IsItemDragging());
+    EXPECT_EQ(panel->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(panel->cursor().pixmap().toImage(), ResDragCursor().pixmap().toImage());
+    // Released over the panel: no drop, and the cursor is the panel's own again.
+    const QPoint inside = panel->rect().center();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(inside), QPointF(panel->mapToGlobal(inside)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &release);
+    EXPECT_FALSE(panel->IsItemDragging());
+    EXPECT_EQ(panel->cursor().shape(), Qt::ArrowCursor);
 }

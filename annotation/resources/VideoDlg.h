@@ -1,0 +1,89 @@
+#pragma once
+// The video player window: a video played from its copy in "TempFiles", with Play, Pause
+// and Stop buttons drawn by the button bar; dragged by its body, resized at its lower right
+// corner with the height following the width.
+
+#include "VirToolBar.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// What shows and plays the video (Qt Multimedia; tests give their own).
+class IVideoPlayer {
+public:
+    virtual ~IVideoPlayer() = default;
+    // The file to play; empty unsets it.
+    virtual void SetSource(const QString& file) = 0;
+    virtual bool HasSource() const = 0;
+    virtual void Play() = 0;
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+    // The view inside the window, null when the player draws nothing.
+    virtual QWidget* View() = 0;
+    // Called with a sentence for the user when the file cannot be played.
+    virtual void SetErrorSink(std::function<void(const QString&)> sink) = 0;
+};
+
+class CVideoDlg : public QWidget, public CVirToolBar {
+    Q_OBJECT
+public:
+    static constexpr int kPlay = 1, kPause = 2, kStop = 3;
+
+    // The player is made by the factory set for tests, else on Qt Multimedia.
+    explicit CVideoDlg(QWidget* parent);
+    ~CVideoDlg() override;
+
+    // Stops, copies the file into "TempFiles" and plays the copy.
+    void Play(const QString& path);
+    void PlayCurrent();
+    void Pause();
+    // Stops, unsets the file (the media path stays) and hides the window.
+    void Stop();
+    void Show(bool show);
+    // Height = width x 4 / 5 + 20.
+    void MoveTo(int x, int y, int width);
+    static int HeightForWidth(int width) { return width * 4 / 5 + 20; }
+
+    const QString& MediaPath() const { return m_mediaPath; }
+    // What the window says instead of playing (a format it cannot play, a failed copy).
+    const QString& Notice() const { return m_notice; }
+    RectLTRB GripRect() const { return m_grip; }
+    bool IsResizing() const { return m_resizing; }
+    IVideoPlayer& Player() { return *m_player; }
+
+    void Redraw() override { update(); }
+    void OnButtonDown(int id) override { CVirToolBar::OnButtonDown(id); }
+    void OnButtonClick(int id) override;
+    const QImage* GetNormalBackImage(int) override { return m_normalBk.isNull() ? nullptr : &m_normalBk; }
+    const QImage* GetSelectedBackImage(int) override { return m_selectedBk.isNull() ? nullptr : &m_selectedBk; }
+
+    static void SetPlayerFactoryForTests(std::function<std::unique_ptr<IVideoPlayer>()> make);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void PlaceControls();
+    void SetNotice(const QString& text);
+
+    std::unique_ptr<IVideoPlayer> m_player;
+    QString m_mediaPath;
+    QString m_notice;
+    QImage m_normalBk, m_selectedBk;
+    RectLTRB m_grip;
+    bool m_resizing = false;
+    bool m_moving = false;
+    QPoint m_lastCursor;
+};
+
+// The grip's blue diagonal lines, shared by both viewers.
+void DrawViewerGrip(QPainter& painter, const RectLTRB& grip);
