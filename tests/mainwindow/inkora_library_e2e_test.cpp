@@ -5,6 +5,7 @@
 // page is clicked, and the starter library's PDF opens in the program's own viewer.
 
 #include "Clock.h"
+#include "FigureKinds.h"
 #include "Folders.h"
 #include "ResIndex.h"
 #include "testsupport.h"
@@ -41,9 +42,11 @@ public:
     // The visible window of the program with exactly that title, 0 when none.
     qulonglong Find(const QString& title)
     {
-        const QString found =
-            X({"search", "--onlyvisible", "--pid", QString::number(inkora.processId()), "--name", "^" + title + "$"});
-        return found.split('\n', Qt::SkipEmptyParts).value(0).toULongLong();
+        const QString found = X({"search", "--onlyvisible", "--pid", QString::number(inkora.processId())});
+        for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
+            if (X({"getwindowname", id}) == title)
+                return id.toULongLong();
+        return 0;
     }
     qulonglong WaitShown(const QString& title, int ms = 8000)
     {
@@ -116,6 +119,7 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     ASSERT_TRUE(QFile::exists(bin + "/Inkora"));
     const QString root = testsupport::scratchDir();
     const QString home = root + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
     for (const char* sub : {"/tmp", "/run"})
         ASSERT_TRUE(EnsurePrivateFolder(home + sub));
     QProcessEnvironment env = s.display.env;
@@ -134,6 +138,7 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     SetProgramFolderForTests(bin);
     SetScreenSizeForTests(QSize(1024, 768));
     SetResLibFolderForTests(bin + "/ResLib");
+    RegisterFigureKinds();   // the figure set's cells come from its figures
     CResIndex layout;
     const RectLTRB band = layout.PanelRect();
     auto tab = [&](int type) {
