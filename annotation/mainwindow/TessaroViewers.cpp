@@ -120,7 +120,11 @@ bool CTessaroDlg::DropOnDustbin(int x, int y)
     const QPoint global = mapToGlobal(QPoint(x, y));
     if (!m_dustbin->GetWindowRect().PtInRect(PointI(global.x(), global.y())))
         return false;
-    // The release saves the page for undo, so the deletion can be undone.
+    // Objects put on the page without a pen-up (drops from the library) are in no undo
+    // state yet: the page is kept first, with the selection back where the drag began, so
+    // that undo always brings the deleted objects back.
+    RevertDragOffset();
+    SaveUndoState();
     DeleteSelected();
     ResetDragOffset();
     return true;

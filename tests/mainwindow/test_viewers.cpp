@@ -237,6 +237,22 @@ TEST_F(ViewerTest, ASelectionReleasedOverTheDustbinIsDeletedAndUndoBringsItBack)
     dlg->Undo();
     EXPECT_EQ(ObjectCount(), before);
 
+    // An object dropped from the library has no undo state of its own: undo still brings
+    // it back, where it lay before the drag.
+    dlg->DeselectAll();
+    addSelected();
+    RectXYWH placed;
+    dlg->GetCurrentPage()->Objects().back()->GetTransformedBounds(placed);
+    dlg->PenDown(340, 320);
+    dlg->PenMove(target.x(), target.y());
+    dlg->PenUp(target.x(), target.y());
+    EXPECT_EQ(ObjectCount(), before);
+    dlg->Undo();
+    ASSERT_EQ(ObjectCount(), before + 1);
+    RectXYWH back;
+    dlg->GetCurrentPage()->Objects().back()->GetTransformedBounds(back);
+    EXPECT_EQ(back, placed);
+
     // A press beside the selection shows no bin.
     dlg->GetCurrentPage()->Objects().back()->SetState(StateSelected);
     dlg->PenDown(20, 20);
