@@ -193,7 +193,9 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
         Redraw();
         return true;
     };
-    if (OneOf(ext, {"avi", "swf", "wmv", "flv", "mpe", "ram"})) {
+    // The player's own formats beside the old media list: they would otherwise reach the
+    // desktop's opener.
+    if (OneOf(ext, {"avi", "swf", "wmv", "flv", "mpe", "ram", "3gp", "mpg", "mp4"})) {
         RectLTRB rect(x - W / 6, y - H / 6, x + W / 6, y + H / 6);
         if (!placeFile(PenNodeType::Media, rect))
             return;
@@ -225,8 +227,13 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
         SetTool(ToolId::Select);
         return;
     }
-    // Undecodable pictures insert nothing; anything else goes to the desktop when safe.
+    // Undecodable pictures insert nothing, and videos and documents the windows do not
+    // take (an upper-case extension) never go to the desktop; anything else goes there
+    // when safe.
     if (OneOf(ext, {"jpg", "jpeg", "bmp", "gif", "tif", "tiff", "png", "emf", "wmf"}))
+        return;
+    if (OneOf(ext.toLower(), {"avi", "swf", "wmv", "flv", "mpe", "ram", "3gp", "mpg", "mp4", "doc", "docx", "ppt",
+                              "pptx", "xls", "xlsx", "pdf"}))
         return;
     OpenWithShellAsync(path);
 }

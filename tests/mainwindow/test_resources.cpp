@@ -158,6 +158,8 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
     Write(folder + "/notes.pdf", "%PDF-1.4\n");
     Write(folder + "/clip.avi", "RIFF....AVI ");
     Write(folder + "/run.sh", "#!/bin/sh\n");
+    Write(folder + "/talk.mp4", "....ftypisom");
+    Write(folder + "/LOUD.PDF", "%PDF-1.4\n");
     // Videos and documents open in the program's own viewers, never on the desktop.
     struct Case {
         const char* file;
@@ -172,6 +174,8 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
         {"broken.png", 0, -1, 0},
         {"notes.pdf", 1, PenNodeType::File, 1},
         {"clip.avi", 1, PenNodeType::Media, 1},
+        {"talk.mp4", 1, PenNodeType::Media, 1},
+        {"LOUD.PDF", 0, -1, 0},
         {"run.sh", 0, -1, 0},
     };
     for (const Case& c : cases) {
