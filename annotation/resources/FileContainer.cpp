@@ -37,7 +37,15 @@ bool IsOfficeExtension(const QString& ext)
 
 // ---- the pages ----
 
-CPdfPagesView::CPdfPagesView(QWidget* parent) : QWidget(parent) {}
+CPdfPagesView::CPdfPagesView(QWidget* parent) : QWidget(parent)
+{
+    // A damaged file is said in the viewer; the library's own complaints go nowhere.
+    static const bool quiet = [] {
+        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+        return true;
+    }();
+    (void)quiet;
+}
 
 CPdfPagesView::~CPdfPagesView() = default;
 
