@@ -6,6 +6,7 @@
 #include "DustbinDlg.h"
 #include "FileContainer.h"
 #include "MediaViewers.h"
+#include "OfficeConverter.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
@@ -263,4 +264,29 @@ TEST_F(ViewerTest, ASelectionReleasedOverTheDustbinIsDeletedAndUndoBringsItBack)
 TEST(DustbinPlace, TheIconSitsInTheLowerRightCorner)
 {
     EXPECT_EQ(CDustbinDlg::PlaceFor(QSize(1024, 768), QSize(64, 64)), RectLTRB(955, 699, 1019, 763));
+}
+
+TEST_F(ViewerTest, AWordDocumentOfALinkIsShownByTheOfficeSuitesConverter)
+{
+    if (!OfficeConverter().IsAvailable())
+        GTEST_SKIP() << "needs the office suite";
+    // Rich text under a Word name: the suite reads it by its content.
+    Write(root + "/letter.doc", "{\\rtf1\\ansi Dear class,\\par the test is on Friday.\\par}");
+    dlg->OpenLink(root + "/letter.doc");
+    CFileContainer* viewer = Viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_TRUE(viewer->IsConverting());
+    QSignalSpy done(viewer, &CFileContainer::conversionFinished);
+    // The page stays usable while the suite works.
+    const size_t before = ObjectCount();
+    dlg->SetTool(ToolId::Curve);
+    dlg->PenDown(100, 100);
+    dlg->PenMove(150, 120);
+    dlg->PenUp(200, 140);
+    EXPECT_EQ(ObjectCount(), before + 1);
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+    EXPECT_EQ(viewer->PdfView()->PageCount(), 1);
+    EXPECT_TRUE(desktop.empty());
 }
