@@ -209,9 +209,17 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     EXPECT_TRUE(s.WaitGone("ResClassify")) << "the popup stayed after the choice";
     s.display.Shot("library_fish");
 
-    // Opened again, a click on the page closes it.
+    // Opened again, the sub popup opened and closed by hovering Animals and then Plants, a
+    // click on the page closes the popup.
     s.Click(arrow(Res_Image));
     ASSERT_NE(s.WaitShown("ResClassify"), 0u);
+    const int rowHeight = (p.height() - 50) / 2;   // Animals and Plants
+    s.MoveTo(p.topLeft() + QPoint(30, 24 + rowHeight / 2));
+    s.MoveTo(p.topLeft() + QPoint(32, 24 + rowHeight / 2 + 1));
+    EXPECT_NE(s.WaitShown("SubClassify"), 0u);
+    s.MoveTo(p.topLeft() + QPoint(30, 24 + rowHeight + rowHeight / 2));
+    EXPECT_TRUE(s.WaitGone("SubClassify"));
+    Pause(500);
     s.Click(QPoint(700, 150));
     EXPECT_TRUE(s.WaitGone("ResClassify")) << "the popup stayed when the page was clicked";
 
