@@ -292,7 +292,7 @@ std::unique_ptr<PenNode> Polyline(int tag, const std::vector<QPoint>& points, Co
     node->SetPenWidth(width);
     int tick = 0;
     for (size_t i = 0; i < points.size(); ++i)
-        node->AddPointXY(points[i].x(), points[i].y(), i == 0 ? 1 : 0, tick += 10);
+        node->AddPointXY(points[i].x(), points[i].y(), 1, tick += 10);   // 1: a drawn point
     node->RecalcBounds();
     return node;
 }

@@ -7,9 +7,11 @@
 #include "PenNodeType.h"
 #include "ResFixture.h"
 #include "ResIndexDlg.h"
+#include "ResReaders.h"
 #include "SafeOpener.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -363,4 +365,33 @@ TEST_F(CategoryTest, ClassificationPopupsListFoldersAndOpenTheRealOne)
     EXPECT_EQ(popup->Items()[0]->text, "Chemical");
     EXPECT_EQ(popup->Items()[1]->text, "Physics");
     popup->hide();
+}
+
+// Every figure of the starter library's drawn sets and selections shows some ink.
+TEST(StarterLibrary, DrawnFiguresShowInk)
+{
+    RegisterFigureKinds();
+    const QString lib = QCoreApplication::applicationDirPath() + "/ResLib";
+    if (!QFileInfo(lib).isDir())
+        GTEST_SKIP() << "no starter library in this build";
+    auto inked = [](const PenNode& figure) {
+        const QImage picture = RenderFigure(figure);
+        int ink = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ink += picture.pixelColor(x, y) != QColor(Qt::white);
+        return ink;
+    };
+    QFile set(lib + "/VirtualClassRes/Geometry.dat");
+    ASSERT_TRUE(set.open(QIODevice::ReadOnly));
+    std::vector<std::unique_ptr<PenNode>> figures;
+    ASSERT_EQ(ReadFigureSet(set.readAll(), figures), SetReadResult::Complete);
+    ASSERT_FALSE(figures.empty());
+    for (const auto& figure : figures)
+        EXPECT_GT(inked(*figure), 50);
+    QFile selection(lib + "/CustomRes/Default/2012-8-23-14-5-9.dat");
+    ASSERT_TRUE(selection.open(QIODevice::ReadOnly));
+    std::unique_ptr<PenNode> star = ReadSingleFigure(selection.readAll());
+    ASSERT_TRUE(star);
+    EXPECT_GT(inked(*star), 50);
 }
