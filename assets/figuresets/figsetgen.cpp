@@ -99,7 +99,7 @@ FigureList GeometrySet()
         node->SetPenWidth(3.0f);
         int tick = 0;
         for (size_t i = 0; i < shape.size(); ++i)
-            node->AddPointXY(shape[i].x(), shape[i].y(), i == 0 ? 1 : 0, tick += 10);
+            node->AddPointXY(shape[i].x(), shape[i].y(), 1, tick += 10);   // 1: a drawn point
         node->RecalcBounds();
         set.push_back(std::move(node));
     }
