@@ -3,7 +3,7 @@
 // implements, tubes and flames. A vessel shows a liquid below a level that handle 104
 // drags; the surface stays level on the screen however the figure is turned.
 
-#include "PenNodeFixFigure.h"
+#include "SubjectFigure.h"
 
 #include <optional>
 
@@ -26,7 +26,7 @@ bool BuildLabware(int kind, ChemicalBuild& c);     // kinds 16 to 36
 // Forgets the widths that kinds 21 and 26 remember between builds.
 void ResetRememberedChemicalWidths();
 
-class PenNode_ChemicalFigure : public PenNode_FixFigure {
+class PenNode_ChemicalFigure : public PenNode_SubjectFigure {
 public:
     static constexpr int kKindCount = 37;
     enum Kind { Beaker = 0, Funnel = 3, SpiritLamp = 4, Cylinder = 5, TestTube = 6, Condenser = 11, GlassRod = 13,
@@ -36,10 +36,6 @@ public:
     PenNode_ChemicalFigure(const PenNode_ChemicalFigure& o);
 
     std::unique_ptr<PenNode> Clone() const override;
-    void Draw(QPainter& dc) override;
-    void DrawSelection(QPainter& dc) override;
-    int HitTestHandle(int x, int y) override;
-    void DragHandle(int x0, int y0, int x1, int y1) override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
     void BuildPath(PathBuilder& path) override;
@@ -49,15 +45,23 @@ public:
     void SetLevelPoint(PointI p) { level_ = p; }
     int GetLiquidFlag() const { return liquid_; }
     bool HasLevelAnchor() const { return anchor_.has_value(); }
-    RectLTRB GetHandleRect(int code, int size);
 
     // The liquid's colour, whatever the figure's colour.
     static QColor LiquidColor() { return QColor(0, 200, 150, 80); }
 
-private:
+protected:
+    // The level handle, where the last build placed an anchor.
+    int LastHandle() const override { return anchor_ ? subject::HandleAdjust : subject::HandleBottom; }
+    RectLTRB PartHandleRect(int code, int size) override;
+    // A level left outside the new rectangle goes to its middle; a side edge centres it.
+    void EdgeMoved(int code) override;
+    // The level moves up and down; the iron stand's rod sideways within its band.
+    void DragPart(int code, int64_t dx, int64_t dy) override;
     // The liquid under the level's screen row, within the transformed path.
-    void DrawLiquid(QPainter& dc, const QPainterPath& transformed);
-    QPoint AnchorOnScreen() const;
+    void DrawInside(QPainter& dc, const QPainterPath& transformed) override;
+    void DrawPartHandles(QPainter& dc) override;
+
+private:
 
     PointI level_;
     int32_t liquid_ = 1;

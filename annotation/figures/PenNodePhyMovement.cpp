@@ -13,14 +13,10 @@
 
 using namespace subject;
 
-PenNode_PhyMovement::PenNode_PhyMovement()
-{
-    SetTypeTag(PenNodeType::PhyMovement);
-    penWidth_ = 1.0f;
-}
+PenNode_PhyMovement::PenNode_PhyMovement() : PenNode_SubjectFigure(PenNodeType::PhyMovement, 0, 100, false) {}
 
 PenNode_PhyMovement::PenNode_PhyMovement(const PenNode_PhyMovement& o)
-    : PenNode_FixFigure(o),
+    : PenNode_SubjectFigure(o),
       ball_(o.ball_),
       paddle_(o.paddle_),
       button_(o.button_),
@@ -38,9 +34,7 @@ std::unique_ptr<PenNode> PenNode_PhyMovement::Clone() const
 
 void PenNode_PhyMovement::SetFigureRect(int left, int top, int right, int bottom)
 {
-    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, 100);
-    bounds_.Height = std::max(bounds_.Height, 100);
+    PenNode_SubjectFigure::SetFigureRect(left, top, right, bottom);
     ResetPositions();
 }
 
@@ -159,32 +153,14 @@ void PenNode_PhyMovement::BuildPath(PathBuilder& p)
     AddLabel(p, QStringLiteral("Score : %1").arg(score_), QRectF(in.r - 80, in.t + 5, 80, 25), 10, true);
 }
 
-RectLTRB PenNode_PhyMovement::GetHandleRect(int code)
+RectLTRB PenNode_PhyMovement::PartHandleRect(int code, int)
 {
-    if (code >= HandleLeft && code <= HandleBottom)
-        return HandleSquare(EdgeMidpoint(*this, code - HandleLeft), kHandleSize);
-    const QTransform m = matrix_->toQTransform();
     switch (code) {
-    case HandleAdjust: return HandleSquare(Truncated(m.map(QPointF(ball_.x, ball_.y))), 32);
-    case HandleAdjust2: return HandleBox(Truncated(m.map(QPointF(paddle_.x, paddle_.y))), 64, 32);
-    case HandleGo: return HandleSquare(Truncated(m.map(QPointF(button_.x, button_.y))), 32);
+    case HandleAdjust: return HandleSquare(OnScreen(ball_), 32);
+    case HandleAdjust2: return HandleBox(OnScreen(paddle_), 64, 32);
+    case HandleGo: return HandleSquare(OnScreen(button_), 32);
     default: return RectLTRB();
     }
-}
-
-void PenNode_PhyMovement::Draw(QPainter& dc)
-{
-    if (state_ == StateHidden)
-        return;
-    PathBuilder builder;
-    BuildPath(builder);
-    const QPainterPath path = matrix_->toQTransform().map(builder.path());
-    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
-        drawing::PenSpec pen;
-        pen.color = color_;
-        pen.width = penWidth_;
-        drawing::DrawPath(dc, path, pen);
-    });
 }
 
 void PenNode_PhyMovement::DrawSelection(QPainter& dc)
@@ -200,20 +176,9 @@ void PenNode_PhyMovement::DrawSelection(QPainter& dc)
         RectLTRB link;
         GetLinkHandleRect(link, kHandleSize);
         DrawHandle(dc, link);
-        for (int code = HandleLeft; code <= HandleBottom; ++code)
-            DrawHandle(dc, GetHandleRect(code));
+        DrawEdgeHandles(dc);
     }
     dc.restore();
-}
-
-int PenNode_PhyMovement::HitTestHandle(int x, int y)
-{
-    if (state_ != StateHidden) {
-        for (int code = HandleLeft; code <= HandleGo; ++code)
-            if (GetHandleRect(code).PtInRect(PointI(x, y)))
-                return code;
-    }
-    return PenNode_FixFigure::HitTestHandle(x, y);
 }
 
 void PenNode_PhyMovement::OnHandleClick(int code)
@@ -222,56 +187,19 @@ void PenNode_PhyMovement::OnHandleClick(int code)
         running_ = running_ ? 0 : 1;
         StartOrStop();
     }
-    PenNode_FixFigure::OnHandleClick(code);
+    PenNode_SubjectFigure::OnHandleClick(code);
 }
 
-void PenNode_PhyMovement::DragHandle(int x0, int y0, int x1, int y1)
+void PenNode_PhyMovement::DragPart(int code, int64_t dx, int64_t)
 {
-    Touch();
-    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-    const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
-    switch (handleCode_) {
-    case HandleLeft:
-        if (X + dx < X + W - 100) {
-            bounds_.X = ClampToInt(X + dx);
-            bounds_.Width = ClampToInt(W - dx);
-            ResetPositions();
-        }
-        break;
-    case HandleTop:
-        if (Y + dy < Y + H - 100) {
-            bounds_.Y = ClampToInt(Y + dy);
-            bounds_.Height = ClampToInt(H - dy);
-            ResetPositions();
-        }
-        break;
-    case HandleRight:
-        if (W + dx > 100) {
-            bounds_.Width = ClampToInt(W + dx);
-            ResetPositions();
-        }
-        break;
-    case HandleBottom:
-        if (H + dy > 100) {
-            bounds_.Height = ClampToInt(H + dy);
-            ResetPositions();
-        }
-        break;
-    case HandleAdjust2: {
-        const int64_t nx = paddle_.x + dx;
-        if (nx > X && nx < X + W)
-            paddle_.x = int(nx);
-        break;
-    }
-    default:
-        break;
-    }
-    PenNode_FixFigure::DragHandle(x0, y0, x1, y1);
+    const int64_t nx = paddle_.x + dx;
+    if (code == HandleAdjust2 && nx > bounds_.X && nx < int64_t(bounds_.X) + bounds_.Width)
+        paddle_.x = int(nx);
 }
 
 void PenNode_PhyMovement::Save(DataStream& ds)
 {
-    PenNode_FixFigure::Save(ds);
+    PenNode_SubjectFigure::Save(ds);
     ds.WritePoint(ball_);
     ds.WritePoint(paddle_);
     ds.WritePoint(button_);
@@ -279,7 +207,7 @@ void PenNode_PhyMovement::Save(DataStream& ds)
 
 void PenNode_PhyMovement::Load(DataStream& ds)
 {
-    PenNode_FixFigure::Load(ds);
+    PenNode_SubjectFigure::Load(ds);
     ds.ReadPoint(ball_);
     ds.ReadPoint(paddle_);
     ds.ReadPoint(button_);

@@ -3,13 +3,13 @@
 // score. A run steps on the UI thread every 30 ms after a short wait, so the pointer, the
 // toolbars and the menus keep working between steps.
 
-#include "PenNodeFixFigure.h"
+#include "SubjectFigure.h"
 
 #include <memory>
 
 class QTimer;
 
-class PenNode_PhyMovement : public PenNode_FixFigure {
+class PenNode_PhyMovement : public PenNode_SubjectFigure {
 public:
     static constexpr int kStepMs = 30;
     static constexpr int kStartDelayMs = 500;
@@ -20,11 +20,9 @@ public:
     ~PenNode_PhyMovement() override;
 
     std::unique_ptr<PenNode> Clone() const override;
-    void Draw(QPainter& dc) override;
+    // The game's own frame with the menu and link handles, and the edge handles.
     void DrawSelection(QPainter& dc) override;
-    int HitTestHandle(int x, int y) override;
     void OnHandleClick(int code) override;
-    void DragHandle(int x0, int y0, int x1, int y1) override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
     void BuildPath(PathBuilder& path) override;
@@ -44,7 +42,6 @@ public:
     PointI GetPaddle() const { return paddle_; }
     PointI GetButton() const { return button_; }
     QPointF GetVelocity() const { return QPointF(velocityX_, velocityY_); }
-    RectLTRB GetHandleRect(int code);
     // Places the ball or paddle and sets the speeds (pixels per second) for a chosen step.
     void SetBall(PointI p) { ball_ = p; }
     void SetPaddle(PointI p) { paddle_ = p; }
@@ -53,6 +50,15 @@ public:
         velocityX_ = vx;
         velocityY_ = vy;
     }
+
+protected:
+    // Ball (104), paddle (105) and "GO" (106).
+    int LastHandle() const override { return subject::HandleGo; }
+    RectLTRB PartHandleRect(int code, int size) override;
+    // A new rectangle puts ball, paddle and button back at their start.
+    void EdgeMoved(int) override { ResetPositions(); }
+    // The paddle moves sideways inside the box.
+    void DragPart(int code, int64_t dx, int64_t dy) override;
 
 private:
     void OnTimer();

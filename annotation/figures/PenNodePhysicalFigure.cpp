@@ -43,14 +43,12 @@ int Bounded(int v)
 } // namespace
 
 PenNode_PhysicalFigure::PenNode_PhysicalFigure()
+    : PenNode_SubjectFigure(PenNodeType::PhysicalFigure, Rheostat, 70, true)
 {
-    SetTypeTag(PenNodeType::PhysicalFigure);
-    kind_ = Rheostat;
-    penWidth_ = 1.0f;
 }
 
 PenNode_PhysicalFigure::PenNode_PhysicalFigure(const PenNode_PhysicalFigure& o)
-    : PenNode_FixFigure(o), adjust1_(o.adjust1_), adjust2_(o.adjust2_)
+    : PenNode_SubjectFigure(o), adjust1_(o.adjust1_), adjust2_(o.adjust2_)
 {
 }
 
@@ -61,9 +59,7 @@ std::unique_ptr<PenNode> PenNode_PhysicalFigure::Clone() const
 
 void PenNode_PhysicalFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
-    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, 70);
-    bounds_.Height = std::max(bounds_.Height, 70);
+    PenNode_SubjectFigure::SetFigureRect(left, top, right, bottom);
     const int64_t L = bounds_.X, T = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
     switch (kind_) {
     case Rheostat: adjust1_ = PointI(ClampToInt((L + (L + W)) / 2), ClampToInt(T + H / 3)); break;
@@ -74,7 +70,7 @@ void PenNode_PhysicalFigure::SetFigureRect(int left, int top, int right, int bot
     }
 }
 
-void PenNode_PhysicalFigure::KeepPointsInside()
+void PenNode_PhysicalFigure::EdgeMoved(int)
 {
     const int64_t L = bounds_.X, T = bounds_.Y, R = L + bounds_.Width, B = T + bounds_.Height;
     for (PointI* p : {&adjust1_, &adjust2_}) {
@@ -343,124 +339,50 @@ void PenNode_PhysicalFigure::BuildPath(PathBuilder& p)
     bounds_ = OuterBounds(Inner{l, t, r, b});
 }
 
-void PenNode_PhysicalFigure::HandlePoints(QPoint& first, QPoint& second)
+RectLTRB PenNode_PhysicalFigure::PartHandleRect(int code, int size)
 {
-    const QTransform m = matrix_->toQTransform();
-    first = Truncated(m.map(QPointF(adjust1_.x, adjust1_.y)));
-    second = Truncated(m.map(QPointF(adjust2_.x, adjust2_.y)));
+    if (code != HandleAdjust && code != HandleAdjust2)
+        return RectLTRB();
+    return HandleSquare(OnScreen(code == HandleAdjust ? adjust1_ : adjust2_), size);
 }
 
-RectLTRB PenNode_PhysicalFigure::GetHandleRect(int code, int size)
+void PenNode_PhysicalFigure::DrawInside(QPainter& dc, const QPainterPath& path)
 {
-    if (code >= HandleLeft && code <= HandleBottom)
-        return HandleSquare(EdgeMidpoint(*this, code - HandleLeft), size, code == HandleTop);
-    QPoint a, b;
-    HandlePoints(a, b);
-    return HandleSquare(code == HandleAdjust ? a : b, size);
+    if (kind_ == ConcaveLens || kind_ == ConvexLens)
+        dc.fillPath(path, QBrush(color_.toQColor(), Qt::BDiagPattern));
 }
 
-void PenNode_PhysicalFigure::Draw(QPainter& dc)
+void PenNode_PhysicalFigure::DrawPartHandles(QPainter& dc)
 {
-    if (state_ == StateHidden)
-        return;
-    PathBuilder builder;
-    BuildPath(builder);
-    const QPainterPath path = matrix_->toQTransform().map(builder.path());
-    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
-        drawing::PenSpec pen;
-        pen.color = color_;
-        pen.width = penWidth_;
-        drawing::DrawPath(dc, path, pen);
-        if (kind_ == ConcaveLens || kind_ == ConvexLens)
-            dc.fillPath(path, QBrush(color_.toQColor(), Qt::BDiagPattern));
-    });
-}
-
-void PenNode_PhysicalFigure::DrawSelection(QPainter& dc)
-{
-    PenNode::DrawSelection(dc);
-    if (lock_)
-        return;
-    dc.save();
-    drawing::SetHighQuality(dc);
-    for (int code = HandleLeft; code <= HandleBottom; ++code)
-        DrawHandle(dc, GetHandleRect(code, kHandleSize));
     if (adjust1_.x != 0 || adjust1_.y != 0)
         DrawHandle(dc, GetHandleRect(HandleAdjust, kHandleSize));
     if (adjust2_.x != 0 || adjust2_.y != 0)
         DrawHandle(dc, GetHandleRect(HandleAdjust2, kHandleSize));
-    dc.restore();
 }
 
-int PenNode_PhysicalFigure::HitTestHandle(int x, int y)
+void PenNode_PhysicalFigure::DragPart(int code, int64_t dx, int64_t dy)
 {
-    if (state_ != StateHidden) {
-        for (int code = HandleLeft; code <= HandleAdjust2; ++code)
-            if (GetHandleRect(code, kHandleSize).PtInRect(PointI(x, y)))
-                return code;
-    }
-    return PenNode_FixFigure::HitTestHandle(x, y);
-}
-
-void PenNode_PhysicalFigure::DragHandle(int x0, int y0, int x1, int y1)
-{
-    // Pictures of the page drawn before the drag are not reused after it.
-    Touch();
-    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    if (code != HandleAdjust && code != HandleAdjust2)
+        return;
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width, H = bounds_.Height;
-    switch (handleCode_) {
-    case HandleLeft:
-        if (X + dx < X + W - 70) {
-            bounds_.X = ClampToInt(X + dx);
-            bounds_.Width = ClampToInt(W - dx);
-            KeepPointsInside();
-        }
-        break;
-    case HandleTop:
-        if (Y + dy < Y + H - 70) {
-            bounds_.Y = ClampToInt(Y + dy);
-            bounds_.Height = ClampToInt(H - dy);
-            KeepPointsInside();
-        }
-        break;
-    case HandleRight:
-        if (W + dx > 70) {
-            bounds_.Width = ClampToInt(W + dx);
-            KeepPointsInside();
-        }
-        break;
-    case HandleBottom:
-        if (H + dy > 70) {
-            bounds_.Height = ClampToInt(H + dy);
-            KeepPointsInside();
-        }
-        break;
-    case HandleAdjust:
-    case HandleAdjust2: {
-        PointI& p = handleCode_ == HandleAdjust ? adjust1_ : adjust2_;
-        const int64_t nx = p.x + dx, ny = p.y + dy;
-        if (nx > X + 5 && nx < X + W - 5)
-            p.x = int(nx);
-        if (ny > Y + 5 && ny < Y + H - 5)
-            p.y = int(ny);
-        break;
-    }
-    default:
-        break;
-    }
-    PenNode_FixFigure::DragHandle(x0, y0, x1, y1);
+    PointI& p = code == HandleAdjust ? adjust1_ : adjust2_;
+    const int64_t nx = p.x + dx, ny = p.y + dy;
+    if (nx > X + 5 && nx < X + W - 5)
+        p.x = int(nx);
+    if (ny > Y + 5 && ny < Y + H - 5)
+        p.y = int(ny);
 }
 
 void PenNode_PhysicalFigure::Save(DataStream& ds)
 {
-    PenNode_FixFigure::Save(ds);
+    PenNode_SubjectFigure::Save(ds);
     ds.WritePoint(adjust1_);
     ds.WritePoint(adjust2_);
 }
 
 void PenNode_PhysicalFigure::Load(DataStream& ds)
 {
-    PenNode_FixFigure::Load(ds);
+    PenNode_SubjectFigure::Load(ds);
     ds.ReadPoint(adjust1_);
     ds.ReadPoint(adjust2_);
 }

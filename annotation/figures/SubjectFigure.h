@@ -1,0 +1,51 @@
+#pragma once
+// The base of the physics apparatus, the motion game and the chemistry apparatus: a figure
+// built anew from its rectangle on every draw, with edge handles 100 to 103 that keep a
+// least side, handles of its own from 104 on, and an outline stroked in the figure's pen.
+
+#include "PenNodeFixFigure.h"
+
+#include "SubjectFigureParts.h"
+
+class PenNode_SubjectFigure : public PenNode_FixFigure {
+public:
+    void Draw(QPainter& dc) override;
+    // The frame, then the handles the figure shows; nothing but the frame when locked.
+    void DrawSelection(QPainter& dc) override;
+    int HitTestHandle(int x, int y) override;
+    // Edges move unless the figure would get narrower or lower than its least side; the
+    // figure's own handles move its parts. The whole drag is ignored where it would.
+    void DragHandle(int x0, int y0, int x1, int y1) override;
+    // The rectangle, grown to the least side.
+    void SetFigureRect(int left, int top, int right, int bottom) override;
+
+    // The square (or box) of a handle code on the screen; empty where the figure has none.
+    RectLTRB GetHandleRect(int code, int size = kHandleSize);
+
+protected:
+    // shiftedTop: the top handle sits a quarter of its size above the edge, as the
+    // apparatus draws it; the game centres it on the edge.
+    PenNode_SubjectFigure(int typeTag, int kind, int leastSide, bool shiftedTop);
+    PenNode_SubjectFigure(const PenNode_SubjectFigure& o) = default;
+
+    // The last handle code hit testing tries (from 100 up).
+    virtual int LastHandle() const = 0;
+    // Handles from 104 on.
+    virtual RectLTRB PartHandleRect(int code, int size) = 0;
+    // After an edge moved (the bounds hold the new rectangle).
+    virtual void EdgeMoved(int code) = 0;
+    // A drag of a handle from 104 on by (dx, dy).
+    virtual void DragPart(int code, int64_t dx, int64_t dy) = 0;
+    // What the figure draws over its stroked outline (already transformed).
+    virtual void DrawInside(QPainter&, const QPainterPath&) {}
+    // Handles from 104 on that the selection shows.
+    virtual void DrawPartHandles(QPainter&) {}
+
+    void DrawEdgeHandles(QPainter& dc);
+    // A point of the figure after the matrix, truncated as the handles place it.
+    QPoint OnScreen(PointI p) const;
+
+private:
+    int leastSide_;
+    bool shiftedTop_;
+};
