@@ -506,6 +506,7 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
 
 void CTessaroDlg::Redraw()
 {
+    m_staticLayerShown = false;
     EnsureBuffers();
     if (GetCurrentPage() && !GetBackBuffer().isNull()) {
         // The page, the objects being drawn and the open overlays, composed then shown.

@@ -444,6 +444,8 @@ private:
     PointI m_lastPoint;
     int m_pressedHit = 0;
     int m_hoverHit = 0;
+    // The back buffer holds the page without the selected objects, for a handle drag.
+    bool m_staticLayerShown = false;
     int m_strokeTool = -1;   // the tool the pointer went down with
     // Tool return
     int m_previousTool = ToolId::Curve;

@@ -345,10 +345,16 @@ void CTessaroDlg::PenMove(int x, int y)
                 // Ink for the recogniser: no drag, no rubber band.
             } else if (page && CountSelected() > 0) {
                 page->DragSelectedHandle(m_lastPoint.x, m_lastPoint.y, x, y);
-                if (IsMotionRunning())
+                if (IsMotionRunning()) {
                     Redraw();
-                else
+                } else {
+                    // The selected objects are drawn over a picture without them: one that
+                    // still held them would leave their old place showing.
+                    if (!m_staticLayerShown)
+                        RenderStaticLayer();
+                    m_staticLayerShown = true;
                     RenderSelectedLayer();
+                }
             } else {
                 ShowRubberBand(m_downPoint.x, m_downPoint.y, x, y);
             }
