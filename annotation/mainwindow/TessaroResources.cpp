@@ -156,6 +156,8 @@ void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant
     default:
         break;
     }
+    // A drop is a step of its own: undo after a later change goes back to it, not before it.
+    SaveUndoState();
 }
 
 void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)

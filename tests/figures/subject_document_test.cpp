@@ -24,6 +24,11 @@ struct KindCase {
     int kind;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << "tag " << c.tag << " kind " << c.kind;
+}
+
 std::string Name(const ::testing::TestParamInfo<KindCase>& info)
 {
     const char* cls = info.param.tag == PenNodeType::ChemicalFigure ? "Chemical"

@@ -8,6 +8,7 @@
 #include "PenNodeChemicalFigure.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
+#include "xsupport.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ struct DragCase {
     QPoint from, to;         // the handle's press and release
     QRect oldPlace;          // clean once the handle has gone
 };
+
+void PrintTo(const DragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // Non-white pixels, as the page is white.
 int Inked(const QImage& image, const QRect& area)
@@ -94,5 +100,41 @@ INSTANTIATE_TEST_SUITE_P(
         // The beaker's bottom edge pulled up.
         DragCase{"BeakerBottomEdge", 2, {250, 400}, {250, 250}, {140, 330, 220, 60}}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A click on "GO" of a selected game starts it: the ball leaves its place within a second,
+// and a second click stops the run with the ball back at its start.
+TEST_F(MainWindowTest, GoClickStartsAndStopsTheGame)
+{
+    const QString lesson = root + QStringLiteral("/docs/game.inkd");
+    {
+        FileNode doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        auto g = std::make_unique<PenNode_PhyMovement>();
+        g->SetFigureRect(0, 0, 400, 400);
+        g->Translate(100, 100);
+        doc.AddObjectToPage(std::move(g));
+        ASSERT_TRUE(doc.SaveFile(lesson));
+    }
+    CTessaroDlg& w = Start({lesson});
+    w.SetTool(ToolId::Select);
+    auto* game = dynamic_cast<PenNode_PhyMovement*>(w.GetCurrentPage()->Objects()[0].get());
+    ASSERT_NE(game, nullptr);
+    Stroke({{250, 250}});
+    ASSERT_EQ(game->GetState(), StateSelected);
+    const PointI start = game->GetBall();
+    const PointI go = game->GetButton() + PointI(100, 100);
+    Stroke({{go.x, go.y}});
+    EXPECT_TRUE(game->IsRunning());
+    EXPECT_TRUE(testsupport::WaitFor([&] { return game->GetBall() != start; }, 3000)) << "the ball did not move";
+    EXPECT_TRUE(w.IsMotionRunning());
+    Stroke({{go.x, go.y}});
+    EXPECT_FALSE(game->IsRunning());
+    EXPECT_FALSE(game->IsTimerActive());
+    EXPECT_EQ(game->GetBall(), start);
+}
 
 } // namespace

@@ -1,0 +1,187 @@
+// A lesson of apparatus built in the built Inkora as a new user builds it, on an X server
+// of the test's own with the openbox window manager: a beaker, a rheostat and the motion
+// game placed from the resource library's Discipline tab, the game started, its paddle
+// dragged into the ball's way while it runs, the game stopped, the beaker moved, and the
+// move undone. Every step is judged on a screenshot of the screen.
+
+#include "testsupport.h"
+#include "xsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::CountPixels;
+using testsupport::Pause;
+using testsupport::WaitFor;
+
+// The liquid, (0, 200, 150) at alpha 80 over the light page.
+bool IsLiquid(const QColor& c)
+{
+    return c.red() > 150 && c.red() < 200 && c.green() > 220 && c.blue() > 195 && c.blue() < 235;
+}
+// Lines one pixel wide, antialiased: grey where they fall between pixels.
+bool IsInk(const QColor& c)
+{
+    return c.lightness() < 170;
+}
+
+int Differing(const QImage& a, const QImage& b, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+class Lesson {
+public:
+    ~Lesson()
+    {
+        if (inkora.state() != QProcess::NotRunning) {
+            inkora.terminate();
+            if (!inkora.waitForFinished(3000)) {
+                inkora.kill();
+                inkora.waitForFinished(1000);
+            }
+        }
+    }
+    void Click(int x, int y)
+    {
+        display.Run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"});
+    }
+    // A press, moves in steps and a release, as a hand drags.
+    void Drag(QPoint from, QPoint to, int steps = 8)
+    {
+        display.Run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint p = from + (to - from) * i / steps;
+            display.Run("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+            Pause(40);
+        }
+        display.Run("xdotool", {"mouseup", "1"});
+    }
+    QImage Shot(const QString& name) { return display.Shot(name); }
+
+    testsupport::PrivateDisplay display;   // outlives the program on it
+    QProcess inkora;
+};
+
+TEST(InkoraApparatusEndToEnd, LessonBuiltFromTheLibraryPlaysAndUndoes)
+{
+    Lesson s;
+    if (!s.display.Start(true, QStringLiteral("1280x800x24")))
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    const QString bin = QCoreApplication::applicationDirPath();
+    ASSERT_TRUE(QFile::exists(bin + "/Inkora"));
+
+    // A new user: an empty home and private runtime and temporary folders.
+    const QString root = testsupport::scratchDir();
+    const QString home = root + "/home", runtime = root + "/run";
+    QDir().mkpath(home + "/tmp");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(home + "/tmp", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = s.display.env;
+    env.insert("HOME", home);
+    env.insert("TMPDIR", home + "/tmp");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    s.inkora.setProcessEnvironment(env);
+    s.inkora.start(bin + "/Inkora", {});
+    ASSERT_TRUE(s.inkora.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return !s.display.Run("xdotool", {"search", "--onlyvisible", "--name", "^Tessaro$"}).isEmpty(); },
+                        30000));
+    Pause(1500);
+
+    // The library's Discipline tab opens on the chemistry apparatus.
+    s.Click(308, 66);
+    Pause(1500);
+    s.Click(550, 653);
+    Pause(1000);
+    QImage shot = s.Shot("inkora_apparatus_library");
+    ASSERT_GT(CountPixels(shot, QRect(30, 670, 145, 90), IsLiquid), 100) << "no beaker in the Discipline tab";
+
+    // The beaker dragged onto the page, then the rheostat of the Physics set.
+    const QRect beakerAtDrop(180, 290, 140, 90), beakerMoved(180, 490, 140, 90);
+    s.Drag({102, 715}, {250, 300});
+    Pause(800);
+    s.Click(618, 653);
+    Pause(800);
+    s.Click(605, 595);
+    Pause(1000);
+    s.Drag({102, 715}, {1050, 300});
+    Pause(800);
+    // The game, the set's ninth item, centred at (640, 400): its box spans (440, 200) to (840, 600).
+    s.Click(1265, 715);
+    Pause(1000);
+    s.Drag({102, 715}, {640, 400});
+    Pause(800);
+    s.Click(1250, 645);
+    Pause(1000);
+    shot = s.Shot("inkora_apparatus_placed");
+    EXPECT_GT(CountPixels(shot, beakerAtDrop, IsLiquid), 1000) << "the beaker's liquid is missing";
+    EXPECT_GT(CountPixels(shot, QRect(960, 250, 180, 110), IsInk), 150) << "the rheostat is missing";
+    EXPECT_GT(CountPixels(shot, QRect(440, 250, 10, 300), IsInk), 250) << "the game's box is missing";
+    const QRect playfield(450, 210, 380, 330);
+
+    // "GO" at the box's bottom right; the paddle is dragged into the ball's way while it runs
+    // (the ball comes down 6 to the right for each 18 down, to x = 730 at the paddle's row).
+    const QRect score(750, 208, 85, 30);
+    s.Click(808, 568);
+    s.Drag({640, 526}, {730, 526}, 6);
+    Pause(200);
+    const QImage running1 = s.Shot("inkora_apparatus_running1");
+    Pause(100);
+    const QImage running2 = s.Shot("inkora_apparatus_running2");
+    EXPECT_GT(CountPixels(running2, QRect(700, 516, 60, 20), IsInk), 40) << "the paddle did not follow the drag";
+    EXPECT_GT(Differing(running1, running2, playfield), 50) << "the ball is not moving";
+    // The ball comes back from the paddle: the score is no longer 0. Right after that the
+    // ball flies up, and "GO" again stops the run: ball and paddle back at their start,
+    // nothing moving.
+    QImage scored;
+    ASSERT_TRUE(WaitFor([&] { return Differing(shot, scored = s.Shot("inkora_apparatus_scored"), score) > 20; }, 5000))
+        << "the paddle did not return the ball";
+    s.Click(808, 568);
+    Pause(600);
+    QImage stopped1 = s.Shot("inkora_apparatus_stopped");
+    Pause(300);
+    QImage stopped2 = s.Shot("inkora_apparatus_stopped2");
+    if (Differing(stopped1, stopped2, playfield) > 0) {
+        // On a slow machine a miss may have ended the run first, and the click started a
+        // new one: the next click stops that.
+        s.Click(808, 568);
+        Pause(600);
+        stopped1 = s.Shot("inkora_apparatus_stopped");
+        Pause(300);
+        stopped2 = s.Shot("inkora_apparatus_stopped2");
+    }
+    EXPECT_EQ(Differing(stopped1, stopped2, playfield), 0) << "the game still moves after it was stopped";
+    EXPECT_GT(CountPixels(stopped2, QRect(620, 212, 40, 40), IsInk), 30) << "the ball is not back at its start";
+    EXPECT_GT(CountPixels(stopped2, QRect(605, 515, 70, 22), IsInk), 40) << "the paddle is not back at its start";
+
+    // The beaker selected and moved 200 down by its body; undo puts it back.
+    s.Click(220, 340);
+    Pause(600);
+    s.Drag({220, 340}, {220, 540});
+    Pause(800);
+    shot = s.Shot("inkora_apparatus_moved");
+    EXPECT_EQ(CountPixels(shot, beakerAtDrop, IsLiquid), 0) << "liquid left at the old place";
+    EXPECT_GT(CountPixels(shot, beakerMoved, IsLiquid), 1000) << "the beaker did not move";
+    s.Click(98, 101);
+    Pause(1000);
+    shot = s.Shot("inkora_apparatus_undone");
+    EXPECT_GT(CountPixels(shot, beakerAtDrop, IsLiquid), 1000) << "undo did not bring the beaker back";
+    EXPECT_EQ(CountPixels(shot, beakerMoved, IsLiquid), 0);
+    EXPECT_GT(CountPixels(shot, QRect(440, 250, 10, 300), IsInk), 250) << "undo took the game away";
+}
+
+} // namespace
