@@ -60,6 +60,12 @@ protected:
     // The liquid under the level's screen row, within the transformed path.
     void DrawInside(QPainter& dc, const QPainterPath& transformed) override;
     void DrawPartHandles(QPainter& dc) override;
+    // The layered flame and the gas generator take a width another figure of theirs left.
+    bool BuildInputs(std::vector<int64_t>& out) const override
+    {
+        out = {level_.x, level_.y, liquid_, anchor_.has_value(), anchor_ ? anchor_->x : 0, anchor_ ? anchor_->y : 0};
+        return kind_ != LayeredFlame && kind_ != GasGenerator;
+    }
 
 private:
 

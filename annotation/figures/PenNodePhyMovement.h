@@ -59,6 +59,11 @@ protected:
     void EdgeMoved(int) override { ResetPositions(); }
     // The paddle moves sideways inside the box.
     void DragPart(int code, int64_t dx, int64_t dy) override;
+    bool BuildInputs(std::vector<int64_t>& out) const override
+    {
+        out = {ball_.x, ball_.y, paddle_.x, paddle_.y, button_.x, button_.y, score_};
+        return true;
+    }
 
 private:
     void OnTimer();

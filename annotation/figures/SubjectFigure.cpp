@@ -16,6 +16,17 @@ PenNode_SubjectFigure::PenNode_SubjectFigure(int typeTag, int kind, int leastSid
     penWidth_ = 1.0f;
 }
 
+PenNode_SubjectFigure::PenNode_SubjectFigure(const PenNode_SubjectFigure& o)
+    : PenNode_FixFigure(o), leastSide_(o.leastSide_), shiftedTop_(o.shiftedTop_)
+{
+}
+
+void PenNode_SubjectFigure::Load(DataStream& ds)
+{
+    built_.valid = false;
+    PenNode_FixFigure::Load(ds);
+}
+
 void PenNode_SubjectFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
     PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
@@ -35,13 +46,37 @@ RectLTRB PenNode_SubjectFigure::GetHandleRect(int code, int size)
     return PartHandleRect(code, size);
 }
 
+QPainterPath PenNode_SubjectFigure::TransformedPath()
+{
+    std::vector<int64_t> inputs;
+    const bool keep = BuildInputs(inputs);
+    if (keep && built_.valid && built_.kind == kind_ && built_.bounds == bounds_ && built_.inputs == inputs &&
+        built_.matrix == *matrix_)
+        return built_.path;
+    const int kind = kind_;
+    const RectXYWH bounds = bounds_;
+    PathBuilder builder;
+    BuildPath(builder);
+    QPainterPath path = matrix_->toQTransform().map(builder.path());
+    std::vector<int64_t> after;
+    built_.valid = keep && BuildInputs(after) && after == inputs && kind_ == kind && bounds_ == bounds;
+    if (built_.valid) {
+        built_.kind = kind;
+        built_.bounds = bounds;
+        built_.inputs = std::move(inputs);
+        built_.matrix = *matrix_;
+        built_.path = path;
+    } else {
+        built_.path = QPainterPath();
+    }
+    return path;
+}
+
 void PenNode_SubjectFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
         return;
-    PathBuilder builder;
-    BuildPath(builder);
-    const QPainterPath path = matrix_->toQTransform().map(builder.path());
+    const QPainterPath path = TransformedPath();
     DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
         drawing::PenSpec pen;
         pen.color = color_;

@@ -7,6 +7,10 @@
 
 #include "SubjectFigureParts.h"
 
+#include <QPainterPath>
+
+#include <vector>
+
 class PenNode_SubjectFigure : public PenNode_FixFigure {
 public:
     void Draw(QPainter& dc) override;
@@ -18,6 +22,7 @@ public:
     void DragHandle(int x0, int y0, int x1, int y1) override;
     // The rectangle, grown to the least side.
     void SetFigureRect(int left, int top, int right, int bottom) override;
+    void Load(DataStream& ds) override;
 
     // The square (or box) of a handle code on the screen; empty where the figure has none.
     RectLTRB GetHandleRect(int code, int size = kHandleSize);
@@ -26,7 +31,8 @@ protected:
     // shiftedTop: the top handle sits a quarter of its size above the edge, as the
     // apparatus draws it; the game centres it on the edge.
     PenNode_SubjectFigure(int typeTag, int kind, int leastSide, bool shiftedTop);
-    PenNode_SubjectFigure(const PenNode_SubjectFigure& o) = default;
+    // A copy builds its own path.
+    PenNode_SubjectFigure(const PenNode_SubjectFigure& o);
 
     // The last handle code hit testing tries (from 100 up).
     virtual int LastHandle() const = 0;
@@ -40,12 +46,30 @@ protected:
     virtual void DrawInside(QPainter&, const QPainterPath&) {}
     // Handles from 104 on that the selection shows.
     virtual void DrawPartHandles(QPainter&) {}
+    // Besides kind and bounds, what the build reads or writes; false where a build may
+    // come out differently from the same values (a width remembered across figures).
+    virtual bool BuildInputs(std::vector<int64_t>& out) const = 0;
 
     void DrawEdgeHandles(QPainter& dc);
     // A point of the figure after the matrix, truncated as the handles place it.
     QPoint OnScreen(PointI p) const;
 
 private:
+    // The outline after the matrix: the last one drawn while kind, bounds, inputs and
+    // matrix are those it was built from and the build left them as it found them, else
+    // built anew. Drawing a page again then costs no building.
+    QPainterPath TransformedPath();
+
+    struct Built {
+        bool valid = false;
+        int kind = 0;
+        RectXYWH bounds;
+        std::vector<int64_t> inputs;
+        Matrix matrix;
+        QPainterPath path;
+    };
+
     int leastSide_;
     bool shiftedTop_;
+    Built built_;
 };
