@@ -100,7 +100,7 @@ void DrawMenuCircle(QPainter& dc, const PenNode& node, RectLTRB& menu)
     dc.drawEllipse(menu.toQRectF());
 }
 
-void DrawUnlockedHandles(QPainter& dc, const PenNode& node, std::initializer_list<RectLTRB> extra)
+void DrawUnlockedHandles(QPainter& dc, const PenNode& node, const std::vector<RectLTRB>& extra)
 {
     QPointF f0, f1;
     node.GetFramePoint(f0, 0);

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 class PathBuilder;
 
@@ -31,7 +31,7 @@ int HitEdgeHandle(const PenNode& node, int x, int y);
 bool DragEdge(RectXYWH& bounds, int code, int dx, int dy);
 // The handles after the menu's: rotate with its stem, scale and link (no icon), then the
 // given squares, each a white disc with a blue outline.
-void DrawUnlockedHandles(QPainter& dc, const PenNode& node, std::initializer_list<RectLTRB> extra);
+void DrawUnlockedHandles(QPainter& dc, const PenNode& node, const std::vector<RectLTRB>& extra);
 void DrawMenuCircle(QPainter& dc, const PenNode& node, RectLTRB& menu);
 
 // Text outlines in the serif of the labels, centred in (l, t, r, b); nothing when the

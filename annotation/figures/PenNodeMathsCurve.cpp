@@ -60,13 +60,9 @@ void forEachTick(double min, double max, double step, Fn&& add)
 
 } // namespace
 
-PenNode_MathsCurve::PenNode_MathsCurve()
-{
-    SetTypeTag(PenNodeType::MathsCurve);
-    penWidth_ = 1.0f;
-}
+PenNode_MathsCurve::PenNode_MathsCurve() : PenNode_MathsBase(PenNodeType::MathsCurve, 0) {}
 
-PenNode_MathsCurve::PenNode_MathsCurve(const PenNode_MathsCurve& o) : PenNode_FixFigure(o), settings_(o.settings_)
+PenNode_MathsCurve::PenNode_MathsCurve(const PenNode_MathsCurve& o) : PenNode_MathsBase(o), settings_(o.settings_)
 {
 }
 
@@ -77,9 +73,7 @@ std::unique_ptr<PenNode> PenNode_MathsCurve::Clone() const
 
 void PenNode_MathsCurve::SetFigureRect(int left, int top, int right, int bottom)
 {
-    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, mathsfig::kMinFigureSize);
-    bounds_.Height = std::max(bounds_.Height, mathsfig::kMinFigureSize);
+    PenNode_MathsBase::SetFigureRect(left, top, right, bottom);
     Touch();
 }
 
@@ -181,53 +175,9 @@ void PenNode_MathsCurve::BuildPath(PathBuilder& path)
     path.AddPath(curve, false);
 }
 
-void PenNode_MathsCurve::Draw(QPainter& dc)
-{
-    if (state_ == StateHidden)
-        return;
-    PathBuilder builder;
-    BuildPath(builder);
-    const QPainterPath outline = matrix_->toQTransform().map(builder.path());
-    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
-        drawing::PenSpec pen;
-        pen.color = color_;
-        pen.width = 1.0f;
-        drawing::DrawPath(dc, outline, pen);
-    });
-}
-
-void PenNode_MathsCurve::DrawSelection(QPainter& dc)
-{
-    dc.save();
-    DrawDashedFrame(dc);
-    RectLTRB menu;
-    mathsfig::DrawMenuCircle(dc, *this, menu);
-    DrawMenuMark(dc, menu);
-    if (!lock_)
-        mathsfig::DrawUnlockedHandles(dc, *this, {});
-    dc.restore();
-}
-
-int PenNode_MathsCurve::HitTestHandle(int x, int y)
-{
-    if (state_ == StateHidden)
-        return HandleNone;
-    if (const int edge = mathsfig::HitEdgeHandle(*this, x, y))
-        return edge;
-    return PenNode_FixFigure::HitTestHandle(x, y);
-}
-
-void PenNode_MathsCurve::DragHandle(int x1, int y1, int x2, int y2)
-{
-    if (handleCode_ >= mathsfig::LeftEdge && handleCode_ <= mathsfig::BottomEdge &&
-        mathsfig::DragEdge(bounds_, handleCode_, ClampToInt(int64_t(x2) - x1), ClampToInt(int64_t(y2) - y1)))
-        Touch();
-    PenNode_FixFigure::DragHandle(x1, y1, x2, y2);
-}
-
 void PenNode_MathsCurve::Save(DataStream& ds)
 {
-    PenNode_FixFigure::Save(ds);
+    PenNode_MathsBase::Save(ds);
     const CurveSettings& s = settings_;
     ds.WriteString(s.expression);
     for (float v : {s.xMin, s.xMax, s.xStep, s.xZero, s.yMin, s.yMax, s.yStep, s.yZero})
@@ -236,7 +186,7 @@ void PenNode_MathsCurve::Save(DataStream& ds)
 
 void PenNode_MathsCurve::Load(DataStream& ds)
 {
-    PenNode_FixFigure::Load(ds);
+    PenNode_MathsBase::Load(ds);
     CurveSettings& s = settings_;
     ds.ReadString(s.expression);
     for (float* v : {&s.xMin, &s.xMax, &s.xStep, &s.xZero, &s.yMin, &s.yMax, &s.yStep, &s.yZero})

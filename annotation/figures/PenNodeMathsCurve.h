@@ -3,7 +3,7 @@
 // with labelled axes, ticks and the expression as its caption, rebuilt from the
 // rectangle and the settings on every draw.
 
-#include "PenNodeFixFigure.h"
+#include "MathsFigureBase.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ struct CurveSettings {
     friend bool operator==(const CurveSettings&, const CurveSettings&) = default;
 };
 
-class PenNode_MathsCurve : public PenNode_FixFigure {
+class PenNode_MathsCurve : public PenNode_MathsBase {
 public:
     // Ticks per axis beyond which a tiny step draws no more.
     static constexpr int kMaxTicks = 1000;
@@ -32,10 +32,6 @@ public:
     PenNode_MathsCurve(const PenNode_MathsCurve& o);
 
     std::unique_ptr<PenNode> Clone() const override;
-    void Draw(QPainter& dc) override;
-    void DrawSelection(QPainter& dc) override;
-    int HitTestHandle(int x, int y) override;
-    void DragHandle(int x1, int y1, int x2, int y2) override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
     // Axes, tick labels and caption, then the curve; nothing at all for an invalid
@@ -50,6 +46,10 @@ public:
                        float& yMax, float& yStep, float& yZero) const;
     const CurveSettings& Settings() const { return settings_; }
     void SetSettings(const CurveSettings& s);
+
+protected:
+    // The curve is drawn one pixel wide whatever its record says.
+    float OutlineWidth() const override { return 1.0f; }
 
 private:
     CurveSettings settings_;

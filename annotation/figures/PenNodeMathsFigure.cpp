@@ -26,15 +26,10 @@ int64_t firstStep(int64_t distance, int64_t step)
 
 } // namespace
 
-PenNode_MathsFigure::PenNode_MathsFigure()
-{
-    SetTypeTag(PenNodeType::MathsFigure);
-    kind_ = PlaneAxes;
-    penWidth_ = 1.0f;
-}
+PenNode_MathsFigure::PenNode_MathsFigure() : PenNode_MathsBase(PenNodeType::MathsFigure, PlaneAxes) {}
 
 PenNode_MathsFigure::PenNode_MathsFigure(const PenNode_MathsFigure& o)
-    : PenNode_FixFigure(o), origin_(o.origin_), unit_(o.unit_)
+    : PenNode_MathsBase(o), origin_(o.origin_), unit_(o.unit_)
 {
 }
 
@@ -45,9 +40,7 @@ std::unique_ptr<PenNode> PenNode_MathsFigure::Clone() const
 
 void PenNode_MathsFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
-    PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
-    bounds_.Width = std::max(bounds_.Width, mathsfig::kMinFigureSize);
-    bounds_.Height = std::max(bounds_.Height, mathsfig::kMinFigureSize);
+    PenNode_MathsBase::SetFigureRect(left, top, right, bottom);
     if (IsAxes()) {
         origin_ = PointI(ClampToInt((int64_t(bounds_.X) * 2 + bounds_.Width) / 2),
                          ClampToInt((int64_t(bounds_.Y) * 2 + bounds_.Height) / 2));
@@ -56,7 +49,7 @@ void PenNode_MathsFigure::SetFigureRect(int left, int top, int right, int bottom
     Touch();
 }
 
-void PenNode_MathsFigure::KeepPointsInside()
+void PenNode_MathsFigure::EdgeMoved()
 {
     const int64_t left = bounds_.X, top = bounds_.Y;
     const int64_t right = left + bounds_.Width, bottom = top + bounds_.Height;
@@ -164,21 +157,6 @@ void PenNode_MathsFigure::BuildAxes(PathBuilder& path, int64_t L, int64_t T, int
     }
 }
 
-void PenNode_MathsFigure::Draw(QPainter& dc)
-{
-    if (state_ == StateHidden)
-        return;
-    PathBuilder builder;
-    BuildPath(builder);
-    const QPainterPath outline = matrix_->toQTransform().map(builder.path());
-    DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
-        drawing::PenSpec pen;
-        pen.color = color_;
-        pen.width = penWidth_;
-        drawing::DrawPath(dc, outline, pen);
-    });
-}
-
 RectLTRB PenNode_MathsFigure::GetHandleRect(int code, int size) const
 {
     if (code >= mathsfig::LeftEdge && code <= mathsfig::BottomEdge)
@@ -190,65 +168,45 @@ RectLTRB PenNode_MathsFigure::GetHandleRect(int code, int size) const
     return RectLTRB();
 }
 
-void PenNode_MathsFigure::DrawSelection(QPainter& dc)
+std::vector<RectLTRB> PenNode_MathsFigure::ShownPartHandles() const
 {
-    dc.save();
-    DrawDashedFrame(dc);
-    RectLTRB menu;
-    mathsfig::DrawMenuCircle(dc, *this, menu);
-    DrawMenuMark(dc, menu);
-    if (!lock_) {
-        const RectLTRB none;
-        const bool originSet = hasHandleLine_ && (origin_.x != 0 || origin_.y != 0);
-        const bool unitSet = hasHandleLine_ && (unit_.x != 0 || unit_.y != 0);
-        mathsfig::DrawUnlockedHandles(dc, *this, {originSet ? GetHandleRect(OriginHandle, kHandleSize) : none,
-                                                 unitSet ? GetHandleRect(UnitHandle, kHandleSize) : none});
-    }
-    dc.restore();
+    const RectLTRB none;
+    const bool originSet = hasHandleLine_ && (origin_.x != 0 || origin_.y != 0);
+    const bool unitSet = hasHandleLine_ && (unit_.x != 0 || unit_.y != 0);
+    return {originSet ? GetHandleRect(OriginHandle, kHandleSize) : none,
+            unitSet ? GetHandleRect(UnitHandle, kHandleSize) : none};
 }
 
-int PenNode_MathsFigure::HitTestHandle(int x, int y)
+int PenNode_MathsFigure::HitPartHandle(int x, int y)
 {
-    if (state_ == StateHidden)
-        return HandleNone;
-    if (const int edge = mathsfig::HitEdgeHandle(*this, x, y))
-        return edge;
     if (hasHandleLine_)
         for (int code : {int(OriginHandle), int(UnitHandle)})
             if (GetHandleRect(code, kHandleSize).PtInRect(PointI(x, y)))
                 return code;
-    return PenNode_FixFigure::HitTestHandle(x, y);
+    return 0;
 }
 
-void PenNode_MathsFigure::DragHandle(int x1, int y1, int x2, int y2)
+void PenNode_MathsFigure::DragPart(int code, int64_t dx, int64_t dy)
 {
-    const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
-    if (handleCode_ >= mathsfig::LeftEdge && handleCode_ <= mathsfig::BottomEdge) {
-        if (mathsfig::DragEdge(bounds_, handleCode_, ClampToInt(dx), ClampToInt(dy))) {
-            KeepPointsInside();
-            Touch();
-        }
-    } else if (handleCode_ == OriginHandle || handleCode_ == UnitHandle) {
-        // Each axis on its own, strictly inside the working rectangle.
-        PointI& p = handleCode_ == OriginHandle ? origin_ : unit_;
-        const int64_t nx = p.x + dx, ny = p.y + dy;
-        if (nx > int64_t(bounds_.X) + 5 && nx < int64_t(bounds_.X) + bounds_.Width - 5)
-            p.x = int(nx);
-        if (ny > int64_t(bounds_.Y) + 5 && ny < int64_t(bounds_.Y) + bounds_.Height - 5)
-            p.y = int(ny);
-        Touch();
-    }
-    PenNode_FixFigure::DragHandle(x1, y1, x2, y2);
+    if (code != OriginHandle && code != UnitHandle)
+        return;
+    PointI& p = code == OriginHandle ? origin_ : unit_;
+    const int64_t nx = p.x + dx, ny = p.y + dy;
+    if (nx > int64_t(bounds_.X) + 5 && nx < int64_t(bounds_.X) + bounds_.Width - 5)
+        p.x = int(nx);
+    if (ny > int64_t(bounds_.Y) + 5 && ny < int64_t(bounds_.Y) + bounds_.Height - 5)
+        p.y = int(ny);
+    Touch();
 }
 
 void PenNode_MathsFigure::Save(DataStream& ds)
 {
-    PenNode_FixFigure::Save(ds);
+    PenNode_MathsBase::Save(ds);
     ds.WritePoint(origin_).WritePoint(unit_);
 }
 
 void PenNode_MathsFigure::Load(DataStream& ds)
 {
-    PenNode_FixFigure::Load(ds);
+    PenNode_MathsBase::Load(ds);
     ds.ReadPoint(origin_).ReadPoint(unit_);
 }

@@ -3,9 +3,9 @@
 // and spatial coordinate axes, whose origin and unit mark have handles of their own, and
 // a one-period wave in two orientations.
 
-#include "PenNodeFixFigure.h"
+#include "MathsFigureBase.h"
 
-class PenNode_MathsFigure : public PenNode_FixFigure {
+class PenNode_MathsFigure : public PenNode_MathsBase {
 public:
     enum Kind { PlaneAxes = 0, SpatialAxes = 1, WaveUp = 2, WaveDown = 3 };
     enum Handle { OriginHandle = 104, UnitHandle = 105 };
@@ -14,11 +14,6 @@ public:
     PenNode_MathsFigure(const PenNode_MathsFigure& o);
 
     std::unique_ptr<PenNode> Clone() const override;
-    void Draw(QPainter& dc) override;
-    void DrawSelection(QPainter& dc) override;
-    // Edge handles 100 to 103, then the origin and the unit mark, then the common handles.
-    int HitTestHandle(int x, int y) override;
-    void DragHandle(int x1, int y1, int x2, int y2) override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
     void BuildPath(PathBuilder& path) override;
@@ -37,10 +32,17 @@ public:
     // empty for a handle the figure does not have.
     RectLTRB GetHandleRect(int code, int size) const;
 
+protected:
+    // The origin and the unit mark, once the axes have built their handle line.
+    int HitPartHandle(int x, int y) override;
+    std::vector<RectLTRB> ShownPartHandles() const override;
+    // After an edge drag: a coordinate that left the bounds goes to their centre.
+    void EdgeMoved() override;
+    // The origin or the unit mark, each axis on its own, strictly inside the working rectangle.
+    void DragPart(int code, int64_t dx, int64_t dy) override;
+
 private:
     bool IsAxes() const { return kind_ == PlaneAxes || kind_ == SpatialAxes; }
-    // After an edge drag: a coordinate that left the bounds goes to their centre.
-    void KeepPointsInside();
     void BuildAxes(PathBuilder& path, int64_t L, int64_t T, int64_t R, int64_t B);
 
     PointI origin_;
