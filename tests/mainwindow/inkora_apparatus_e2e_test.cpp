@@ -1,8 +1,8 @@
 // A lesson of apparatus built in the built Inkora as a new user builds it, on an X server
 // of the test's own with the openbox window manager: a beaker, a rheostat and the motion
 // game placed from the resource library's Discipline tab, the game started, its paddle
-// dragged into the ball's way while it runs, the game stopped, the beaker moved, and the
-// move undone. Every step is judged on a screenshot of the screen.
+// dragged into the ball's way while it runs, the game stopped by deselecting it, the beaker
+// moved, and the move undone. Every step is judged on a screenshot of the screen.
 
 #include "testsupport.h"
 #include "xsupport.h"
@@ -144,26 +144,18 @@ TEST(InkoraApparatusEndToEnd, LessonBuiltFromTheLibraryPlaysAndUndoes)
     const QImage running2 = s.Shot("inkora_apparatus_running2");
     EXPECT_GT(CountPixels(running2, QRect(700, 516, 60, 20), IsInk), 40) << "the paddle did not follow the drag";
     EXPECT_GT(Differing(running1, running2, playfield), 50) << "the ball is not moving";
-    // The ball comes back from the paddle: the score is no longer 0. Right after that the
-    // ball flies up, and "GO" again stops the run: ball and paddle back at their start,
-    // nothing moving.
+    // The ball comes back from the paddle: the score is no longer 0. A click on the page
+    // beside the game deselects it, which ends the run (whether a later miss has ended it
+    // already or not): ball and paddle back at their start, nothing moving. ("GO" as the
+    // stop is checked in the main window's own tests, free of a loaded machine's timing.)
     QImage scored;
     ASSERT_TRUE(WaitFor([&] { return Differing(shot, scored = s.Shot("inkora_apparatus_scored"), score) > 20; }, 5000))
         << "the paddle did not return the ball";
-    s.Click(808, 568);
-    Pause(600);
-    QImage stopped1 = s.Shot("inkora_apparatus_stopped");
-    Pause(300);
-    QImage stopped2 = s.Shot("inkora_apparatus_stopped2");
-    if (Differing(stopped1, stopped2, playfield) > 0) {
-        // On a slow machine a miss may have ended the run first, and the click started a
-        // new one: the next click stops that.
-        s.Click(808, 568);
-        Pause(600);
-        stopped1 = s.Shot("inkora_apparatus_stopped");
-        Pause(300);
-        stopped2 = s.Shot("inkora_apparatus_stopped2");
-    }
+    s.Click(960, 520);
+    Pause(800);
+    const QImage stopped1 = s.Shot("inkora_apparatus_stopped");
+    Pause(400);
+    const QImage stopped2 = s.Shot("inkora_apparatus_stopped2");
     EXPECT_EQ(Differing(stopped1, stopped2, playfield), 0) << "the game still moves after it was stopped";
     EXPECT_GT(CountPixels(stopped2, QRect(620, 212, 40, 40), IsInk), 30) << "the ball is not back at its start";
     EXPECT_GT(CountPixels(stopped2, QRect(605, 515, 70, 22), IsInk), 40) << "the paddle is not back at its start";
