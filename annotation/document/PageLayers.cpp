@@ -4,6 +4,7 @@
 #include "PageNode.h"
 #include "PenNodeCombination.h"
 #include "PenNodeCurve.h"
+#include "PenNodeLine.h"
 #include "PenNodeType.h"
 
 #include <QPainter>
@@ -55,25 +56,79 @@ QThreadPool& Pool()
     return pool;
 }
 
+// The width the pen is drawn with, as the drawing layer settles bad stored values.
+double DrawnWidth(float w)
+{
+    if (!std::isfinite(w) || w <= 0.0f)
+        return 1.0;
+    return std::min(double(w), 4096.0);
+}
+
+// How far past its points a stroke of the plain kinds can paint: the spline's control
+// points lie within 0.18 of the neighbouring chords of each point; then half the pen, a
+// miter of up to ten half-widths on the plain polyline, arrow and anchor caps of up to
+// seven and a half widths, and a pixel or two of edge smoothing.
+bool TightMargin(const PenNode& node, double& capMargin, bool& spline)
+{
+    const double w = DrawnWidth(node.GetPenWidth());
+    switch (node.GetType()) {
+    case PenNodeType::Base:
+        capMargin = 5.0 * w;
+        spline = false;
+        return true;
+    case PenNodeType::Curve:
+    case PenNodeType::Laser:
+    case PenNodeType::Line: {
+        int capKind = 0;
+        if (const auto* curve = dynamic_cast<const PenNode_Curve*>(&node))
+            capKind = curve->GetCapKind();
+        else if (const auto* line = dynamic_cast<const PenNode_Line*>(&node))
+            capKind = line->GetCapKind();
+        else
+            return false;
+        capMargin = capKind == 0 ? w / 2.0 : std::max(7.5 * w, 5.0);
+        spline = node.GetType() != PenNodeType::Line;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // Where an object can paint, in page coordinates; an empty rectangle: anywhere.
 QRectF Extent(const PenNode& node)
 {
     if (!IsStrokeKind(node.GetType()) || node.GetPointCount() == 0)
         return QRectF();
     const std::vector<QPointF> pts = node.TransformedPointsF();
+    double capMargin = 0;
+    bool spline = false;
+    const bool tight = TightMargin(node, capMargin, spline);
+    // Control points of the spline reach this far past the points.
+    constexpr double kReach = drawing::kSplineFactor * 0.6;
     double l = pts[0].x(), r = l, t = pts[0].y(), b = t;
-    for (const QPointF& p : pts) {
-        l = std::min(l, p.x());
-        r = std::max(r, p.x());
-        t = std::min(t, p.y());
-        b = std::max(b, p.y());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const QPointF& p = pts[i];
+        double reach = 0;
+        if (tight && spline) {
+            if (i > 0)
+                reach += std::hypot(p.x() - pts[i - 1].x(), p.y() - pts[i - 1].y());
+            if (i + 1 < pts.size())
+                reach += std::hypot(pts[i + 1].x() - p.x(), pts[i + 1].y() - p.y());
+            reach *= kReach;
+        }
+        l = std::min(l, p.x() - reach);
+        r = std::max(r, p.x() + reach);
+        t = std::min(t, p.y() - reach);
+        b = std::max(b, p.y() + reach);
     }
-    // Nibs, caps, textures and stamps reach past the points: a wide margin keeps every
-    // pixel of the stroke inside.
     float m[6];
     node.GetMatrix().GetElements(m);
     const double scale = std::max({1.0, std::hypot(double(m[0]), double(m[1])), std::hypot(double(m[2]), double(m[3]))});
-    const double margin = (4.0 * std::abs(double(node.GetPenWidth())) + 64.0) * scale;
+    // Nibs, textures and stamps reach past the points: a wide margin keeps every pixel of
+    // those strokes inside.
+    const double margin = tight ? capMargin * scale + 3.0
+                                : (4.0 * std::abs(double(node.GetPenWidth())) + 64.0) * scale;
     if (!std::isfinite(l) || !std::isfinite(r) || !std::isfinite(t) || !std::isfinite(b) || !std::isfinite(margin))
         return QRectF();
     return QRectF(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin));
@@ -171,8 +226,10 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, bool background
     for (int i = from; i < to; ++i)
         extents.push_back(Extent(*objects[size_t(i)]));
 
-    // Each band draws into a picture of the full size, so objects keep their coordinates
-    // and are rasterised exactly as by one painter; only the band's rows are kept.
+    // Each band draws into a picture from the top of the target down to the band's last
+    // row, so objects keep their coordinates and are rasterised exactly as by one painter
+    // (a device cut short at the bottom changes no pixel above the cut); only the band's
+    // rows are kept.
     const int height = target.height();
     uchar* const bits = target.bits();
     const qsizetype stride = target.bytesPerLine();

@@ -1,7 +1,7 @@
 // The page render path on a 1920x1080 page of 10,000 strokes of 50 points: a redraw from
 // the cached picture, a redraw after one new stroke, a fresh picture in bands (and on one
 // thread), a file opened until its page is drawn, and undo snapshots beside a photo and
-// beside a large embedded video. Every figure carries the core count it was taken on.
+// beside a large embedded video. Every figure carries the core count and load it was taken on.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -21,9 +22,14 @@ namespace {
 constexpr int kStrokes = 10000;
 constexpr int kPoints = 50;
 
+// The core count and the machine's one-minute load when the figure was taken: on a
+// shared machine a banded figure means little without it.
 void Cores(benchmark::State& state)
 {
     state.counters["cores"] = double(QThread::idealThreadCount());
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        state.counters["load"] = loadavg.readAll().split(' ').value(0).toDouble();
 }
 
 void BM_RedrawCached(benchmark::State& state)
@@ -54,16 +60,29 @@ void BM_RedrawAfterNewStroke(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawAfterNewStroke)->Unit(benchmark::kMillisecond);
 
-// Arg: bands (0: one per core, 1: one thread).
+// The processor time of every thread of the process, in milliseconds.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Arg: bands (0: one per core, 1: one thread). work_ms: the processor time of all
+// threads per picture, the figure that a loaded machine does not stretch.
 void BM_DrawUncached(benchmark::State& state)
 {
     BenchDoc doc(true);
     richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
     doc.PageLayers().SetBands(int(state.range(0)));
+    double work = 0;
     for (auto _ : state) {
         doc.DropPageLayer();
+        const double before = ProcessCpuMs();
         doc.Redraw();
+        work += ProcessCpuMs() - before;
     }
+    state.counters["work_ms"] = work / double(state.iterations());
     Cores(state);
 }
 BENCHMARK(BM_DrawUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,6 +7,9 @@
 #include "Erasers.h"
 #include "LassoPath.h"
 #include "PageLayers.h"
+#include "PenNodeCurve.h"
+#include "PenNodeLine.h"
+#include "PenNodeType.h"
 
 #include <QTemporaryDir>
 
@@ -350,6 +353,69 @@ TEST_F(LayerCache, BandsMatchOnePainter)
                 pagelayers::DrawObjects(page, banded, count / 2, count, false, bands);
                 EXPECT_EQ(Differences(one, banded), 0) << bands << " bands";
             }
+        }
+    }
+}
+
+// Strokes whose caps, miters or spline bulges reach just past a band's edge: each band
+// must still draw them, for every plain pen style and width.
+TEST_F(LayerCache, BandsDrawCapsAndMitersReachingPastTheirEdge)
+{
+    struct Style {
+        int tag;
+        int cap;
+        int dash;
+    };
+    const Style styles[] = {
+        {PenNodeType::Base, 0, 1},  {PenNodeType::Curve, 0, 1}, {PenNodeType::Curve, 1, 2},
+        {PenNodeType::Curve, 2, 3}, {PenNodeType::Curve, 4, 1}, {PenNodeType::Curve, 5, 4},
+        {PenNodeType::Curve, 6, 6}, {PenNodeType::Laser, 3, 1}, {PenNodeType::Line, 0, 1},
+        {PenNodeType::Line, 4, 2},  {PenNodeType::Line, 6, 1},
+    };
+    for (qreal ratio : {1.0, 2.0}) {
+        for (float width : {1.0f, 5.0f, 12.0f}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << " width " << width);
+            TestDoc doc;
+            doc.NewPage(Color(255, 255, 255, 255));
+            PageNode& page = *doc.GetCurrentPage();
+            // Seven bands of a 240-row picture end at rows 34, 68, 102, 137, 171 and 205.
+            const int edges[] = {34, 68, 102, 137, 171, 205};
+            int x = 4;
+            for (const Style& style : styles) {
+                for (int edge : edges) {
+                    auto n = CreatePenNode(style.tag);
+                    // A sharp V whose tip ends a pixel above the edge, pointing down, then
+                    // a stroke rising away from it.
+                    const int tip = edge - 1;
+                    n->AddPointXY(x, tip - 30, 1, 1);
+                    n->AddPointXY(x + 2, tip, 1, 2);
+                    n->AddPointXY(x + 4, tip - 30, 1, 3);
+                    if (style.tag == PenNodeType::Line)
+                        n->AddPointXY(x + 4, tip, 1, 4);
+                    n->SetPenWidth(width);
+                    n->SetColor(Color(200, 20, 40, 160));
+                    if (auto* curve = dynamic_cast<PenNode_Curve*>(n.get())) {
+                        curve->SetCapKind(style.cap);
+                        curve->SetDashKind(style.dash);
+                    } else if (auto* line = dynamic_cast<PenNode_Line*>(n.get())) {
+                        line->SetCapKind(style.cap);
+                        line->SetDashKind(style.dash);
+                    }
+                    n->RecalcBounds();
+                    doc.AddObjectToPage(std::move(n));
+                    x = (x + 9) % 300;
+                }
+            }
+            const int count = int(page.Objects().size());
+            QImage one(QSize(320, 240) * ratio, QImage::Format_ARGB32_Premultiplied);
+            one.setDevicePixelRatio(ratio);
+            one.fill(Qt::transparent);
+            pagelayers::DrawObjects(page, one, 0, count, true, 1);
+            QImage banded(one.size(), one.format());
+            banded.setDevicePixelRatio(ratio);
+            banded.fill(Qt::transparent);
+            pagelayers::DrawObjects(page, banded, 0, count, true, 7);
+            EXPECT_EQ(Differences(one, banded), 0);
         }
     }
 }
