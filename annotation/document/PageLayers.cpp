@@ -6,6 +6,7 @@
 #include "PenNodeCurve.h"
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
+#include "PixelRatio.h"
 
 #include <QPainter>
 #include <QSemaphore>
@@ -241,7 +242,7 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, bool background
         const int r1 = int(int64_t(height) * (band + 1) / bands);
         if (r1 <= r0)
             return;
-        QImage picture(size, format);
+        QImage picture = pixels::NewPicture(size, format);
         picture.setDevicePixelRatio(ratio);
         for (int y = r0; y < r1; ++y)
             std::memcpy(picture.scanLine(y), bits + stride * y, size_t(stride));
@@ -389,7 +390,7 @@ int PageLayerCache::Compose(PageNode* page, QImage& target)
         e.key = key;
         e.signatures.clear();
         if (e.picture.size() != target.size() || e.picture.format() != target.format())
-            e.picture = QImage(target.size(), target.format());
+            e.picture = pixels::NewPicture(target.size(), target.format());
         e.picture.setDevicePixelRatio(target.devicePixelRatio());
         e.picture.fill(Qt::transparent);
         ++fresh_;

@@ -15,12 +15,17 @@ inline QSize DeviceSize(QSize logical, qreal ratio)
     return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
 }
 
+// An uncleared picture of that many device pixels. A screen-sized one lies in memory the
+// system may map in large pages: its first drawing then costs a few page faults instead
+// of thousands, which is most of the time before the first frame.
+QImage NewPicture(QSize device, QImage::Format format);
+
 // A cleared picture of the given logical size at the given ratio.
 inline QImage CreatePicture(QSize logical, qreal ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
     if (logical.isEmpty() || !(ratio > 0.0))
         return QImage();
-    QImage picture(DeviceSize(logical, ratio), format);
+    QImage picture = NewPicture(DeviceSize(logical, ratio), format);
     if (picture.isNull())
         return picture;
     picture.setDevicePixelRatio(ratio);

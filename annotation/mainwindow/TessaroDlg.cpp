@@ -502,6 +502,7 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(e->rect(), m_front, pixels::DeviceRect(e->rect(), m_front.devicePixelRatio()));
+    ++m_framesShown;
 }
 
 void CTessaroDlg::Redraw()

@@ -349,6 +349,8 @@ public:
 
     // What the window shows now.
     const QImage& FrontImage() const { return m_front; }
+    // Paints that put the front buffer on the screen so far.
+    int FramesShown() const { return m_framesShown; }
     CMainToolBar* MainToolBar() const { return m_mainToolBar; }
     CDragImageHelper* DragHelper() const { return m_dragHelper.get(); }
 
@@ -411,6 +413,7 @@ private:
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down
     std::unique_ptr<BoardKeyReader> m_boardKeys;
     bool m_toolBarWaitsForWindow = false;
+    int m_framesShown = 0;
     bool m_hiddenSinceShown = false;
 
 protected:
