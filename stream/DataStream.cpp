@@ -170,15 +170,41 @@ bool DataStream::LoadFile(const QString& path)
     const qint64 size = file.size();
     if (size < 0 || uint64_t(size) > kMaxLength)
         return false;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || uint64_t(data.size()) > kMaxLength)
+    // Read straight into the stream's buffer: the file is in memory once.
+    Allocate(int(size));
+    if (size > 0 && !buffer_)
         return false;
-    Allocate(int(data.size()));
-    if (!data.isEmpty() && !buffer_)
+    qint64 got = 0;
+    while (got < size) {
+        const qint64 n = file.read(reinterpret_cast<char*>(buffer_.get()) + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    length_ = int32_t(got);
+    // A pipe tells no size, and a file may grow while it is read: the rest follows.
+    bool ok = file.error() == QFileDevice::NoError;
+    while (ok) {
+        char block[65536];
+        const qint64 n = file.read(block, sizeof block);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        Reserve(unsigned(n));
+        if (writeFailed_ || uint64_t(length_) + uint64_t(n) > uint64_t(capacity_)) {
+            ok = false;
+            break;
+        }
+        std::memcpy(buffer_.get() + length_, block, size_t(n));
+        length_ += int32_t(n);
+    }
+    if (!ok || file.error() != QFileDevice::NoError) {
+        buffer_.reset();
+        capacity_ = length_ = pos_ = 0;
+        writeFailed_ = false;
         return false;
-    if (!data.isEmpty())
-        std::memcpy(buffer_.get(), data.constData(), size_t(data.size()));
-    length_ = int32_t(data.size());
+    }
     return true;
 }
 

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using fixture::blob;
@@ -425,6 +427,28 @@ TEST(DataStreamStorage, SaveAndLoadRoundTripCreatingFolders)
     int32_t version;
     back.ReadInt(version);
     EXPECT_EQ(version, 20110914);
+}
+
+// A pipe tells no size: everything written to it is read, past the first block.
+TEST(DataStreamStorage, LoadReadsAPipeToItsEnd)
+{
+    const QString fifo = testsupport::scratchDir() + QStringLiteral("/pipe.inkd");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    std::thread writer([&] {
+        QFile out(fifo);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    });
+    DataStream s;
+    const bool loaded = s.LoadFile(fifo);
+    writer.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(s.GetLength(), bytes.size());
+    EXPECT_EQ(s.ToByteArray(), bytes);
+    QFile::remove(fifo);
 }
 
 TEST(DataStreamStorage, LoadOfMissingFileLeavesAnEmptyStream)
