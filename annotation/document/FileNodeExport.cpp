@@ -5,6 +5,7 @@
 #include "DocumentExport.h"
 #include "ExportServices.h"
 #include "Folders.h"
+#include "PageLayers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,8 +109,8 @@ QImage FileNode::RenderPageImage(PageNode* page)
         return {};
     QImage image(screen.Width(), screen.Height(), QImage::Format_RGB32);
     image.fill(Qt::black);
-    QPainter p(&image);
-    page->Draw(p);
+    // Drawn as an uncached page is on screen: in bands on every core.
+    pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true);
     return image;
 }
 
