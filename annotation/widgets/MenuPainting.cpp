@@ -4,6 +4,8 @@
 
 #include <QPainterPath>
 
+#include <algorithm>
+
 QFont MenuFont(float size)
 {
     return FontSpec::FromPoints(QStringLiteral("Tahoma"), size).toQFont();
@@ -54,7 +56,9 @@ void PaintMenuItems(QPainter& g, const MenuItemList& items, int hoverIndex, cons
             g.drawLine(QPointF(l + 10, b - 8), QPointF(l + 15, t + 5));
         }
         if (item->hasSubmenu) {
-            const double k = triangleInset >= 0 ? triangleInset : double(item->rect.Height() / 3);
+            // A fixed inset past a third of a short row would flatten the triangle to a dash.
+            const double third = double(item->rect.Height() / 3);
+            const double k = triangleInset >= 0 ? std::min(double(triangleInset), third) : third;
             QPainterPath tri;
             tri.moveTo(rr - 12, t + k);
             tri.lineTo(rr - 12, b - k);

@@ -25,6 +25,6 @@ QSize MeasureMenuItems(const MenuItemList& items, const QFont& font);
 // Index of the first item whose rectangle holds the point, -1 for none.
 int HitMenuItem(const MenuItemList& items, int x, int y);
 // Item rows, hover fill, check marks, submenu triangles and texts. Coordinates are the
-// items' own minus origin. triangleInset < 0 means a third of the item height.
+// items' own minus origin. triangleInset < 0 means a third of the item height; it is never more than that.
 void PaintMenuItems(QPainter& g, const MenuItemList& items, int hoverIndex, const QFont& font,
                     const MenuColors& colors, QPoint origin, int triangleInset);

@@ -141,4 +141,25 @@ TEST_F(VirMenuTest, HoveredItemIsFilled)
     EXPECT_EQ(plain, qRgba(255, 255, 255, 255));
 }
 
+// The submenu marker of a row shorter than twice its inset is still a triangle, not a dash.
+TEST_F(VirMenuTest, SubmenuMarkerOfAShortRowKeepsItsHeight)
+{
+    ASSERT_LT(rowHeight, 30);
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    menu.Paint(painter);
+    painter.end();
+    const RectLTRB row = menu.Items()[1]->rect;
+    int top = row.bottom, bottom = row.top;
+    for (int y = row.top + 1; y < row.bottom - 1; ++y) {
+        const QRgb c = image.pixel(row.right - 11, y);
+        if (qGray(c) < 128) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    EXPECT_GE(bottom - top, rowHeight / 3 - 2) << "marker from " << top << " to " << bottom;
+}
+
 } // namespace
