@@ -28,6 +28,8 @@
 
 #include <signal.h>
 
+#include <thread>
+
 namespace {
 
 QImage Solid(int w, int h, QColor c = Qt::blue)
@@ -347,6 +349,20 @@ TEST(Mail, SendEmailWithoutAMailClientShowsTheFailure)
         qputenv("XDG_CURRENT_DESKTOP", desktop);
 }
 
+// Whether the process is gone (or a zombie) within a second.
+bool ProcessEnds(pid_t pid)
+{
+    for (int i = 0; i < 50; ++i) {
+        if (::kill(pid, 0) != 0)
+            return true;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            return true;   // a zombie is dead already
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 TEST(OfficeConverterLimits, AHangingConverterIsKilledWithItsHelpers)
 {
     const QString dir = testsupport::scratchDir();
@@ -366,18 +382,38 @@ TEST(OfficeConverterLimits, AHangingConverterIsKilledWithItsHelpers)
     ASSERT_TRUE(child.open(QIODevice::ReadOnly));
     const pid_t pid = child.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
-    bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
-        gone = ::kill(pid, 0) != 0;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!gone && stat.open(QIODevice::ReadOnly))
-            gone = stat.readAll().contains(") Z ");   // a zombie is dead already
-        if (!gone)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_TRUE(ProcessEnds(pid));
     EXPECT_TRUE(QFileInfo(dir + "/profile").isDir());
     EXPECT_EQ(QFileInfo(dir + "/profile").permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+// A conversion on a worker thread is stopped with its helpers when the program ends.
+TEST(OfficeConverterLimits, StopAllEndsAConversionOnAnotherThread)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString hang = WriteScript(dir + "/soffice", "sleep 300 &\necho $! > \"$0.child\"\nsleep 300\n");
+    QFile(dir + "/in.odt").open(QIODevice::WriteOnly);
+    QString result = QStringLiteral("unset");
+    std::thread worker([&] {
+        OfficeConverter converter;
+        converter.SetProgram(hang);
+        converter.SetProfileFolder(dir + "/profile");
+        result = converter.Convert(dir + "/in.odt", "pdf", dir + "/out");
+    });
+    QFile child(hang + ".child");
+    for (int i = 0; i < 250 && !child.exists(); ++i)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    ASSERT_TRUE(child.open(QIODevice::ReadOnly));
+    const pid_t pid = child.readAll().trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    QElapsedTimer t;
+    t.start();
+    OfficeConverter::StopAll();
+    worker.join();
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_TRUE(result.isEmpty());
+    EXPECT_TRUE(ProcessEnds(pid));
 }
 
 TEST(OfficeConverterLimits, AConverterThatWritesNothingOrFailsGivesNothing)

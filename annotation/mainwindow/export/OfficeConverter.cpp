@@ -8,10 +8,43 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
 #include <signal.h>
 #include <unistd.h>
 
+namespace {
+
+// Process groups of the conversions running now. Never destroyed: a worker thread may
+// still finish a conversion while the program's statics go away.
+struct RunningGroups {
+    std::mutex mutex;
+    std::set<pid_t> groups;
+};
+
+RunningGroups& Running()
+{
+    static RunningGroups* running = [] {
+        auto* r = new RunningGroups;
+        std::atexit(&OfficeConverter::StopAll);
+        return r;
+    }();
+    return *running;
+}
+
+} // namespace
+
 OfficeConverter::OfficeConverter() : program_(QStringLiteral("soffice")) {}
+
+void OfficeConverter::StopAll()
+{
+    RunningGroups& running = Running();
+    const std::lock_guard<std::mutex> lock(running.mutex);
+    for (pid_t group : running.groups)
+        ::kill(-group, SIGKILL);
+}
 
 bool OfficeConverter::IsAvailable() const
 {
@@ -69,10 +102,26 @@ QString OfficeConverter::Convert(const QString& source, const QString& format, c
     process.setStandardErrorFile(QProcess::nullDevice());
     // Its own process group, so that its helpers go with it when it is stopped.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
+    RunningGroups& running = Running();
+    {
+        // Started under the lock, so that StopAll never misses a conversion that began.
+        const std::lock_guard<std::mutex> lock(running.mutex);
+        process.start();
+        if (process.processId() > 0)
+            running.groups.insert(pid_t(process.processId()));
+    }
+    const qint64 pid = process.processId();
+    struct Unlist {
+        RunningGroups& running;
+        pid_t pid;
+        ~Unlist()
+        {
+            const std::lock_guard<std::mutex> lock(running.mutex);
+            running.groups.erase(pid);
+        }
+    } unlist{running, pid_t(pid)};
     if (!process.waitForStarted(10000))
         return {};
-    const qint64 pid = process.processId();
     if (!process.waitForFinished(timeoutMs_)) {
         timedOut_ = true;
         if (pid > 0)

@@ -31,6 +31,9 @@ public:
     }
     // Whether the last conversion was stopped for its time.
     bool TimedOut() const { return timedOut_; }
+    // Kills every conversion still running in this process; they return nothing. Also run
+    // at exit, so that a conversion on a worker thread does not outlive the program.
+    static void StopAll();
 
 private:
     QString ProfileFolder() const;
