@@ -279,32 +279,79 @@ void addDash(QPainterPath& path, QPointF a, QPointF b)
     path.closeSubpath();
 }
 
+// Liang-Barsky: the part of segment a-b inside the rectangle, as parameters t0 <= t1.
+bool ClipToRect(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period)
+void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period, const DashView* view)
 {
     const long long span = std::max(std::llabs((long long)x2 - x1), std::llabs((long long)y2 - y1));
     if (period <= 0 || span / period > kMaxDashes) {
         addDash(path, QPointF(x1, y1), QPointF(x2, y2));
         return;
     }
+    if (span == 0)
+        return;
     const long long half = period / 2;
-    if (x1 != x2) {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+    // Dashes start every period from the first end, measured along x (along y for a vertical
+    // line); with a view, only those within [from, to] of that measure are added.
+    const bool vertical = x1 == x2;
+    if (!vertical && x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const long long measured = vertical ? std::llabs((long long)y2 - y1) : (long long)x2 - x1;
+    double from = 0.0, to = double(measured);
+    if (view) {
+        const QPointF a = view->toDevice.map(QPointF(x1, y1)), b = view->toDevice.map(QPointF(x2, y2));
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!std::isfinite(length))
+            return;
+        // Dashes under a device pixel long show as a solid line anyway.
+        if (measured == 0 || length * double(period) < 2.0 * double(measured)) {
+            addDash(path, QPointF(x1, y1), QPointF(x2, y2));
+            return;
         }
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipToRect(a, b, view->area, t0, t1))
+            return;
+        from = t0 * double(measured);
+        to = t1 * double(measured);
+    }
+    const long long first = std::max(0LL, (long long)std::ceil((from - double(half)) / double(period)));
+    if (!vertical) {
         const float k = float(y2 - y1) / float(x2 - x1);
         const float c = float(y1) - float(x1) * k;
-        for (long long x = x1; x < x2; x += period) {
+        for (long long x = x1 + first * period; x < x2 && double(x - x1) <= to; x += period) {
             const long long xe = std::min<long long>(x + half, x2);
             addDash(path, QPointF(double(x), double(k * float(x) + c)), QPointF(double(xe), double(k * float(xe) + c)));
         }
     } else if (y1 < y2) {
-        for (long long y = y1; y < y2; y += period)
+        for (long long y = y1 + first * period; y < y2 && double(y - y1) <= to; y += period)
             addDash(path, QPointF(x1, double(y)), QPointF(x1, double(std::min<long long>(y + half, y2))));
     } else {
-        for (long long y = y1; y > y2; y -= period)
+        for (long long y = y1 - first * period; y > y2 && double(y1 - y) <= to; y -= period)
             addDash(path, QPointF(x1, double(y)), QPointF(x1, double(std::max<long long>(y - half, y2))));
     }
 }

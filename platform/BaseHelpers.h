@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPainterPath>
+#include <QRectF>
+#include <QTransform>
 #include <QSize>
 #include <QString>
 
@@ -69,10 +71,20 @@ RectXYWH FitImageRect(QSize imageSize, const RectLTRB& rect);
 // Draws the image scaled into rect (FitImageRect); nothing for a null or empty image.
 void DrawImageFit(QPainter& g, const QImage* image, const RectLTRB& rect);
 
+// How a dashed figure shows: its coordinates carried to device pixels, and the device area
+// that shows (with whatever margin the pen needs).
+struct DashView {
+    QTransform toDevice;
+    QRectF area;
+};
+
 // Adds a dashed line to the path: dashes of period/2 every period, measured along x
 // (along y for a vertical line), each dash a closed figure of its own. A period of 0 or
-// less, or more dashes than any screen can show, adds one solid line instead.
-void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period);
+// less, or more dashes than any screen can show, adds one solid line instead. With a view,
+// only the dashes that reach into its area are added, at the places they have on the whole
+// line, and dashes that would show shorter than a device pixel give one solid line: a line
+// far longer than the page costs what its visible part does.
+void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period, const DashView* view = nullptr);
 // Adds a rounded rectangle (corners of percent of the width and height) as one closed
 // figure, starting a new figure. Returns true.
 bool DrawRoundRect(int x1, int y1, int x2, int y2, int percent, QPainterPath& path);

@@ -3,7 +3,10 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace drawing {
 
@@ -173,6 +176,236 @@ void DrawCap(QPainter& painter, const End& end, const Cap& cap, float w, const Q
     }
 }
 
+
+// ---- paths far larger than what the painter shows ---------------------------------------
+//
+// Stored geometry may put a figure a billion pixels wide on a page. Qt strokes, dashes and
+// fills the whole of it, at a cost growing with its size. Such a path is cut down first to
+// what can show: curves are flattened finely only where they come near the visible area
+// (a curve whose control points all lie outside it is replaced by its chord, which changes
+// nothing inside the area), and what lies outside is left out. Dashes keep their phase, so
+// the visible part looks as it would have.
+
+// Paths within this many visible sizes of the visible area are drawn as they are.
+constexpr double kSlackFactor = 4.0;
+// Deepest halving of a curve; far below a pixel for any coordinate a record can hold.
+constexpr int kMaxSplitDepth = 48;
+constexpr double kFlatness = 0.1;
+
+std::optional<QRectF> PaintedArea(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device || device->width() <= 0 || device->height() <= 0)
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform inverse = painter.combinedTransform().inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    // The transform ends in device pixels; an image counts its size in them already, a widget
+    // in logical pixels. Taking both as logical keeps the whole device, whichever it is.
+    const double ratio = std::max(1.0, device->devicePixelRatioF());
+    return inverse.mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
+}
+
+// The area to keep of a path drawn with margin around each point, or nullopt when the path
+// lies close enough to the visible area to be drawn whole.
+std::optional<QRectF> AreaToKeep(const QPainter& painter, const QPainterPath& path, double margin)
+{
+    const std::optional<QRectF> visible = PaintedArea(painter);
+    if (!visible)
+        return std::nullopt;
+    const double slack = kSlackFactor * std::max(visible->width(), visible->height()) + margin;
+    const QRectF bounds = path.controlPointRect();
+    if (visible->adjusted(-slack, -slack, slack, slack).contains(bounds))
+        return std::nullopt;
+    return visible->adjusted(-margin, -margin, margin, margin);
+}
+
+bool IsFlat(QPointF a, QPointF b, QPointF c, QPointF d)
+{
+    const QPointF ad = d - a;
+    const double len = std::hypot(ad.x(), ad.y());
+    if (len < 1e-9)
+        return std::hypot(b.x() - a.x(), b.y() - a.y()) <= kFlatness && std::hypot(c.x() - a.x(), c.y() - a.y()) <= kFlatness;
+    auto off = [&](QPointF p) { return std::abs(ad.x() * (p.y() - a.y()) - ad.y() * (p.x() - a.x())) / len; };
+    return off(b) <= kFlatness && off(c) <= kFlatness;
+}
+
+// Points one path may be flattened into near the area; past them, curves go on as chords.
+constexpr int kMaxFlatPoints = 50000;
+
+void FlattenCubic(QPointF a, QPointF b, QPointF c, QPointF d, const QRectF& area, int depth, QPolygonF& out,
+                  int& budget)
+{
+    const double left = std::min({a.x(), b.x(), c.x(), d.x()}), right = std::max({a.x(), b.x(), c.x(), d.x()});
+    const double top = std::min({a.y(), b.y(), c.y(), d.y()}), bottom = std::max({a.y(), b.y(), c.y(), d.y()});
+    const bool near = right >= area.left() && left <= area.right() && bottom >= area.top() && top <= area.bottom();
+    if (!near || depth >= kMaxSplitDepth || budget <= 0 || IsFlat(a, b, c, d)) {
+        out << d;
+        --budget;
+        return;
+    }
+    const QPointF ab = (a + b) / 2, bc = (b + c) / 2, cd = (c + d) / 2;
+    const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
+    FlattenCubic(a, ab, abc, mid, area, depth + 1, out, budget);
+    FlattenCubic(mid, bcd, cd, d, area, depth + 1, out, budget);
+}
+
+struct Polyline {
+    QPolygonF points;
+    bool closed = false;
+};
+
+// Every sub-path near the area as a polyline, fine only near the area; sub-paths whose
+// control points all lie on one side of it add nothing there and are left out.
+std::vector<Polyline> FlattenNear(const QPainterPath& path, const QRectF& area)
+{
+    std::vector<Polyline> out;
+    int budget = kMaxFlatPoints;
+    const int n = path.elementCount();
+    for (int first = 0, end = 0; first < n; first = end) {
+        double left = path.elementAt(first).x, right = left, top = path.elementAt(first).y, bottom = top;
+        for (end = first + 1; end < n && !path.elementAt(end).isMoveTo(); ++end) {
+            const QPainterPath::Element e = path.elementAt(end);
+            left = std::min(left, e.x);
+            right = std::max(right, e.x);
+            top = std::min(top, e.y);
+            bottom = std::max(bottom, e.y);
+        }
+        if (right < area.left() || left > area.right() || bottom < area.top() || top > area.bottom())
+            continue;
+        out.push_back({});
+        QPolygonF& points = out.back().points;
+        points << QPointF(path.elementAt(first).x, path.elementAt(first).y);
+        for (int i = first + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isLineTo()) {
+                points << QPointF(e.x, e.y);
+            } else if (e.isCurveTo() && i + 2 < end) {
+                const QPointF start = points.last();
+                FlattenCubic(start, QPointF(e.x, e.y), path.elementAt(i + 1), path.elementAt(i + 2), area, 0, points,
+                             budget);
+                i += 2;
+            }
+        }
+    }
+    for (Polyline& p : out)
+        p.closed = p.points.size() > 2 && p.points.first() == p.points.last();
+    return out;
+}
+
+// Liang-Barsky: the part of segment a-b inside the area as parameters t0 <= t1.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// A piece of a stroke inside the area, with its distance from its sub-path's start.
+struct Run {
+    QPainterPath path;
+    double startLength = 0.0;
+};
+
+std::vector<Run> RunsInside(const QPainterPath& path, const QRectF& area)
+{
+    std::vector<Run> runs;
+    for (const Polyline& line : FlattenNear(path, area)) {
+        const QPolygonF& pts = line.points;
+        if (pts.size() < 2)
+            continue;
+        if (area.contains(pts.boundingRect())) {
+            Run whole;
+            whole.path.addPolygon(pts);
+            if (line.closed)
+                whole.path.closeSubpath();
+            runs.push_back(std::move(whole));
+            continue;
+        }
+        double length = 0.0;
+        bool open = false; // the last run goes on at the current point
+        for (int i = 0; i + 1 < pts.size(); ++i) {
+            const QPointF a = pts[i], b = pts[i + 1];
+            const double segment = std::hypot(b.x() - a.x(), b.y() - a.y());
+            double t0, t1;
+            if (ClipSegment(a, b, area, t0, t1)) {
+                const QPointF from = a + t0 * (b - a), to = a + t1 * (b - a);
+                if (!open || t0 > 0.0) {
+                    runs.push_back({});
+                    runs.back().startLength = length + t0 * segment;
+                    runs.back().path.moveTo(from);
+                }
+                runs.back().path.lineTo(to);
+                open = t1 >= 1.0;
+            } else {
+                open = false;
+            }
+            length += segment;
+        }
+    }
+    return runs;
+}
+
+// Sutherland-Hodgman against one edge of the area; keeps winding numbers inside it.
+QPolygonF ClipPolygonEdge(const QPolygonF& in, const std::function<bool(QPointF)>& inside,
+                          const std::function<QPointF(QPointF, QPointF)>& cross)
+{
+    QPolygonF out;
+    for (int i = 0; i < in.size(); ++i) {
+        const QPointF cur = in[i], prev = in[(i + in.size() - 1) % in.size()];
+        if (inside(cur)) {
+            if (!inside(prev))
+                out << cross(prev, cur);
+            out << cur;
+        } else if (inside(prev)) {
+            out << cross(prev, cur);
+        }
+    }
+    return out;
+}
+
+QPolygonF ClipPolygon(QPolygonF poly, const QRectF& r)
+{
+    auto atX = [](QPointF a, QPointF b, double x) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+    auto atY = [](QPointF a, QPointF b, double y) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    poly = ClipPolygonEdge(poly, [&](QPointF p) { return p.x() >= r.left(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.left()); });
+    poly = ClipPolygonEdge(poly, [&](QPointF p) { return p.x() <= r.right(); }, [&](QPointF a, QPointF b) { return atX(a, b, r.right()); });
+    poly = ClipPolygonEdge(poly, [&](QPointF p) { return p.y() >= r.top(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.top()); });
+    poly = ClipPolygonEdge(poly, [&](QPointF p) { return p.y() <= r.bottom(); }, [&](QPointF a, QPointF b) { return atY(a, b, r.bottom()); });
+    return poly;
+}
+
+// Pen margin around a path: joins, caps and anchors of the pen reach this far.
+double StrokeMargin(const PenSpec& pen, float w)
+{
+    double scale = 1.0;
+    if (pen.transform && pen.transform->IsInvertible()) {
+        const QTransform t = pen.transform->toQTransform();
+        scale = std::max({1.0, std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())});
+    }
+    const double caps = std::max({pen.startCap.arrowHeight, pen.startCap.arrowWidth, pen.endCap.arrowHeight,
+                                  pen.endCap.arrowWidth, 3.0f});
+    return (w * std::max(pen.miterLimit, caps) + 4.0) * scale;
+}
+
 } // namespace
 
 void AddCurve(QPainterPath& path, const QPointF* pts, int count, double tension)
@@ -210,55 +443,158 @@ QVector<qreal> DashPattern(DashStyle style)
     return {};
 }
 
+namespace {
+
+// Beyond this many dashes a path is stroked solid: no screen shows the gaps, and a pen carried
+// by a matrix that shrinks the stroke would be dashed along the whole unshrunk length.
+constexpr double kMaxDashes = 100000.0;
+
+bool TooManyDashes(const QPainterPath& path, const QVector<qreal>& pattern, double w)
+{
+    double period = 0.0;
+    for (qreal part : pattern)
+        period += part;
+    period *= w;
+    return !(period > 0.0) || !(path.length() / period <= kMaxDashes);
+}
+
+// Strokes the path (caps of our own aside), its dashes starting dashOffset pen widths into
+// the pattern.
+void StrokeOutline(QPainter& painter, const QPainterPath& path, const PenSpec& pen, qreal dashOffset)
+{
+    const float w = SaneWidth(pen.width);
+    const QBrush brush = PenBrush(pen);
+    const Qt::PenCapStyle qtCap = QtCapFor(pen);
+    QVector<qreal> pattern = PatternFor(pen, qtCap);
+    const bool transformed = pen.transform && !pen.transform->IsIdentity() && pen.transform->IsInvertible();
+    if (!pattern.isEmpty()) {
+        const QPainterPath stroked = transformed ? pen.transform->toQTransform().inverted().map(path) : path;
+        if (TooManyDashes(stroked, pattern, w))
+            pattern.clear();
+    }
+    if (!transformed && !pen.texture) {
+        QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
+        qpen.setMiterLimit(pen.miterLimit);
+        if (!pattern.isEmpty()) {
+            qpen.setDashPattern(pattern);
+            qpen.setDashOffset(dashOffset);
+        }
+        painter.setPen(qpen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        return;
+    }
+    // The nib lives in its own space: stroke the path there and carry the outline back.
+    QPainterPathStroker stroker;
+    stroker.setWidth(w);
+    stroker.setCapStyle(qtCap);
+    stroker.setJoinStyle(QtJoin(pen.join));
+    stroker.setMiterLimit(pen.miterLimit);
+    if (!pattern.isEmpty()) {
+        stroker.setDashPattern(pattern);
+        stroker.setDashOffset(dashOffset);
+    }
+    QPainterPath outline;
+    if (transformed) {
+        QTransform t = pen.transform->toQTransform();
+        QTransform inv = t.inverted();
+        outline = t.map(stroker.createStroke(inv.map(path)));
+    } else {
+        outline = stroker.createStroke(path);
+    }
+    painter.fillPath(outline, brush);
+}
+
+} // namespace
+
 void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
 {
     if (path.isEmpty() || (pen.color.GetA() == 0 && !pen.texture))
         return;
     const float w = SaneWidth(pen.width);
-    const QBrush brush = PenBrush(pen);
-    const Qt::PenCapStyle qtCap = QtCapFor(pen);
-    const QVector<qreal> pattern = PatternFor(pen, qtCap);
-    const bool transformed = pen.transform && !pen.transform->IsIdentity() && pen.transform->IsInvertible();
+    const double margin = StrokeMargin(pen, w);
+    const std::optional<QRectF> area = AreaToKeep(painter, path, margin);
 
     painter.save();
-    if (!transformed && !pen.texture) {
-        QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
-        qpen.setMiterLimit(pen.miterLimit);
-        if (!pattern.isEmpty())
-            qpen.setDashPattern(pattern);
-        painter.setPen(qpen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(path);
+    if (!area) {
+        StrokeOutline(painter, path, pen, 0.0);
+    } else if (DashPattern(pen.dash).isEmpty()) {
+        QPainterPath kept;
+        for (const Run& run : RunsInside(path, *area))
+            kept.addPath(run.path);
+        StrokeOutline(painter, kept, pen, 0.0);
     } else {
-        // The nib lives in its own space: stroke the path there and carry the outline back.
-        QPainterPathStroker stroker;
-        stroker.setWidth(w);
-        stroker.setCapStyle(qtCap);
-        stroker.setJoinStyle(QtJoin(pen.join));
-        stroker.setMiterLimit(pen.miterLimit);
-        if (!pattern.isEmpty())
-            stroker.setDashPattern(pattern);
-        QPainterPath outline;
-        if (transformed) {
-            QTransform t = pen.transform->toQTransform();
-            QTransform inv = t.inverted();
-            outline = t.map(stroker.createStroke(inv.map(path)));
-        } else {
-            outline = stroker.createStroke(path);
-        }
-        painter.fillPath(outline, brush);
+        // Each piece starts its dashes where the whole outline would have them.
+        for (const Run& run : RunsInside(path, *area))
+            StrokeOutline(painter, run.path, pen, run.startLength / w);
     }
     const bool ownStart = !IsQtCap(pen.startCap.kind) || (pen.startCap.kind != pen.endCap.kind && pen.startCap.kind == CapKind::Round);
     const bool ownEnd = !IsQtCap(pen.endCap.kind) || (pen.startCap.kind != pen.endCap.kind && pen.endCap.kind == CapKind::Round);
     if (ownStart || ownEnd) {
+        const QBrush brush = PenBrush(pen);
         for (const auto& [s, e] : SubpathEnds(path)) {
-            if (ownStart)
+            if (ownStart && (!area || area->contains(s.at)))
                 DrawCap(painter, s, pen.startCap, w, brush);
-            if (ownEnd)
+            if (ownEnd && (!area || area->contains(e.at)))
                 DrawCap(painter, e, pen.endCap, w, brush);
         }
     }
     painter.restore();
+}
+
+void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
+{
+    const std::optional<QRectF> area = AreaToKeep(painter, path, 2.0);
+    if (!area) {
+        painter.fillPath(path, brush);
+        return;
+    }
+    QPainterPath kept;
+    kept.setFillRule(path.fillRule());
+    for (const Polyline& line : FlattenNear(path, *area)) {
+        // A closed line there and back again (a dash drawn as a figure) has no inside.
+        if (line.points.size() < 3 || (line.closed && line.points.size() < 4))
+            continue;
+        const QPolygonF clipped = ClipPolygon(line.points, *area);
+        if (clipped.size() >= 3) {
+            kept.addPolygon(clipped);
+            kept.closeSubpath();
+        }
+    }
+    painter.fillPath(kept, brush);
+}
+
+void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (path.isEmpty() || pen.style() == Qt::NoPen)
+        return;
+    const double w = pen.widthF() > 0.0 && std::isfinite(pen.widthF()) ? pen.widthF() : 1.0;
+    const std::optional<QRectF> area = AreaToKeep(painter, path, w * std::max(pen.miterLimit(), 3.0) + 4.0);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (!area) {
+        painter.setPen(pen);
+        painter.drawPath(path);
+    } else if (pen.style() == Qt::SolidLine) {
+        QPainterPath kept;
+        for (const Run& run : RunsInside(path, *area))
+            kept.addPath(run.path);
+        painter.setPen(pen);
+        painter.drawPath(kept);
+    } else {
+        for (const Run& run : RunsInside(path, *area)) {
+            QPen piece(pen);
+            piece.setDashOffset(pen.dashOffset() + run.startLength / w);
+            painter.setPen(piece);
+            painter.drawPath(run.path);
+        }
+    }
+    painter.restore();
+}
+
+std::optional<QRectF> VisibleArea(const QPainter& painter)
+{
+    return PaintedArea(painter);
 }
 
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen)

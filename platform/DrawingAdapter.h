@@ -70,8 +70,20 @@ QVector<qreal> DashPattern(DashStyle style);
 
 // Strokes every sub-path of the path with the pen: dashes, caps at both ends of each
 // sub-path, transform and texture. Non-finite or non-positive widths draw a hairline of
-// width 1 so that bad stored values never blow up the painter.
+// width 1 so that bad stored values never blow up the painter. A path reaching far beyond
+// what the painter shows is cut down to the visible part first (dashes keeping their
+// phase), so its cost follows the page, not the stored geometry.
 void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen);
+
+// Fills the path with the brush, cut down to the visible part the same way.
+void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+
+// Strokes the path with a plain Qt pen, cut down to the visible part the same way.
+void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+// The part of the painter's device that shows, in the painter's coordinates; none for a
+// painter without a device or with a transform that cannot be inverted.
+std::optional<QRectF> VisibleArea(const QPainter& painter);
 
 // A straight line with the pen (a path of one segment).
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen);

@@ -13,9 +13,9 @@ void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float
     outline.color = pen;
     outline.width = penWidth;
     drawing::DrawPath(dc, path, outline);
-    dc.fillPath(path, fill.toQColor());
+    drawing::FillPath(dc, path, fill.toQColor());
     if (image && !image->isNull())
-        dc.fillPath(path, QBrush(*image));
+        drawing::FillPath(dc, path, QBrush(*image));
 }
 
 void SetFillAlpha(Color& fill, QImage* image, uint8_t alpha)

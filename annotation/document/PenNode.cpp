@@ -179,9 +179,11 @@ void PenNode::DrawDashedFrame(QPainter& dc, double miterLimit) const
     QPen dashed(QColor(255, 0, 0), 1.0, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     dashed.setDashPattern(drawing::DashPattern(drawing::DashStyle::Dash));
     dashed.setMiterLimit(miterLimit);
-    dc.setPen(dashed);
-    dc.setBrush(Qt::NoBrush);
-    dc.drawPolygon(TransformedFrame());
+    // The frame of huge stored bounds is dashed only where it shows.
+    QPainterPath frame;
+    frame.addPolygon(TransformedFrame());
+    frame.closeSubpath();
+    drawing::StrokePath(dc, frame, dashed);
 }
 
 void PenNode::DrawMenuMark(QPainter& dc, const RectLTRB& menu)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -56,28 +57,61 @@ void AddClosedFigures(PathBuilder& path, const QPainterPath& figures)
         path.CloseFigure();
 }
 
-void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step)
+void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step, const DashView* view)
 {
     const double a = rect.width() / 2.0, b = rect.height() / 2.0;
     if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b))
         return;
-    const QPointF c = rect.center();
-    auto y = [&](double u) { return b * std::sqrt(std::max(0.0, 1.0 - u * u / (a * a))); };
     double s = std::max(step, 2);
     s = std::max(s, std::ceil(2.0 * a / kMaxPieces));
+    std::optional<QRectF> keep;
+    if (view) {
+        // A plane flattened onto a line puts every piece on the solid outline: none are added.
+        bool invertible = false;
+        const QTransform back = view->toDevice.inverted(&invertible);
+        if (!invertible)
+            return;
+        keep = back.mapRect(view->area);
+        if (!keep->intersects(rect))
+            return;
+        // Pieces measured along x are kept at least two device pixels apart.
+        const double across = std::hypot(view->toDevice.m11(), view->toDevice.m12());
+        if (across > 0.0 && std::isfinite(across))
+            s = std::max(s, std::ceil(2.0 / across));
+    }
+    const QPointF c = rect.center();
+    auto y = [&](double u) { return b * std::sqrt(std::max(0.0, 1.0 - u * u / (a * a))); };
     const double half = std::trunc(s / 2.0);
-    for (double u = -a; u < a; u += s) {
-        const double u2 = std::min(u + half, a);
+    // The first piece of a run of pieces `size` apart that reaches keep, and where to stop.
+    const double lastU = keep ? std::min(a, keep->right() - c.x()) : a;
+    auto firstU = [&](double size) {
+        if (!keep)
+            return -a;
+        const double skip = std::floor((keep->left() - c.x() + a) / size) - 1.0;
+        return skip > 0.0 ? -a + skip * size : -a;
+    };
+    // A sheared plane can bring a wide band of pieces near the device area: each piece is
+    // also checked against it.
+    auto add = [&](QPointF from, QPointF to) {
+        if (view) {
+            const QPointF d1 = view->toDevice.map(from), d2 = view->toDevice.map(to);
+            const QRectF& r = view->area;
+            if (std::max(d1.x(), d2.x()) < r.left() || std::min(d1.x(), d2.x()) > r.right() ||
+                std::max(d1.y(), d2.y()) < r.top() || std::min(d1.y(), d2.y()) > r.bottom())
+                return;
+        }
         path.StartFigure();
-        path.AddLine(QPointF(c.x() + u, c.y() - y(u)), QPointF(c.x() + u2, c.y() - y(u2)));
+        path.AddLine(from, to);
         path.CloseFigure();
+    };
+    for (double u = firstU(s); u < a && u <= lastU; u += s) {
+        const double u2 = std::min(u + half, a);
+        add(QPointF(c.x() + u, c.y() - y(u)), QPointF(c.x() + u2, c.y() - y(u2)));
     }
     const double third = s / 3.0;
-    for (double u = -a; u < a; u += third) {
+    for (double u = firstU(third); u < a && u <= lastU; u += third) {
         const double u2 = std::min(u + third, a);
-        path.StartFigure();
-        path.AddLine(QPointF(c.x() + u, c.y() + y(u)), QPointF(c.x() + u2, c.y() + y(u2)));
-        path.CloseFigure();
+        add(QPointF(c.x() + u, c.y() + y(u)), QPointF(c.x() + u2, c.y() + y(u2)));
     }
 }
 
@@ -173,9 +207,10 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
         const int period = TruncToInt(6.0 * double(penWidth_));
         const double w4 = double(W / 4), h4 = double(H / 4);
         QPainterPath hidden;
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(T), TruncToInt(L + w4), TruncToInt(B - h4), std::max(period, 2));
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(R), TruncToInt(B - h4), std::max(period, 2));
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(L), TruncToInt(B), std::max(period, 2));
+        const int step = std::max(period, 2);
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(T), TruncToInt(L + w4), TruncToInt(B - h4), step, BuildView());
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(R), TruncToInt(B - h4), step, BuildView());
+        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(L), TruncToInt(B), step, BuildView());
         AddClosedFigures(path, hidden);
         const QPointF top[] = {{L + w4, T}, {R, T}, {R - w4, T + h4}, {L, T + h4}};
         const QPointF front[] = {{L, T + h4}, {R - w4, T + h4}, {R - w4, B}, {L, B}};
@@ -189,7 +224,7 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     }
     case Cone: {
         const double h4 = double(H / 4), h8 = double(H / 8);
-        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)));
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)), BuildView());
         const QPointF apex(L + double(W / 2), T);
         path.StartFigure();
         path.AddLine(apex, QPointF(L, B - h8));
@@ -199,7 +234,7 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     case Cylinder: {
         const double h4 = double(H / 4), h8 = double(H / 8);
         path.AddEllipse(QRectF(L, T, double(W), h4));
-        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)));
+        AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)), BuildView());
         // Each side is a figure of its own, so no line joins the two.
         path.StartFigure();
         path.AddLine(QPointF(L, T + h8), QPointF(L, B - h8));
@@ -228,7 +263,20 @@ void PenNode_FixFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
         return;
-    DrawWithSelection(dc, SelectionLayer::OnTop, [&] { DrawOutlineAndFills(dc, OutlinePath()); });
+    DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
+        // Stored geometry may put the outline far beyond the page: dashed pieces are built
+        // only where they show.
+        if (const std::optional<QRectF> visible = drawing::VisibleArea(dc)) {
+            const double pen = std::isfinite(penWidth_) ? std::clamp(double(penWidth_), 1.0, 1.0e4) : 1.0;
+            const double margin = 10.0 * pen + 10.0;
+            const QRectF device = dc.combinedTransform().mapRect(*visible);
+            buildView_ = DashView{matrix_->toQTransform() * dc.combinedTransform(),
+                                  device.adjusted(-margin, -margin, margin, margin)};
+        }
+        const QPainterPath outline = OutlinePath();
+        buildView_.reset();
+        DrawOutlineAndFills(dc, outline);
+    });
 }
 
 void PenNode_FixFigure::Save(DataStream& ds)

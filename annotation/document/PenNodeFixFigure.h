@@ -6,9 +6,13 @@
 
 #include "PenNode.h"
 
+#include "BaseHelpers.h"
 #include "PathBuilder.h"
 
 #include <QImage>
+#include <QRectF>
+
+#include <optional>
 
 class PenNode_FixFigure : public PenNode {
 public:
@@ -50,15 +54,23 @@ public:
 protected:
     // Strokes and fills a built path (already transformed) the way every fixed figure does.
     void DrawOutlineAndFills(QPainter& dc, const QPainterPath& path);
+    // While Draw builds the outline: how the figure shows on the device; dashed pieces that
+    // cannot show are not built. Null otherwise.
+    const DashView* BuildView() const { return buildView_ ? &*buildView_ : nullptr; }
 
     int kind_ = Ellipse;
     Color fillColor_{0u};
     std::unique_ptr<QImage> fillImage_;
+
+private:
+    std::optional<DashView> buildView_;
 };
 
 // Adds a rectangle's ellipse with its upper half dashed (dashes and gaps of half a step)
 // and its lower half solid, every piece a closed figure of its own. Steps below 2 are
-// taken as 2, and the number of pieces is bounded, so drawing always ends.
-void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step);
+// taken as 2, and the number of pieces is bounded, so drawing always ends. With a view,
+// only the pieces within the horizontal extent of what shows are added, at the places they
+// have on the whole, at least two device pixels apart.
+void AddDashedEllipse(PathBuilder& path, const QRectF& rect, int step, const DashView* view = nullptr);
 // Adds every sub-path of a Qt path as a closed figure of its own.
 void AddClosedFigures(PathBuilder& path, const QPainterPath& figures);

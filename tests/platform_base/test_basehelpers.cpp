@@ -240,6 +240,60 @@ TEST(BaseHelpers, DashedLinesAreMeasuredAlongX)
     }
 }
 
+// With a view, a dashed line keeps exactly the dashes of the whole line that reach into what
+// shows, and gives one solid line where its dashes would show under a device pixel.
+TEST(BaseHelpers, DashedLinesKeepOnlyWhatShows)
+{
+    using Dash = std::pair<QPointF, QPointF>;
+    auto whole = [](int x1, int y1, int x2, int y2, int period) {
+        QPainterPath path;
+        DrawDashedLine(path, x1, y1, x2, y2, period);
+        return dashes(path);
+    };
+    // The dashes of the whole line that reach into the area (in device pixels).
+    auto reaching = [](const std::vector<Dash>& all, const DashView& view) {
+        std::vector<Dash> out;
+        for (const Dash& d : all) {
+            const QRectF box = QRectF(view.toDevice.map(d.first), view.toDevice.map(d.second)).normalized();
+            if (box.right() >= view.area.left() && box.left() <= view.area.right() && box.bottom() >= view.area.top() &&
+                box.top() <= view.area.bottom())
+                out.push_back(d);
+        }
+        return out;
+    };
+    const QTransform shifted = QTransform::fromTranslate(-100000, 0);
+    struct Case { const char* name; int x1, y1, x2, y2, period; DashView view; } cases[] = {
+        {"horizontal, all shows", 0, 0, 200, 0, 10, {QTransform(), QRectF(-5, -5, 300, 10)}},
+        {"horizontal, a window", 0, 0, 1000000, 0, 12, {shifted, QRectF(0, -5, 1920, 10)}},
+        {"horizontal, given right to left", 1000000, 0, 0, 0, 12, {shifted, QRectF(0, -5, 1920, 10)}},
+        {"sloped", 0, 0, 1000000, 300000, 12, {QTransform::fromTranslate(-200000, -59700), QRectF(0, 0, 1920, 1080)}},
+        {"vertical downwards", 3, 0, 3, 1000000, 10, {QTransform::fromTranslate(0, -5003), QRectF(0, 0, 20, 100)}},
+        {"vertical upwards", 3, 1000000, 3, 0, 10, {QTransform::fromTranslate(0, -5003), QRectF(0, 0, 20, 100)}},
+        {"rotated", 0, 0, 1000000, 0, 12, {QTransform().rotate(90).translate(-400000, 0), QRectF(-10, 0, 20, 1080)}},
+        {"nothing shows", 0, 0, 1000000, 0, 12, {shifted, QRectF(0, 100, 1920, 1080)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPainterPath path;
+        DrawDashedLine(path, c.x1, c.y1, c.x2, c.y2, c.period, &c.view);
+        const std::vector<Dash> kept = dashes(path);
+        EXPECT_EQ(kept, reaching(whole(c.x1, c.y1, c.x2, c.y2, c.period), c.view));
+        EXPECT_LE(kept.size(), 200u);
+    }
+
+    struct Solid { const char* name; QTransform toDevice; } solids[] = {
+        {"dashes under a pixel", QTransform::fromScale(0.001, 0.001)},
+        {"flattened onto a point", QTransform::fromScale(0, 0)},
+    };
+    for (const auto& c : solids) {
+        SCOPED_TRACE(c.name);
+        const DashView view{c.toDevice, QRectF(0, 0, 1920, 1080)};
+        QPainterPath path;
+        DrawDashedLine(path, 0, 0, 1000000, 0, 12, &view);
+        EXPECT_EQ(dashes(path), (std::vector<Dash>{{{0, 0}, {1000000, 0}}}));
+    }
+}
+
 TEST(BaseHelpers, RoundRectPathElements)
 {
     struct Case { int percent; std::vector<QPointF> points; } cases[] = {
