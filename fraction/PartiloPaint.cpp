@@ -1,5 +1,6 @@
 #include "PartiloPaint.h"
 
+#include "DrawingAdapter.h"
 #include "PathBuilder.h"
 #include "ProgramFonts.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace partilo {
@@ -158,15 +160,17 @@ std::vector<double> textureKey(const QPainterPath& path, const PathGradient& g)
     return key;
 }
 
-GradientTexture makeTexture(const QPainterPath& path, const PathGradient& g, const QRect& area)
+// Texels per unit of the path: one per unit, fewer where the painter shows the path smaller.
+GradientTexture makeTexture(const QPainterPath& path, const PathGradient& g, const QRect& area, double kx, double ky)
 {
     const OutlineReach reach(path, g.centre);
-    QImage tex(area.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < area.height(); ++y) {
+    QImage tex(std::max(1, int(std::ceil(area.width() * kx))), std::max(1, int(std::ceil(area.height() * ky))),
+               QImage::Format_ARGB32);
+    for (int y = 0; y < tex.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(tex.scanLine(y));
-        const double py = area.y() + y + 0.5 - g.centre.y();
-        for (int x = 0; x < area.width(); ++x) {
-            const double px = area.x() + x + 0.5 - g.centre.x();
+        const double py = area.y() + (y + 0.5) / ky - g.centre.y();
+        for (int x = 0; x < tex.width(); ++x) {
+            const double px = area.x() + (x + 0.5) / kx - g.centre.x();
             const double r = reach.at(std::atan2(py, px));
             const double s = r > 0 ? std::hypot(px, py) / r : 1.0;
             line[x] = GradientColourAt(g, s).argb;
@@ -179,11 +183,21 @@ GradientTexture makeTexture(const QPainterPath& path, const PathGradient& g, con
 
 void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g)
 {
-    const QRect area = path.boundingRect().toAlignedRect();
+    QRect area = path.boundingRect().toAlignedRect();
     if (area.isEmpty() || qint64(area.width()) * area.height() > 4096 * 4096)
+        return;
+    // The texture covers only what shows: a stored chart may be far larger than the page.
+    if (const std::optional<QRectF> shown = drawing::VisibleArea(p))
+        area &= (QRectF(area) & shown->adjusted(-2, -2, 2, 2)).toAlignedRect();
+    if (area.isEmpty())
         return;
     static std::vector<GradientTexture> cache;   // UI thread only
     std::vector<double> key = textureKey(path, g);
+    // A path shown smaller than its units (a chart scaled down) needs fewer texels.
+    const QTransform shown = p.combinedTransform();
+    const double kx = std::clamp(std::hypot(shown.m11(), shown.m12()), 1.0 / 64.0, 1.0);
+    const double ky = std::clamp(std::hypot(shown.m21(), shown.m22()), 1.0 / 64.0, 1.0);
+    key.insert(key.end(), {double(area.x()), double(area.y()), double(area.width()), double(area.height()), kx, ky});
     auto hit = std::find_if(cache.begin(), cache.end(), [&](const GradientTexture& t) { return t.key == key; });
     if (hit == cache.end()) {
         // A page of charts holds many more gradients than a wheel's spin step: keep them while
@@ -197,12 +211,12 @@ void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient&
             total -= pixels(cache.front());
             cache.erase(cache.begin());
         }
-        cache.push_back(makeTexture(path, g, area));
+        cache.push_back(makeTexture(path, g, area, kx, ky));
         cache.back().key = std::move(key);
         hit = cache.end() - 1;
     }
     QBrush brush(hit->image);
-    brush.setTransform(QTransform::fromTranslate(hit->area.x(), hit->area.y()));
+    brush.setTransform(QTransform::fromScale(1.0 / kx, 1.0 / ky) * QTransform::fromTranslate(hit->area.x(), hit->area.y()));
     p.fillPath(path, brush);
 }
 

@@ -9,6 +9,8 @@
 #include "RecordLimits.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -247,8 +249,17 @@ void PenNode_Table::Draw(QPainter& dc)
         const QColor header(125, 125, 125);
         dc.fillRect(QRectF(r.left, double(r.top) + kTitleHeight, kHeaderSize, kHeaderSize), header);
         int64_t x = int64_t(r.left) + kHeaderSize;
-        for (int j = 0; j < std::clamp(cols_, 0, kMaxLayoutCount); ++j) {
-            const int w = GetColumnWidth(j);
+        // Header sizes in one pass over the cells, so a table of many cells draws in linear time.
+        const int columns = std::clamp(cols_, 0, kMaxLayoutCount), rows = std::clamp(rows_, 0, kMaxLayoutCount);
+        std::vector<std::optional<int>> widths(static_cast<size_t>(columns)), heights(static_cast<size_t>(rows));
+        for (const auto& c : cells_) {
+            if (c->column >= 0 && c->column < columns && !widths[size_t(c->column)])
+                widths[size_t(c->column)] = ClampToInt(int64_t(c->rect.right) - c->rect.left);
+            if (c->row >= 0 && c->row < rows && !heights[size_t(c->row)])
+                heights[size_t(c->row)] = ClampToInt(int64_t(c->rect.bottom) - c->rect.top);
+        }
+        for (int j = 0; j < columns; ++j) {
+            const int w = widths[size_t(j)].value_or(0);
             const QRectF box(double(x), double(r.top) + kTitleHeight, w, kHeaderSize);
             dc.fillRect(box, header);
             frame(box);
@@ -257,8 +268,8 @@ void PenNode_Table::Draw(QPainter& dc)
             x += w;
         }
         int64_t y = int64_t(r.top) + kCellsTop;
-        for (int i = 0; i < std::clamp(rows_, 0, kMaxLayoutCount); ++i) {
-            const int h = GetRowHeight(i);
+        for (int i = 0; i < rows; ++i) {
+            const int h = heights[size_t(i)].value_or(0);
             const QRectF box(r.left, double(y), kHeaderSize, h);
             dc.fillRect(box, header);
             frame(box);
@@ -365,6 +376,11 @@ void PenNode_Table::Save(DataStream& ds)
     ds.WriteInt(rows_);
     ds.WriteInt(cols_);
     ds.WriteInt(int32_t(cells_.size()));
+    // The cells are reserved at once: many small writes would regrow the buffer again and again.
+    uint64_t cellBytes = 0;
+    for (const auto& c : cells_)
+        cellBytes += 7 * 4 + 4 + 2 * uint64_t(c->text.size());
+    ds.Reserve(unsigned(std::min<uint64_t>(cellBytes, UINT_MAX)));
     for (const auto& c : cells_) {
         ds.WriteRect(c->rect);
         ds.WriteString(c->text);
