@@ -54,15 +54,19 @@ function(wb_add_gtest)
   endif()
 endfunction()
 
-# wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n])
+# wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n] [INPUT_SECONDS n])
 # A libFuzzer target when WB_FUZZ is on; its bounded run is a CTest test labelled "fuzz".
+# INPUT_SECONDS: one input taking longer fails the run (a unit that would hang the program).
 function(wb_add_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;INPUT_SECONDS" "SOURCES;LIBS" ${ARGN})
   if(NOT WB_FUZZ)
     return()
   endif()
   if(NOT A_SECONDS)
     set(A_SECONDS 20)
+  endif()
+  if(NOT A_INPUT_SECONDS)
+    set(A_INPUT_SECONDS 10)
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
@@ -70,7 +74,7 @@ function(wb_add_fuzz)
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
   add_test(NAME ${A_NAME}
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} -rss_limit_mb=2048 -max_len=65536
+            $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} -timeout=${A_INPUT_SECONDS} -rss_limit_mb=2048 -max_len=65536
             ${_corpus} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${A_NAME})
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
   file(MAKE_DIRECTORY ${_corpus})

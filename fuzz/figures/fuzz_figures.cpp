@@ -86,6 +86,18 @@ void Exercise(PenNode& node, QImage& canvas, uint8_t choice)
 
 } // namespace
 
+// Set-up and the fonts' first lookup happen once, before any input is timed.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    (void)argc;
+    (void)argv;
+    Setup();
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&canvas);
+    p.drawText(QPointF(2, 30), QStringLiteral("Ag 1"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Setup();
