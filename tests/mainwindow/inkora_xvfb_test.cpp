@@ -5,6 +5,8 @@
 #include "DesktopPointer.h"
 #include "FileNode.h"
 #include "Folders.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
 #include "testsupport.h"
 #include "xsupport.h"
 
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +118,26 @@ protected:
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
+    // The toolbar is the small window titled after the program; x and y its place.
+    qulonglong Toolbar(int& x, int& y)
+    {
+        qulonglong bar = 0;
+        for (QDeadlineTimer wait(10000); !bar && !wait.hasExpired(); Pause(100)) {
+            for (const QString& id : Xdotool({"search", "--onlyvisible", "--pid", QString::number(inkora.processId()),
+                                              "--name", "^Inkora$"})
+                                         .split('\n', Qt::SkipEmptyParts))
+                if (Xdotool({"getwindowgeometry", id}).contains("Geometry: 375x88"))
+                    bar = id.toULongLong();
+        }
+        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(bar)}).split('\n')) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+        }
+        return bar;
+    }
+
     QString program, home;
     QProcessEnvironment env;
     QProcess inkora, second;
@@ -196,23 +219,9 @@ TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
     Start(inkora);
     const qulonglong window = WaitForWindow(inkora, "Tessaro");
     ASSERT_NE(window, 0u);
-    // The toolbar is the small window titled after the program.
-    qulonglong bar = 0;
-    for (QDeadlineTimer wait(10000); !bar && !wait.hasExpired(); Pause(100)) {
-        for (const QString& id : Xdotool({"search", "--onlyvisible", "--pid", QString::number(inkora.processId()),
-                                          "--name", "^Inkora$"})
-                                     .split('\n', Qt::SkipEmptyParts))
-            if (Xdotool({"getwindowgeometry", id}).contains("Geometry: 375x88"))
-                bar = id.toULongLong();
-    }
-    ASSERT_NE(bar, 0u) << "no toolbar";
     int barX = 0, barY = 0;
-    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(bar)}).split('\n')) {
-        if (line.startsWith("X="))
-            barX = line.mid(2).toInt();
-        if (line.startsWith("Y="))
-            barY = line.mid(2).toInt();
-    }
+    const qulonglong bar = Toolbar(barX, barY);
+    ASSERT_NE(bar, 0u) << "no toolbar";
     auto click = [](int x, int y) {
         Xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
         Pause(500);
@@ -303,6 +312,61 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     shot = DrawRedStroke(window, area, drags);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused_draws.png"));
     EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message";
+}
+
+// A lesson holding 400 records of a cylinder a billion pixels wide (the record once froze the
+// board for half a minute on opening and after every stroke) opens, draws and takes strokes.
+TEST_F(InkoraOnX, OversizedFiguresDrawAndTheBoardKeepsAnswering)
+{
+    const QRect lessonArea(300, 700, 400, 200), drawnArea(300, 400, 400, 200);
+    const QString lesson = home + "/oversized.inkd";
+    {
+        FileNode doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.SelectPage(0);
+        for (int i = 0; i < 400; ++i) {
+            auto cylinder = CreatePenNode(PenNodeType::FixFigure);
+            int kind = 5;
+            RectLTRB bounds(2, 2, 1006632962, 12802);
+            cylinder->SetProperty(13, {&kind});
+            cylinder->SetProperty(15, {&bounds});
+            doc.AddObjectToPage(std::move(cylinder));
+        }
+        doc.SetPenColor(Color(0xFFFF0000u));
+        std::unique_ptr<PenNode> stroke;
+        doc.BeginObject(stroke, 0);
+        for (int i = 0; i <= 16; ++i)
+            doc.TrackObject(stroke, PointI(300 + i * 25, 800 + ((i % 4) - 2) * 20), 0);
+        doc.AddObjectToPage(std::move(stroke));
+        ASSERT_TRUE(doc.SaveFile(lesson));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    inkora.setProcessEnvironment(env);
+    inkora.start(program, {lesson});
+    ASSERT_TRUE(inkora.waitForStarted(10000));
+    const qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    Xdotool({"windowraise", QString::number(window)});
+    QImage shot = ShotUntil([&](const QImage& s) { return RedPixels(s, lessonArea) > 300; }, 10000);
+    const qint64 openMs = clock.elapsed();
+    testsupport::SaveShot(shot, "inkora_oversized");
+    EXPECT_GT(RedPixels(shot, lessonArea), 300) << "the lesson is not drawn";
+    // An opened lesson starts with the selection arrow: the pen holder is the third button.
+    int barX = 0, barY = 0;
+    const qulonglong bar = Toolbar(barX, barY);
+    ASSERT_NE(bar, 0u) << "no toolbar";
+    Xdotool({"windowraise", QString::number(bar)});
+    Pause(300);
+    Xdotool({"mousemove", QString::number(barX + 92), QString::number(barY + 24), "click", "1"});
+    Pause(500);
+    int drags = 0;
+    clock.restart();
+    shot = DrawRedStroke(window, drawnArea, drags);
+    testsupport::SaveShot(shot, "inkora_oversized_draws");
+    EXPECT_GT(RedPixels(shot, drawnArea), 300) << "the board does not take a stroke";
+    RecordProperty("open_ms", int(openMs));
+    RecordProperty("stroke_ms", int(clock.elapsed()));
 }
 
 TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
