@@ -145,7 +145,7 @@ void CPdfPagesView::paintEvent(QPaintEvent* e)
 
 // ---- the window ----
 
-CFileContainer::CFileContainer(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+CFileContainer::CFileContainer(QWidget* parent) : CViewerWindow(parent)
 {
     setWindowTitle(QStringLiteral("FileContainer"));
     setMouseTracking(true);
@@ -299,45 +299,9 @@ void CFileContainer::paintEvent(QPaintEvent*)
     DrawViewerGrip(painter, m_grip);
 }
 
-void CFileContainer::mousePressEvent(QMouseEvent* e)
+void CFileContainer::ResizeBy(QPoint d)
 {
-    if (e->button() != Qt::LeftButton)
-        return;
-    const QPoint p = e->position().toPoint();
-    if (OnLButtonDown(p.x(), p.y()))
-        return;
-    m_lastCursor = e->globalPosition().toPoint();
-    if (m_grip.PtInRect(PointI(p.x(), p.y())))
-        m_resizing = true;
-    else
-        m_moving = true;
-}
-
-void CFileContainer::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    OnMouseMove(p.x(), p.y());
-    if (!(e->buttons() & Qt::LeftButton))
-        return;
-    const QPoint global = e->globalPosition().toPoint();
-    const QPoint d = global - m_lastCursor;
-    if (m_resizing && IsPressed()) {
-        Layout(x(), y(), width() + d.x(), height() + d.y());
-        m_lastCursor = global;
-    } else if (m_moving) {
-        move(pos() + d);
-        m_lastCursor = global;
-    }
-}
-
-void CFileContainer::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    const QPoint p = e->position().toPoint();
-    OnLButtonUp(p.x(), p.y());
-    m_resizing = false;
-    m_moving = false;
+    Layout(x(), y(), width() + d.x(), height() + d.y());
 }
 
 void CFileContainer::keyPressEvent(QKeyEvent* e)

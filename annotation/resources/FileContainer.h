@@ -4,7 +4,7 @@
 // copy in "TempFiles", never hands the file to another program, and says when it cannot
 // show it. Dragged by its body, resized freely at its lower right corner.
 
-#include "VirToolBar.h"
+#include "ViewerWindow.h"
 
 #include <QScrollArea>
 #include <QString>
@@ -51,7 +51,7 @@ private:
     int m_width = 400;
 };
 
-class CFileContainer : public QWidget, public CVirToolBar {
+class CFileContainer : public CViewerWindow {
     Q_OBJECT
 public:
     static constexpr int kExit = 0;
@@ -75,10 +75,6 @@ public:
     bool IsConverting() const { return m_converting; }
     CPdfPagesView* PdfView() const { return m_pages; }
     QScrollArea* PdfArea() const { return m_area; }
-    RectLTRB GripRect() const { return m_grip; }
-
-    void Redraw() override { update(); }
-    void OnButtonDown(int id) override { CVirToolBar::OnButtonDown(id); }
     void OnButtonClick(int id) override;
 
 signals:
@@ -88,10 +84,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void ResizeBy(QPoint d) override;
 
 private:
     void PlaceControls();
@@ -104,10 +98,6 @@ private:
     CPdfPagesView* m_pages = nullptr;
     QString m_notice;
     int m_kind = 0;
-    RectLTRB m_grip;
-    bool m_resizing = false;
-    bool m_moving = false;
-    QPoint m_lastCursor;
     bool m_converting = false;
     int m_generation = 0;   // a later open or a close makes a running conversion's result stale
 };

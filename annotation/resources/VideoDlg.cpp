@@ -61,23 +61,13 @@ std::function<std::unique_ptr<IVideoPlayer>()>& PlayerFactory()
 
 } // namespace
 
-void DrawViewerGrip(QPainter& painter, const RectLTRB& grip)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(0, 0, 255), 1));
-    for (int i = 2; i < grip.Width() - 4; i += 4)
-        painter.drawLine(QPoint(grip.right, grip.top + i), QPoint(grip.left + i, grip.bottom));
-    painter.restore();
-}
-
 void CVideoDlg::SetPlayerFactoryForTests(std::function<std::unique_ptr<IVideoPlayer>()> make)
 {
     PlayerFactory() = std::move(make);
 }
 
 CVideoDlg::CVideoDlg(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+    : CViewerWindow(parent),
       m_normalBk(LoadSkinImage(IconPath("NormalBtBk.png"))),
       m_selectedBk(LoadSkinImage(IconPath("SelectedBtBk.png")))
 {
@@ -215,53 +205,8 @@ void CVideoDlg::paintEvent(QPaintEvent*)
     DrawViewerGrip(painter, m_grip);
 }
 
-void CVideoDlg::mousePressEvent(QMouseEvent* e)
+void CVideoDlg::ResizeBy(QPoint d)
 {
-    if (e->button() != Qt::LeftButton)
-        return;
-    const QPoint p = e->position().toPoint();
-    if (OnLButtonDown(p.x(), p.y()))
-        return;
-    m_lastCursor = e->globalPosition().toPoint();
-    if (m_grip.PtInRect(PointI(p.x(), p.y())))
-        m_resizing = true;
-    else
-        m_moving = true;
+    MoveTo(x(), y(), std::max(140, width() + d.x()));
 }
 
-void CVideoDlg::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    OnMouseMove(p.x(), p.y());
-    if (!(e->buttons() & Qt::LeftButton))
-        return;
-    const QPoint global = e->globalPosition().toPoint();
-    const QPoint d = global - m_lastCursor;
-    if (m_resizing && IsPressed()) {
-        MoveTo(x(), y(), std::max(140, width() + d.x()));
-        m_lastCursor = global;
-    } else if (m_moving) {
-        move(pos() + d);
-        m_lastCursor = global;
-    }
-}
-
-void CVideoDlg::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    const QPoint p = e->position().toPoint();
-    OnLButtonUp(p.x(), p.y());
-    m_resizing = false;
-    m_moving = false;
-}
-
-bool CVideoDlg::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowDeactivate) {
-        m_pressed = 0;
-        m_resizing = false;
-        m_moving = false;
-    }
-    return QWidget::event(e);
-}

@@ -3,10 +3,9 @@
 // and Stop buttons drawn by the button bar; dragged by its body, resized at its lower right
 // corner with the height following the width.
 
-#include "VirToolBar.h"
+#include "ViewerWindow.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -28,7 +27,7 @@ public:
     virtual void SetErrorSink(std::function<void(const QString&)> sink) = 0;
 };
 
-class CVideoDlg : public QWidget, public CVirToolBar {
+class CVideoDlg : public CViewerWindow {
     Q_OBJECT
 public:
     static constexpr int kPlay = 1, kPause = 2, kStop = 3;
@@ -51,12 +50,8 @@ public:
     const QString& MediaPath() const { return m_mediaPath; }
     // What the window says instead of playing (a format it cannot play, a failed copy).
     const QString& Notice() const { return m_notice; }
-    RectLTRB GripRect() const { return m_grip; }
-    bool IsResizing() const { return m_resizing; }
     IVideoPlayer& Player() { return *m_player; }
 
-    void Redraw() override { update(); }
-    void OnButtonDown(int id) override { CVirToolBar::OnButtonDown(id); }
     void OnButtonClick(int id) override;
     const QImage* GetNormalBackImage(int) override { return m_normalBk.isNull() ? nullptr : &m_normalBk; }
     const QImage* GetSelectedBackImage(int) override { return m_selectedBk.isNull() ? nullptr : &m_selectedBk; }
@@ -66,10 +61,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseMoveEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    bool event(QEvent* e) override;
+    void ResizeBy(QPoint d) override;
 
 private:
     void PlaceControls();
@@ -79,11 +71,4 @@ private:
     QString m_mediaPath;
     QString m_notice;
     QImage m_normalBk, m_selectedBk;
-    RectLTRB m_grip;
-    bool m_resizing = false;
-    bool m_moving = false;
-    QPoint m_lastCursor;
 };
-
-// The grip's blue diagonal lines, shared by both viewers.
-void DrawViewerGrip(QPainter& painter, const RectLTRB& grip);
