@@ -96,19 +96,7 @@ protected:
 
     QRect Geometry(const QString& window)
     {
-        QRect r;
-        for (const QString& line : display.Run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n')) {
-            const QString value = line.section('=', 1);
-            if (line.startsWith("X="))
-                r.moveLeft(value.toInt());
-            else if (line.startsWith("Y="))
-                r.moveTop(value.toInt());
-            else if (line.startsWith("WIDTH="))
-                r.setWidth(value.toInt());
-            else if (line.startsWith("HEIGHT="))
-                r.setHeight(value.toInt());
-        }
-        return r;
+        return testsupport::ParseWindowGeometry(display.Run("xdotool", {"getwindowgeometry", "--shell", window}));
     }
 
     void Click(QPoint at)

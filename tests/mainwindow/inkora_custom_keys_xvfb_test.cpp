@@ -27,18 +27,7 @@ using testsupport::Xdotool;
 
 QRect Geometry(qulonglong window)
 {
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
-        if (line.startsWith("X="))
-            x = line.mid(2).toInt();
-        else if (line.startsWith("Y="))
-            y = line.mid(2).toInt();
-        else if (line.startsWith("WIDTH="))
-            w = line.mid(6).toInt();
-        else if (line.startsWith("HEIGHT="))
-            h = line.mid(7).toInt();
-    }
-    return QRect(x, y, w, h);
+    return testsupport::ParseWindowGeometry(Xdotool({"getwindowgeometry", "--shell", QString::number(window)}));
 }
 
 QList<qulonglong> Windows(qint64 pid)

@@ -60,18 +60,7 @@ public:
     }
     QRect Geometry(qulonglong window)
     {
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : X({"getwindowgeometry", "--shell", QString::number(window)}).split('\n')) {
-            if (line.startsWith("X="))
-                x = line.mid(2).toInt();
-            else if (line.startsWith("Y="))
-                y = line.mid(2).toInt();
-            else if (line.startsWith("WIDTH="))
-                w = line.mid(6).toInt();
-            else if (line.startsWith("HEIGHT="))
-                h = line.mid(7).toInt();
-        }
-        return QRect(x, y, w, h);
+        return testsupport::ParseWindowGeometry(X({"getwindowgeometry", "--shell", QString::number(window)}));
     }
     void MoveTo(QPoint p)
     {

@@ -76,6 +76,23 @@ qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs)
     return 0;
 }
 
+QRect ParseWindowGeometry(const QString& shellOutput)
+{
+    QRect r;
+    for (const QString& line : shellOutput.split('\n')) {
+        const int value = line.section('=', 1).toInt();
+        if (line.startsWith("X="))
+            r.moveLeft(value);
+        else if (line.startsWith("Y="))
+            r.moveTop(value);
+        else if (line.startsWith("WIDTH="))
+            r.setWidth(value);
+        else if (line.startsWith("HEIGHT="))
+            r.setHeight(value);
+    }
+    return r;
+}
+
 int CountPixels(const QImage& shot, const QRect& area, const std::function<bool(const QColor&)>& match)
 {
     const QRect r = area.intersected(shot.rect());

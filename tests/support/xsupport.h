@@ -30,6 +30,9 @@ QString Xdotool(const QStringList& args, int timeoutMs = 10000);
 // title), 0 when none appears in time.
 qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs = 30000);
 
+// A window's place and size from `xdotool getwindowgeometry --shell` output.
+QRect ParseWindowGeometry(const QString& shellOutput);
+
 int CountPixels(const QImage& shot, const QRect& area, const std::function<bool(const QColor&)>& match);
 bool IsRed(const QColor& c);
 
