@@ -59,13 +59,18 @@ void PenNode_Text::Draw(QPainter& dc)
         return;
     DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
         dc.setTransform(matrix_->toQTransform(), true);
-        dc.setFont(font_->toQFont());
-        dc.setPen(color_.toQColor());
-        QString t = text_;
-        t.remove(QLatin1Char('\r'));
-        const QPointF origin(double(bounds_.X) + 5, double(bounds_.Y) + 5);
-        dc.drawText(QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
+        DrawPlainText(dc);
     });
+}
+
+void PenNode_Text::DrawPlainText(QPainter& dc) const
+{
+    dc.setFont(font_->toQFont());
+    dc.setPen(color_.toQColor());
+    QString t = text_;
+    t.remove(QLatin1Char('\r'));
+    const QPointF origin(double(bounds_.X) + 5, double(bounds_.Y) + 5);
+    dc.drawText(QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
 }
 
 void PenNode_Text::Save(DataStream& ds)

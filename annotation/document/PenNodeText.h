@@ -25,6 +25,9 @@ public:
     const FontSpec* GetFont() const { return font_.get(); }
 
 protected:
+    // The text in its font and colour from the bounds' top left, inset 5; the painter is in
+    // the object's own coordinates.
+    void DrawPlainText(QPainter& dc) const;
     std::unique_ptr<FontSpec> font_;
     QString text_;
 };

@@ -60,12 +60,7 @@ void PenNode_Phoneticize::Draw(QPainter& dc)
             dc.drawImage(QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image_);
             return;
         }
-        dc.setFont(font_->toQFont());
-        dc.setPen(color_.toQColor());
-        QString t = text_;
-        t.remove(QLatin1Char('\r'));
-        const QPointF origin(double(bounds_.X) + 5, double(bounds_.Y) + 5);
-        dc.drawText(QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
+        DrawPlainText(dc);
     });
 }
 
