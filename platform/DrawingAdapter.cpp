@@ -1,5 +1,7 @@
 #include "DrawingAdapter.h"
 
+#include "StrokeRaster.h"
+
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
@@ -473,6 +475,11 @@ void StrokeOutline(QPainter& painter, const QPainterPath& path, const PenSpec& p
             pattern.clear();
     }
     if (!transformed && !pen.texture) {
+        // Most ink: solid and round at every join.
+        if (pattern.isEmpty() && (qtCap == Qt::RoundCap || qtCap == Qt::FlatCap) && pen.join == Qt::RoundJoin &&
+            brush.style() == Qt::SolidPattern &&
+            FillRoundJoinStroke(painter, path, brush.color(), w, qtCap == Qt::RoundCap))
+            return;
         QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
         qpen.setMiterLimit(pen.miterLimit);
         if (!pattern.isEmpty()) {

@@ -1,0 +1,433 @@
+#include "StrokeRaster.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace drawing {
+namespace {
+
+// Below one and a half pixels the distance ramp is visibly darker than the true cover (Qt
+// draws pens up to a pixel wide on a fast path of its own); past the widest, the work per
+// piece grows with the square of the width.
+constexpr double kMinWidth = 1.5;
+constexpr double kMaxWidth = 64.0;
+// How far a flattened curve may stray from the true one, in device pixels.
+constexpr double kFlatness = 0.2;
+constexpr double kMaxPiece = 16.0;
+// Past these the stroke goes to QPainter, which clips huge and hostile paths itself.
+constexpr double kMaxCoord = double(1 << 22);
+constexpr size_t kMaxPoints = size_t(1) << 20;
+// Pixels of one pass: larger strokes are drawn in runs of rows.
+constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
+
+// A flattened subpath in device pixels: its corners, and whether it closes on itself.
+struct Polyline {
+    std::vector<QPointF> points;
+    bool closed = false;
+};
+
+// std::hypot guards against overflow that coordinates capped at kMaxCoord cannot reach, and
+// costs several times as much.
+double Length(double x, double y)
+{
+    return std::sqrt(x * x + y * y);
+}
+
+struct Flattener {
+    std::vector<Polyline>& out;
+    size_t points = 0;
+    bool overflow = false;
+
+    void Add(QPointF p)
+    {
+        std::vector<QPointF>& line = out.back().points;
+        if (!line.empty() && line.back() == p)
+            return;
+        if (++points > kMaxPoints) {
+            overflow = true;
+            return;
+        }
+        line.push_back(p);
+    }
+
+    // Long straight parts are cut so that each piece visits only the pixels near it.
+    void Line(QPointF a, QPointF b)
+    {
+        if (std::abs(b.x() - a.x()) < kMaxPiece / 2 && std::abs(b.y() - a.y()) < kMaxPiece / 2) {
+            Add(b);
+            return;
+        }
+        const double len = Length(b.x() - a.x(), b.y() - a.y());
+        const int pieces = std::max(1, int(std::ceil(len / kMaxPiece)));
+        for (int i = 1; i < pieces && !overflow; ++i)
+            Add(a + (b - a) * (double(i) / pieces));
+        Add(b);
+    }
+
+    // Both control points within kFlatness of the chord (of the start, for a closed curve).
+    static bool Flat(QPointF a, QPointF b, QPointF c, QPointF d)
+    {
+        const double cx = d.x() - a.x(), cy = d.y() - a.y();
+        const double len2 = cx * cx + cy * cy;
+        const double limit2 = kFlatness * kFlatness;
+        if (len2 < 1e-18) {
+            auto off2 = [&](QPointF p) { return (p.x() - a.x()) * (p.x() - a.x()) + (p.y() - a.y()) * (p.y() - a.y()); };
+            return off2(b) <= limit2 && off2(c) <= limit2;
+        }
+        auto cross = [&](QPointF p) { return cx * (p.y() - a.y()) - cy * (p.x() - a.x()); };
+        const double cb = cross(b), cc = cross(c);
+        return cb * cb <= limit2 * len2 && cc * cc <= limit2 * len2;
+    }
+
+    void Cubic(QPointF a, QPointF b, QPointF c, QPointF d, int depth)
+    {
+        if (overflow)
+            return;
+        if (depth >= 16 || Flat(a, b, c, d)) {
+            Line(a, d);
+            return;
+        }
+        const QPointF ab = (a + b) / 2, bc = (b + c) / 2, cd = (c + d) / 2;
+        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
+        Cubic(a, ab, abc, mid, depth + 1);
+        Cubic(mid, bcd, cd, d, depth + 1);
+    }
+};
+
+bool Sane(QPointF p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= kMaxCoord && std::abs(p.y()) <= kMaxCoord;
+}
+
+// The path's centre lines in device pixels, or false where it is not ours to draw.
+bool Flatten(const QPainterPath& path, const QTransform& toDevice, std::vector<Polyline>& out)
+{
+    Flattener f{out};
+    QPointF at;
+    const int n = path.elementCount();
+    for (int i = 0; i < n && !f.overflow; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = toDevice.map(QPointF(e.x, e.y));
+        if (!Sane(p))
+            return false;
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            out.emplace_back();
+            f.Add(p);
+            break;
+        case QPainterPath::LineToElement:
+            if (out.empty())
+                return false;
+            f.Line(at, p);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (out.empty() || i + 2 >= n)
+                return false;
+            const QPointF c2 = toDevice.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
+            const QPointF end = toDevice.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
+            if (!Sane(c2) || !Sane(end))
+                return false;
+            f.Cubic(at, p, c2, end, 0);
+            at = end;
+            i += 2;
+            continue;
+        }
+        case QPainterPath::CurveToDataElement:
+            return false;
+        }
+        at = p;
+    }
+    if (f.overflow)
+        return false;
+    // As Qt strokes it: a subpath ending where it began joins there instead of taking caps.
+    for (Polyline& line : out)
+        line.closed = line.points.size() > 2 && line.points.front() == line.points.back();
+    return true;
+}
+
+// Per thread: bands of a page draw at once.
+// The cover is all zero between strokes: each stroke clears the columns it touched.
+struct Scratch {
+    std::vector<uint8_t> cover;
+    std::vector<uint32_t> pixels;
+    std::vector<int> from, to;
+};
+
+Scratch& ThreadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// Each channel of x times a / 255, rounded as QPainter's own blending rounds it.
+uint32_t ByteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xFF00FFu) * a;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return x | t;
+}
+
+// A premultiplied pixel over another, as QPainter composes an image onto an image.
+uint32_t SourceOver(uint32_t src, uint32_t dst)
+{
+    const uint32_t alpha = src >> 24;
+    return alpha == 255 ? src : src + ByteMul(dst, 255 - alpha);
+}
+
+uint8_t ToByte(double c)
+{
+    return c >= 1.0 ? uint8_t(255) : c <= 0.0 ? uint8_t(0) : uint8_t(c * 255.0 + 0.5);
+}
+
+double Dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// Cover of the pixels of one pass (`width` x `rows` from left, top) by the strokes: each
+// pixel takes the largest cover of the parts of the stroke near it (the pieces, and the
+// round joins and caps at their ends), so joins and crossings are not inked twice.
+class Coverer {
+public:
+    // `from` and `to` get, per row, the columns touched (relative to left).
+    Coverer(double halfWidth, bool roundCaps, int left, int top, int width, int rows, uint8_t* cover, int* from,
+            int* to)
+        : reach_(halfWidth + 0.5), roundCaps_(roundCaps), left_(left), top_(top), width_(width), rows_(rows),
+          cover_(cover), from_(from), to_(to)
+    {
+        std::fill(from, from + rows, width);
+        std::fill(to, to + rows, 0);
+    }
+
+    void Stroke(const Polyline& line)
+    {
+        const std::vector<QPointF>& p = line.points;
+        const size_t n = p.size();
+        if (n < 2)
+            return;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const bool capStart = !line.closed && i == 0, capEnd = !line.closed && i + 2 == n;
+            Piece(p[i], p[i + 1], capStart && !roundCaps_, capEnd && !roundCaps_);
+        }
+        // Only the signs of the products with these directions count: no need to scale them.
+        const QPointF first = p[1] - p[0], last = p[n - 1] - p[n - 2];
+        for (size_t i = 1; i + 1 < n; ++i)
+            Wedge(p[i], p[i] - p[i - 1], p[i + 1] - p[i]);
+        if (line.closed)
+            Wedge(p[0], last, first);
+        else if (roundCaps_) {
+            Wedge(p[0], -first, first);
+            Wedge(p[n - 1], last, -last);
+        }
+    }
+
+private:
+    // The rows and columns within reach of the box, clipped to the pass; false if none.
+    bool Span(double l, double t, double r, double b, int& x0, int& x1, int& y0, int& y1) const
+    {
+        x0 = std::max(left_, int(std::floor(l - reach_)));
+        x1 = std::min(left_ + width_, int(std::ceil(r + reach_)) + 1);
+        y0 = std::max(top_, int(std::floor(t - reach_)));
+        y1 = std::min(top_ + rows_, int(std::ceil(b + reach_)) + 1);
+        if (x0 >= x1 || y0 >= y1)
+            return false;
+        for (int y = y0; y < y1; ++y) {
+            from_[y - top_] = std::min(from_[y - top_], x0 - left_);
+            to_[y - top_] = std::max(to_[y - top_], x1 - left_);
+        }
+        return true;
+    }
+
+    uint8_t* Row(int y) const { return cover_ + size_t(y - top_) * size_t(width_) - left_; }
+
+    // A straight piece between its ends; a flat cap fades over the half pixel past its end.
+    void Piece(QPointF a, QPointF b, bool flatStart, bool flatEnd)
+    {
+        int x0, x1, y0, y1;
+        if (!Span(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), x0, x1,
+                  y0, y1))
+            return;
+        const double len = Length(b.x() - a.x(), b.y() - a.y());
+        const QPointF d = (b - a) / len;
+        // Neighbouring pieces meet without a gap however the sums round.
+        constexpr double kSeam = 1e-7;
+        const double lo = flatStart ? -0.5 : -kSeam, hi = flatEnd ? len + 0.5 : len + kSeam;
+        for (int y = y0; y < y1; ++y) {
+            const double py = y + 0.5 - a.y();
+            uint8_t* row = Row(y);
+            for (int x = x0; x < x1; ++x) {
+                const double px = x + 0.5 - a.x();
+                const double along = px * d.x() + py * d.y();
+                if (along < lo || along > hi)
+                    continue;
+                const double across = std::abs(px * d.y() - py * d.x());
+                double c = reach_ - across;
+                if (c <= 0.0)
+                    continue;
+                if (flatStart)
+                    c = std::min(c, along + 0.5);
+                if (flatEnd)
+                    c = std::min(c, len - along + 0.5);
+                const uint8_t v = ToByte(c);
+                if (v > row[x])
+                    row[x] = v;
+            }
+        }
+    }
+
+    // The round part at a corner: the disc beyond the end of the piece coming in (`in`) and
+    // before the start of the piece going out (`out`), where neither piece reaches.
+    void Wedge(QPointF at, QPointF in, QPointF out)
+    {
+        int x0, x1, y0, y1;
+        if (!Span(at.x(), at.y(), at.x(), at.y(), x0, x1, y0, y1))
+            return;
+        for (int y = y0; y < y1; ++y) {
+            const double vy = y + 0.5 - at.y();
+            uint8_t* row = Row(y);
+            for (int x = x0; x < x1; ++x) {
+                const QPointF v(x + 0.5 - at.x(), vy);
+                if (!(Dot(v, in) > 0.0 && Dot(v, out) < 0.0))
+                    continue;
+                const uint8_t c = ToByte(reach_ - Length(v.x(), v.y()));
+                if (c > row[x])
+                    row[x] = c;
+            }
+        }
+    }
+
+    double reach_;
+    bool roundCaps_;
+    int left_, top_, width_, rows_;
+    uint8_t* cover_;
+    int* from_;
+    int* to_;
+};
+
+} // namespace
+
+bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = painter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devicePixelRatio() != 1.0 ||
+        !painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !color.isValid())
+        return false;
+    const QTransform toDevice = painter.combinedTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || !(toDevice.m11() > 0.0))
+        return false;
+    const double w = width * toDevice.m11();
+    if (!(w >= kMinWidth && w <= kMaxWidth))
+        return false;
+
+    std::vector<Polyline> lines;
+    if (!Flatten(path, toDevice, lines))
+        return false;
+    if (color.alpha() == 0)
+        return true;
+
+    const double reach = w / 2.0 + 0.5;
+    double l = kMaxCoord, r = -kMaxCoord, t = kMaxCoord, b = -kMaxCoord;
+    for (const Polyline& line : lines)
+        for (QPointF p : line.points) {
+            l = std::min(l, p.x());
+            r = std::max(r, p.x());
+            t = std::min(t, p.y());
+            b = std::max(b, p.y());
+        }
+    if (l > r)
+        return true;
+    QRect area(QPoint(int(std::floor(l - reach)), int(std::floor(t - reach))),
+               QPoint(int(std::ceil(r + reach)), int(std::ceil(b + reach))));
+    area &= QRect(0, 0, device->width(), device->height());
+
+    // An image under a clip of one rectangle, or none, takes the pixels straight; anything
+    // else goes through QPainter as an image of the stroke.
+    QImage* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    if (image && image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+        image = nullptr;
+    if (painter.hasClipping()) {
+        QRegion clip;
+        if (toDevice.isIdentity()) {
+            clip = painter.clipRegion();
+        } else {
+            // In device pixels exactly, as the engine holds it.
+            painter.save();
+            painter.resetTransform();
+            clip = painter.clipRegion();
+            painter.restore();
+        }
+        if (clip.rectCount() != 1)
+            image = nullptr;
+        area &= clip.boundingRect();
+    }
+    if (area.isEmpty())
+        return true;
+
+    // The stroke's colour at each cover, premultiplied.
+    std::array<uint32_t, 256> shade{};
+    const QRgb premul = qPremultiply(color.rgba());
+    for (uint32_t c = 1; c < 256; ++c) {
+        auto part = [&](int shift) { return ((((premul >> shift) & 0xFFu) * c + 127u) / 255u) << shift; };
+        shade[c] = part(24) | part(16) | part(8) | part(0);
+    }
+
+    Scratch& scratch = ThreadScratch();
+    const int tileRows = int(std::clamp<int64_t>(kMaxTilePixels / area.width(), 1, area.height()));
+    for (int top = area.top(); top <= area.bottom(); top += tileRows) {
+        const int rows = std::min(tileRows, area.bottom() + 1 - top);
+        const size_t count = size_t(area.width()) * size_t(rows);
+        if (scratch.cover.size() < count)
+            scratch.cover.resize(count);
+        scratch.from.resize(size_t(rows));
+        scratch.to.resize(size_t(rows));
+        Coverer coverer(w / 2.0, roundCaps, area.left(), top, area.width(), rows, scratch.cover.data(),
+                        scratch.from.data(), scratch.to.data());
+        for (const Polyline& line : lines)
+            coverer.Stroke(line);
+        // Written in place unless the image shares its pixels with a copy, which must not change.
+        const bool inPlace = image && image->isDetached();
+        if (!inPlace)
+            scratch.pixels.assign(count, 0);
+        for (int y = 0; y < rows; ++y) {
+            uint8_t* cover = scratch.cover.data() + size_t(y) * size_t(area.width());
+            const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];
+            if (inPlace) {
+                auto* line = reinterpret_cast<uint32_t*>(image->scanLine(top + y)) + area.left();
+                for (int x = from; x < to; ++x)
+                    if (cover[x])
+                        line[x] = SourceOver(shade[cover[x]], line[x]);
+            } else {
+                uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
+                for (int x = from; x < to; ++x)
+                    line[x] = shade[cover[x]];
+            }
+            if (from < to)
+                std::fill(cover + from, cover + to, uint8_t(0));
+        }
+        if (!inPlace) {
+            const QImage sprite(reinterpret_cast<const uchar*>(scratch.pixels.data()), area.width(), rows,
+                                area.width() * 4, QImage::Format_ARGB32_Premultiplied);
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPoint(area.left(), top), sprite);
+            painter.restore();
+        }
+    }
+    return true;
+}
+
+} // namespace drawing

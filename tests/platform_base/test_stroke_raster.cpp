@@ -1,0 +1,231 @@
+#include "StrokeRaster.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPicture>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A cardinal-spline zigzag, as a pen stroke draws it.
+QPainterPath Zigzag(double x0, double y0, int points, double step, int amplitude)
+{
+    std::vector<QPointF> p;
+    for (int i = 0; i < points; ++i)
+        p.emplace_back(x0 + step * i, y0 + (i * 13) % amplitude);
+    QPainterPath path(p[0]);
+    const double f = 0.5 / 3.0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        const QPointF c1 = i == 0 ? p[i] + f * (p[i + 1] - p[i]) : p[i] + f * (p[i + 1] - p[i - 1]);
+        const QPointF c2 = i + 2 >= p.size() ? p[i + 1] + f * (p[i] - p[i + 1]) : p[i + 1] - f * (p[i + 2] - p[i]);
+        path.cubicTo(c1, c2, p[i + 1]);
+    }
+    return path;
+}
+
+QPainterPath Polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        path.lineTo(*it);
+    return path;
+}
+
+QImage White(int w = 260, int h = 140, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+{
+    QImage img(w, h, format);
+    img.fill(Qt::white);
+    return img;
+}
+
+// How much darker than white a pixel is, 0 to 765.
+int Ink(QRgb p)
+{
+    return 765 - qRed(p) - qGreen(p) - qBlue(p);
+}
+
+struct Stroke {
+    const char* name;
+    QPainterPath path;
+    double width;
+    bool roundCaps;
+    QColor color;
+    QTransform transform;
+};
+
+void WithQt(QImage& img, const Stroke& s)
+{
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(s.transform);
+    p.setPen(QPen(s.color, s.width, Qt::SolidLine, s.roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
+    p.drawPath(s.path);
+}
+
+bool Ours(QImage& img, const Stroke& s, const std::function<void(QPainter&)>& setUp = {})
+{
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(s.transform);
+    if (setUp)
+        setUp(p);
+    return drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps);
+}
+
+std::vector<Stroke> Strokes()
+{
+    return {
+        {"thin zigzag, flat ends", Zigzag(20, 20, 30, 7, 40), 2, false, Qt::black, {}},
+        {"thin zigzag, round ends", Zigzag(20, 20, 30, 7, 40), 2, true, Qt::black, {}},
+        {"wide red zigzag", Zigzag(20, 20, 30, 7, 40), 8, false, QColor(200, 0, 0), {}},
+        {"wide translucent curve", Zigzag(20, 20, 20, 10, 60), 20, true, QColor(0, 0, 255, 128), {}},
+        {"slanted line, flat ends", Polygon({{10.3, 10.7}, {230.2, 90.1}}), 6, false, Qt::black, {}},
+        {"slanted line, round ends", Polygon({{10.3, 10.7}, {230.2, 90.1}}), 6, true, Qt::black, {}},
+        {"sharp corners", Polygon({{20, 100}, {120, 20}, {220, 100}, {30, 90}}), 10, false, Qt::black, {}},
+        {"closed triangle", Polygon({{40, 40}, {200, 40}, {200, 100}, {40, 40}}), 12, false, Qt::black, {}},
+        {"zoomed and moved", Zigzag(10, 10, 15, 7, 30), 3, false, Qt::darkGreen, QTransform::fromTranslate(5, 3).scale(1.5, 1.5)},
+    };
+}
+
+TEST(StrokeRaster, LooksLikeQtsOwnStroke)
+{
+    for (const Stroke& s : Strokes()) {
+        SCOPED_TRACE(s.name);
+        QImage qt = White(), ours = White();
+        WithQt(qt, s);
+        ASSERT_TRUE(Ours(ours, s));
+        int64_t inkQt = 0, inkOurs = 0;
+        int strongQt = 0, strongOurs = 0, missed = 0, extra = 0;
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x) {
+                const int a = Ink(qt.pixel(x, y)), b = Ink(ours.pixel(x, y));
+                inkQt += a;
+                inkOurs += b;
+                // The body of the stroke is the same pixels; they differ only in the edge ramp.
+                if (a > 600) {
+                    ++strongQt;
+                    missed += b < 150 ? 1 : 0;
+                }
+                if (b > 600) {
+                    ++strongOurs;
+                    extra += a < 150 ? 1 : 0;
+                }
+            }
+        ASSERT_GT(inkQt, 0);
+        EXPECT_NEAR(double(inkOurs) / double(inkQt), 1.0, 0.03);
+        EXPECT_LE(missed, strongQt / 200);
+        EXPECT_LE(extra, strongOurs / 200);
+    }
+}
+
+// Pages are drawn in bands at once: a pixel must not depend on the band it falls in.
+TEST(StrokeRaster, BandsGiveThePixelsOfOneWholeDrawing)
+{
+    for (const Stroke& s : Strokes()) {
+        SCOPED_TRACE(s.name);
+        QImage whole = White();
+        ASSERT_TRUE(Ours(whole, s));
+        QImage banded = White();
+        for (int top = 0; top < banded.height(); top += 17)
+            ASSERT_TRUE(Ours(banded, s, [&](QPainter& p) {
+                p.resetTransform();
+                p.setClipRect(QRect(0, top, banded.width(), 17));
+                p.setTransform(s.transform);
+            }));
+        EXPECT_EQ(banded, whole);
+    }
+}
+
+// A clip of several rectangles goes through QPainter as an image of the stroke: inside the
+// clip it must give the pixels written straight into the image, outside it none.
+TEST(StrokeRaster, ThroughQPainterAndInPlaceAgree)
+{
+    for (const Stroke& s : Strokes()) {
+        SCOPED_TRACE(s.name);
+        QImage straight = White();
+        ASSERT_TRUE(Ours(straight, s));
+        const QRegion clip = QRegion(0, 0, 130, 140) + QRegion(150, 30, 110, 60);
+        QImage clipped = White();
+        ASSERT_TRUE(Ours(clipped, s, [&](QPainter& p) {
+            p.resetTransform();
+            p.setClipRegion(clip);
+            p.setTransform(s.transform);
+        }));
+        for (int y = 0; y < straight.height(); ++y)
+            for (int x = 0; x < straight.width(); ++x) {
+                const QRgb expected = clip.contains(QPoint(x, y)) ? straight.pixel(x, y) : qRgb(255, 255, 255);
+                ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(StrokeRaster, AnImageSharedWithACopyLeavesTheCopyAlone)
+{
+    const Stroke s = Strokes().front();
+    QImage img = White();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QImage copy = img;
+    ASSERT_TRUE(drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps));
+    p.end();
+    EXPECT_EQ(copy, White());
+}
+
+// What it leaves to QPainter: it draws nothing and says so.
+TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
+{
+    const QPainterPath path = Zigzag(20, 20, 10, 7, 40);
+    struct Case {
+        const char* name;
+        std::function<void(QPainter&)> setUp;
+        double width;
+        QPainterPath path;
+    };
+    QPainterPath far(QPointF(10, 10));
+    far.lineTo(1e9, 20);
+    const std::vector<Case> cases = {
+        {"no antialiasing", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, 2, path},
+        {"rotated", [](QPainter& p) { p.rotate(10); }, 2, path},
+        {"stretched one way", [](QPainter& p) { p.scale(2, 1); }, 2, path},
+        {"half opaque painter", [](QPainter& p) { p.setOpacity(0.5); }, 2, path},
+        {"other composition", [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); }, 2, path},
+        {"hairline", {}, 1, path},
+        {"very wide", {}, 100, path},
+        {"far away", {}, 2, far},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img = White();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (c.setUp)
+            c.setUp(p);
+        EXPECT_FALSE(drawing::FillRoundJoinStroke(p, c.path, Qt::black, c.width, false));
+        p.end();
+        EXPECT_EQ(img, White());
+    }
+    // A recording is replayed elsewhere: it keeps the vector stroke.
+    QPicture picture;
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    EXPECT_FALSE(drawing::FillRoundJoinStroke(p, path, Qt::black, 2, false));
+}
+
+TEST(StrokeRaster, OffTheImageAndTransparentDrawNothing)
+{
+    QImage img = White();
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    EXPECT_TRUE(drawing::FillRoundJoinStroke(p, Zigzag(-500, -500, 10, 7, 40), Qt::black, 4, true));
+    EXPECT_TRUE(drawing::FillRoundJoinStroke(p, Zigzag(20, 20, 10, 7, 40), QColor(0, 0, 0, 0), 4, true));
+    p.end();
+    EXPECT_EQ(img, White());
+}
+
+} // namespace
