@@ -259,6 +259,17 @@ void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& pa
     DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
 }
 
+std::optional<DashView> PenNode_FixFigure::ViewOn(const QPainter& dc) const
+{
+    const std::optional<QRectF> visible = drawing::VisibleArea(dc);
+    if (!visible)
+        return std::nullopt;
+    const double pen = std::isfinite(penWidth_) ? std::clamp(double(penWidth_), 1.0, 1.0e4) : 1.0;
+    const double margin = 10.0 * pen + 10.0;
+    const QRectF device = dc.combinedTransform().mapRect(*visible);
+    return DashView{matrix_->toQTransform() * dc.combinedTransform(), device.adjusted(-margin, -margin, margin, margin)};
+}
+
 void PenNode_FixFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
@@ -266,13 +277,7 @@ void PenNode_FixFigure::Draw(QPainter& dc)
     DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
         // Stored geometry may put the outline far beyond the page: dashed pieces are built
         // only where they show.
-        if (const std::optional<QRectF> visible = drawing::VisibleArea(dc)) {
-            const double pen = std::isfinite(penWidth_) ? std::clamp(double(penWidth_), 1.0, 1.0e4) : 1.0;
-            const double margin = 10.0 * pen + 10.0;
-            const QRectF device = dc.combinedTransform().mapRect(*visible);
-            buildView_ = DashView{matrix_->toQTransform() * dc.combinedTransform(),
-                                  device.adjusted(-margin, -margin, margin, margin)};
-        }
+        buildView_ = ViewOn(dc);
         const QPainterPath outline = OutlinePath();
         buildView_.reset();
         DrawOutlineAndFills(dc, outline);

@@ -57,6 +57,11 @@ protected:
     // While Draw builds the outline: how the figure shows on the device; dashed pieces that
     // cannot show are not built. Null otherwise.
     const DashView* BuildView() const { return buildView_ ? &*buildView_ : nullptr; }
+    // How the figure shows on the painter's device, with room for its pen; none when the
+    // painter tells no area.
+    std::optional<DashView> ViewOn(const QPainter& dc) const;
+    // What BuildView answers until set again.
+    void SetBuildView(std::optional<DashView> view) { buildView_ = std::move(view); }
 
     int kind_ = Ellipse;
     Color fillColor_{0u};

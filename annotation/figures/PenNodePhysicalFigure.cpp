@@ -40,6 +40,89 @@ int Bounded(int v)
     return std::clamp(v, -4 * kMaxCoordinate, 4 * kMaxCoordinate);
 }
 
+// A scale: marks 0 to last at x0 + i * step, drawn with their labels between top and bottom.
+struct Marks {
+    int64_t x0 = 0;
+    int64_t step = 1;
+    int last = -1;
+    int top = 0, bottom = 0;
+};
+
+// Room a mark takes on either side of its place: its label and the label's glyphs.
+constexpr double kMarkRoom = 30.0;
+
+// The marks of a scale that reach what the view shows: a scale far wider than the screen
+// costs what its visible part does. All of them without a view, and where the view cannot
+// be taken back to the figure.
+std::pair<int, int> ShownMarks(const Marks& scale, const DashView* view)
+{
+    if (scale.last < 0 || !view)
+        return {0, scale.last};
+    bool invertible = false;
+    const QTransform back = view->toDevice.inverted(&invertible);
+    if (!invertible)
+        return {0, scale.last};
+    const QRectF keep = back.mapRect(view->area).adjusted(-kMarkRoom, -kMarkRoom, kMarkRoom, kMarkRoom);
+    if (!std::isfinite(keep.left()) || !std::isfinite(keep.right()) || !std::isfinite(keep.top()) ||
+        !std::isfinite(keep.bottom()))
+        return {0, scale.last};
+    if (keep.bottom() < scale.top || keep.top() > scale.bottom)
+        return {0, -1};
+    const double step = double(scale.step);
+    const double from = std::ceil((keep.left() - double(scale.x0)) / step);
+    const double to = std::floor((keep.right() - double(scale.x0)) / step);
+    const int first = int(std::clamp(from, 0.0, double(scale.last) + 1.0));
+    const int last = int(std::clamp(to, -1.0, double(scale.last)));
+    return first <= last ? std::pair{first, last} : std::pair{0, -1};
+}
+
+// The caliper's rectangle after it is widened to hold the vernier, its vernier width and
+// its main scale.
+struct CaliperLayout {
+    int r = 0;
+    int vw = 0, s = 0, y2 = 0;
+    float u = 0.0f;
+    Marks scale;
+};
+
+CaliperLayout LayCaliper(int l, int t, int r, int b)
+{
+    CaliperLayout c;
+    const int H = b - t;
+    c.r = r - l < 2 * H + 20 ? l + 2 * H + 20 : r;
+    const int W = c.r - l;
+    c.vw = (3 * H) / 2;
+    c.s = H / 5;
+    c.u = float(c.vw) / 9.5f;
+    c.y2 = b - (3 * c.s) / 2;
+    c.scale.x0 = l + 5;
+    c.scale.step = std::max(1, int(c.u));
+    c.scale.last = std::min(TruncToInt(double(float(W - 10) / c.u)), kMaxTicks);
+    c.scale.top = c.y2 - c.s / 2 - 36;
+    c.scale.bottom = c.y2;
+    return c;
+}
+
+// The micrometer's sleeve scale: a mark every 2 pixels, a label every tenth.
+struct MicrometerLayout {
+    int r = 0;
+    Marks scale;
+};
+
+MicrometerLayout LayMicrometer(int l, int t, int r, int b)
+{
+    MicrometerLayout m;
+    const int H = b - t;
+    m.r = r - l < H + 10 ? l + H + 10 : r;
+    const int W = m.r - l, cy = (t + b) / 2;
+    m.scale.x0 = int64_t(l) + H / 5 + 5;
+    m.scale.step = 2;
+    m.scale.last = std::min((W - H - 3) / 2, kMaxTicks) - 1;
+    m.scale.top = cy - 36;
+    m.scale.bottom = cy + 8;
+    return m;
+}
+
 } // namespace
 
 PenNode_PhysicalFigure::PenNode_PhysicalFigure()
@@ -115,12 +198,8 @@ void PenNode_PhysicalFigure::BuildRheostat(PathBuilder& p, int l, int t, int r, 
 
 void PenNode_PhysicalFigure::BuildMicrometer(PathBuilder& p, int l, int t, int& r, int b)
 {
-    int W = r - l;
     const int H = b - t;
-    if (W < H + 10) {
-        r = l + H + 10;
-        W = r - l;
-    }
+    r = LayMicrometer(l, t, r, b).r;
     const int d = H / 10;
     adjust1_.x = r - (2 * H) / 5;
     const int x0 = l + H / 5, cy = (t + b) / 2, xe = r - (4 * H) / 5 - 1;
@@ -129,10 +208,9 @@ void PenNode_PhysicalFigure::BuildMicrometer(PathBuilder& p, int l, int t, int& 
     Stroke(p, x0, t + 2 * d, xe, t + 2 * d);
     Stroke(p, x0, cy, xe, cy);
     Stroke(p, x0, b - 2 * d, xe, b - 2 * d);
-    int x = l + H / 5 + 3;
-    const int ticks = std::min((W - H - 3) / 2, kMaxTicks);
-    for (int i = 0; i < ticks; ++i) {
-        x += 2;
+    const auto [first, last] = ShownMarks(LayMicrometer(l, t, r, b).scale, BuildView());
+    for (int i = first; i <= last; ++i) {
+        const int x = l + H / 5 + 5 + 2 * i;
         p.StartFigure();
         if (i % 2 == 0) {
             if (i % 10 == 0) {
@@ -183,18 +261,14 @@ void PenNode_PhysicalFigure::BuildMicrometer(PathBuilder& p, int l, int t, int& 
 
 void PenNode_PhysicalFigure::BuildCaliper(PathBuilder& p, int l, int t, int& r, int b)
 {
-    int W = r - l;
-    const int H = b - t;
-    if (W < 2 * H + 20) {
-        r = l + 2 * H + 20;
-        W = r - l;
-    }
-    const int vw = (3 * H) / 2, s = H / 5;
-    const float u = float(vw) / 9.5f;
+    const CaliperLayout c = LayCaliper(l, t, r, b);
+    r = c.r;
+    const int vw = c.vw, s = c.s;
+    const float u = c.u;
     adjust1_.x = std::max(adjust1_.x, l + vw / 10 + 5);
     adjust1_.x = std::min(adjust1_.x, r - (9 * vw) / 10);
     adjust1_.y = b - s / 2;
-    const int vx = adjust1_.x - vw / 10, y1 = t + s / 2, y2 = b - (3 * s) / 2;
+    const int vx = adjust1_.x - vw / 10, y1 = t + s / 2, y2 = c.y2;
     p.StartFigure();
     Line(p, l, y1, vx, y1);
     p.AddRectangle(QRectF(vx, t, vw, s));
@@ -211,10 +285,9 @@ void PenNode_PhysicalFigure::BuildCaliper(PathBuilder& p, int l, int t, int& r, 
     Stroke(p, vx, b - s, vx, b);
     Stroke(p, vx, b, vx + vw / 4, b);
     Stroke(p, vx + vw / 4, b, vx + vw / 3, b - s + 1);
-    const int stepMain = std::max(1, int(u));
-    const int count = std::min(TruncToInt(double(float(W - 10) / u)), kMaxTicks);
-    int x = l + 5;
-    for (int i = 0; i <= count; ++i, x += stepMain) {
+    const auto [first, last] = ShownMarks(c.scale, BuildView());
+    for (int i = first; i <= last; ++i) {
+        const int x = int(c.scale.x0 + int64_t(i) * c.scale.step);
         const int y0 = (x < vx || x > vx + vw) ? y2 - 2 : y2 - s / 2;
         if (i % 5 != 0) {
             Stroke(p, x, y0, x, y2 - s / 2 - 8);
@@ -225,7 +298,7 @@ void PenNode_PhysicalFigure::BuildCaliper(PathBuilder& p, int l, int t, int& r, 
         }
     }
     const float u9 = u * 0.9f;
-    x = vx;
+    int x = vx;
     const int y = y2 - s / 2;
     for (int j = 0; j <= 10; ++j, x += int(u9)) {
         if (j % 5 != 0) {
@@ -337,6 +410,21 @@ void PenNode_PhysicalFigure::BuildPath(PathBuilder& p)
         break;
     }
     bounds_ = OuterBounds(Inner{l, t, r, b});
+}
+
+bool PenNode_PhysicalFigure::BuildInputs(std::vector<int64_t>& out) const
+{
+    out = {adjust1_.x, adjust1_.y, adjust2_.x, adjust2_.y};
+    // What the last build showed holds only while the same marks show.
+    Inner in;
+    if ((kind_ == Caliper || kind_ == Micrometer) && InnerRect(bounds_, in)) {
+        const Marks scale = kind_ == Caliper ? LayCaliper(in.l, in.t, in.r, in.b).scale
+                                             : LayMicrometer(in.l, in.t, in.r, in.b).scale;
+        const auto [first, last] = ShownMarks(scale, BuildView());
+        out.push_back(first);
+        out.push_back(last);
+    }
+    return true;
 }
 
 RectLTRB PenNode_PhysicalFigure::PartHandleRect(int code, int size)

@@ -32,11 +32,8 @@ protected:
     // The lenses are hatched.
     void DrawInside(QPainter& dc, const QPainterPath& path) override;
     void DrawPartHandles(QPainter& dc) override;
-    bool BuildInputs(std::vector<int64_t>& out) const override
-    {
-        out = {adjust1_.x, adjust1_.y, adjust2_.x, adjust2_.y};
-        return true;
-    }
+    // The adjust points, and the scale marks that show.
+    bool BuildInputs(std::vector<int64_t>& out) const override;
 
 private:
 

@@ -76,7 +76,10 @@ void PenNode_SubjectFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
         return;
+    // Scales far wider than the page are built only where they show.
+    SetBuildView(ViewOn(dc));
     const QPainterPath path = TransformedPath();
+    SetBuildView(std::nullopt);
     DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
         drawing::PenSpec pen;
         pen.color = color_;

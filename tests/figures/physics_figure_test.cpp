@@ -1,11 +1,14 @@
 // Physics apparatus: size rules per kind, records, handles, the movable parts and the
-// pixels of the slider, the lens hatch and the micrometer's labels.
+// pixels of the slider, the lens hatch and the micrometer's labels, and scales wider than
+// the page built only where they show.
 
 #include "SubjectFigureTesting.h"
 
 #include "PenNodePhysicalFigure.h"
 #include "PenNodeType.h"
 #include "SubjectFigureParts.h"
+
+#include "DrawingAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +257,110 @@ TEST_F(Physics, MicrometerThimbleWrapsFrom49To0)
     EXPECT_EQ(ElementsIn(path, column), expected("40", 0) + expected("45", 5) + expected("0", 10));
     EXPECT_EQ(ElementsIn(path, labelRect(0).adjusted(0, 5, 0, -5)), expected("40", 0));
     EXPECT_EQ(ElementsIn(path, labelRect(10).adjusted(0, 5, 0, -5)), expected("0", 10));
+}
+
+// Builds the outline as a draw on dc would, to count what the build makes.
+struct ViewedFigure : PenNode_PhysicalFigure {
+    int ElementsBuiltFor(const QPainter& dc)
+    {
+        SetBuildView(ViewOn(dc));
+        PathBuilder built;
+        BuildPath(built);
+        SetBuildView(std::nullopt);
+        return built.path().elementCount();
+    }
+};
+
+// How the figure looked when every mark was built whatever showed: the whole outline,
+// stroked as the figure strokes it.
+void DrawWhole(QPainter& dc, PenNode_PhysicalFigure& f)
+{
+    dc.save();
+    drawing::SetHighQuality(dc);
+    drawing::PenSpec pen;
+    pen.color = f.GetColor();
+    pen.width = f.GetPenWidth();
+    drawing::DrawPath(dc, f.OutlinePath(), pen);
+    dc.restore();
+}
+
+TEST_F(Physics, ScalesShowTheSamePixelsWhereverTheyAreSeen)
+{
+    struct View {
+        QTransform page;     // the painter's transform
+        QRect clip;          // empty: none
+    };
+    struct Case {
+        const char* name;
+        int kind;
+        QRect rect;
+        float degrees;       // the figure's own rotation about its centre
+        std::vector<View> views;
+    };
+    const QTransform none;
+    const Case cases[] = {
+        {"caliper", 2, {40, 60, 500, 110}, 0.0f, {{none, {}}, {none, {100, 0, 200, 400}}}},
+        {"wide caliper", 2, {0, 60, 30000, 110}, 0.0f,
+         {{QTransform::fromTranslate(-12000, 0), {}}, {QTransform::fromTranslate(-12037, 0), {}},
+          {QTransform::fromTranslate(-29800, 0), {}}, {none, {}}, {none, {333, 0, 120, 400}}}},
+        {"wide caliper zoomed", 2, {0, 60, 30000, 110}, 0.0f,
+         {{QTransform::fromScale(2.5, 2.5) * QTransform::fromTranslate(-9000, -100), {}},
+          {QTransform::fromScale(0.3, 0.3), {}}}},
+        {"turned wide caliper", 2, {0, 60, 30000, 110}, 33.0f,
+         {{QTransform::fromTranslate(-14700, 115), {}}}},
+        {"wide micrometer", 1, {0, 60, 30000, 160}, 0.0f,
+         {{QTransform::fromTranslate(-6000, 0), {}}, {QTransform::fromTranslate(-27, 0), {}}}},
+    };
+    for (const Case& c : cases) {
+        auto f = Make(c.kind, c.rect.left(), c.rect.top(), c.rect.right(), c.rect.bottom());
+        if (c.degrees != 0.0f)
+            f->RotateAt(c.degrees, QPointF(c.rect.center()));
+        for (size_t v = 0; v < c.views.size(); ++v) {
+            SCOPED_TRACE(std::string(c.name) + " view " + std::to_string(v));
+            const View& view = c.views[v];
+            QImage drawn(600, 400, QImage::Format_ARGB32), whole(600, 400, QImage::Format_ARGB32);
+            for (QImage* img : {&drawn, &whole}) {
+                img->fill(Qt::white);
+                QPainter p(img);
+                p.setTransform(view.page);
+                if (!view.clip.isEmpty())
+                    p.setClipRect(view.page.inverted().mapRect(QRectF(view.clip)));
+                if (img == &drawn)
+                    f->Draw(p);
+                else
+                    DrawWhole(p, *f);
+            }
+            // Some of the scale shows, and exactly as it did.
+            int ink = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    ink += !IsWhite(drawn.pixel(x, y));
+            EXPECT_GT(ink, 200);
+            EXPECT_TRUE(drawn == whole);
+        }
+    }
+}
+
+TEST_F(Physics, AScaleWiderThanAnyPageBuildsWhatTheScreenShows)
+{
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        ViewedFigure f;
+        f.SetKind(kind);
+        f.SetColor(Color(0, 0, 0));
+        f.SetFigureRect(0, 0, 4000000, 60);
+        PathBuilder all;
+        f.BuildPath(all);
+        QImage screen(1920, 1080, QImage::Format_ARGB32);
+        QPainter p(&screen);
+        const int shown = f.ElementsBuiltFor(p);
+        // Thousands of marks and hundreds of labels on the whole; a screenful here.
+        EXPECT_GT(all.path().elementCount(), 20000);
+        EXPECT_LT(shown, all.path().elementCount() / 3);
+        // Scrolled past the last mark: the frame and the vernier or thimble only.
+        p.setTransform(QTransform::fromTranslate(-1000000, 0));
+        EXPECT_LT(f.ElementsBuiltFor(p), 1000);
+    }
 }
 
 TEST_F(Physics, HostileSizesDrawNothingOrQuickly)
