@@ -41,6 +41,14 @@ RectLTRB Spanned(PointI a, PointI b)
     return RectLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
+// A release of the mouse, or of a finger with a tool that draws nothing.
+void ReleasePointer(CTessaroDlg& w, int x, int y)
+{
+    w.PenUp(x, y);
+    // The page thumbnails follow every pen-up.
+    w.RefreshResourcePanel();
+}
+
 } // namespace
 
 // ---- Qt events ----
@@ -170,9 +178,7 @@ void CTessaroDlg::OnLButtonUp(int x, int y)
             return;
         }
     }
-    PenUp(x, y);
-    // The page thumbnails follow every pen-up.
-    RefreshResourcePanel();
+    ReleasePointer(*this, x, y);
 }
 
 void CTessaroDlg::OnLButtonDblClk(int x, int y)
@@ -815,11 +821,12 @@ void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
                 OnTouchPoint(in);
             }
         } else {
-            // Contacts taken as touches bring no mouse messages: drive the pointer path.
+            // Contacts taken as touches bring no mouse messages: a finger drives the mouse's
+            // pointer path (a selection's drag with the dustbin, the rubber band, the pan).
             if (in.flags & TouchDown)
                 PenDown(in.x / 100, in.y / 100);
             else if (in.flags & TouchUp)
-                PenUp(in.x / 100, in.y / 100);
+                ReleasePointer(*this, in.x / 100, in.y / 100);
             else
                 PenMove(in.x / 100, in.y / 100);
             return;

@@ -1,6 +1,7 @@
 // The main window's video player, document viewer and dustbin: links and media open only in
 // the program's own windows, the windows join the mask, a page change closes them, and a
-// selection released over the dustbin is deleted and comes back with undo.
+// selection released over the dustbin, by the mouse or by a finger, is deleted and comes back
+// with undo.
 #include "MainWindowFixture.h"
 
 #include "DustbinDlg.h"
@@ -10,13 +11,16 @@
 #include "PageNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
+#include "ResCategories.h"
 #include "ResIndexDlg.h"
 #include "SafeOpener.h"
 #include "VideoDlg.h"
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointingDevice>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -289,4 +293,73 @@ TEST_F(ViewerTest, AWordDocumentOfALinkIsShownByTheOfficeSuitesConverter)
     EXPECT_TRUE(done.at(0).at(0).toBool());
     EXPECT_EQ(viewer->PdfView()->PageCount(), 1);
     EXPECT_TRUE(desktop.empty());
+}
+
+TEST_F(ViewerTest, AFingerDragsASelectionToTheDustbinAsTheMouseDoes)
+{
+    QPointingDevice* finger = QTest::createTouchDevice();
+    dlg->RegisterTouchInput();
+    ASSERT_TRUE(dlg->testAttribute(Qt::WA_AcceptTouchEvents));
+    struct Driver {
+        const char* name;
+        std::function<void(QPoint)> press, move, release;
+    };
+    CTessaroDlg* w = dlg.get();
+    const Driver drivers[] = {
+        {"mouse", [w](QPoint p) { QTest::mousePress(w, Qt::LeftButton, {}, p); },
+         [w](QPoint p) { QTest::mouseMove(w, p); }, [w](QPoint p) { QTest::mouseRelease(w, Qt::LeftButton, {}, p); }},
+        {"finger", [w, finger](QPoint p) { QTest::touchEvent(w, finger).press(0, p); },
+         [w, finger](QPoint p) { QTest::touchEvent(w, finger).move(0, p); },
+         [w, finger](QPoint p) { QTest::touchEvent(w, finger).release(0, p); }},
+    };
+    // The page thumbnails are open: they follow the release.
+    dlg->OnFunctionButton(131);
+    CResIndexDlg* panel = dlg->ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetCategory(), Res_PageIndex);
+    dlg->SetTool(ToolId::Select);
+    for (const Driver& d : drivers) {
+        SCOPED_TRACE(d.name);
+        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
+        node->AddPointXY(300, 300, 1, 10);
+        node->AddPointXY(380, 340, 0, 20);
+        node->RecalcBounds();
+        node->SetState(StateSelected);
+        dlg->GetCurrentPage()->AddObject(std::move(node));
+        dlg->SaveUndoState();
+        const size_t before = ObjectCount();
+
+        // Held on the body: the bin shows; let go beside it: the bin goes, the object stays.
+        d.press(QPoint(340, 320));
+        ASSERT_NE(dlg->Dustbin(), nullptr);
+        EXPECT_TRUE(dlg->Dustbin()->isVisible());
+        d.move(QPoint(360, 330));
+        EXPECT_TRUE(dlg->Dustbin()->isVisible());
+        d.release(QPoint(360, 330));
+        EXPECT_FALSE(dlg->Dustbin()->isVisible());
+        EXPECT_EQ(ObjectCount(), before);
+
+        // Let go over the bin: gone, with the thumbnails told; undo brings it back.
+        const RectLTRB bin = dlg->Dustbin()->GetWindowRect();
+        const QPoint target = dlg->mapFromGlobal(QPoint((bin.left + bin.right) / 2, (bin.top + bin.bottom) / 2));
+        panel->FlushRefresh();
+        const int paints = panel->PaintCount();
+        d.press(QPoint(362, 332));
+        EXPECT_TRUE(dlg->Dustbin()->isVisible());
+        d.move(target);
+        d.release(target);
+        EXPECT_FALSE(dlg->Dustbin()->isVisible());
+        EXPECT_EQ(ObjectCount(), before - 1);
+        panel->FlushRefresh();
+        EXPECT_GT(panel->PaintCount(), paints);
+        dlg->Undo();
+        EXPECT_EQ(ObjectCount(), before);
+
+        // A press beside the selection shows no bin.
+        dlg->GetCurrentPage()->Objects().back()->SetState(StateSelected);
+        d.press(QPoint(20, 300));
+        EXPECT_FALSE(dlg->Dustbin()->isVisible());
+        d.release(QPoint(20, 300));
+        dlg->DeselectAll();
+    }
 }
