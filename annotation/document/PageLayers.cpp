@@ -4,6 +4,7 @@
 #include "PageNode.h"
 #include "PenNodeCombination.h"
 #include "PenNodeCurve.h"
+#include "PenNodeFixFigure.h"
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
 #include "PixelRatio.h"
@@ -207,6 +208,32 @@ bool IsThreadSafeKind(const PenNode& node)
     return IsStableKind(node);
 }
 
+// What some kinds write while drawing is written here, on this thread, so that the bands
+// drawing one object at once only read it.
+void SettleBeforeBands(PenNode& obj)
+{
+    switch (obj.GetType()) {
+    case PenNodeType::Semitransparent:
+        if (auto* s = dynamic_cast<PenNode_Semitransparent*>(&obj))
+            if (s->GetColor().GetA() != (s->GetAlphaField() & 0xFF))
+                s->ApplyAlphaField();
+        break;
+    case PenNodeType::FixFigure:
+        // A circle squares its bounds when its outline is built.
+        if (auto* f = dynamic_cast<PenNode_FixFigure*>(&obj))
+            f->OutlinePath();
+        break;
+    case PenNodeType::Combination:
+        if (auto* group = dynamic_cast<PenNode_Combination*>(&obj))
+            for (const auto& child : group->Children())
+                if (child)
+                    SettleBeforeBands(*child);
+        break;
+    default:
+        break;
+    }
+}
+
 void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool background)
 {
     QPainter p(&target);
@@ -292,14 +319,8 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
         DrawInOrder(page, target, from, to, background);
         return;
     }
-    for (int i = from; i < to; ++i) {
-        PenNode* obj = objects[size_t(i)].get();
-        // The one basic kind that writes while drawing: settle it here, on this thread.
-        if (obj->GetType() == PenNodeType::Semitransparent)
-            if (auto* s = dynamic_cast<PenNode_Semitransparent*>(obj))
-                if (s->GetColor().GetA() != (s->GetAlphaField() & 0xFF))
-                    s->ApplyAlphaField();
-    }
+    for (int i = from; i < to; ++i)
+        SettleBeforeBands(*objects[size_t(i)]);
     // Runs of thread-safe objects go to the bands; any other object is drawn here, in
     // its place in the order.
     int i = from;

@@ -193,7 +193,9 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
         break;
     case Circle: {
         const int64_t s = std::max(W, H);
-        bounds_.Width = bounds_.Height = ClampToInt(s + 10);
+        // Written only when it changes: pages are drawn by several threads at once.
+        if (bounds_.Width != ClampToInt(s + 10) || bounds_.Height != ClampToInt(s + 10))
+            bounds_.Width = bounds_.Height = ClampToInt(s + 10);
         path.AddEllipse(QRectF(L, T, double(s), double(s)));
         break;
     }
@@ -259,6 +261,20 @@ void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& pa
     DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
 }
 
+namespace {
+thread_local std::optional<DashView> tBuildView;
+}
+
+const DashView* PenNode_FixFigure::BuildView() const
+{
+    return tBuildView ? &*tBuildView : nullptr;
+}
+
+void PenNode_FixFigure::SetBuildView(std::optional<DashView> view)
+{
+    tBuildView = std::move(view);
+}
+
 std::optional<DashView> PenNode_FixFigure::ViewOn(const QPainter& dc) const
 {
     const std::optional<QRectF> visible = drawing::VisibleArea(dc);
@@ -277,9 +293,9 @@ void PenNode_FixFigure::Draw(QPainter& dc)
     DrawWithSelection(dc, SelectionLayer::OnTop, [&] {
         // Stored geometry may put the outline far beyond the page: dashed pieces are built
         // only where they show.
-        buildView_ = ViewOn(dc);
+        SetBuildView(ViewOn(dc));
         const QPainterPath outline = OutlinePath();
-        buildView_.reset();
+        SetBuildView(std::nullopt);
         DrawOutlineAndFills(dc, outline);
     });
 }

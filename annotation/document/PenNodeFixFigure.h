@@ -55,20 +55,18 @@ protected:
     // Strokes and fills a built path (already transformed) the way every fixed figure does.
     void DrawOutlineAndFills(QPainter& dc, const QPainterPath& path);
     // While Draw builds the outline: how the figure shows on the device; dashed pieces that
-    // cannot show are not built. Null otherwise.
-    const DashView* BuildView() const { return buildView_ ? &*buildView_ : nullptr; }
+    // cannot show are not built. Null otherwise. Kept per thread, not per object: the bands
+    // of a page draw one figure on several threads at once.
+    const DashView* BuildView() const;
     // How the figure shows on the painter's device, with room for its pen; none when the
     // painter tells no area.
     std::optional<DashView> ViewOn(const QPainter& dc) const;
-    // What BuildView answers until set again.
-    void SetBuildView(std::optional<DashView> view) { buildView_ = std::move(view); }
+    // What BuildView answers on this thread until set again.
+    void SetBuildView(std::optional<DashView> view);
 
     int kind_ = Ellipse;
     Color fillColor_{0u};
     std::unique_ptr<QImage> fillImage_;
-
-private:
-    std::optional<DashView> buildView_;
 };
 
 // Adds a rectangle's ellipse with its upper half dashed (dashes and gaps of half a step)
