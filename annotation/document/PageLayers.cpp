@@ -136,6 +136,14 @@ QRectF Extent(const PenNode& node)
     return QRectF(QPointF(l - margin, t - margin), QPointF(r + margin, b + margin));
 }
 
+// The basic kinds kept in pictures, by tag alone.
+bool IsBasicStableType(int type)
+{
+    return IsStrokeKind(type) || type == PenNodeType::Image || type == PenNodeType::TriFigure ||
+           type == PenNodeType::FixFigure || type == PenNodeType::ArcAndAngle || type == PenNodeType::Text ||
+           type == PenNodeType::Media || type == PenNodeType::File;
+}
+
 } // namespace
 
 bool IsStableKind(const PenNode& node)
@@ -150,9 +158,8 @@ bool IsStableKind(const PenNode& node)
                 return false;
         return true;
     }
-    return IsStrokeKind(type) || type == PenNodeType::Image || type == PenNodeType::TriFigure ||
-           type == PenNodeType::FixFigure || type == PenNodeType::ArcAndAngle || type == PenNodeType::Text ||
-           type == PenNodeType::Media || type == PenNodeType::File;
+    // Kinds of other libraries say so themselves.
+    return IsBasicStableType(type) || node.KeptInPagePicture();
 }
 
 uint64_t Signature(const PenNode& node)
@@ -189,8 +196,9 @@ uint64_t Signature(const PenNode& node)
 
 namespace {
 
-// Kinds whose drawing touches no font: text is laid out and rasterised by one thread only,
-// so every picture shows the same glyphs.
+// Kinds whose drawing touches no font and writes nothing: text is laid out and rasterised
+// by one thread only, so every picture shows the same glyphs. Kinds of other libraries
+// (figures with labels, outlines kept between draws) are drawn on the calling thread.
 bool IsThreadSafeKind(const PenNode& node)
 {
     const int type = node.GetType();
@@ -205,7 +213,7 @@ bool IsThreadSafeKind(const PenNode& node)
                 return false;
         return true;
     }
-    return IsStableKind(node);
+    return IsBasicStableType(type);
 }
 
 // What some kinds write while drawing is written here, on this thread, so that the bands

@@ -19,8 +19,9 @@ class PenNode;
 
 namespace pagelayers {
 
-// Objects of the basic kinds, whose look follows from what their signature covers and
-// whose drawing writes nothing shared: kept in pictures and drawn on worker threads.
+// Objects whose look follows from what their signature covers: those of the basic kinds
+// (drawn on worker threads where no font is used) and those that say so themselves (drawn
+// on the calling thread). They are kept in pictures.
 bool IsStableKind(const PenNode& node);
 uint64_t Signature(const PenNode& node);
 // Draws objects [from, to) of the page onto target, after the page's background when

@@ -97,6 +97,9 @@ public:
     virtual void SetColor(Color c);
     virtual void BeginGesture(int x1, int y1, int x2, int y2);
     virtual void Gesture(int x1, int y1, int x2, int y2);
+    // Whether a page picture may keep the object: its look then follows only from what
+    // changes its signature (identity, revision, matrix, bounds, colour, width, state, points).
+    virtual bool KeptInPagePicture() const { return false; }
 
     void SetOwner(IPenEventHandler* handler, int flag) { owner_ = flag ? handler : nullptr; }
     IPenEventHandler* GetOwner() const { return owner_; }

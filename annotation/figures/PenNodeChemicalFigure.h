@@ -40,9 +40,16 @@ public:
     void Load(DataStream& ds) override;
     void BuildPath(PathBuilder& path) override;
     void SetFigureRect(int left, int top, int right, int bottom) override;
+    // Not the layered flame and the gas generator: each takes the width another figure of
+    // its kind left, so it may draw differently with nothing of its own changed.
+    bool KeptInPagePicture() const override { return kind_ != LayeredFlame && kind_ != GasGenerator; }
 
     PointI GetLevelPoint() const { return level_; }
-    void SetLevelPoint(PointI p) { level_ = p; }
+    void SetLevelPoint(PointI p)
+    {
+        Touch();
+        level_ = p;
+    }
     int GetLiquidFlag() const { return liquid_; }
     bool HasLevelAnchor() const { return anchor_.has_value(); }
 

@@ -20,6 +20,8 @@ public:
     void RecalcBounds() override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
+    // Drawn from its table, which changes only through SetData.
+    bool KeptInPagePicture() const override { return true; }
 
     void SetData(const DataTable& table) override;
     // An empty table for a chart without data.

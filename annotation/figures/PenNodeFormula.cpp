@@ -110,16 +110,21 @@ void PenNode_Formula::CollectVariables(QStringList& names) const
 
 void PenNode_Formula::SetVariableValues(const QStringList& values)
 {
+    Touch();
     record_->SetVariableValues(values);
 }
 
 bool PenNode_Formula::Calculate()
 {
+    // The result shows with the values.
+    Touch();
     return record_->Calculate();
 }
 
 void PenNode_Formula::SetRecord(const IFormulaRecord& record)
 {
-    if (const auto* holder = dynamic_cast<const FormulaRecordHolder*>(&record))
+    if (const auto* holder = dynamic_cast<const FormulaRecordHolder*>(&record)) {
         record_ = keptCopy(holder->Record());
+        Touch();
+    }
 }

@@ -29,9 +29,16 @@ public:
     void Load(DataStream& ds) override;
     void SetAlpha(uint8_t alpha) override;
     void SetColor(Color c) override;
+    // Drawn from the record, which changes only through the calls below.
+    bool KeptInPagePicture() const override { return true; }
 
     int GetMode() const override { return mode_; }
-    void SetMode(int mode) override { mode_ = mode; }
+    void SetMode(int mode) override
+    {
+        if (mode != mode_)
+            Touch();
+        mode_ = mode;
+    }
     void CollectVariables(QStringList& names) const override;
     void SetVariableValues(const QStringList& values) override;
     bool Calculate() override;

@@ -25,6 +25,7 @@ public:
     PointI GetUnitMark() const { return unit_; }
     void SetAdjustPoints(PointI origin, PointI unit)
     {
+        Touch();
         origin_ = origin;
         unit_ = unit;
     }

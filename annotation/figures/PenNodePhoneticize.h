@@ -21,6 +21,8 @@ public:
     void RecalcBounds() override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
+    // Its picture is made once; the text beneath changes as a text object's does.
+    bool KeptInPagePicture() const override { return true; }
 
     const QImage* GetImage() const { return image_.get(); }
     // The size the picture is asked for: the first character's height in the font, else 40.

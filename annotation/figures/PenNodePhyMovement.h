@@ -27,6 +27,8 @@ public:
     void Load(DataStream& ds) override;
     void BuildPath(PathBuilder& path) override;
     void SetFigureRect(int left, int top, int right, int bottom) override;
+    // Not while a run moves the ball every step.
+    bool KeptInPagePicture() const override { return !running_ && !IsTimerActive(); }
 
     void ResetPositions();
     // Starts a run when the running flag is set, else stops it.
@@ -43,8 +45,16 @@ public:
     PointI GetButton() const { return button_; }
     QPointF GetVelocity() const { return QPointF(velocityX_, velocityY_); }
     // Places the ball or paddle and sets the speeds (pixels per second) for a chosen step.
-    void SetBall(PointI p) { ball_ = p; }
-    void SetPaddle(PointI p) { paddle_ = p; }
+    void SetBall(PointI p)
+    {
+        Touch();
+        ball_ = p;
+    }
+    void SetPaddle(PointI p)
+    {
+        Touch();
+        paddle_ = p;
+    }
     void SetVelocity(float vx, float vy)
     {
         velocityX_ = vx;

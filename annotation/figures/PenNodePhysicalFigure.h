@@ -20,7 +20,11 @@ public:
     void SetFigureRect(int left, int top, int right, int bottom) override;
 
     PointI GetAdjustPoint(int index) const { return index == 0 ? adjust1_ : adjust2_; }
-    void SetAdjustPoint(int index, PointI p) { (index == 0 ? adjust1_ : adjust2_) = p; }
+    void SetAdjustPoint(int index, PointI p)
+    {
+        Touch();
+        (index == 0 ? adjust1_ : adjust2_) = p;
+    }
 
 protected:
     int LastHandle() const override { return subject::HandleAdjust2; }

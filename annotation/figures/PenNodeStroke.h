@@ -22,6 +22,8 @@ public:
     void SetBounds(const RectLTRB& rect) override;
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
+    // Not while its strokes play one by one.
+    bool KeptInPagePicture() const override { return stepping_ == 0; }
 
     IStrokeOrder* GetCharacter() override { return record_.get(); }
     // Holds a copy; a record of another kind is ignored.

@@ -48,6 +48,8 @@ public:
     // sx and sy are pixel changes of the frame; the grid keeps its size.
     void Scale(float sx, float sy) override;
     void RecalcBounds() override;
+    // Every change of title, grid, cells and their texts counts as a change of the object.
+    bool KeptInPagePicture() const override { return true; }
 
     int ClearCellSelection() override;
     void SetRowsCols(int rows, int cols) override;

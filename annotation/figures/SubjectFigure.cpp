@@ -29,9 +29,23 @@ void PenNode_SubjectFigure::Load(DataStream& ds)
 
 void PenNode_SubjectFigure::SetFigureRect(int left, int top, int right, int bottom)
 {
+    // The figure's own points follow the rectangle, even where the bounds stay.
+    Touch();
     PenNode_FixFigure::SetFigureRect(left, top, right, bottom);
     bounds_.Width = std::max(bounds_.Width, leastSide_);
     bounds_.Height = std::max(bounds_.Height, leastSide_);
+}
+
+void PenNode_SubjectFigure::SetKind(int kind)
+{
+    Touch();
+    PenNode_FixFigure::SetKind(kind);
+}
+
+void PenNode_SubjectFigure::SetProperty(int id, const std::vector<void*>& args)
+{
+    Touch();
+    PenNode_FixFigure::SetProperty(id, args);
 }
 
 QPoint PenNode_SubjectFigure::OnScreen(PointI p) const

@@ -22,7 +22,12 @@ public:
     void DragHandle(int x0, int y0, int x1, int y1) override;
     // The rectangle, grown to the least side.
     void SetFigureRect(int left, int top, int right, int bottom) override;
+    void SetKind(int kind) override;
+    void SetProperty(int id, const std::vector<void*>& args) override;
     void Load(DataStream& ds) override;
+    // Built from kind, bounds and the figure's own points, each change of which counts as a
+    // change of the object.
+    bool KeptInPagePicture() const override { return true; }
 
     // The square (or box) of a handle code on the screen; empty where the figure has none.
     RectLTRB GetHandleRect(int code, int size = kHandleSize);
