@@ -1,12 +1,13 @@
 // Redrawing a 1920x1080 page that holds a filled 15 x 15 table and three charts (bars,
 // shaded bars, pie): a fresh page picture, and the redraw from the cached picture. The
-// target is under 8 ms. Every figure carries the core count it was taken on.
+// target is under 8 ms. Every figure carries the core count and the load it was taken on.
 
 #include "BenchDocument.h"
 #include "FigureKinds.h"
 #include "PenNodeDataGraph.h"
 #include "PenNodeTable.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -42,9 +43,13 @@ void FillPage(BenchDoc& doc)
     }
 }
 
+// The core count and the machine's one-minute load when the figure was taken.
 void Cores(benchmark::State& state)
 {
     state.counters["cores"] = double(QThread::idealThreadCount());
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    if (loadavg.open(QIODevice::ReadOnly))
+        state.counters["load"] = loadavg.readAll().split(' ').value(0).toDouble();
 }
 
 void BM_FreshPagePicture(benchmark::State& state)
