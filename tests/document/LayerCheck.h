@@ -76,8 +76,11 @@ protected:
             doc.AddObjectToPage(std::move(obj));
             ++i;
         }
-        for (int tag : {1, 2, 3, 5, 1, 31})
-            doc.AddObjectToPage(richdoc::Freehand(tag, 20 + 25 * (i++ % 9), 60 + 10 * (i % 7), 30));
+        for (int tag : {1, 2, 3, 5, 1, 31}) {
+            const int x = 20 + 25 * (i % 9);
+            ++i;
+            doc.AddObjectToPage(richdoc::Freehand(tag, x, 60 + 10 * (i % 7), 30));
+        }
         for (const auto& obj : doc.GetCurrentPage()->Objects())
             obj->SetPenWidth(obj->GetType() == PenNodeType::Writingbrush ? 9.0f : 4.0f);
     }

@@ -452,4 +452,25 @@ TEST_F(FigureLayerCache, EveryCommandRedrawsAsAFreshRender)
     }
 }
 
+// Figures are drawn on the calling thread in their place among the banded objects; the
+// pixels are those of one painter.
+TEST_F(FigureLayerCache, BandsAroundFiguresMatchOnePainter)
+{
+    TestDoc doc;
+    FillPage(doc, PageKind_Board);
+    PageNode& page = *doc.GetCurrentPage();
+    for (int i = 0; i < 8; ++i)
+        doc.AddObjectToPage(richdoc::Freehand(1 + i % 7, 5 + 30 * i, 10 + 25 * i, 30));
+    const int count = int(page.Objects().size());
+    QImage one(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
+    one.fill(Qt::transparent);
+    pagelayers::DrawObjects(page, one, 0, count, true, 1);
+    for (int bands : {2, 5}) {
+        QImage banded(one.size(), one.format());
+        banded.fill(Qt::transparent);
+        pagelayers::DrawObjects(page, banded, 0, count, true, bands);
+        EXPECT_EQ(Differences(one, banded), 0) << bands << " bands";
+    }
+}
+
 } // namespace
