@@ -23,6 +23,7 @@ void CTessaroDlg::CreateCustomKeys()
 
 void CTessaroDlg::RefreshCustomKeys()
 {
+    FinishStartUp();
     if (m_customKeys)
         m_customKeys->ReloadKeys();
 }

@@ -189,7 +189,6 @@ uint32_t CTessaroDlg::WindowHandle() const
 
 bool CTessaroDlg::OnInitDialog()
 {
-    AddTrayIcon();
     RegisterWithServer();
     RegisterTouchInput();
     Attach(this, this);
@@ -201,7 +200,22 @@ bool CTessaroDlg::OnInitDialog()
     CreateToolBars();
     m_titleTip.Create(this);
     RegisterRawBoardInput();
+    // The rest waits for the first frame, unless it has been painted already.
+    m_startUpPending = true;
+    if (m_framesShown > 0)
+        QTimer::singleShot(0, this, [this] { FinishStartUp(); });
     return true;
+}
+
+void CTessaroDlg::FinishStartUp()
+{
+    if (!m_startUpPending)
+        return;
+    m_startUpPending = false;
+    if (m_quitRequested)
+        return;
+    AddTrayIcon();
+    CreateCustomKeys();
 }
 
 void CTessaroDlg::AddTrayIcon()
@@ -353,7 +367,7 @@ void CTessaroDlg::CreateToolBars()
         m_mainToolBar->show();
     else
         m_toolBarWaitsForWindow = true;
-    CreateCustomKeys();
+    // The custom-key bar follows just after the first frame (FinishStartUp).
 }
 
 void CTessaroDlg::ExitApplication()
@@ -502,7 +516,10 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(e->rect(), m_front, pixels::DeviceRect(e->rect(), m_front.devicePixelRatio()));
-    ++m_framesShown;
+    // Queued behind this paint: the first frame reaches the screen before the windows it
+    // does not show are made.
+    if (++m_framesShown == 1 && m_startUpPending)
+        QTimer::singleShot(0, this, [this] { FinishStartUp(); });
 }
 
 void CTessaroDlg::Redraw()

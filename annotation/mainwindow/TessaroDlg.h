@@ -75,10 +75,15 @@ public:
     // ---- start-up and exit ----
     // The program's arguments, without the program name; read by StartUp.
     void SetCommandLine(const QStringList& arguments) { m_arguments = arguments; }
-    // Tray icon, server registration, touch, full screen, first document, toolbars.
+    // Server registration, touch, full screen, first document, the main toolbar.
     bool OnInitDialog();
     void StartUp();
     void CreateToolBars();
+    // The windows the first frame does not show (the custom-key bar, the tray icon): made
+    // just after the first paint, or at once by the first input that needs them. Runs once,
+    // after OnInitDialog, and not once the exit has begun.
+    void FinishStartUp();
+    bool IsStartUpFinished() const { return !m_startUpPending; }
     void RegisterTouchInput();
     void ExitApplication();
     void OnTrayIcon();
@@ -415,6 +420,7 @@ private:
     bool m_toolBarWaitsForWindow = false;
     int m_framesShown = 0;
     bool m_hiddenSinceShown = false;
+    bool m_startUpPending = false;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

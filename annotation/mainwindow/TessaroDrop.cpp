@@ -86,6 +86,8 @@ void CTessaroDlg::OnDrop(int kind, const QImage* image, const QVariant& data, in
         Redraw();
         break;
     case kDragToolButton:
+        // A button dropped before the bar was made still joins it.
+        FinishStartUp();
         if (m_customKeys)
             m_customKeys->ShowKey(data.toInt());
         Redraw();

@@ -101,6 +101,8 @@ void CTessaroDlg::ToggleBoardDesktop()
 {
     if (!m_mainToolBar)
         return;
+    // The custom-key bar stays over the desktop: it must exist before the board goes.
+    FinishStartUp();
     m_mainToolBar->ToggleAutoHide();
     if (m_mainToolBar->IsAutoHide()) {
         // Back on the board: ReturnPage 0 keeps the page, 1 and 2 add one. An unknown value

@@ -415,6 +415,9 @@ void CTessaroDlg::ShowWindowsByMask(int mask)
 
 std::unique_ptr<QImage> CTessaroDlg::CaptureScreen()
 {
+    // Windows still to be made are made first: made during the wait below they would be in
+    // the shot.
+    FinishStartUp();
     const int mask = GetVisibleWindowsMask();
     ShowWindowsByMask(0);
     // The windows must be gone from the screen before it is copied: events keep running

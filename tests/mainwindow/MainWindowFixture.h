@@ -70,7 +70,14 @@ protected:
         SetProgramFolderForTests({});
     }
 
+    // Started as the program starts, with what follows its first frame done too.
     CTessaroDlg& Start(const QStringList& arguments = {})
+    {
+        StartBeforeFirstFrame(arguments);
+        dlg->FinishStartUp();
+        return *dlg;
+    }
+    CTessaroDlg& StartBeforeFirstFrame(const QStringList& arguments = {})
     {
         dlg = std::make_unique<CTessaroDlg>();
         dlg->SetCommandLine(arguments);

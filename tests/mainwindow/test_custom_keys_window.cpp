@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -179,6 +181,99 @@ TEST_F(CustomKeysWindowTest, TheUserItemSwitchesProfileAndTheBarFollows)
     // Function id 115 stays undo.
     w.OnFunctionButton(115);
     EXPECT_EQ(CUserConfig().GetCurrentUser(), "Bob");
+}
+
+// Calls back on the first paint of a window, before the window paints.
+class FirstPaintProbe : public QObject {
+public:
+    FirstPaintProbe(QWidget& window, std::function<void()> seen) : m_seen(std::move(seen))
+    {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_seen)
+            std::exchange(m_seen, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
+
+TEST_F(CustomKeysWindowTest, TheBarIsMadeJustAfterTheFirstFrameAndActs)
+{
+    CTessaroDlg& w = StartBeforeFirstFrame();
+    EXPECT_EQ(w.CustomKeys(), nullptr);
+    EXPECT_FALSE(w.IsStartUpFinished());
+    bool barAtFirstPaint = true;
+    FirstPaintProbe probe(w, [&] { barAtFirstPaint = w.CustomKeys() != nullptr; });
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.CustomKeys() != nullptr; }, 5000));
+    EXPECT_FALSE(barAtFirstPaint);
+    EXPECT_GT(w.FramesShown(), 0);
+    EXPECT_TRUE(w.IsStartUpFinished());
+    EXPECT_TRUE(w.CustomKeys()->isVisible());
+    EXPECT_EQ(BarIds(w), std::vector<int>({20, 115, 117}));
+    EXPECT_EQ(w.CustomKeys()->GetWindowRect(), RectLTRB(0, 221, 60, 378));
+    w.SetTool(ToolId::Select);
+    QTest::mouseClick(w.CustomKeys(), Qt::LeftButton, {}, QPoint(19, 24));   // key 20, the pen
+    QCoreApplication::sendPostedEvents(&w);
+    EXPECT_EQ(w.GetTool(), ToolId::Curve);
+}
+
+// What reaches the bar before the first frame has been shown makes it and acts on it.
+TEST_F(CustomKeysWindowTest, InputBeforeTheBarIsMadeStillReachesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTessaroDlg&)> input;
+        std::vector<int> ids;
+        bool boardShown;
+    };
+    const std::vector<Case> cases = {
+        {"a toolbar button dropped on the page",
+         [](CTessaroDlg& w) {
+             QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+             picture.fill(QColor(0, 160, 0));
+             w.BeginDrag(6, picture, 71);
+             w.DragTo(QPoint(400, 300));
+             w.DropAt(QPoint(400, 300));
+         },
+         {20, 71, 115, 117}, false},
+        {"the profile's keys read afresh",
+         [](CTessaroDlg& w) {
+             CUserConfig::SetKeyShown(115, false);
+             w.RefreshCustomKeys();
+         },
+         {20, 117}, false},
+        {"the board left for the desktop", [](CTessaroDlg& w) { w.OnFunctionButton(122); }, {20, 115, 117}, false},
+        {"a picture of the screen", [](CTessaroDlg& w) { w.CaptureScreen(); }, {20, 115, 117}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root + "/docs/Inkora/CustomToolBar.xml");
+        CTessaroDlg& w = StartBeforeFirstFrame();
+        ASSERT_EQ(w.CustomKeys(), nullptr);
+        c.input(w);
+        ASSERT_NE(w.CustomKeys(), nullptr);
+        EXPECT_EQ(BarIds(w), c.ids);
+        EXPECT_TRUE(w.CustomKeys()->isVisible());
+        EXPECT_EQ(w.isVisible(), c.boardShown);
+        // The first frame after it makes nothing twice.
+        CCustomKeysDlg* bar = w.CustomKeys();
+        w.FinishStartUp();
+        EXPECT_EQ(w.CustomKeys(), bar);
+    }
+}
+
+TEST_F(CustomKeysWindowTest, AnExitBeforeTheFirstFrameMakesNoBar)
+{
+    CTessaroDlg& w = StartBeforeFirstFrame();
+    w.OnMenu(1001, 114);
+    ASSERT_TRUE(w.IsQuitRequested());
+    w.FinishStartUp();
+    EXPECT_EQ(w.CustomKeys(), nullptr);
 }
 
 TEST_F(CustomKeysWindowTest, SaveAsProposesTheProfilesFolder)
