@@ -144,6 +144,7 @@ void PenNode_FixFigure::SetFigureRect(int left, int top, int right, int bottom)
 
 void PenNode_FixFigure::SetKind(int kind)
 {
+    Touch();
     kind_ = kind;
 }
 
@@ -151,6 +152,7 @@ void PenNode_FixFigure::SetProperty(int id, const std::vector<void*>& args)
 {
     if (args.size() != 1 || !args[0])
         return;
+    Touch();
     if (id == 13) {
         SetKind(*static_cast<const int*>(args[0]));
     } else if (id == 15) {
@@ -163,11 +165,13 @@ void PenNode_FixFigure::SetFillImage(const QImage* image)
 {
     if (!image)
         return;
+    Touch();
     fillImage_ = std::make_unique<QImage>(*image);
 }
 
 void PenNode_FixFigure::SetFillColor(Color c)
 {
+    Touch();
     fillColor_ = c;
     fillImage_.reset();
 }

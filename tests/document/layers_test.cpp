@@ -5,6 +5,7 @@
 
 #include "PageLayers.h"
 #include "PenNodeCurve.h"
+#include "PenNodeFixFigure.h"
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
 
@@ -83,6 +84,33 @@ TEST_F(LayerCache, RedrawReusesThePictureAndAppendsNewStrokes)
     doc.Redraw();
     EXPECT_EQ(doc.PageLayers().FreshPictures(), fresh + 1);
     EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+}
+
+// A fixed figure changed through its own setters, unselected, is drawn afresh.
+TEST_F(LayerCache, AFixedFiguresOwnSettersRedrawAsAFreshRender)
+{
+    const QImage pattern = richdoc::Picture(8, 8);
+    const std::vector<std::pair<const char*, std::function<void(PenNode_FixFigure&)>>> changes = {
+        {"kind", [](PenNode_FixFigure& f) { f.SetKind(PenNode_FixFigure::Circle); }},
+        {"kind property", [](PenNode_FixFigure& f) { richdoc::SetInt(f, 13, 2); }},
+        {"fill colour", [](PenNode_FixFigure& f) { f.SetFillColor(Color(255, 0, 160, 0)); }},
+        {"fill picture", [&](PenNode_FixFigure& f) { f.SetFillImage(&pattern); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        auto figure = CreatePenNode(PenNodeType::FixFigure);
+        richdoc::SetInt(*figure, 13, 0);
+        richdoc::SetRect(*figure, 20, 20, 140, 90);
+        auto* fixed = static_cast<PenNode_FixFigure*>(figure.get());
+        doc.AddObjectToPage(std::move(figure));
+        doc.AddObjectToPage(richdoc::Freehand(1, 30, 120, 10));
+        doc.Redraw();
+        change(*fixed);
+        doc.Redraw();
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+    }
 }
 
 TEST_F(LayerCache, StaticLayerMatchesBackgroundAndUnselectedObjects)
