@@ -3,6 +3,8 @@
 // redraw of a page full of figures of every kind kept in the page picture: cached, and
 // drawn afresh. Every figure carries the core count and the load it was taken on.
 
+#include "../../tests/figures/FormulaObjects.h"
+
 #include "BenchDocument.h"
 
 #include "FigureKinds.h"
@@ -65,21 +67,8 @@ BENCHMARK(BM_GameStepWithRepaint)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<PenNode> Formula(int x, int y, const char* variable)
 {
-    FormulaRecord record;
-    auto row = std::make_unique<CRowNode>();
-    for (auto [kind, text] : {std::pair{kMathIdentifier, variable}, std::pair{kMathOperator, "+"},
-                              std::pair{kMathNumber, "12"}, std::pair{kMathOperator, "="},
-                              std::pair{kMathNumber, "30"}}) {
-        std::unique_ptr<CMathNode> leaf = CreateMathNode(kind);
-        leaf->SetText(QString::fromLatin1(text));
-        row->AddChild(std::move(leaf));
-    }
-    record.SetRoot(std::move(row));
-    record.Layout(x, y, x + 10);
-    auto f = std::make_unique<PenNode_Formula>(record);
-    f->SetBounds(record.GetRect());
-    f->SetColor(Color(255, 0, 0, 160));
-    return f;
+    return formulatest::FormulaAt(x, y, {{kMathIdentifier, variable}, {kMathOperator, "+"}, {kMathNumber, "12"},
+                                         {kMathOperator, "="}, {kMathNumber, "30"}});
 }
 
 // A lesson page full of figures: the physics apparatus, the chemistry apparatus but the two

@@ -92,6 +92,22 @@ protected:
     // Selects the objects whose boxes lie wholly in the rectangle.
     static void Select(TestDoc& doc, RectLTRB r) { doc.SelectInRect(r); }
 
+    // Runs `command` over a full page of the kind: the redraw after it, and after the
+    // selection is let go (its objects join the picture), is a fresh render.
+    void ExpectFreshAfter(const std::function<void(TestDoc&)>& command, int pageKind)
+    {
+        TestDoc doc;
+        FillPage(doc, pageKind);
+        doc.Redraw();
+        ASSERT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+        command(doc);
+        doc.Redraw();
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+        doc.DeselectAll();
+        doc.Redraw();
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+    }
+
     QTemporaryDir folder;
     FakeClock clock;
 };

@@ -18,17 +18,7 @@ TEST_F(LayerCache, EveryCommandRedrawsAsAFreshRender)
     for (int kind : {int(PageKind_Board), int(PageKind_Image), int(PageKind_Screen), int(PageKind_Transparent)}) {
         for (const Command& c : Commands()) {
             SCOPED_TRACE(testing::Message() << c.name << " on a page of kind " << kind);
-            TestDoc doc;
-            FillPage(doc, kind);
-            doc.Redraw();
-            ASSERT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
-            c.run(doc);
-            doc.Redraw();
-            EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
-            // The selection let go: its objects join the picture.
-            doc.DeselectAll();
-            doc.Redraw();
-            EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+            ExpectFreshAfter(c.run, kind);
         }
     }
 }

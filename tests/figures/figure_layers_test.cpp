@@ -3,6 +3,7 @@
 // picture), a redraw from the cache shows exactly the pixels of a fresh full render.
 #include "../document/LayerCheck.h"
 
+#include "FormulaObjects.h"
 #include "StrokeFake.h"
 
 #include "FigureKinds.h"
@@ -43,26 +44,9 @@ std::unique_ptr<PenNode> Fixed(int kind, int l, int t, int w, int h)
     return f;
 }
 
-std::unique_ptr<CMathNode> Leaf(int kind, const char* text)
-{
-    std::unique_ptr<CMathNode> n = CreateMathNode(kind);
-    n->SetText(QString::fromLatin1(text));
-    return n;
-}
-
 std::unique_ptr<PenNode> Formula(int x, int y)
 {
-    FormulaRecord record;
-    auto row = std::make_unique<CRowNode>();
-    row->AddChild(Leaf(kMathIdentifier, "x"));
-    row->AddChild(Leaf(kMathOperator, "+"));
-    row->AddChild(Leaf(kMathNumber, "1"));
-    record.SetRoot(std::move(row));
-    record.Layout(x, y, x + 10);
-    auto f = std::make_unique<PenNode_Formula>(record);
-    f->SetBounds(record.GetRect());
-    f->SetColor(Color(255, 0, 0, 160));
-    return f;
+    return formulatest::FormulaAt(x, y, {{kMathIdentifier, "x"}, {kMathOperator, "+"}, {kMathNumber, "1"}});
 }
 
 DataTable Chart(int type, float first)
@@ -439,16 +423,7 @@ TEST_F(FigureLayerCache, EveryCommandRedrawsAsAFreshRender)
 {
     for (const Command& c : Commands()) {
         SCOPED_TRACE(c.name);
-        TestDoc doc;
-        FillPage(doc, PageKind_Board);
-        doc.Redraw();
-        ASSERT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
-        c.run(doc);
-        doc.Redraw();
-        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
-        doc.DeselectAll();
-        doc.Redraw();
-        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+        ExpectFreshAfter(c.run, PageKind_Board);
     }
 }
 

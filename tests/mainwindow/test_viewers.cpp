@@ -90,6 +90,16 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
+    // A stroke from (300,300) to (380,340), selected, on the current page.
+    void AddSelectedStroke()
+    {
+        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
+        node->AddPointXY(300, 300, 1, 10);
+        node->AddPointXY(380, 340, 0, 20);
+        node->RecalcBounds();
+        node->SetState(StateSelected);
+        dlg->GetCurrentPage()->AddObject(std::move(node));
+    }
     CFileContainer* Viewer() const { return dlg->findChild<CFileContainer*>(); }
     CVideoDlg* Player() const { return dlg->findChild<CVideoDlg*>(); }
     std::vector<QUrl> desktop;
@@ -207,15 +217,7 @@ TEST_F(ViewerTest, AnOfficeDocumentIsShownOnceConvertedAndAFailedConversionIsSai
 TEST_F(ViewerTest, ASelectionReleasedOverTheDustbinIsDeletedAndUndoBringsItBack)
 {
     const QSize screen = ScreenSize();
-    auto addSelected = [&] {
-        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
-        node->AddPointXY(300, 300, 1, 10);
-        node->AddPointXY(380, 340, 0, 20);
-        node->RecalcBounds();
-        node->SetState(StateSelected);
-        dlg->GetCurrentPage()->AddObject(std::move(node));
-    };
-    addSelected();
+    AddSelectedStroke();
     dlg->SaveUndoState();
     dlg->SetTool(ToolId::Select);
     const size_t before = ObjectCount();
@@ -245,7 +247,7 @@ TEST_F(ViewerTest, ASelectionReleasedOverTheDustbinIsDeletedAndUndoBringsItBack)
     // An object dropped from the library has no undo state of its own: undo still brings
     // it back, where it lay before the drag.
     dlg->DeselectAll();
-    addSelected();
+    AddSelectedStroke();
     RectXYWH placed;
     dlg->GetCurrentPage()->Objects().back()->GetTransformedBounds(placed);
     dlg->PenDown(340, 320);
@@ -320,12 +322,7 @@ TEST_F(ViewerTest, AFingerDragsASelectionToTheDustbinAsTheMouseDoes)
     dlg->SetTool(ToolId::Select);
     for (const Driver& d : drivers) {
         SCOPED_TRACE(d.name);
-        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
-        node->AddPointXY(300, 300, 1, 10);
-        node->AddPointXY(380, 340, 0, 20);
-        node->RecalcBounds();
-        node->SetState(StateSelected);
-        dlg->GetCurrentPage()->AddObject(std::move(node));
+        AddSelectedStroke();
         dlg->SaveUndoState();
         const size_t before = ObjectCount();
 
