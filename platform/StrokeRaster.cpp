@@ -5,7 +5,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -167,23 +166,6 @@ Scratch& ThreadScratch()
 {
     thread_local Scratch scratch;
     return scratch;
-}
-
-// Each channel of x times a / 255, rounded as QPainter's own blending rounds it.
-uint32_t ByteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xFF00FFu) * a;
-    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
-    return x | t;
-}
-
-// A premultiplied pixel over another, as QPainter composes an image onto an image.
-uint32_t SourceOver(uint32_t src, uint32_t dst)
-{
-    const uint32_t alpha = src >> 24;
-    return alpha == 255 ? src : src + ByteMul(dst, 255 - alpha);
 }
 
 uint8_t ToByte(double c)
@@ -354,25 +336,18 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
                QPoint(int(std::ceil(r + reach)), int(std::ceil(b + reach))));
     area &= QRect(0, 0, device->width(), device->height());
 
-    // An image under a clip of one rectangle, or none, takes the pixels straight; anything
-    // else goes through QPainter as an image of the stroke.
-    QImage* image = device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-    if (image && image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
-        image = nullptr;
     if (painter.hasClipping()) {
-        QRegion clip;
+        QRect clip;
         if (toDevice.isIdentity()) {
-            clip = painter.clipRegion();
+            clip = painter.clipBoundingRect().toAlignedRect();
         } else {
             // In device pixels exactly, as the engine holds it.
             painter.save();
             painter.resetTransform();
-            clip = painter.clipRegion();
+            clip = painter.clipBoundingRect().toAlignedRect();
             painter.restore();
         }
-        if (clip.rectCount() != 1)
-            image = nullptr;
-        area &= clip.boundingRect();
+        area &= clip;
     }
     if (area.isEmpty())
         return true;
@@ -398,29 +373,23 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
                         scratch.from.data(), scratch.to.data());
         for (const Polyline& line : lines)
             coverer.Stroke(line);
-        // Written in place unless the image shares its pixels with a copy, which must not change.
-        const bool inPlace = image && image->isDetached();
-        if (!inPlace)
-            scratch.pixels.assign(count, 0);
+        // The stroke goes on as an image: QPainter's blending of it beats any done here
+        // pixel by pixel, and keeps the clip.
+        scratch.pixels.assign(count, 0);
         for (int y = 0; y < rows; ++y) {
             uint8_t* cover = scratch.cover.data() + size_t(y) * size_t(area.width());
+            uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
             const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];
-            if (inPlace) {
-                auto* line = reinterpret_cast<uint32_t*>(image->scanLine(top + y)) + area.left();
-                for (int x = from; x < to; ++x)
-                    if (cover[x])
-                        line[x] = SourceOver(shade[cover[x]], line[x]);
-            } else {
-                uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
-                for (int x = from; x < to; ++x)
-                    line[x] = shade[cover[x]];
-            }
+            for (int x = from; x < to; ++x)
+                line[x] = shade[cover[x]];
             if (from < to)
                 std::fill(cover + from, cover + to, uint8_t(0));
         }
-        if (!inPlace) {
-            const QImage sprite(reinterpret_cast<const uchar*>(scratch.pixels.data()), area.width(), rows,
-                                area.width() * 4, QImage::Format_ARGB32_Premultiplied);
+        const QImage sprite(reinterpret_cast<const uchar*>(scratch.pixels.data()), area.width(), rows,
+                            area.width() * 4, QImage::Format_ARGB32_Premultiplied);
+        if (toDevice.isIdentity()) {
+            painter.drawImage(QPoint(area.left(), top), sprite);
+        } else {
             painter.save();
             painter.resetTransform();
             painter.drawImage(QPoint(area.left(), top), sprite);

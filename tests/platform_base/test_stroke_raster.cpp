@@ -142,9 +142,9 @@ TEST(StrokeRaster, BandsGiveThePixelsOfOneWholeDrawing)
     }
 }
 
-// A clip of several rectangles goes through QPainter as an image of the stroke: inside the
-// clip it must give the pixels written straight into the image, outside it none.
-TEST(StrokeRaster, ThroughQPainterAndInPlaceAgree)
+// Under a clip of several rectangles: inside it the pixels of the unclipped stroke, outside
+// it none.
+TEST(StrokeRaster, KeepsToAClipOfSeveralRectangles)
 {
     for (const Stroke& s : Strokes()) {
         SCOPED_TRACE(s.name);
@@ -163,18 +163,6 @@ TEST(StrokeRaster, ThroughQPainterAndInPlaceAgree)
                 ASSERT_EQ(clipped.pixel(x, y), expected) << x << "," << y;
             }
     }
-}
-
-TEST(StrokeRaster, AnImageSharedWithACopyLeavesTheCopyAlone)
-{
-    const Stroke s = Strokes().front();
-    QImage img = White();
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QImage copy = img;
-    ASSERT_TRUE(drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps));
-    p.end();
-    EXPECT_EQ(copy, White());
 }
 
 // What it leaves to QPainter: it draws nothing and says so.
