@@ -97,11 +97,11 @@ QByteArray StrokeDataText(const PageNode* page)
         number(c.GetB());
         number(static_cast<long long>(object->GetPenWidth()));
         number(c.GetA());
-        number(static_cast<long long>(points.front()->x) - 1);
-        number(static_cast<long long>(points.front()->y) - 1);
+        number(static_cast<long long>(points.front().x) - 1);
+        number(static_cast<long long>(points.front().y) - 1);
         for (const auto& p : points) {
-            number(p->x);
-            number(p->y);
+            number(p.x);
+            number(p.y);
         }
         number(-1);
     }

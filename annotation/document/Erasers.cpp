@@ -59,9 +59,9 @@ int EraserRect::EraseObject(PenNode* object)
     const double l = rect_.left, t = rect_.top, r = rect_.right, b = rect_.bottom;
     int changed = 0;
     for (auto& p : object->Points()) {
-        const QPointF at = m.Map(QPointF(p->x, p->y));
-        if (at.x() >= l && at.x() < r && at.y() >= t && at.y() < b && p->flag != 0) {
-            p->flag = 0;
+        const QPointF at = m.Map(QPointF(p.x, p.y));
+        if (at.x() >= l && at.x() < r && at.y() >= t && at.y() < b && p.flag != 0) {
+            p.flag = 0;
             ++changed;
         }
     }

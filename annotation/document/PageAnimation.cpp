@@ -98,10 +98,9 @@ CAnimationNode::CAnimationNode(const CAnimationNode& o)
       totalAngle(o.totalAngle),
       angleStep(o.angleStep),
       objectIds(o.objectIds),
+      path_(o.path_),
       owner_(o.owner_)
 {
-    for (const auto& p : o.path_)
-        path_.push_back(p->Clone());
 }
 
 CAnimationNode::~CAnimationNode()
@@ -119,10 +118,7 @@ IAnimationHost* CAnimationNode::Host() const
 
 void CAnimationNode::SetPath(const PointList& points)
 {
-    path_.clear();
-    for (const auto& p : points)
-        if (p)
-            path_.push_back(p->Clone());
+    path_ = points;
 }
 
 void CAnimationNode::CollectTargets()
@@ -243,8 +239,8 @@ void CAnimationNode::Frame()
         const int i = frame_ + 1;
         if (i > int(path_.size()) - 2)
             break;
-        const PointNode& a = *path_[size_t(i - 1)];
-        const PointNode& b = *path_[size_t(i)];
+        const PointNode& a = path_[size_t(i - 1)];
+        const PointNode& b = path_[size_t(i)];
         for (PenNode* t : targets_)
             t->Translate(float(b.x - a.x), float(b.y - a.y));
         ++frame_;

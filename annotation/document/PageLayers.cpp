@@ -179,7 +179,7 @@ uint64_t Signature(const PenNode& node)
     h = Mix(h, uint64_t(uint32_t(b.Width)) << 32 | uint32_t(b.Height));
     h = Mix(h, uint64_t(node.GetPointCount()));
     if (node.GetPointCount() > 0) {
-        const PointNode& last = *node.GetPoints().back();
+        const PointNode& last = node.GetPoints().back();
         h = Mix(h, uint64_t(uint32_t(last.x)) << 32 | uint32_t(last.y));
         h = Mix(h, last.flag);
     }

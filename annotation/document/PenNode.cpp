@@ -55,16 +55,6 @@ PointNode::PointNode() : tick(int32_t(Tick())) {}
 
 PointNode::PointNode(int px, int py) : x(px), y(py), tick(int32_t(Tick())) {}
 
-PointNode::PointNode(const PointNode* other) : PointNode()
-{
-    if (other) {
-        x = other->x;
-        y = other->y;
-        tick = other->tick;
-        flag = other->flag;
-    }
-}
-
 namespace {
 
 uint64_t NextSerial()
@@ -80,6 +70,7 @@ PenNode::PenNode() : matrix_(std::make_unique<Matrix>()), creationTick_(NewObjec
 PenNode::PenNode(const PenNode& o)
     : handleCode_(o.handleCode_),
       owner_(o.owner_),
+      points_(o.points_),
       bounds_(o.bounds_),
       matrix_(std::make_unique<Matrix>(*o.matrix_)),
       state_(o.state_),
@@ -92,9 +83,6 @@ PenNode::PenNode(const PenNode& o)
       figureFlags_(o.figureFlags_),
       serial_(NextSerial())
 {
-    points_.reserve(o.points_.size());
-    for (const auto& p : o.points_)
-        points_.push_back(p->Clone());
 }
 
 PenNode::~PenNode() = default;
@@ -121,7 +109,7 @@ std::vector<QPointF> PenNode::TransformedPointsF() const
     std::vector<QPointF> out;
     out.reserve(points_.size());
     for (const auto& p : points_)
-        out.push_back(matrix_->Map(QPointF(p->x, p->y)));
+        out.push_back(matrix_->Map(QPointF(p.x, p.y)));
     return out;
 }
 
@@ -154,12 +142,12 @@ void PenNode::RecalcBounds()
     // get their true extent.
     if (points_.empty())
         return;
-    int minX = points_[0]->x, minY = points_[0]->y, maxX = minX, maxY = minY;
+    int minX = points_[0].x, minY = points_[0].y, maxX = minX, maxY = minY;
     for (const auto& p : points_) {
-        if (p->x < minX) minX = p->x;
-        if (p->y < minY) minY = p->y;
-        if (p->x > maxX) maxX = p->x;
-        if (p->y > maxY) maxY = p->y;
+        if (p.x < minX) minX = p.x;
+        if (p.y < minY) minY = p.y;
+        if (p.x > maxX) maxX = p.x;
+        if (p.y > maxY) maxY = p.y;
     }
     bounds_ = PadRect(minX, minY, int64_t(maxX) - minX, int64_t(maxY) - minY, 5);
 }
@@ -323,9 +311,9 @@ void PenNode::Save(DataStream& ds)
     ds.WriteFile(link_);
     ds.WriteInt(int32_t(points_.size()));
     for (const auto& p : points_) {
-        ds.WriteIntText(p->tick);
-        ds.WritePoint(PointI(p->x, p->y));
-        ds.WriteByte(p->flag);
+        ds.WriteIntText(p.tick);
+        ds.WritePoint(PointI(p.x, p.y));
+        ds.WriteByte(p.flag);
     }
 }
 
@@ -358,7 +346,7 @@ void PenNode::Load(DataStream& ds)
         ds.ReadByte(flag);
         if (ds.Failed())
             break;
-        points_.push_back(std::make_unique<PointNode>(p.x, p.y, flag, tick));
+        points_.emplace_back(p.x, p.y, flag, tick);
     }
 }
 
@@ -402,10 +390,10 @@ void PenNode::AddPoint(PointI p, uint8_t flag, int tick)
 void PenNode::AddPointXY(int x, int y, uint8_t flag, int tick)
 {
     // A tap still leaves a visible segment.
-    if (points_.size() == 1 && points_[0]->x == x && points_[0]->y == y && y < INT32_MAX)
+    if (points_.size() == 1 && points_[0].x == x && points_[0].y == y && y < INT32_MAX)
         y += 1;
     Touch();
-    points_.push_back(std::make_unique<PointNode>(x, y, flag, tick));
+    points_.emplace_back(x, y, flag, tick);
 }
 
 void PenNode::SetBounds(const RectLTRB& r)
@@ -516,7 +504,7 @@ PointI PenNode::GetLastPoint() const
 {
     if (points_.empty())
         return {};
-    return PointI(points_.back()->x, points_.back()->y);
+    return PointI(points_.back().x, points_.back().y);
 }
 
 void PenNode::SetRandomColor()
@@ -531,7 +519,7 @@ void PenNode::GetTransformedPoint(PointI& out, int index) const
         out = PointI();
         return;
     }
-    QPointF p = matrix_->Map(QPointF(points_[size_t(index)]->x, points_[size_t(index)]->y));
+    QPointF p = matrix_->Map(QPointF(points_[size_t(index)].x, points_[size_t(index)].y));
     out = PointI(RoundToInt(p.x()), RoundToInt(p.y()));
 }
 

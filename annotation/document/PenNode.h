@@ -29,11 +29,10 @@ struct PointNode {
     PointNode();
     PointNode(int px, int py);
     PointNode(int px, int py, uint8_t f, int t) : x(px), y(py), tick(t), flag(f) {}
-    explicit PointNode(const PointNode* other);
-    std::unique_ptr<PointNode> Clone() const { return std::make_unique<PointNode>(this); }
 };
 
-using PointList = std::vector<std::unique_ptr<PointNode>>;
+// An object's points, stored side by side.
+using PointList = std::vector<PointNode>;
 
 // Handle codes of HitTestHandle / OnHandleClick.
 enum HandleCode {

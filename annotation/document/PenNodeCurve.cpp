@@ -93,7 +93,7 @@ void PenNode_Curve::DrawRuns(QPainter& dc, const drawing::PenSpec& pen) const
         run.clear();
     };
     for (size_t i = 0; i < pts.size(); ++i) {
-        if (points_[i]->flag == 1)
+        if (points_[i].flag == 1)
             run.push_back(pts[i]);
         else
             flush();
@@ -149,12 +149,12 @@ void PenNode_Curve::GetLastSegmentBounds(RectLTRB& out) const
     if (n == 0)
         return;
     const size_t first = n < 4 ? 0 : n - 4;
-    int minX = points_[first]->x, minY = points_[first]->y, maxX = minX, maxY = minY;
+    int minX = points_[first].x, minY = points_[first].y, maxX = minX, maxY = minY;
     for (size_t i = first; i < n; ++i) {
-        minX = std::min(minX, points_[i]->x);
-        minY = std::min(minY, points_[i]->y);
-        maxX = std::max(maxX, points_[i]->x);
-        maxY = std::max(maxY, points_[i]->y);
+        minX = std::min(minX, points_[i].x);
+        minY = std::min(minY, points_[i].y);
+        maxX = std::max(maxX, points_[i].x);
+        maxY = std::max(maxY, points_[i].y);
     }
     const double m = 5.0 * penWidth_;
     out = RectLTRB(TruncToInt(minX - m), TruncToInt(minY - m), TruncToInt(maxX + m), TruncToInt(maxY + m));
@@ -344,7 +344,7 @@ std::vector<QRect> PenNode_Object::StampRects() const
         const double dx = double(p.x) - last.x, dy = double(p.y) - last.y;
         if (std::sqrt(dx * dx + dy * dy) >= spacing) {
             last = p;
-            if (points_[size_t(i)]->flag == 1)
+            if (points_[size_t(i)].flag == 1)
                 out.emplace_back(int(std::clamp<int64_t>(int64_t(p.x) - w / 2, INT32_MIN, INT32_MAX - 100)),
                                  int(std::clamp<int64_t>(int64_t(p.y) - h / 2, INT32_MIN, INT32_MAX - 100)), w, h);
         }
@@ -434,11 +434,11 @@ std::vector<PenNode_Writingbrush::Segment> PenNode_Writingbrush::Simulate(const 
     float current = 2.0f * w + 2.0f;
     int64_t lastSpeed = 10;
     QPointF prev = pts[0];
-    uint32_t prevTick = uint32_t(points_[0]->tick);
+    uint32_t prevTick = uint32_t(points_[0].tick);
     // The live segment runs to the newest point; the full drawing stops one short of it.
     const int last = first == 1 ? n - 1 : n - 2;
     for (int j = first; j <= last; ++j) {
-        const uint32_t tick = uint32_t(points_[size_t(j)]->tick);
+        const uint32_t tick = uint32_t(points_[size_t(j)].tick);
         const uint32_t dt = tick - prevTick;
         if (dt == 0)
             continue;
@@ -465,7 +465,7 @@ std::vector<PenNode_Writingbrush::Segment> PenNode_Writingbrush::Simulate(const 
                 current = std::min(current + 2.0f, w + float(TruncToInt(w / 2.0f)));
             lastSpeed = speed;
         }
-        if (points_[size_t(j)]->flag == 1)
+        if (points_[size_t(j)].flag == 1)
             out.push_back({prev, pts[size_t(j)], current, j});
         prev = pts[size_t(j)];
         prevTick = tick;

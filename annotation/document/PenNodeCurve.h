@@ -43,7 +43,7 @@ protected:
     bool BeginSegment(std::unique_ptr<QImage>& out, QPainter& painter, qreal ratio) const;
     void SaveStyle(DataStream& ds) const;
     void LoadStyle(DataStream& ds);
-    QPointF PointF(size_t i) const { return QPointF(points_[i]->x, points_[i]->y); }
+    QPointF PointF(size_t i) const { return QPointF(points_[i].x, points_[i].y); }
 
     int dashKind_ = 1;
     int capKind_ = 0;

@@ -43,7 +43,7 @@ void PenNode_Intelligence::RecogniseShape()
     std::vector<PointI> p;
     p.reserve(points_.size());
     for (const auto& q : points_)
-        p.emplace_back(q->x, q->y);
+        p.emplace_back(q.x, q.y);
 
     std::vector<PointI> result;
     int kind = ShapeNone;
@@ -74,7 +74,7 @@ QPainterPath PenNode_Intelligence::ShapePath() const
     const size_t n = points_.size();
     if (n < 2)
         return path;
-    auto pt = [this](size_t i) { return QPointF(points_[i]->x, points_[i]->y); };
+    auto pt = [this](size_t i) { return QPointF(points_[i].x, points_[i].y); };
     switch (shapeKind_) {
     case ShapeNone:
     case ShapePolyline:
@@ -89,7 +89,7 @@ QPainterPath PenNode_Intelligence::ShapePath() const
     case ShapeRectangle:
     case ShapeCircle:
     case ShapeEllipse: {
-        const QRectF r(pt(0), QSizeF(double(points_[1]->x) - points_[0]->x, double(points_[1]->y) - points_[0]->y));
+        const QRectF r(pt(0), QSizeF(double(points_[1].x) - points_[0].x, double(points_[1].y) - points_[0].y));
         if (shapeKind_ == ShapeRectangle)
             path.addRect(r);
         else

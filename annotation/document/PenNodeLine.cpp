@@ -28,11 +28,10 @@ void PenNode_Line::AddPoint(PointI p, uint8_t flag, int tick)
 
 void PenNode_Line::AddPointXY(int x, int y, uint8_t flag, int tick)
 {
-    auto p = std::make_unique<PointNode>(x, y, flag, tick);
     if (points_.size() < 2)
-        points_.push_back(std::move(p));
+        points_.emplace_back(x, y, flag, tick);
     else
-        points_[1] = std::move(p);
+        points_[1] = PointNode(x, y, flag, tick);
 }
 
 void PenNode_Line::RecalcBounds()

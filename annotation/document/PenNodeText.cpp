@@ -33,7 +33,7 @@ void PenNode_Text::RecalcBounds()
     if (points_.empty())
         return;
     const QSize size = font_ ? MeasureText(text_, *font_, RectLTRB()) : QSize(0, 0);
-    const PointNode& p = *points_[0];
+    const PointNode& p = points_[0];
     bounds_ = PadRect(p.x, p.y, size.width(), size.height(), 5);
 }
 
@@ -49,7 +49,7 @@ void PenNode_Text::SetProperty(int id, const std::vector<void*>& args)
     } else if (id == 12) {
         const PointI p = *static_cast<const PointI*>(args[0]);
         points_.clear();
-        points_.push_back(std::make_unique<PointNode>(p.x, p.y, 1, int(Tick())));
+        points_.emplace_back(p.x, p.y, 1, int(Tick()));
     }
 }
 

@@ -100,7 +100,7 @@ void PenNode_TriFigure::BuildPolygon(const RectLTRB& rect)
     points_.clear();
     const int tick = int(Tick());
     for (const PointI& p : v)
-        points_.push_back(std::make_unique<PointNode>(p.x, p.y, 1, tick));
+        points_.emplace_back(p.x, p.y, 1, tick);
 }
 
 void PenNode_TriFigure::SetProperty(int id, const std::vector<void*>& args)
@@ -137,8 +137,8 @@ QRectF PenNode_TriFigure::InscribedCircle() const
     if (points_.size() < 3)
         return {};
     QRectF r;
-    Incenter(PointI(points_[0]->x, points_[0]->y), PointI(points_[1]->x, points_[1]->y),
-             PointI(points_[2]->x, points_[2]->y), r);
+    Incenter(PointI(points_[0].x, points_[0].y), PointI(points_[1].x, points_[1].y),
+             PointI(points_[2].x, points_[2].y), r);
     return r.normalized();
 }
 
@@ -147,8 +147,8 @@ QRectF PenNode_TriFigure::CircumscribedCircle() const
     if (points_.size() < 3)
         return {};
     QRectF r;
-    Circumcenter(PointI(points_[0]->x, points_[0]->y), PointI(points_[1]->x, points_[1]->y),
-                 PointI(points_[2]->x, points_[2]->y), r);
+    Circumcenter(PointI(points_[0].x, points_[0].y), PointI(points_[1].x, points_[1].y),
+                 PointI(points_[2].x, points_[2].y), r);
     return r.normalized();
 }
 

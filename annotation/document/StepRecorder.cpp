@@ -149,7 +149,7 @@ std::vector<CStepRecorder::Frame> CStepRecorder::PlanReplay(const StepList& step
                     first = false;
                     n += 3;
                     if (n < count) {
-                        last = StepDelay(uint32_t(pts[size_t(n - 3)]->tick), uint32_t(pts[size_t(n)]->tick));
+                        last = StepDelay(uint32_t(pts[size_t(n - 3)].tick), uint32_t(pts[size_t(n)].tick));
                         plan.back().wait = last;
                     }
                 }
@@ -241,7 +241,7 @@ void CStepRecorder::DrawFrame(const Frame& frame)
                 part->ClearPoints();
                 const PointList& pts = s.object->GetPoints();
                 for (int i = 0; i < frame.points && i < int(pts.size()); ++i)
-                    part->Points().push_back(pts[size_t(i)]->Clone());
+                    part->Points().push_back(pts[size_t(i)]);
                 part->Draw(p);
             }
         }

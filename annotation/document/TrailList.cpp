@@ -7,13 +7,12 @@
 
 void CTrailList::AddPoint(int x, int y)
 {
-    points_.push_back(std::make_unique<PointNode>(x, y, uint8_t(1), int32_t(Tick())));
+    points_.emplace_back(x, y, uint8_t(1), int32_t(Tick()));
 }
 
 void CTrailList::CopyTo(PointList& list) const
 {
-    for (const auto& p : points_)
-        list.push_back(p->Clone());
+    list.insert(list.end(), points_.begin(), points_.end());
 }
 
 QImage CTrailList::ComposeTrail(const QImage& backBuffer) const
@@ -23,7 +22,7 @@ QImage CTrailList::ComposeTrail(const QImage& backBuffer) const
         return picture;
     QPolygonF line;
     for (const auto& p : points_)
-        line << QPointF(p->x, p->y);
+        line << QPointF(p.x, p.y);
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -24,7 +24,7 @@ int HitVertex(const PenNode& node, int x, int y)
     const Matrix& m = node.GetMatrix();
     const PointList& pts = node.GetPoints();
     for (size_t i = 0; i < pts.size(); ++i) {
-        const QPointF p = m.Map(QPointF(pts[i]->x, pts[i]->y));
+        const QPointF p = m.Map(QPointF(pts[i].x, pts[i].y));
         if (HandleSquare(p, kHandleSize).PtInRect(PointI(x, y)))
             return int(i);
     }
@@ -43,7 +43,7 @@ bool DragVertex(PenNode& node, int index, int x1, int y1, int x2, int y2)
     QPointF d(double(x2) - x1, double(y2) - y1);
     if (linear.Invert())
         d = linear.Map(d);
-    PointNode& p = *pts[size_t(index)];
+    PointNode& p = pts[size_t(index)];
     p.x = TruncToInt(std::round(double(p.x) + d.x()));
     p.y = TruncToInt(std::round(double(p.y) + d.y()));
     return true;

@@ -74,9 +74,9 @@ TEST_F(DocumentCore, PointsCarryTheTickAndFlag)
     doc.TrackObject(doc.ActiveObject(), PointI(40, 20), 0);
     const PointList& pts = doc.ActiveObject()->GetPoints();
     ASSERT_EQ(pts.size(), 2u);
-    EXPECT_EQ(pts[0]->tick, 5000);
-    EXPECT_EQ(pts[1]->tick, 5016);
-    EXPECT_EQ(pts[1]->flag, 1);
+    EXPECT_EQ(pts[0].tick, 5000);
+    EXPECT_EQ(pts[1].tick, 5016);
+    EXPECT_EQ(pts[1].flag, 1);
 }
 
 TEST_F(DocumentCore, OnlyDrawingToolsCreateObjectsWithTheDefaults)

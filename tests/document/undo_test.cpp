@@ -121,9 +121,9 @@ TEST(UndoRingThroughTheDocument, EditsThatKeepTheObjectCountStillMakeAState)
         std::function<void(PenNode&)> apply;
     };
     const std::vector<Edit> edits = {
-        {"a point moved", [](PenNode& n) { n.Points()[1]->x += 30; }},
-        {"a point erased", [](PenNode& n) { n.Points()[0]->flag = 0; }},
-        {"a run split by the eraser", [](PenNode& n) { n.Points()[1]->flag = 0; }},
+        {"a point moved", [](PenNode& n) { n.Points()[1].x += 30; }},
+        {"a point erased", [](PenNode& n) { n.Points()[0].flag = 0; }},
+        {"a run split by the eraser", [](PenNode& n) { n.Points()[1].flag = 0; }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);
@@ -136,9 +136,9 @@ TEST(UndoRingThroughTheDocument, EditsThatKeepTheObjectCountStillMakeAState)
         EXPECT_EQ(doc.GetUndoRing().Count(), 2);
         doc.Undo();
         const PenNode& restored = *doc.GetCurrentPage()->Objects()[0];
-        EXPECT_EQ(restored.GetPoints()[1]->x, 40);
-        EXPECT_EQ(restored.GetPoints()[0]->flag, 1);
-        EXPECT_EQ(restored.GetPoints()[1]->flag, 1);
+        EXPECT_EQ(restored.GetPoints()[1].x, 40);
+        EXPECT_EQ(restored.GetPoints()[0].flag, 1);
+        EXPECT_EQ(restored.GetPoints()[1].flag, 1);
     }
 }
 

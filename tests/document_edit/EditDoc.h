@@ -120,7 +120,7 @@ inline std::string Describe(const PenNode* n)
             s += "*";
         return s;
     }
-    std::string s(1, n->GetPoints().empty() ? '?' : char('A' + (n->GetPoints()[0]->x - 100) / 200));
+    std::string s(1, n->GetPoints().empty() ? '?' : char('A' + (n->GetPoints()[0].x - 100) / 200));
     RectXYWH b;
     n->GetTransformedBounds(b);
     s += "(" + std::to_string(b.X) + "," + std::to_string(b.Y) + ")";

@@ -66,7 +66,7 @@ inline std::vector<int> Flags(const PenNode* n)
 {
     std::vector<int> out;
     for (const auto& p : n->GetPoints())
-        out.push_back(p->flag);
+        out.push_back(p.flag);
     return out;
 }
 

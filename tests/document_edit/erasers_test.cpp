@@ -133,7 +133,7 @@ TEST(EraserRect, WhichPointsLoseTheirPenDownFlag)
          [](PageFixture& f) {
              PenNode* n = f.Add(Through(1, {{100, 100}, {110, 100}}));
              for (auto& p : n->Points())
-                 p->flag = 0;
+                 p.flag = 0;
          },
          30, {105, 100}, {{0, 0}}, 0},
     };
@@ -404,7 +404,7 @@ TEST(LassoPath, RemovesWhatItEnclosesAndWhatItsPointsTouch)
         lasso.EraseObjects(f.page.get());
         std::vector<int> kept;
         for (const auto& o : f.page->Objects())
-            kept.push_back(o->GetPoints()[0]->x / 100);
+            kept.push_back(o->GetPoints()[0].x / 100);
         EXPECT_EQ(kept, c.kept);
     }
     LassoPath lasso;
@@ -499,18 +499,17 @@ TEST(TrailList, KeepsTimedPointsAndCopiesThem)
     trail.AddPoint(30, 40);
     SetTickSource(nullptr);
     ASSERT_EQ(trail.GetPoints().size(), 2u);
-    const PointNode& second = *trail.GetPoints()[1];
+    const PointNode& second = trail.GetPoints()[1];
     EXPECT_EQ(second.x, 30);
     EXPECT_EQ(second.y, 40);
     EXPECT_EQ(second.tick, 5016);
     EXPECT_EQ(second.flag, 1);
 
     PointList copy;
-    copy.push_back(std::make_unique<PointNode>(1, 1, uint8_t(1), 0));
+    copy.emplace_back(1, 1, uint8_t(1), 0);
     trail.CopyTo(copy);
     ASSERT_EQ(copy.size(), 3u);
-    EXPECT_EQ(copy[1]->tick, 5000);
-    EXPECT_NE(copy[1].get(), trail.GetPoints()[0].get());
+    EXPECT_EQ(copy[1].tick, 5000);
     trail.RemoveAll();
     EXPECT_TRUE(trail.GetPoints().empty());
     EXPECT_EQ(copy.size(), 3u);
@@ -539,7 +538,7 @@ TEST(TrailList, BecomesThePathOfThePagesAnimationStep)
     temp.clear();
     EXPECT_EQ(f.page->GetAnimation()->GetStep(0)->Path().size(), 50u);
 
-    EXPECT_EQ(f.page->GetAnimation()->GetStep(0)->Path()[49]->x, 490);
+    EXPECT_EQ(f.page->GetAnimation()->GetStep(0)->Path()[49].x, 490);
 
     // The stored animation record carries no path: the step survives, its path does not.
     auto loaded = RoundTrip(f.page.get(), &f.handler);

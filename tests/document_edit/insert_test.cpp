@@ -407,7 +407,7 @@ TEST_F(Insertion, PathAnimationAsksForThePath)
     // The trail the user then draws becomes the new step's path.
     PointList path;
     for (int i = 0; i < 5; ++i)
-        path.push_back(std::make_unique<PointNode>(10 * i, 0, uint8_t(1), i));
+        path.emplace_back(10 * i, 0, uint8_t(1), i);
     doc.Page()->SetAnimationPath(path);
     EXPECT_EQ(doc.Page()->GetAnimation()->GetStep(1)->Path().size(), 5u);
 }

@@ -166,7 +166,7 @@ TEST(SelectionCommands, StackingActsOnASingleSelection)
         doc.SaveUndoState();
         std::string order;
         for (const auto& o : doc.Page()->Objects())
-            order += char('A' + (o->GetPoints()[0]->x - 100) / 200);
+            order += char('A' + (o->GetPoints()[0].x - 100) / 200);
         EXPECT_EQ(order, c.order);
         EXPECT_EQ(UndoEnd(doc) - states, order == "ABCDE" ? 0 : 1);
         // More than one selected: not even a redraw.
@@ -368,7 +368,7 @@ TEST(SelectionCommands, SelectingByRectangleOrPoint)
         std::string selected;
         for (const auto& o : doc.Page()->Objects())
             if (o->GetState() == StateSelected)
-                selected += char('A' + (o->GetPoints()[0]->x - 100) / 200);
+                selected += char('A' + (o->GetPoints()[0].x - 100) / 200);
         EXPECT_EQ(selected, c.selected);
     }
 }

@@ -85,6 +85,6 @@ TEST(ToolPictures, ErasedStrokesSurviveSavingTheDocument)
     ASSERT_TRUE(opened);
     int erased = 0;
     for (const auto& p : opened->At(0)->GetPoints())
-        erased += p->flag == 0;
+        erased += p.flag == 0;
     EXPECT_EQ(erased, 3);
 }

@@ -22,7 +22,7 @@ std::vector<PointI> PointsOf(const PenNode& n)
 {
     std::vector<PointI> out;
     for (const auto& p : n.GetPoints())
-        out.emplace_back(p->x, p->y);
+        out.emplace_back(p.x, p.y);
     return out;
 }
 

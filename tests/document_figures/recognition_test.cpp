@@ -58,7 +58,7 @@ Points PointsOf(const PenNode& n)
 {
     Points out;
     for (const auto& p : n.GetPoints())
-        out.emplace_back(p->x, p->y);
+        out.emplace_back(p.x, p.y);
     return out;
 }
 
@@ -126,7 +126,7 @@ TEST(ShapeRecognition, FreehandStrokesBecomeTheirFigures)
         }
         if (c.kind != 0) {
             for (const auto& p : n->GetPoints()) {
-                EXPECT_EQ(p->flag, 1);
+                EXPECT_EQ(p.flag, 1);
             }
         }
     }
@@ -238,13 +238,13 @@ TEST(ShapeRecognition, RecognisedOnceWhenAPageTakesIt)
     // The bounds fit the defining points.
     const auto& q = raw->GetPoints();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(raw->GetBounds(), RectXYWH(q[0]->x - 5, q[0]->y - 5, q[1]->x - q[0]->x + 10, q[1]->y - q[0]->y + 10));
+    EXPECT_EQ(raw->GetBounds(), RectXYWH(q[0].x - 5, q[0].y - 5, q[1].x - q[0].x + 10, q[1].y - q[0].y + 10));
 
     // A clone moved and re-added keeps its points.
     auto copy = raw->Clone();
-    copy->Points()[1]->x = 260;
+    copy->Points()[1].x = 260;
     page->AddObject(std::move(copy));
-    EXPECT_EQ(page->Objects().back()->GetPoints()[1]->x, 260);
+    EXPECT_EQ(page->Objects().back()->GetPoints()[1].x, 260);
     EXPECT_EQ(static_cast<PenNode_Intelligence*>(page->Objects().back().get())->GetShapeKind(), 4);
 }
 

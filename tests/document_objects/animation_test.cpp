@@ -86,10 +86,10 @@ TEST(PageAnimationSteps, EachEffectEndsWhereItShould)
         std::function<void(PenNode&)> check;
     };
     PointList path;
-    path.push_back(std::make_unique<PointNode>(0, 0, 1, 1000));
-    path.push_back(std::make_unique<PointNode>(10, 0, 1, 1030));
-    path.push_back(std::make_unique<PointNode>(30, 5, 1, 1040));
-    path.push_back(std::make_unique<PointNode>(60, 5, 1, 1100));
+    path.emplace_back(0, 0, 1, 1000);
+    path.emplace_back(10, 0, 1, 1030);
+    path.emplace_back(30, 5, 1, 1040);
+    path.emplace_back(60, 5, 1, 1100);
     const Case cases[] = {
         {"drop in", 1, nullptr, 21, std::vector<int>(20, 20),
          [](PenNode& n) {
@@ -247,10 +247,10 @@ TEST(PageAnimationSteps, PathWaitsAreBounded)
     Scene s(1);
     s.page->AddAnimationStep(CAnimationNode::MovePath);
     PointList path;
-    path.push_back(std::make_unique<PointNode>(0, 0, 1, 5000));
-    path.push_back(std::make_unique<PointNode>(1, 0, 1, 4000));      // tick went backwards
-    path.push_back(std::make_unique<PointNode>(2, 0, 1, 900000));    // a long pause
-    path.push_back(std::make_unique<PointNode>(3, 0, 1, 900010));
+    path.emplace_back(0, 0, 1, 5000);
+    path.emplace_back(1, 0, 1, 4000);      // tick went backwards
+    path.emplace_back(2, 0, 1, 900000);    // a long pause
+    path.emplace_back(3, 0, 1, 900010);
     s.page->SetAnimationPath(path);
     s.page->PlayAnimation();
     s.frames.RunAll();
@@ -274,7 +274,7 @@ TEST(PageAnimationSteps, CopiesShareSettingsButNotTargets)
     Scene s(1);
     s.page->AddAnimationStep(CAnimationNode::MovePath);
     PointList path;
-    path.push_back(std::make_unique<PointNode>(1, 2, 1, 3));
+    path.emplace_back(1, 2, 1, 3);
     s.page->SetAnimationPath(path);
     CAnimationNode* step = s.page->GetAnimation()->GetStep(0);
     step->CollectTargets();
@@ -283,7 +283,7 @@ TEST(PageAnimationSteps, CopiesShareSettingsButNotTargets)
     EXPECT_EQ(copy->objectIds, step->objectIds);
     EXPECT_EQ(copy->pageId, step->pageId);
     ASSERT_EQ(copy->Path().size(), 1u);
-    EXPECT_EQ(copy->Path()[0]->y, 2);
+    EXPECT_EQ(copy->Path()[0].y, 2);
     EXPECT_TRUE(copy->Targets().empty());
     copy->ClearPath();
     EXPECT_TRUE(copy->Path().empty());

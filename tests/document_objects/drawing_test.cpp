@@ -95,7 +95,7 @@ TEST(StrokeDrawing, TooFewPointsHiddenOrErasedDrawNothing)
 TEST(StrokeDrawing, AnErasedMiddlePointSplitsTheStroke)
 {
     auto n = Stroke(1, {{10, 50}, {25, 50}, {50, 50}, {75, 50}, {90, 50}});
-    n->Points()[2]->flag = 0;
+    n->Points()[2].flag = 0;
     QImage img = Canvas();
     DrawOn(img, *n);
     EXPECT_TRUE(Inked(img, 15, 50));
@@ -242,7 +242,7 @@ TEST(StrokeDrawing, StampsAreSpacedByTheirDiagonal)
         EXPECT_EQ(rects[i].top(), 90) << i;
     }
     // Erased points still advance the spacing but leave no stamp.
-    n->Points()[53]->flag = 0;
+    n->Points()[53].flag = 0;
     EXPECT_EQ(static_cast<PenNode_Object*>(n.get())->StampRects().size(), 5u);
     // Without an image nothing is drawn.
     auto bare = Stroke(4, {{10, 50}, {90, 50}});

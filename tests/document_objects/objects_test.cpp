@@ -104,7 +104,7 @@ TEST(ObjectEquality, CloneComparesOnlyTheListedFields)
     const Case cases[] = {
         {"unchanged clone", [](PenNode&) {}, 1},
         {"translated", [](PenNode& n) { n.Translate(1, 0); }, 0},
-        {"point moved, same count", [](PenNode& n) { n.Points()[0]->x += 30; }, 1},
+        {"point moved, same count", [](PenNode& n) { n.Points()[0].x += 30; }, 1},
         {"point added", [](PenNode& n) { n.AddPointXY(1, 1, 1, 0); }, 0},
         {"bounds changed", [](PenNode& n) { n.SetBounds(RectLTRB(0, 0, 1, 1)); }, 1},
         {"colour alpha", [](PenNode& n) { n.SetAlpha(9); }, 0},
@@ -160,8 +160,8 @@ TEST(ObjectPoints, ATapStillMakesASegment)
     n->AddPointXY(10, 10, 1, 0);
     n->AddPointXY(10, 11, 1, 0);
     ASSERT_EQ(n->GetPointCount(), 3);
-    EXPECT_EQ(n->GetPoints()[1]->y, 11);
-    EXPECT_EQ(n->GetPoints()[2]->y, 11);   // only the second point moves
+    EXPECT_EQ(n->GetPoints()[1].y, 11);
+    EXPECT_EQ(n->GetPoints()[2].y, 11);   // only the second point moves
     EXPECT_EQ(n->GetLastPoint(), PointI(10, 11));
     EXPECT_EQ(CreatePenNode(1)->GetLastPoint(), PointI(0, 0));
 }
@@ -302,7 +302,7 @@ TEST(ObjectTransforms, AreAppendedAndNeverMoveThePoints)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto n = Frame(100, 100, 200, 200);
-        const PointI first(n->GetPoints()[0]->x, n->GetPoints()[0]->y);
+        const PointI first(n->GetPoints()[0].x, n->GetPoints()[0].y);
         c.apply(*n);
         QPointF tl, br;
         n->GetFramePoint(tl, 0);
@@ -311,7 +311,7 @@ TEST(ObjectTransforms, AreAppendedAndNeverMoveThePoints)
         EXPECT_NEAR(tl.y(), c.topLeft.y(), 0.01);
         EXPECT_NEAR(br.x(), c.bottomRight.x(), 0.01);
         EXPECT_NEAR(br.y(), c.bottomRight.y(), 0.01);
-        EXPECT_EQ(PointI(n->GetPoints()[0]->x, n->GetPoints()[0]->y), first);
+        EXPECT_EQ(PointI(n->GetPoints()[0].x, n->GetPoints()[0].y), first);
         EXPECT_EQ(n->GetBounds(), RectXYWH(100, 100, 100, 100));
     }
     auto n = Frame(100, 100, 200, 200);

@@ -128,8 +128,8 @@ TEST_F(CopyData, LinesAndArcsTakeTheHandedOverGeometry)
 {
     ASSERT_EQ(dlg->OnCopyData(100, Line(0, 10, 20, 300, 200)), 1);
     ASSERT_EQ(Last()->GetPointCount(), 2);
-    EXPECT_EQ(Last()->GetPoints()[0]->x, 10);
-    EXPECT_EQ(Last()->GetPoints()[1]->y, 200);
+    EXPECT_EQ(Last()->GetPoints()[0].x, 10);
+    EXPECT_EQ(Last()->GetPoints()[1].y, 200);
 
     struct ArcCase {
         QByteArray data;

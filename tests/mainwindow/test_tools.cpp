@@ -20,7 +20,7 @@ TEST_F(MainWindowTest, RectangleEraserLiftsThePenOffPointsUnderIt)
     Stroke({{200, 280}, {200, 300}, {200, 320}});
     int lifted = 0;
     for (const auto& p : stroke->GetPoints())
-        lifted += p->flag == 0 ? 1 : 0;
+        lifted += p.flag == 0 ? 1 : 0;
     EXPECT_GT(lifted, 0);
 }
 
@@ -49,8 +49,8 @@ TEST_F(MainWindowTest, MotionPathBecomesThePagesAnimationPath)
     ASSERT_EQ(animation->GetStepCount(), 1);
     const PointList& path = animation->GetStep(0)->Path();
     ASSERT_GE(path.size(), 2u);
-    EXPECT_EQ(path.front()->x, 100);
-    EXPECT_EQ(path.back()->x, 300);
+    EXPECT_EQ(path.front().x, 100);
+    EXPECT_EQ(path.back().x, 300);
 }
 
 TEST_F(MainWindowTest, ShapedToolsPlaceTheirObjectSelectedAndSwitchToSelect)
