@@ -560,8 +560,10 @@ DataStream& DataStream::ReadPoint(PointI& p)
 {
     p = PointI();
     if (take(8)) {
-        p.x = int32_t(readU32());
-        p.y = int32_t(readU32());
+        const uint8_t* at = buffer_.get() + pos_;
+        p.x = int32_t(loadLE(at, 4));
+        p.y = int32_t(loadLE(at + 4, 4));
+        pos_ += 8;
     }
     return *this;
 }
@@ -610,11 +612,31 @@ DataStream& DataStream::ReadString(QString& s)
     return *this;
 }
 
+QStringView DataStream::readNumberText(char16_t (&small)[32], QString& large)
+{
+    if (!take(4))
+        return {};
+    const int32_t count = int32_t(loadLE(buffer_.get() + pos_, 4));
+    if (count > int32_t(std::size(small))) {
+        ReadString(large);
+        return large;
+    }
+    pos_ += 4;
+    if (count <= 0 || !take(2 * uint64_t(count)))
+        return {};
+    const uint8_t* p = buffer_.get() + pos_;
+    for (int32_t i = 0; i < count; ++i)
+        small[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    pos_ += 2 * count;
+    return QStringView(small, count);
+}
+
 DataStream& DataStream::ReadFloat(float& f)
 {
-    QString text;
-    ReadString(text);
-    const double d = ParseFloatText(text);
+    // Points, widths and matrices are stored as text: parsed where they lie, no string made.
+    char16_t small[32];
+    QString large;
+    const double d = ParseFloatText(readNumberText(small, large));
     // Narrowing a double beyond the float range is undefined; such text is garbage anyway.
     f = float(std::clamp(d, -double(FLT_MAX), double(FLT_MAX)));
     return *this;
@@ -622,9 +644,9 @@ DataStream& DataStream::ReadFloat(float& f)
 
 DataStream& DataStream::ReadIntText(int& v)
 {
-    QString text;
-    ReadString(text);
-    v = ParseIntText(text);
+    char16_t small[32];
+    QString large;
+    v = ParseIntText(readNumberText(small, large));
     return *this;
 }
 
@@ -667,16 +689,28 @@ DataStream& DataStream::ReadStringArray(QStringList& values)
     return *this;
 }
 
+bool DataStream::readBlobBytes(const uint8_t*& bytes, uint32_t& n)
+{
+    bytes = nullptr;
+    n = 0;
+    if (!take(4))
+        return false;
+    const uint32_t count = readU32();
+    if (count == 0 || !take(count))
+        return false;
+    bytes = buffer_.get() + pos_;
+    n = count;
+    pos_ += int32_t(count);
+    return true;
+}
+
 DataStream& DataStream::ReadBlob(QByteArray& bytes)
 {
     bytes.clear();
-    if (!take(4))
-        return *this;
-    const uint32_t n = readU32();
-    if (n == 0 || !take(n))
-        return *this;
-    bytes = QByteArray(reinterpret_cast<const char*>(buffer_.get() + pos_), qsizetype(n));
-    pos_ += int32_t(n);
+    const uint8_t* at = nullptr;
+    uint32_t n = 0;
+    if (readBlobBytes(at, n))
+        bytes = QByteArray(reinterpret_cast<const char*>(at), qsizetype(n));
     return *this;
 }
 
@@ -687,10 +721,13 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     ReadByte(flag);
     if (flag == 0 || failed_)
         return *this;
-    QByteArray png;
-    ReadBlob(png);
+    // Decoded from the stream's own buffer: the file's bytes are in memory once.
+    const uint8_t* at = nullptr;
+    uint32_t n = 0;
+    readBlobBytes(at, n);
     if (failed_)
         return *this;
+    const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
     // it is decoded.
@@ -756,9 +793,11 @@ DataStream& DataStream::ReadFile(const QString& folder, QString& path)
     if (flag == 0 || failed_)
         return *this;
     QString stored;
-    QByteArray contents;
     ReadString(stored);
-    ReadBlob(contents);
+    // Written out from the stream's own buffer, without a copy of the contents.
+    const uint8_t* contents = nullptr;
+    uint32_t size = 0;
+    readBlobBytes(contents, size);
     if (failed_)
         return *this;
 
@@ -780,7 +819,7 @@ DataStream& DataStream::ReadFile(const QString& folder, QString& path)
         ::rmdir(dirTemplate.constData());
         return *this;
     }
-    const bool ok = writeAll(fd, contents.constData(), contents.size());
+    const bool ok = writeAll(fd, reinterpret_cast<const char*>(contents), qsizetype(size));
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed) {
         ::unlink(targetName.constData());

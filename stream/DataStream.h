@@ -137,6 +137,12 @@ private:
     void put(const void* bytes, unsigned n);
     bool fits(uint64_t total);   // false (and WriteFailed) when length + total passes int32
     uint32_t readU32();
+    // The next blob's bytes where they lie in the buffer; false (nothing) for an empty or
+    // failed one.
+    bool readBlobBytes(const uint8_t*& bytes, uint32_t& n);
+    // The next string for a number's text: short ones are decoded into small (no string
+    // made), longer ones into large.
+    QStringView readNumberText(char16_t (&small)[32], QString& large);
 
     // malloc'ed, so growth can use realloc: a large stream fed with small writes grows in
     // 1024-byte steps, and moving pages instead of copying keeps that linear.
