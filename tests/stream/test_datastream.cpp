@@ -233,6 +233,26 @@ TEST(DataStreamEncoding, FloatReaderTakesTheLeadingNumber)
     }
 }
 
+// Short number texts are parsed in place, long ones through a string: both read the same
+// and leave the stream at the next item.
+TEST(DataStreamEncoding, NumberTextsOfEveryLengthReadAlike)
+{
+    for (int blanks : {0, 25, 26, 27, 31, 32, 500}) {
+        SCOPED_TRACE(blanks);
+        const QString pad(blanks, QLatin1Char(' '));
+        DataStream s;
+        s.WriteString(pad + QStringLiteral("-42")).WriteString(pad + QStringLiteral("2.5")).WriteInt(9);
+        int v = 0;
+        float f = 0;
+        int32_t next = 0;
+        s.ReadIntText(v).ReadFloat(f).ReadInt(next);
+        EXPECT_EQ(v, -42);
+        EXPECT_EQ(f, 2.5f);
+        EXPECT_EQ(next, 9);
+        EXPECT_FALSE(s.Failed());
+    }
+}
+
 TEST(DataStreamEncoding, ImageIsStoredAsPngAndDecodesToTheSamePixels)
 {
     QImage img(3, 2, QImage::Format_ARGB32);
