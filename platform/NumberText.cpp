@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -41,6 +42,40 @@ bool isDigit(Ch c)
     return c >= '0' && c <= '9';
 }
 
+// Digits with an optional point and no exponent, at most 15 significant digits and 22
+// after the point (every "%f" text the records hold): the digits and the power of ten are
+// then exact doubles, and one division rounds exactly as from_chars does.
+template <class Ch>
+bool parseShortDecimal(const Ch* p, const Ch* end, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t digitsValue = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool digits = false;
+    bool point = false;
+    for (; p != end; ++p) {
+        if (isDigit(*p)) {
+            if ((digitsValue != 0 || *p != '0') && ++significant > 15)
+                return false;
+            digitsValue = digitsValue * 10 + uint64_t(*p - '0');
+            digits = true;
+            if (point && ++decimals > 22)
+                return false;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits || (p != end && (*p == 'e' || *p == 'E')))
+        return false;
+    value = double(digitsValue) / kPowers[decimals];
+    return true;
+}
+
 // Collects the numeric prefix as plain ASCII for std::from_chars (which takes no '+').
 template <class Ch>
 double parseFloat(const Ch* p, const Ch* end)
@@ -52,6 +87,8 @@ double parseFloat(const Ch* p, const Ch* end)
         negative = *p == '-';
         ++p;
     }
+    if (double quick = 0.0; parseShortDecimal(p, end, quick))
+        return negative ? -quick : quick;
     std::string text;
     bool digits = false;
     while (p != end && isDigit(*p)) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 TEST(NumberText, FloatTextIsPrintfFixed)
 {
@@ -67,6 +69,34 @@ TEST(NumberText, FloatParsingTakesTheLeadingNumber)
         EXPECT_EQ(ParseFloatText(std::string(c.text)), c.v);
     }
     EXPECT_EQ(ParseFloatText(QStringLiteral("\u0663")), 0.0);   // only ASCII digits count
+}
+
+// Short decimals take a quicker path than long ones: both must give the correctly rounded
+// value, at and past the digit counts where the paths part.
+TEST(NumberText, DecimalsRoundTheSameWhateverTheirLength)
+{
+    std::vector<std::string> texts = {
+        "123456789012345",  "1234567890123456", "0.123456789012345", "0.1234567890123456",
+        "9007199254740993", "0.0000000000000000000001", "0.00000000000000000000001",
+        "999999999999999.9", "0.30000000000000004", "-0.000000",
+    };
+    uint32_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float f = std::ldexp(float(seed % 2000001) - 1000000.0f, int(seed >> 27) - 20);
+        texts.push_back(FormatFloatText8(f));
+        texts.push_back(FormatFloatText8(double(seed) / 977.0, 1 + int(seed % 20)));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        std::from_chars(text.data() + (text[0] == '-'), text.data() + text.size(), expected);
+        if (text[0] == '-')
+            expected = -expected;
+        const double parsed = ParseFloatText(text);
+        ASSERT_EQ(std::signbit(parsed), std::signbit(expected));
+        ASSERT_EQ(parsed, expected);
+    }
 }
 
 TEST(NumberText, IntParsingIsAtoiAndSaturates)
