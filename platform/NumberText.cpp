@@ -11,22 +11,14 @@ namespace {
 
 std::string formatFloat(double v, int decimals)
 {
-    decimals = std::clamp(decimals, 0, 60);
-    if (!std::isfinite(v))
-        v = 0.0;
-    // The largest double has 309 integer digits.
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    if (res.ec != std::errc())
-        return std::string("0");
-    return std::string(buf, res.ptr);
+    char buf[kFloatTextMax];
+    return std::string(buf, size_t(FormatFloatChars(buf, v, decimals)));
 }
 
 std::string formatInt(int v)
 {
-    char buf[16];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    char buf[kIntTextMax];
+    return std::string(buf, size_t(FormatIntChars(buf, v)));
 }
 
 // Blanks as C's isspace/iswspace in the C locale.
@@ -178,14 +170,35 @@ int parseInt(const Ch* p, const Ch* end)
 
 } // namespace
 
+int FormatFloatChars(char (&out)[kFloatTextMax], double v, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 60);
+    if (!std::isfinite(v))
+        v = 0.0;
+    auto res = std::to_chars(out, out + kFloatTextMax, v, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) {
+        out[0] = '0';
+        return 1;
+    }
+    return int(res.ptr - out);
+}
+
+int FormatIntChars(char (&out)[kIntTextMax], int v)
+{
+    // "-2147483648" is the longest: 11 characters.
+    return int(std::to_chars(out, out + kIntTextMax, v).ptr - out);
+}
+
 QString FormatFloatText(double v, int decimals)
 {
-    return QString::fromLatin1(formatFloat(v, decimals));
+    char buf[kFloatTextMax];
+    return QString::fromLatin1(buf, FormatFloatChars(buf, v, decimals));
 }
 
 QString FormatIntText(int v)
 {
-    return QString::fromLatin1(formatInt(v));
+    char buf[kIntTextMax];
+    return QString::fromLatin1(buf, FormatIntChars(buf, v));
 }
 
 double ParseFloatText(QStringView s)

@@ -14,6 +14,13 @@
 QString FormatFloatText(double v, int decimals = 6);
 // "%d".
 QString FormatIntText(int v);
+
+// The same text into a caller's buffer, for writers that must not allocate; each returns
+// the length written (no terminator).
+inline constexpr int kFloatTextMax = 400;   // the largest double has 309 integer digits
+inline constexpr int kIntTextMax = 12;
+int FormatFloatChars(char (&out)[kFloatTextMax], double v, int decimals = 6);
+int FormatIntChars(char (&out)[kIntTextMax], int v);
 // atof/wcstod: leading blanks skipped, the longest prefix of sign, digits, point, digits
 // and exponent parsed; the rest is ignored. No number gives 0. A value beyond the double
 // range gives the largest finite double of that sign; never NaN or infinity.

@@ -245,7 +245,7 @@ bool DataStream::take(uint64_t n)
     return true;
 }
 
-void DataStream::put(const void* bytes, unsigned n)
+void DataStream::putGrowing(const void* bytes, unsigned n)
 {
     if (n == 0)
         return;
@@ -257,6 +257,33 @@ void DataStream::put(const void* bytes, unsigned n)
     }
     std::memcpy(buffer_.get() + length_, bytes, n);
     length_ += int32_t(n);
+}
+
+void DataStream::putU32(uint32_t v)
+{
+    uint8_t b[4];
+    storeLE(b, v, 4);
+    put(b, 4);
+}
+
+void DataStream::putText(const char* text, int n)
+{
+    const uint64_t total = 4 + 2 * uint64_t(n);
+    if (!fits(total))
+        return;
+    Reserve(unsigned(total));
+    if (total > unsigned(capacity_ - length_)) {
+        writeFailed_ = true;
+        return;
+    }
+    uint8_t* out = buffer_.get() + length_;
+    storeLE(out, uint32_t(n), 4);
+    out += 4;
+    for (int i = 0; i < n; ++i) {
+        out[2 * i] = uint8_t(text[i]);
+        out[2 * i + 1] = 0;
+    }
+    length_ += int32_t(total);
 }
 
 bool DataStream::fits(uint64_t total)
@@ -306,9 +333,7 @@ DataStream& DataStream::WriteInt(int32_t v)
 
 DataStream& DataStream::WriteDword(uint32_t v)
 {
-    uint8_t b[4];
-    storeLE(b, v, 4);
-    put(b, 4);
+    putU32(v);
     return *this;
 }
 
@@ -374,12 +399,16 @@ DataStream& DataStream::WriteString(const QString& s)
 
 DataStream& DataStream::WriteFloat(float f)
 {
-    return WriteString(FormatFloatText(double(f)));
+    char text[kFloatTextMax];
+    putText(text, FormatFloatChars(text, double(f)));
+    return *this;
 }
 
 DataStream& DataStream::WriteIntText(int v)
 {
-    return WriteString(FormatIntText(v));
+    char text[kIntTextMax];
+    putText(text, FormatIntChars(text, v));
+    return *this;
 }
 
 DataStream& DataStream::WriteIntArray(const std::vector<int>& values)
@@ -457,20 +486,37 @@ DataStream& DataStream::WriteMatrix(const Matrix* matrix)
         return WriteByte(0);
     float m[6];
     matrix->GetElements(m);
+    // Each element is formatted once, for the size check and the write.
+    char text[6][kFloatTextMax];
+    int lengths[6];
     uint64_t total = 1;
-    for (float v : m)
-        total += stringSize(FormatFloatText(double(v)));
+    for (int i = 0; i < 6; ++i) {
+        lengths[i] = FormatFloatChars(text[i], double(m[i]));
+        total += 4 + 2 * uint64_t(lengths[i]);
+    }
     if (!fits(total))
         return *this;
     Reserve(25);
     WriteByte(1);
-    for (float v : m)
-        WriteFloat(v);
+    for (int i = 0; i < 6; ++i)
+        putText(text[i], lengths[i]);
     return *this;
 }
 
 DataStream& DataStream::WriteFile(const QString& path)
 {
+    if (path.isEmpty()) {
+        // No file: what an unreadable one gives, without asking the file system.
+        if (!identityOnly_)
+            return WriteByte(0);
+        WriteByte(2);
+        WriteString(path);
+        for (qint64 v : {qint64(-1), qint64(0)}) {
+            WriteInt(int32_t(uint32_t(uint64_t(v))));
+            WriteInt(int32_t(uint32_t(uint64_t(v) >> 32)));
+        }
+        return *this;
+    }
     // Read everything first, so an unreadable file leaves a consistent record (flag 0).
     const QFileInfo info(path);
     if (identityOnly_) {

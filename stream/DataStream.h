@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -134,7 +135,19 @@ public:
 private:
     bool fail();
     bool take(uint64_t n);   // bounds check for a read of n bytes
-    void put(const void* bytes, unsigned n);
+    void put(const void* bytes, unsigned n)
+    {
+        if (n != 0 && n <= unsigned(capacity_ - length_)) {
+            std::memcpy(buffer_.get() + length_, bytes, n);
+            length_ += int32_t(n);
+        } else {
+            putGrowing(bytes, n);
+        }
+    }
+    void putGrowing(const void* bytes, unsigned n);
+    void putU32(uint32_t v);
+    // A number's text as a string record: count, then one UTF-16 unit per character.
+    void putText(const char* text, int n);
     bool fits(uint64_t total);   // false (and WriteFailed) when length + total passes int32
     uint32_t readU32();
     // The next blob's bytes where they lie in the buffer; false (nothing) for an empty or

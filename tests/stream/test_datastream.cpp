@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
@@ -214,6 +215,78 @@ TEST(DataStreamEncoding, FloatTextDoesNotFollowTheUserLocale)
     EXPECT_EQ(hex(contents(de)), hex(contents(c)));
     EXPECT_EQ(a, 1234.5f);
     EXPECT_EQ(b, -0.125f);
+}
+
+// Numbers are written straight into the buffer; the record must be the string record of
+// their printf text, whatever the value and wherever the buffer has to grow.
+TEST(DataStreamEncoding, NumbersAsTextAreStringRecordsOfTheirPrintfText)
+{
+    const int ints[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0, -1, 9, 10, 99, 100,
+                        -100, 123456789, -987654321, 1000000000};
+    const float floats[] = {0.0f, -0.0f, 1.0f, -1.5f, 0.0000005f, 0.0000015f, 123456.789f, 1e10f, -3e-5f,
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::denorm_min()};
+    // Starting 3 bytes short of a full buffer moves each record across a growth once.
+    for (int prefill : {0, 1021}) {
+        SCOPED_TRACE(prefill);
+        DataStream s(1024);
+        DataStream expected(1024);
+        for (int i = 0; i < prefill; ++i) {
+            s.WriteByte(0);
+            expected.WriteByte(0);
+        }
+        char text[64];
+        for (int v : ints) {
+            s.WriteIntText(v);
+            std::snprintf(text, sizeof text, "%d", v);
+            expected.WriteString(QString::fromLatin1(text));
+        }
+        for (float v : floats) {
+            s.WriteFloat(v);
+            std::snprintf(text, sizeof text, "%f", double(v));
+            expected.WriteString(QString::fromLatin1(text));
+        }
+        Matrix m(std::numeric_limits<float>::max(), -0.5f, 0.0f, 1e-7f, -123.25f, 4096.0f);
+        s.WriteMatrix(&m);
+        expected.WriteByte(1);
+        float elements[6];
+        m.GetElements(elements);
+        for (float v : elements) {
+            std::snprintf(text, sizeof text, "%f", double(v));
+            expected.WriteString(QString::fromLatin1(text));
+        }
+        EXPECT_EQ(hex(contents(s)), hex(contents(expected)));
+        EXPECT_FALSE(s.WriteFailed());
+
+        s.Rewind();
+        for (int i = 0; i < prefill; ++i) {
+            uint8_t b;
+            s.ReadByte(b);
+        }
+        for (int v : ints) {
+            int back = 7;
+            s.ReadIntText(back);
+            EXPECT_EQ(back, v);
+        }
+        EXPECT_FALSE(s.Failed());
+    }
+}
+
+TEST(DataStreamEncoding, NoFileIsTheRecordOfAMissingOne)
+{
+    DataStream plain;
+    plain.WriteFile(QString());
+    EXPECT_EQ(hex(contents(plain)), hex(bytes({0})));
+    // Undo's comparison stream: flag 2, the path, size -1 and time 0.
+    DataStream identity;
+    identity.SetIdentityOnly(true);
+    identity.WriteFile(QString());
+    EXPECT_EQ(hex(contents(identity)),
+              hex(cat({bytes({2}), str(""), le32(0xFFFFFFFFu), le32(0xFFFFFFFFu), le32(0), le32(0)})));
+    DataStream missing;
+    missing.SetIdentityOnly(true);
+    missing.WriteFile(QStringLiteral("/nonexistent/velmora/none.txt"));
+    EXPECT_EQ(contents(missing).mid(contents(missing).size() - 16), contents(identity).mid(5));
 }
 
 TEST(DataStreamEncoding, FloatReaderTakesTheLeadingNumber)
