@@ -204,10 +204,8 @@ void FileNode::NewFile()
 
 void FileNode::SaveUndoState()
 {
-    PageSnapshot* current = undo_.GetCurrent();
-    auto snapshot = std::make_unique<PageSnapshot>();
-    snapshot->CaptureFrom(currentPage_);
-    if (snapshot->IsEqual(current))
+    auto snapshot = PageSnapshot::CaptureIfChanged(currentPage_, undo_.GetCurrent());
+    if (!snapshot)
         return;
     undo_.Push(std::move(snapshot));
     modified_ = 1;

@@ -4,40 +4,104 @@
 #include "PenNodeFactory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-QByteArray RecordOf(PenNode* node)
+// Pixels and embedded files are compared by identity: a snapshot beside a photo or a video
+// costs what one beside a stroke does. All records go into one stream.
+void RecordObjects(const PageNode& page, DataStream& ds, std::vector<int32_t>& ends)
 {
-    // Pixels and embedded files are compared by identity: a snapshot beside a photo or a
-    // video costs what one beside a stroke does.
-    DataStream ds(4096);
     ds.SetIdentityOnly(true);
-    SavePenNode(ds, node);
-    return ds.ToByteArray();
+    ends.reserve(ends.size() + page.Objects().size());
+    for (const auto& obj : page.Objects()) {
+        SavePenNode(ds, obj.get());
+        ends.push_back(ds.GetLength());
+    }
+}
+
+bool SameRecords(const uint8_t* a, const std::vector<int32_t>& aEnds, const QByteArray& b,
+                 const std::vector<int32_t>& bEnds)
+{
+    if (aEnds != bEnds)
+        return false;
+    const qsizetype n = aEnds.empty() ? 0 : aEnds.back();
+    return n == b.size() && (n == 0 || std::memcmp(a, b.constData(), size_t(n)) == 0);
 }
 
 } // namespace
 
 PageSnapshot::~PageSnapshot() = default;
 
-void PageSnapshot::CaptureFrom(PageNode* page)
+void PageSnapshot::captureView(PageNode* page)
 {
-    if (!page)
-        return;
     hasPage = true;
     pageId = page->GetPageId();
     zoom = page->GetZoom();
     panX = page->GetPanX();
     panY = page->GetPanY();
     background = page->GetBackgroundColor();
+}
+
+void PageSnapshot::captureClones(PageNode* page)
+{
     animation = page->GetAnimation() ? page->GetAnimation()->Clone() : nullptr;
     objects.reserve(objects.size() + page->Objects().size());
-    records_.reserve(records_.size() + page->Objects().size());
-    for (const auto& obj : page->Objects()) {
+    for (const auto& obj : page->Objects())
         objects.push_back(obj->Clone());
-        records_.push_back(RecordOf(obj.get()));
-    }
+}
+
+void PageSnapshot::CaptureFrom(PageNode* page)
+{
+    if (!page)
+        return;
+    captureView(page);
+    captureClones(page);
+    DataStream ds(4096);
+    const int32_t base = int32_t(records_.size());
+    std::vector<int32_t> ends;
+    RecordObjects(*page, ds, ends);
+    records_.append(reinterpret_cast<const char*>(ds.GetBuffer()), ds.GetLength());
+    for (int32_t e : ends)
+        recordEnds_.push_back(base + e);
+}
+
+std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, const PageSnapshot* current)
+{
+    auto snapshot = std::make_unique<PageSnapshot>();
+    if (!page)
+        return snapshot->IsEqual(current) ? nullptr : std::move(snapshot);
+    DataStream ds(4096);
+    std::vector<int32_t> ends;
+    RecordObjects(*page, ds, ends);
+    if (current && current->holdsPage(page, ds.GetBuffer(), ends))
+        return nullptr;
+    snapshot->captureView(page);
+    snapshot->captureClones(page);
+    snapshot->records_ = QByteArray(reinterpret_cast<const char*>(ds.GetBuffer()), ds.GetLength());
+    snapshot->recordEnds_ = std::move(ends);
+    return snapshot;
+}
+
+int PageSnapshot::holdsPage(PageNode* page, const uint8_t* pageRecords, const std::vector<int32_t>& pageEnds) const
+{
+    // The checks of IsEqual, against the live objects in place of their clones.
+    const ObjectList& live = page->Objects();
+    if (live.size() != objects.size())
+        return 0;
+    const PageAnimation* liveAnimation = page->GetAnimation();
+    if (bool(liveAnimation) != bool(animation))
+        return 0;
+    if (liveAnimation && !liveAnimation->Equals(animation.get()))
+        return 0;
+    if (!hasPage || pageId != page->GetPageId())
+        return 0;
+    if (!SameRecords(pageRecords, pageEnds, records_, recordEnds_))
+        return 0;
+    for (size_t i = 0; i < live.size(); ++i)
+        if (!live[i]->IsEqual(objects[i].get()))
+            return 0;
+    return 1;
 }
 
 void PageSnapshot::RestoreTo(PageNode* page) const
@@ -63,12 +127,12 @@ int PageSnapshot::IsEqual(const PageSnapshot* other) const
     // Snapshots of two pages are never the same state.
     if (hasPage != other->hasPage || pageId != other->pageId)
         return 0;
-    for (size_t i = 0; i < objects.size(); ++i) {
+    if (!SameRecords(reinterpret_cast<const uint8_t*>(records_.constData()), recordEnds_, other->records_,
+                     other->recordEnds_))
+        return 0;
+    for (size_t i = 0; i < objects.size(); ++i)
         if (!objects[i]->IsEqual(other->objects[i].get()))
             return 0;
-        if (records_[i] != other->records_[i])
-            return 0;
-    }
     return 1;
 }
 

@@ -21,6 +21,9 @@ public:
     // Copies view, background, animation list and a clone of every object; a null page
     // leaves the snapshot as it is.
     void CaptureFrom(PageNode* page);
+    // What CaptureFrom gives, or null when that would equal current (IsEqual): a page that
+    // did not change is compared through its records alone, nothing is cloned.
+    static std::unique_ptr<PageSnapshot> CaptureIfChanged(PageNode* page, const PageSnapshot* current);
     // Puts the stored state back into the page (any number of times); null is ignored.
     void RestoreTo(PageNode* page) const;
     // 1 when both hold the same objects and animation list. View and background are not
@@ -38,7 +41,16 @@ public:
     std::unique_ptr<PageAnimation> animation;
 
 private:
-    std::vector<QByteArray> records_;   // stored record of each object, for IsEqual
+    void captureView(PageNode* page);
+    void captureClones(PageNode* page);
+    // 1 when this snapshot's objects and animation are those of the page, whose records
+    // are in pageRecords/pageEnds.
+    int holdsPage(PageNode* page, const uint8_t* pageRecords, const std::vector<int32_t>& pageEnds) const;
+
+    // The stored records of all objects one after the other, for IsEqual; recordEnds_[i]
+    // is where object i's record ends.
+    QByteArray records_;
+    std::vector<int32_t> recordEnds_;
 };
 
 class UndoRing {
