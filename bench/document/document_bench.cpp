@@ -28,6 +28,20 @@ void BM_SaveDocument50x1000(benchmark::State& state)
 }
 BENCHMARK(BM_SaveDocument50x1000)->Unit(benchmark::kMillisecond);
 
+// The same document's records alone, without the file: what the save costs before the
+// file system's share (writing 30 MB and flushing it to disk).
+void BM_SaveDocumentToMemory50x1000(benchmark::State& state)
+{
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 50, 1000, kPoints);
+    for (auto _ : state) {
+        DataStream ds(1 << 20);
+        doc.SaveToStream(ds);
+        benchmark::DoNotOptimize(ds.GetBuffer());
+    }
+}
+BENCHMARK(BM_SaveDocumentToMemory50x1000)->Unit(benchmark::kMillisecond);
+
 void BM_OpenDocument50x1000(benchmark::State& state)
 {
     const QString path = BenchTemp().path() + "/open.inkd";
