@@ -21,6 +21,7 @@ inline constexpr int kFloatTextMax = 400;   // the largest double has 309 intege
 inline constexpr int kIntTextMax = 12;
 int FormatFloatChars(char (&out)[kFloatTextMax], double v, int decimals = 6);
 int FormatIntChars(char (&out)[kIntTextMax], int v);
+
 // atof/wcstod: leading blanks skipped, the longest prefix of sign, digits, point, digits
 // and exponent parsed; the rest is ignored. No number gives 0. A value beyond the double
 // range gives the largest finite double of that sign; never NaN or infinity.

@@ -354,7 +354,11 @@ DataStream& DataStream::WritePoint(PointI p)
     if (!fits(8))
         return *this;
     Reserve(8);
-    return WriteInt(p.x).WriteInt(p.y);
+    uint8_t b[8];
+    storeLE(b, uint32_t(p.x), 4);
+    storeLE(b + 4, uint32_t(p.y), 4);
+    put(b, 8);
+    return *this;
 }
 
 DataStream& DataStream::WriteRectangle(const RectXYWH& r)
@@ -408,6 +412,27 @@ DataStream& DataStream::WriteIntText(int v)
 {
     char text[kIntTextMax];
     putText(text, FormatIntChars(text, v));
+    return *this;
+}
+
+DataStream& DataStream::WriteTimedPoint(int tick, PointI p, int flag)
+{
+    char text[kIntTextMax];
+    const int n = FormatIntChars(text, tick);
+    const unsigned total = 4 + 2 * unsigned(n) + 9;
+    if (!fits(total))
+        return *this;
+    Reserve(total);
+    if (total > unsigned(capacity_ - length_)) {
+        writeFailed_ = true;
+        return *this;
+    }
+    putText(text, n);
+    uint8_t b[9];
+    storeLE(b, uint32_t(p.x), 4);
+    storeLE(b + 4, uint32_t(p.y), 4);
+    b[8] = uint8_t(flag);
+    put(b, 9);
     return *this;
 }
 

@@ -80,6 +80,8 @@ public:
     DataStream& WriteString(const QString& s);
     DataStream& WriteFloat(float f);
     DataStream& WriteIntText(int v);
+    // A point of a stroke: its time as WriteIntText, the point, then the flag byte.
+    DataStream& WriteTimedPoint(int tick, PointI p, int flag);
     DataStream& WriteIntArray(const std::vector<int>& values);
     DataStream& WriteStringArray(const QStringList& values);
     DataStream& WriteBlob(const uint8_t* bytes, int n);

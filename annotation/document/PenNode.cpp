@@ -310,11 +310,8 @@ void PenNode::Save(DataStream& ds)
     ds.WriteInt(creationTick_);
     ds.WriteFile(link_);
     ds.WriteInt(int32_t(points_.size()));
-    for (const auto& p : points_) {
-        ds.WriteIntText(p.tick);
-        ds.WritePoint(PointI(p.x, p.y));
-        ds.WriteByte(p.flag);
-    }
+    for (const auto& p : points_)
+        ds.WriteTimedPoint(p.tick, PointI(p.x, p.y), p.flag);
 }
 
 void PenNode::Load(DataStream& ds)

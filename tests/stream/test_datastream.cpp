@@ -241,6 +241,12 @@ TEST(DataStreamEncoding, NumbersAsTextAreStringRecordsOfTheirPrintfText)
             std::snprintf(text, sizeof text, "%d", v);
             expected.WriteString(QString::fromLatin1(text));
         }
+        // A stroke's point: its time as text, x, y and the flag.
+        for (int v : ints) {
+            s.WriteTimedPoint(v, PointI(v, -7), v & 0xFF);
+            std::snprintf(text, sizeof text, "%d", v);
+            expected.WriteString(QString::fromLatin1(text)).WriteInt(v).WriteInt(-7).WriteByte(v & 0xFF);
+        }
         for (float v : floats) {
             s.WriteFloat(v);
             std::snprintf(text, sizeof text, "%f", double(v));
@@ -267,6 +273,15 @@ TEST(DataStreamEncoding, NumbersAsTextAreStringRecordsOfTheirPrintfText)
             int back = 7;
             s.ReadIntText(back);
             EXPECT_EQ(back, v);
+        }
+        for (int v : ints) {
+            int tick = 7;
+            PointI p;
+            uint8_t flag = 0;
+            s.ReadIntText(tick).ReadPoint(p).ReadByte(flag);
+            EXPECT_EQ(tick, v);
+            EXPECT_EQ(p, PointI(v, -7));
+            EXPECT_EQ(flag, uint8_t(v & 0xFF));
         }
         EXPECT_FALSE(s.Failed());
     }
