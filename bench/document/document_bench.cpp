@@ -6,6 +6,7 @@
 #include "BenchDocument.h"
 #include "DataStream.h"
 #include "Folders.h"
+#include "UndoRing.h"
 
 #include <QFileInfo>
 
@@ -78,5 +79,19 @@ void BM_UndoSnapshot1000Strokes(benchmark::State& state)
         doc.SaveUndoState();
 }
 BENCHMARK(BM_UndoSnapshot1000Strokes)->Unit(benchmark::kMillisecond);
+
+// What a pointer-up that changed the page pays on top of the comparison: the full capture
+// with its clones.
+void BM_UndoCapture1000Strokes(benchmark::State& state)
+{
+    BenchDoc doc;
+    richdoc::FillStrokes(doc, 1, 1000, kPoints);
+    for (auto _ : state) {
+        PageSnapshot snapshot;
+        snapshot.CaptureFrom(doc.GetCurrentPage());
+        benchmark::DoNotOptimize(snapshot.objects.data());
+    }
+}
+BENCHMARK(BM_UndoCapture1000Strokes)->Unit(benchmark::kMillisecond);
 
 } // namespace
