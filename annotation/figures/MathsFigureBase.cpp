@@ -21,18 +21,6 @@ void PenNode_MathsBase::SetFigureRect(int left, int top, int right, int bottom)
     bounds_.Height = std::max(bounds_.Height, mathsfig::kMinFigureSize);
 }
 
-void PenNode_MathsBase::SetKind(int kind)
-{
-    Touch();
-    PenNode_FixFigure::SetKind(kind);
-}
-
-void PenNode_MathsBase::SetProperty(int id, const std::vector<void*>& args)
-{
-    Touch();
-    PenNode_FixFigure::SetProperty(id, args);
-}
-
 void PenNode_MathsBase::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)

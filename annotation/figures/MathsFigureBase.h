@@ -19,8 +19,6 @@ public:
     void DragHandle(int x1, int y1, int x2, int y2) override;
     // At least 70 x 70.
     void SetFigureRect(int left, int top, int right, int bottom) override;
-    void SetKind(int kind) override;
-    void SetProperty(int id, const std::vector<void*>& args) override;
     // Rebuilt on every draw from what changes its signature or counts as a change.
     bool KeptInPagePicture() const override { return true; }
 

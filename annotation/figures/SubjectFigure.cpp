@@ -36,18 +36,6 @@ void PenNode_SubjectFigure::SetFigureRect(int left, int top, int right, int bott
     bounds_.Height = std::max(bounds_.Height, leastSide_);
 }
 
-void PenNode_SubjectFigure::SetKind(int kind)
-{
-    Touch();
-    PenNode_FixFigure::SetKind(kind);
-}
-
-void PenNode_SubjectFigure::SetProperty(int id, const std::vector<void*>& args)
-{
-    Touch();
-    PenNode_FixFigure::SetProperty(id, args);
-}
-
 QPoint PenNode_SubjectFigure::OnScreen(PointI p) const
 {
     return Truncated(matrix_->toQTransform().map(QPointF(p.x, p.y)));

@@ -22,8 +22,6 @@ public:
     void DragHandle(int x0, int y0, int x1, int y1) override;
     // The rectangle, grown to the least side.
     void SetFigureRect(int left, int top, int right, int bottom) override;
-    void SetKind(int kind) override;
-    void SetProperty(int id, const std::vector<void*>& args) override;
     void Load(DataStream& ds) override;
     // Built from kind, bounds and the figure's own points, each change of which counts as a
     // change of the object.
