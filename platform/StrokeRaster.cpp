@@ -23,9 +23,11 @@ constexpr double kMaxWidth = 64.0;
 // How far a flattened curve may stray from the true one, in device pixels.
 constexpr double kFlatness = 0.2;
 constexpr double kMaxPiece = 16.0;
-// Past these the stroke goes to QPainter, which clips huge and hostile paths itself.
+// Past these the stroke goes to QPainter, which clips huge and hostile paths itself: a
+// stroke costs here about its corners times the square of its width, whatever shows of it.
 constexpr double kMaxCoord = double(1 << 22);
-constexpr size_t kMaxPoints = size_t(1) << 20;
+constexpr size_t kMaxPoints = 50000;
+constexpr double kMaxWork = double(1 << 25);
 // Pixels of one pass: larger strokes are drawn in runs of rows.
 constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
 
@@ -317,6 +319,11 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
 
     std::vector<Polyline> lines;
     if (!Flatten(path, toDevice, lines))
+        return false;
+    size_t corners = 0;
+    for (const Polyline& line : lines)
+        corners += line.points.size();
+    if (double(corners) * (w + 3.0) * (w + 3.0) > kMaxWork)
         return false;
     if (color.alpha() == 0)
         return true;

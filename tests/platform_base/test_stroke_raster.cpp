@@ -177,6 +177,10 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
     };
     QPainterPath far(QPointF(10, 10));
     far.lineTo(1e9, 20);
+    // Hostile files hold strokes of many thousand corners: QPainter bounds what they cost.
+    QPainterPath busy(QPointF(10, 10));
+    for (int i = 0; i < 60000; ++i)
+        busy.lineTo(10 + i % 200, 10 + (i * 7) % 100);
     const std::vector<Case> cases = {
         {"no antialiasing", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, 2, path},
         {"rotated", [](QPainter& p) { p.rotate(10); }, 2, path},
@@ -186,6 +190,8 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         {"hairline", {}, 1, path},
         {"very wide", {}, 100, path},
         {"far away", {}, 2, far},
+        {"too many corners", {}, 2, busy},
+        {"many corners of a wide pen", {}, 60, Zigzag(20, 20, 12000, 0.02, 40)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
