@@ -279,29 +279,6 @@ void addDash(QPainterPath& path, QPointF a, QPointF b)
     path.closeSubpath();
 }
 
-// Liang-Barsky: the part of segment a-b inside the rectangle, as parameters t0 <= t1.
-bool ClipToRect(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1)
-{
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0.0) {
-            if (q[k] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[k] / p[k];
-        if (p[k] < 0.0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int period, const DashView* view)
@@ -334,7 +311,7 @@ void DrawDashedLine(QPainterPath& path, int x1, int y1, int x2, int y2, int peri
             return;
         }
         double t0 = 0.0, t1 = 1.0;
-        if (!ClipToRect(a, b, view->area, t0, t1))
+        if (!ClipSegment(a, b, view->area, t0, t1))
             return;
         from = t0 * double(measured);
         to = t1 * double(measured);
@@ -372,5 +349,29 @@ bool DrawRoundRect(int x1, int y1, int x2, int y2, int percent, QPainterPath& pa
     path.lineTo(P(X1, Y1 + f));
     path.cubicTo(P(X1, Y1 + f / 2), P(X1 + e / 2, Y1), P(X1 + e, Y1));
     path.closeSubpath();
+    return true;
+}
+
+bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0)
+                return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
     return true;
 }

@@ -78,6 +78,10 @@ struct DashView {
     QRectF area;
 };
 
+// Liang-Barsky: the part of segment a-b inside the area, as parameters 0 <= t0 <= t1 <= 1;
+// false when none of it is.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t1);
+
 // Adds a dashed line to the path: dashes of period/2 every period, measured along x
 // (along y for a vertical line), each dash a closed figure of its own. A period of 0 or
 // less, or more dashes than any screen can show, adds one solid line instead. With a view,

@@ -1,5 +1,7 @@
 #include "DrawingAdapter.h"
 
+#include "BaseHelpers.h"
+
 #include "StrokeRaster.h"
 
 #include <QPainterPathStroker>
@@ -296,30 +298,6 @@ std::vector<Polyline> FlattenNear(const QPainterPath& path, const QRectF& area)
     return out;
 }
 
-// Liang-Barsky: the part of segment a-b inside the area as parameters t0 <= t1.
-bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t1)
-{
-    t0 = 0.0;
-    t1 = 1.0;
-    const double dx = b.x() - a.x(), dy = b.y() - a.y();
-    const double p[] = {-dx, dx, -dy, dy};
-    const double q[] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0.0) {
-            if (q[k] < 0.0)
-                return false;
-            continue;
-        }
-        const double r = q[k] / p[k];
-        if (p[k] < 0.0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
 
 // A piece of a stroke inside the area, with its distance from its sub-path's start.
 struct Run {
