@@ -2,10 +2,10 @@
 // kinds 1 to 4, resource files by extension, files dropped from a file manager, links and
 // the mask of visible windows.
 #include "MainWindowFixture.h"
+#include "SpyViewers.h"
 
 #include "DataStream.h"
 #include "FigureKinds.h"
-#include "MediaViewers.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
@@ -18,20 +18,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-// Counts what reaches the player and the document viewer.
-class CountingViewers : public IMediaViewers {
-public:
-    void PlayVideo(const QString&, const RectLTRB&) override { ++count; }
-    void OpenDocument(const QString&, const RectLTRB&) override { ++count; }
-    bool IsPlayerVisible() const override { return false; }
-    bool IsViewerVisible() const override { return false; }
-    void StopPlayer() override {}
-    void CloseViewer() override {}
-    void ShowPlayer(bool) override {}
-    void ShowViewer(bool) override {}
-    int count = 0;
-};
 
 class ResourceHostTest : public MainWindowTest {
 protected:
@@ -84,7 +70,7 @@ protected:
         return node;
     }
     std::vector<QUrl> opened;
-    CountingViewers viewers;
+    SpyViewers viewers;
 };
 
 } // namespace
@@ -180,14 +166,14 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
     };
     for (const Case& c : cases) {
         const size_t before = ObjectCount();
-        const int shownBefore = viewers.count;
+        const int shownBefore = viewers.Shown();
         asked.clear();
         dlg->OnDrop(ResDrag_File, nullptr, QVariant(folder + "/" + c.file), 300, 200);
         EXPECT_EQ(ObjectCount(), before + size_t(c.added)) << c.file;
         if (c.added) {
             EXPECT_EQ(Last()->GetType(), c.type) << c.file;
         }
-        EXPECT_EQ(viewers.count, shownBefore + c.shown) << c.file;
+        EXPECT_EQ(viewers.Shown(), shownBefore + c.shown) << c.file;
     }
     EXPECT_TRUE(opened.empty());
     // The script was refused with a message, never opened.
@@ -225,7 +211,7 @@ TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)
     // A document opens in the program's viewer, not on the desktop.
     dlg->OpenLink(root + "/sheet.pdf");
     EXPECT_EQ(opened.size(), 1u);
-    EXPECT_EQ(viewers.count, 1);
+    EXPECT_EQ(viewers.Shown(), 1);
     EXPECT_TRUE(asked.empty());
     dlg->OpenLink(root + "/evil.desktop");
     dlg->OpenLink(QStringLiteral("ftp://example.org/x"));

@@ -3,10 +3,10 @@
 // selection released over the dustbin, by the mouse or by a finger, is deleted and comes back
 // with undo.
 #include "MainWindowFixture.h"
+#include "SpyViewers.h"
 
 #include "DustbinDlg.h"
 #include "FileContainer.h"
-#include "MediaViewers.h"
 #include "OfficeConverter.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
@@ -23,19 +23,6 @@
 #include <QTest>
 
 namespace {
-
-class SpyViewers : public IMediaViewers {
-public:
-    void PlayVideo(const QString& path, const RectLTRB&) override { videos << path; }
-    void OpenDocument(const QString& path, const RectLTRB&) override { documents << path; }
-    bool IsPlayerVisible() const override { return false; }
-    bool IsViewerVisible() const override { return false; }
-    void StopPlayer() override {}
-    void CloseViewer() override {}
-    void ShowPlayer(bool) override {}
-    void ShowViewer(bool) override {}
-    QStringList videos, documents;
-};
 
 class FakePlayer : public IVideoPlayer {
 public:
