@@ -450,6 +450,9 @@ protected:
     // still refers to (they go at exit).
     void DropExtractionFolders();
     void RestoreSnapshot(PageSnapshot* snapshot);
+    // The page now shown: unless the ring's state is already this page's, its state as
+    // shown is kept, to be stored before the page's first change.
+    void NoteShownPage();
     void RenderLayerCopy(bool selected);
     const QImage* Icon(std::unique_ptr<QImage>& icon, const char* file);
     // An identity no object of the current page carries.
@@ -472,6 +475,7 @@ protected:
     IPageEventHandler* pageHost_ = nullptr;
     IPenEventHandler* objectHandler_ = nullptr;
     UndoRing undo_{kUndoLevels};
+    std::unique_ptr<PageSnapshot> shownState_;
     CStepRecorder recorder_;
     ObjectList clipboard_;
     QStringList extractionFolders_;

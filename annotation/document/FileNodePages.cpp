@@ -88,6 +88,7 @@ void FileNode::InsertPage(std::unique_ptr<PageNode> page)
     currentPage_ = raw;
     recorder_.AddStep(raw, nullptr);
     modified_ = 1;
+    NoteShownPage();
 }
 
 void FileNode::DeletePage(int index)
@@ -105,16 +106,17 @@ void FileNode::DeletePage(int index)
         if (pages_.empty()) {
             currentIndex_ = -1;
             NewPage(Color(255, 255, 255, 255));
-        } else if (wasLast) {
-            currentIndex_ = int(pages_.size()) - 1;
-            currentPage_ = pages_[size_t(currentIndex_)].get();
-            Redraw();
-        } else {
-            currentPage_ = pages_[size_t(currentIndex_)].get();
+            return;
         }
+        if (wasLast)
+            currentIndex_ = int(pages_.size()) - 1;
+        currentPage_ = pages_[size_t(currentIndex_)].get();
+        NoteShownPage();
     } else if (index < currentIndex_) {
         --currentIndex_;
     }
+    // The page that took the deleted one's place, or only the page count, changed on screen.
+    Redraw();
 }
 
 void FileNode::SwapPages(int a, int b)
@@ -142,6 +144,7 @@ void FileNode::SelectPage(int index)
         return;
     currentIndex_ = index;
     currentPage_ = pages_[size_t(index)].get();
+    NoteShownPage();
 }
 
 void FileNode::GotoPage(int index)
@@ -179,6 +182,7 @@ void FileNode::ClearPages()
     currentPage_ = nullptr;
     currentIndex_ = -1;
     pages_.clear();
+    shownState_.reset();
 }
 
 void FileNode::NewFile()
@@ -202,9 +206,33 @@ void FileNode::NewFile()
 
 // ---- undo ----
 
+void FileNode::NoteShownPage()
+{
+    shownState_.reset();
+    const PageSnapshot* last = undo_.GetCurrent();
+    if (!currentPage_ || (last && last->hasPage && last->pageId == currentPage_->GetPageId()))
+        return;
+    shownState_ = std::make_unique<PageSnapshot>();
+    shownState_->CaptureFrom(currentPage_);
+}
+
 void FileNode::SaveUndoState()
 {
-    auto snapshot = PageSnapshot::CaptureIfChanged(currentPage_, undo_.GetCurrent());
+    const PageSnapshot* last = undo_.GetCurrent();
+    if (currentPage_ && (!last || !last->hasPage || last->pageId != currentPage_->GetPageId())) {
+        // The ring's state is another page's (or there is none): the page's first change
+        // must be undoable to the page as it was shown, and another page's state never
+        // stands for this one, however alike they look.
+        if (shownState_ && shownState_->pageId == currentPage_->GetPageId()) {
+            undo_.Push(std::move(shownState_));
+            modified_ = 1;
+            last = undo_.GetCurrent();
+        } else {
+            last = nullptr;
+        }
+    }
+    shownState_.reset();
+    auto snapshot = PageSnapshot::CaptureIfChanged(currentPage_, last);
     if (!snapshot)
         return;
     undo_.Push(std::move(snapshot));

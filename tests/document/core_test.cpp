@@ -251,6 +251,39 @@ TEST_F(DocumentCore, PageListOperations)
     }
 }
 
+// What is on the window right after a delete is what a fresh redraw shows: the page that
+// took the deleted one's place, and the new page count.
+TEST_F(DocumentCore, DeletingAPageShowsTheOutcomeAtOnce)
+{
+    SetScreenSizeForTests(QSize(320, 240));   // the page number inside the window
+    struct Case {
+        const char* name;
+        int current;
+        std::function<void(TestDoc&)> act;
+    } cases[] = {
+        {"the current middle page", 11, [](TestDoc& d) { d.DeleteCurrentPage(); }},
+        {"the current middle page twice", 11, [](TestDoc& d) { d.DeleteCurrentPage(); d.DeleteCurrentPage(); }},
+        {"the current last page", 13, [](TestDoc& d) { d.DeleteCurrentPage(); }},
+        {"a page before the current one", 11, [](TestDoc& d) { d.DeletePage(3); }},
+        {"a page after the current one", 2, [](TestDoc& d) { d.DeletePage(9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc;
+        doc.keepPictures = true;
+        for (int i = 0; i < 14; ++i)
+            doc.NewPage(Color(255, uint8_t(10 * i), 40, 200));
+        doc.GotoPage(c.current);
+        doc.shown.clear();
+        c.act(doc);
+        ASSERT_FALSE(doc.shown.empty());
+        const QImage afterDelete = doc.shown.back().picture;
+        doc.Redraw();
+        EXPECT_EQ(afterDelete, doc.shown.back().picture);
+        EXPECT_EQ(QColor(afterDelete.pixel(20, 200)).red(), doc.GetCurrentPage()->GetBackgroundColor().GetR());
+    }
+}
+
 TEST_F(DocumentCore, DeletingTheOnlyPageLeavesOneWhitePage)
 {
     TestDoc doc;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 namespace {
 
 // Ops: S save the state, C add a stroke and save, U undo, R redo.
@@ -106,7 +109,8 @@ TEST(UndoRingThroughTheDocument, UndoRemovesAnAnimationListThePageDidNotHave)
     doc.SaveUndoState();
     doc.GetCurrentPage()->AddAnimationStep(3);
     doc.SaveUndoState();
-    ASSERT_EQ(doc.GetUndoRing().Count(), 2);
+    // The blank page as it was shown, the stroke, the animation.
+    ASSERT_EQ(doc.GetUndoRing().Count(), 3);
     doc.Undo();
     EXPECT_EQ(doc.GetCurrentPage()->GetAnimation(), nullptr);
     doc.Redo();
@@ -133,7 +137,7 @@ TEST(UndoRingThroughTheDocument, EditsThatKeepTheObjectCountStillMakeAState)
         doc.SaveUndoState();
         e.apply(*doc.GetCurrentPage()->Objects()[0]);
         doc.SaveUndoState();
-        EXPECT_EQ(doc.GetUndoRing().Count(), 2);
+        EXPECT_EQ(doc.GetUndoRing().Count(), 3);   // with the blank page as it was shown
         doc.Undo();
         const PenNode& restored = *doc.GetCurrentPage()->Objects()[0];
         EXPECT_EQ(restored.GetPoints()[1].x, 40);
@@ -153,22 +157,38 @@ TEST(UndoRingThroughTheDocument, UndoAfterAPageChangeNeverWritesIntoAnotherPage)
     doc.NewPage(Color(255, 255, 255, 255));   // page B
     PageNode* b = doc.GetCurrentPage();
     doc.AddObjectToPage(Stroke(2, {{5, 5, 0}, {60, 60, 0}}));
+    doc.SaveUndoState();
     doc.AddObjectToPage(Stroke(2, {{7, 5, 0}, {90, 60, 0}}));
     doc.SaveUndoState();
 
-    // The state before B's is A's: it goes back into A, which is shown; B keeps its strokes.
-    doc.Undo();
-    EXPECT_EQ(doc.GetCurrentPage(), a);
-    EXPECT_EQ(a->Objects().size(), 1u);
-    EXPECT_EQ(b->Objects().size(), 2u);
-    doc.Undo();
-    EXPECT_EQ(a->Objects().size(), 0u);
-    EXPECT_EQ(b->Objects().size(), 2u);
-    doc.Redo();
-    doc.Redo();
-    EXPECT_EQ(doc.GetCurrentPage(), b);
-    EXPECT_EQ(b->Objects().size(), 2u);
-    EXPECT_EQ(a->Objects().size(), 1u);
+    // Each step: the operation, then the page shown and the object counts of A and B.
+    struct Step {
+        char op;
+        PageNode* shown;
+        size_t onA, onB;
+    };
+    const Step steps[] = {
+        {'U', b, 1, 1},   // B's second stroke goes, on B
+        {'U', b, 1, 0},   // B's first stroke goes: B as it was shown, still on B
+        {'U', a, 1, 0},   // A's last state: A is shown, as it is
+        {'U', a, 0, 0},   // A's stroke goes, on A
+        {'U', a, 0, 0},   // nothing older
+        {'R', a, 1, 0},
+        {'R', b, 1, 0},   // back on B, blank as it was shown
+        {'R', b, 1, 1},
+        {'R', b, 1, 2},
+        {'R', b, 1, 2},   // nothing newer
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].op == 'U')
+            doc.Undo();
+        else
+            doc.Redo();
+        EXPECT_EQ(doc.GetCurrentPage(), steps[i].shown);
+        EXPECT_EQ(a->Objects().size(), steps[i].onA);
+        EXPECT_EQ(b->Objects().size(), steps[i].onB);
+    }
     for (const auto& o : b->Objects())
         EXPECT_EQ(o->GetType(), 2);
 
@@ -177,9 +197,83 @@ TEST(UndoRingThroughTheDocument, UndoAfterAPageChangeNeverWritesIntoAnotherPage)
     doc.DeletePage(0);
     doc.Undo();
     doc.Undo();
+    doc.Undo();
     EXPECT_EQ(doc.GetPageCount(), 1);
     EXPECT_EQ(doc.GetCurrentPage(), b);
-    EXPECT_EQ(b->Objects().size(), 2u);
+}
+
+TEST(UndoRingThroughTheDocument, FirstChangeOnAPageUndoesToThatPageAsShown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestDoc&)> toSecondPage;   // from the first page, with one stroke
+        int strokesOnSecond;                          // made there before the undos
+    };
+    const std::vector<Case> cases = {
+        {"a new page", [](TestDoc& d) { d.NewPage(Color(255, 255, 255, 255)); }, 1},
+        {"a new page, three strokes", [](TestDoc& d) { d.NewPage(Color(255, 255, 255, 255)); }, 3},
+        {"the next page, already there",
+         [](TestDoc& d) {
+             d.NewPage(Color(255, 255, 255, 255));
+             d.AddObjectToPage(Stroke(2, {{9, 9, 0}, {20, 20, 0}}));   // never saved
+             d.GotoPage(0);
+             d.NextPage();
+         },
+         1},
+        {"the page of a new file",
+         [](TestDoc& d) {
+             d.answers = {AnswerNo};
+             d.NewFile();
+         },
+         1},
+        {"a page shown by deleting the one before it",
+         [](TestDoc& d) {
+             d.NewPage(Color(255, 255, 255, 255));
+             d.NewPage(Color(255, 255, 255, 255));
+             d.GotoPage(1);
+             d.DeleteCurrentPage();
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+        doc.SaveUndoState();
+        c.toSecondPage(doc);
+        PageNode* second = doc.GetCurrentPage();
+        const size_t before = second->Objects().size();
+        for (int i = 0; i < c.strokesOnSecond; ++i) {
+            doc.AddObjectToPage(Stroke(1, {{5, 5 + i, 0}, {60, 60, 0}}));
+            doc.SaveUndoState();
+        }
+        for (int i = 0; i < c.strokesOnSecond; ++i)
+            doc.Undo();
+        EXPECT_EQ(doc.GetCurrentPage(), second);
+        EXPECT_EQ(second->Objects().size(), before);
+        for (int i = 0; i < c.strokesOnSecond; ++i)
+            doc.Redo();
+        EXPECT_EQ(doc.GetCurrentPage(), second);
+        EXPECT_EQ(second->Objects().size(), before + size_t(c.strokesOnSecond));
+    }
+}
+
+TEST(UndoRingThroughTheDocument, PagesThatLookAlikeStillKeepTheirOwnStates)
+{
+    // Two blank pages compare equal, but the second one's first state is its own.
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SaveUndoState();
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.GetUndoRing().Count(), 2);
+    EXPECT_EQ(doc.GetUndoRing().GetCurrent()->pageId, doc.GetCurrentPage()->GetPageId());
+    // Turning pages without a change stores nothing.
+    doc.GotoPage(0);
+    doc.GotoPage(1);
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.GetUndoRing().Count(), 2);
 }
 
 TEST(PageSnapshots, RestoreTwiceGivesTheSamePageAndKeepsItsClones)
