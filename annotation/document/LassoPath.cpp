@@ -4,6 +4,7 @@
 #include "PageNode.h"
 #include "PixelRatio.h"
 
+#include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -30,6 +31,27 @@ QPolygonF TransformedCorners(const PenNode* object)
         frame << p;
     }
     return frame;
+}
+
+// Whether the loop as drawn (its points joined in order) touches the quadrilateral: a
+// fast hand leaves its points far apart, and a box the line crosses between two of them
+// is crossed all the same.
+bool LineTouches(const std::vector<PointI>& points, const QPolygonF& quad)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF a = points[i].toQPointF();
+        if (quad.containsPoint(a, Qt::OddEvenFill))
+            return true;
+        if (i + 1 == points.size())
+            break;
+        const QLineF piece(a, points[i + 1].toQPointF());
+        for (int k = 0; k < 4; ++k) {
+            const QLineF edge(quad[k], quad[(k + 1) % 4]);
+            if (piece.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -69,9 +91,7 @@ int LassoPath::EraseObjects(PageNode* page) const
                                                                        [&](QPointF c) { return loop.contains(c); });
                                      if (enclosed)
                                          return true;
-                                     return std::any_of(points_.begin(), points_.end(), [&](PointI p) {
-                                         return corners.containsPoint(p.toQPointF(), Qt::OddEvenFill);
-                                     });
+                                     return LineTouches(points_, corners);
                                  }),
                   objects.end());
     return int(before - objects.size());

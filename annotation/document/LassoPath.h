@@ -22,8 +22,8 @@ public:
     // 5 pixels on every side: the part of the window a new piece of the loop touches.
     RectLTRB GetBounds() const;
     // Removes every visible, unlocked object whose four transformed corners lie inside
-    // the closed loop, or whose transformed box holds a point of the loop. Returns the
-    // number removed; the caller redraws.
+    // the closed loop, or whose transformed box the loop's line touches (a point of it or
+    // a piece between two points). Returns the number removed; the caller redraws.
     int EraseObjects(PageNode* page) const;
     // Draws the loop over the back buffer on the window: the whole picture on a layered
     // window, otherwise only the area of GetBounds (earlier parts stay on the window).

@@ -7,11 +7,14 @@
 #include "LassoPath.h"
 #include "PenNodeCombination.h"
 #include "PenNodeCover.h"
+#include "PenNodeTriFigure.h"
 #include "TrailList.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -374,8 +377,8 @@ TEST(LassoPath, RemovesWhatItEnclosesAndWhatItsPointsTouch)
         {"loop around two strokes", around, nullptr, {6}},
         {"a loop point inside a third box removes it without touching its ink",
          {{50, 50}, {400, 50}, {620, 103}, {400, 200}, {50, 200}, {50, 55}}, nullptr, {}},
-        {"a loop edge crossing a box between two points leaves it",
-         {{50, 50}, {700, 50}, {700, 90}, {400, 200}, {50, 200}, {50, 55}}, nullptr, {6}},
+        {"a loop edge crossing a box between two points removes it",
+         {{50, 50}, {700, 50}, {700, 90}, {400, 200}, {50, 200}, {50, 55}}, nullptr, {}},
         {"locked and hidden objects stay",
          around,
          [](PageFixture& f) {
@@ -410,6 +413,58 @@ TEST(LassoPath, RemovesWhatItEnclosesAndWhatItsPointsTouch)
     LassoPath lasso;
     lasso.AddPoint(1, 1);
     EXPECT_EQ(lasso.EraseObjects(nullptr), 0);
+}
+
+// A star (box 294..505 by 90..290 once placed) and a double arrow below it, taken by
+// loops drawn as a hand or a script draws them.
+TEST(LassoPath, TakesWhatItsDrawnLineEnclosesOrCrosses)
+{
+    auto circle = [](int n, double r) {
+        std::vector<PointI> loop;
+        for (int k = 0; k <= n; ++k) {
+            const double a = 2 * M_PI * k / n;
+            loop.push_back(PointI(int(std::lround(400 + r * std::cos(a))), int(std::lround(195 + r * std::sin(a)))));
+        }
+        return loop;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PointI> loop;
+        int arrowTop;
+        std::string kept;   // S star, A arrow
+    } cases[] = {
+        // Twelve points on a circle of 125 pixels: none lies in the star's box, and the
+        // box's corners stick out of the circle; the line still crosses the box.
+        {"a sparse circle round the star takes it and the arrow it grazes", circle(12, 125), 315, ""},
+        {"a dense circle round the star takes it and the arrow it grazes", circle(90, 125), 315, ""},
+        {"a circle holding the star's whole box takes only the star", circle(12, 160), 420, "A"},
+        {"a circle beside both takes nothing", {{700, 100}, {900, 100}, {900, 300}, {700, 300}, {700, 105}}, 315, "SA"},
+        {"a single line across the arrow's box takes the arrow", {{250, 350}, {550, 350}}, 315, "S"},
+        {"the closing side, never drawn, crosses nothing",
+         {{550, 350}, {550, 600}, {250, 600}, {250, 350}}, 315, "SA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture f;
+        int star = PenNode_TriFigure::Star, arrow = PenNode_TriFigure::DoubleArrow;
+        auto figure = [&](int& kind, RectLTRB rect) {
+            auto node = CreatePenNode(PenNodeType::TriFigure);
+            node->SetProperty(13, {&kind});
+            node->SetProperty(15, {&rect});
+            return f.Add(std::move(node));
+        };
+        const PenNode* s = figure(star, RectLTRB(300, 100, 500, 300));
+        figure(arrow, RectLTRB(300, c.arrowTop, 500, c.arrowTop + 70));
+        ASSERT_EQ(s->GetBounds().X, 294);
+        LassoPath lasso;
+        for (PointI p : c.loop)
+            lasso.AddPoint(p.x, p.y);
+        lasso.EraseObjects(f.page.get());
+        std::string kept;
+        for (const auto& o : f.page->Objects())
+            kept += o.get() == s ? 'S' : 'A';
+        EXPECT_EQ(kept, c.kept);
+    }
 }
 
 TEST(LassoPath, RemovalSurvivesSavingThePage)
