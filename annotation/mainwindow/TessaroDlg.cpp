@@ -609,6 +609,10 @@ void CTessaroDlg::SetTool(int tool)
     if (m_penDown && tool != GetTool())
         EndPointerStroke();
     FileNode::SetTool(tool);
+    // Choosing Select ends text entry: the editor would otherwise stay open, taking the
+    // pointer as handwriting.
+    if (tool == ToolId::Select)
+        CommitTextInput();
     RefreshCursor();
 }
 

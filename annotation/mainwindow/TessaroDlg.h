@@ -131,6 +131,8 @@ public:
     // The text tool's editor: opened at a point, committed as a text object.
     void BeginTextInput(int x, int y);
     void CommitTextInput();
+    // Ends text entry whatever the tool: the text goes onto the page and the editor closes.
+    void EndTextEntry();
     void EditTextObject(int x, int y);
     CVirEdit* TextEditor() const { return m_editor.get(); }
     // The page icons at the right edge: their tips, and a click on them.
@@ -444,6 +446,10 @@ private:
     bool AnyButtonDown() const;
     void SetClickThrough(bool on);
     void CommitActiveStroke();
+    // A press and release within a few pixels while the text editor is open: it ends the
+    // entry (and, with the text tool, opens a new box there) instead of writing ink.
+    bool TapEndsTextEntry(int x, int y);
+    bool HasSelectedText();
     void EndPointerStroke();
     void OnTouchEvent(QTouchEvent* e);
 
@@ -456,6 +462,10 @@ private:
     // The back buffer holds the page without the selected objects, for a handle drag.
     bool m_staticLayerShown = false;
     int m_strokeTool = -1;   // the tool the pointer went down with
+    // The pointer has gone further than a tap from where it was pressed.
+    bool m_movedFromDown = false;
+    // The press came while the editor was open and the recogniser took the pointer.
+    bool m_downInTextEntry = false;
     // Tool return
     int m_previousTool = ToolId::Curve;
     int m_panReturns = 0;

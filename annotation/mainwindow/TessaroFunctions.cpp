@@ -177,7 +177,12 @@ void CTessaroDlg::OnMenu(int menuTag, int itemId)
     if (menuTag != CMainMenuDlg::kMenuTag)
         return;
     switch (itemId) {
-    case 101: NewFile(); Redraw(); break;
+    case 101:
+        // The text being entered belongs to the document that may be saved, not to the new one.
+        EndTextEntry();
+        NewFile();
+        Redraw();
+        break;
     case 102: OpenDocument(); break;
     case 103: Import(); break;
     case 104: SavePageImage(); break;

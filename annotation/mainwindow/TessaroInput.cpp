@@ -36,6 +36,14 @@ bool IsTrackedStroke(int tool)
            tool == ToolId::Writingbrush || tool == ToolId::Texture || tool == ToolId::Laser;
 }
 
+// A press and release closer than this is a tap (as for the click through a transparent page).
+constexpr double kTapDistance = 10.0;
+
+bool IsBeyondTap(PointI down, int x, int y)
+{
+    return std::hypot(double(x - down.x), double(y - down.y)) >= kTapDistance;
+}
+
 RectLTRB Spanned(PointI a, PointI b)
 {
     return RectLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
@@ -237,10 +245,12 @@ void CTessaroDlg::PenDown(int x, int y)
             Redraw();
         }
     }
+    m_downInTextEntry = m_editor && m_editor->IsVisible() && IsRecognizerReady();
     if (!IsRecognizerReady())
         CommitTextInput();
     RestoreToolAfterSelect();
     m_penDown = 1;
+    m_movedFromDown = false;
     m_downPoint = m_lastPoint = PointI(x, y);
     const int tool = GetTool();
     m_strokeTool = tool;
@@ -345,6 +355,8 @@ void CTessaroDlg::PenMove(int x, int y)
         return;
     PageNode* page = GetCurrentPage();
     const int tool = GetTool();
+    if (m_penDown && !m_movedFromDown && IsBeyondTap(m_downPoint, x, y))
+        m_movedFromDown = true;
     if (m_penDown) {
         if (tool == ToolId::Select) {
             if (IsRecognizerReady()) {
@@ -437,11 +449,12 @@ void CTessaroDlg::PenUp(int x, int y)
     if (!m_penDown)
         return;
     m_penDown = 0;
+    if (TapEndsTextEntry(x, y))
+        return;
     PageNode* page = GetCurrentPage();
     const PointI at(x, y);
     if (page && page->GetKind() == PageKind_Transparent) {
-        const double d = std::hypot(double(x - m_downPoint.x), double(y - m_downPoint.y));
-        if (d < 10.0) {
+        if (!IsBeyondTap(m_downPoint, x, y)) {
             // A tap goes through to the desktop below.
             SetTopmost(1);
             SetClickThrough(true);
@@ -625,6 +638,35 @@ bool CTessaroDlg::ClickPageIcon(int x, int y)
 
 // ---- text ----
 
+bool CTessaroDlg::HasSelectedText()
+{
+    const PageNode* page = GetCurrentPage();
+    if (!page)
+        return false;
+    for (const auto& object : page->Objects())
+        if (object->GetType() == ToolId::Text && object->GetState() == StateSelected)
+            return true;
+    return false;
+}
+
+bool CTessaroDlg::TapEndsTextEntry(int x, int y)
+{
+    // Only while the recogniser takes the pointer: otherwise the press itself already
+    // ended the entry.
+    if (!m_downInTextEntry || !m_editor || !m_editor->IsVisible() || !IsRecognizerReady())
+        return false;
+    if (m_movedFromDown || IsBeyondTap(m_downPoint, x, y))
+        return false;
+    const int tool = GetTool();
+    if (tool != ToolId::Text && tool != ToolId::Select)
+        return false;
+    CommitTextInput();
+    if (tool == ToolId::Text)
+        BeginTextInput(m_downPoint.x, m_downPoint.y);
+    SaveUndoState();
+    return true;
+}
+
 void CTessaroDlg::BeginTextInput(int x, int y)
 {
     if (!m_editor)
@@ -642,6 +684,9 @@ void CTessaroDlg::BeginTextInput(int x, int y)
 
 void CTessaroDlg::CommitTextInput()
 {
+    // The font popup belongs to text being entered or to a selected text object.
+    if (m_fontDlg && m_fontDlg->isVisible() && GetTool() != ToolId::Text && !HasSelectedText())
+        m_fontDlg->hide();
     if (!m_editor || !m_editor->IsVisible())
         return;
     if (GetTool() == ToolId::Text) {
@@ -676,6 +721,24 @@ void CTessaroDlg::CommitTextInput()
         SetHandwritingMode(0);
         Redraw();
     }
+}
+
+void CTessaroDlg::EndTextEntry()
+{
+    CommitTextInput();
+    if (!m_editor || !m_editor->IsVisible())
+        return;
+    m_editor->Show(0);
+    if (m_editedText) {
+        if (PageNode* page = GetCurrentPage())
+            page->AddObject(std::move(m_editedText));
+        m_editedText.reset();
+    } else if (!m_editor->GetText().isEmpty()) {
+        InsertText(m_editor->GetText(), m_editor->GetOrigin());
+    }
+    m_editor->SetText(QString());
+    SetHandwritingMode(0);
+    Redraw();
 }
 
 void CTessaroDlg::EditTextObject(int x, int y)

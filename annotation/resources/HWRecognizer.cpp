@@ -124,6 +124,20 @@ void CInkCollector::Extend(QPointF p)
 
 void CInkCollector::End()
 {
+    if (drawing_ && !strokes_.empty()) {
+        // A tap (pressing to place the caret, to end the entry or to open a new box) is
+        // no stroke of a character: it would be read as a dot.
+        const InkStroke& last = strokes_.back();
+        const QPointF first = last.front();
+        const bool tap = std::all_of(last.begin(), last.end(), [&](QPointF p) {
+            return std::hypot(p.x() - first.x(), p.y() - first.y()) < kTapDistance;
+        });
+        if (tap) {
+            strokes_.pop_back();
+            if (overlay_)
+                overlay_->update();
+        }
+    }
     drawing_ = false;
 }
 

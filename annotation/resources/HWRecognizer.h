@@ -34,6 +34,8 @@ public:
     int GetCollectionMode() const { return mode_; }
     const std::vector<InkStroke>& Strokes() const { return strokes_; }
     void AddStroke(const InkStroke& stroke);
+    // A stroke whose points all stay closer than this to its first one is a tap, not ink.
+    static constexpr double kTapDistance = 10.0;
     void DeleteStrokes();
 
 protected:

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct FakeRecognizer : IHWRecognizer {
@@ -222,7 +225,9 @@ TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSel
         w.OnLButtonDown(500, 400);
         w.OnLButtonUp(500, 400);
         ASSERT_TRUE(w.IsRecognizerReady());
-        w.SetTool(ToolId::Select);
+        // The select tool with the editor open, as a table cell's entry has it (choosing
+        // the select button would end the entry).
+        w.FileNode::SetTool(ToolId::Select);
         if (c.selected)
             object->SetState(StateSelected);
         const RectXYWH before = object->GetBounds();
@@ -236,6 +241,124 @@ TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSel
         object->SetState(StateNormal);
         Stroke({{150, 150}, {300, 300}});
         EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 1);
+    }
+}
+
+// With the editor open the recogniser takes the pointer; a tap is no handwriting but
+// ends the entry, and with the text tool opens a new box where it fell.
+TEST_F(HandwritingTest, ATapEndsTextEntryWhereAStrokeWritesInk)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTessaroDlg&)> act;
+        size_t objects;        // text objects committed
+        bool editorOpen;
+        QString editorText;
+        PointI editorAt;
+        bool recognising;
+    };
+    auto press = [this](CTessaroDlg& w, std::vector<QPoint> path) {
+        w.OnLButtonDown(path.front().x(), path.front().y());
+        for (size_t i = 1; i + 1 < path.size(); ++i) {
+            tick += 10;
+            w.OnMouseMove(path[i].x(), path[i].y());
+        }
+        tick += 10;
+        w.OnLButtonUp(path.back().x(), path.back().y());
+    };
+    const std::vector<Case> cases = {
+        {"a tap elsewhere with the text tool",
+         [&](CTessaroDlg& w) { press(w, {{400, 300}, {403, 302}}); }, 1, true, "", {400, 300},
+         true},
+        {"a tap that shook a little", [&](CTessaroDlg& w) {
+             press(w, {{400, 300}, {404, 301}, {398, 303}, {401, 300}});
+         }, 1, true, "", {400, 300}, true},
+        {"a stroke", [&](CTessaroDlg& w) { press(w, {{400, 300}, {430, 320}, {460, 340}}); },
+         0, true, "ab", {100, 100}, true},
+        {"a stroke that comes back to where it began",
+         [&](CTessaroDlg& w) { press(w, {{400, 300}, {440, 300}, {402, 300}}); }, 0, true,
+         "ab", {100, 100}, true},
+        {"a tap with the select tool, as in a table cell",
+         [&](CTessaroDlg& w) {
+             w.FileNode::SetTool(ToolId::Select);
+             press(w, {{400, 300}, {400, 300}});
+         },
+         1, false, "", {100, 100}, false},
+        {"choosing Select",
+         [](CTessaroDlg& w) {
+             w.show();
+             w.OnFunctionButton(119);
+             w.hide();
+         },
+         1, false, "", {100, 100}, false},
+        {"New File",
+         [this](CTessaroDlg& w) {
+             answers = {IDNO};
+             w.OnMenu(1001, 101);
+         },
+         0, false, "", {100, 100}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.SetTool(ToolId::Text);
+        w.OnLButtonDown(100, 100);
+        w.OnLButtonUp(100, 100);
+        ASSERT_TRUE(w.IsRecognizerReady());
+        ASSERT_TRUE(w.TextEditor()->IsVisible());
+        w.TextEditor()->SetText("ab");
+        c.act(w);
+        EXPECT_EQ(ObjectCount(), c.objects);
+        if (c.objects == 1)
+            EXPECT_EQ(dynamic_cast<PenNode_Text*>(w.GetCurrentPage()->Objects()[0].get())->GetText(), "ab");
+        EXPECT_EQ(bool(w.TextEditor()->IsVisible()), c.editorOpen);
+        if (c.editorOpen) {
+            EXPECT_EQ(w.TextEditor()->GetText(), c.editorText);
+            EXPECT_EQ(w.TextEditor()->GetOrigin().x, c.editorAt.x);
+            EXPECT_EQ(w.TextEditor()->GetOrigin().y, c.editorAt.y);
+        }
+        EXPECT_EQ(w.IsRecognizerReady(), c.recognising);
+    }
+}
+
+TEST_F(HandwritingTest, TheFontPopupGoesWhenTextEntryEndsAwayFromText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CTessaroDlg&)> act;
+        bool popupShown;
+    } cases[] = {
+        {"committing with the text tool keeps it", [](CTessaroDlg& w) { w.CommitTextInput(); }, true},
+        {"choosing Select hides it", [](CTessaroDlg& w) { w.SetTool(ToolId::Select); }, false},
+        {"choosing the pen, then a press, hides it",
+         [](CTessaroDlg& w) {
+             w.SetTool(ToolId::Curve);
+             w.SetHandwritingMode(0);
+             w.OnLButtonDown(600, 500);
+             w.OnLButtonUp(650, 520);
+         },
+         false},
+        {"a selected text keeps it",
+         [](CTessaroDlg& w) {
+             w.InsertText("T", PointI(300, 300));
+             w.GetCurrentPage()->Objects().back()->SetState(StateSelected);
+             w.FileNode::SetTool(ToolId::Select);
+             w.CommitTextInput();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.show();
+        w.OnFunctionButton(62);
+        ASSERT_NE(w.FontDialog(), nullptr);
+        ASSERT_TRUE(w.FontDialog()->isVisible());
+        w.OnLButtonDown(100, 100);
+        w.OnLButtonUp(100, 100);
+        c.act(w);
+        EXPECT_EQ(w.FontDialog()->isVisible(), c.popupShown);
+        w.hide();
     }
 }
 

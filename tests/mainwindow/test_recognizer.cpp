@@ -2,6 +2,7 @@
 
 #include "HWRecognizer.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,38 @@ TEST_F(Recognizer, TheCollectorGathersMouseInkByMode)
     r.Clear();
     write();
     EXPECT_TRUE(r.Collector()->Strokes().empty());
+}
+
+// Pressing to place the caret, to end an entry or to open a new box is no ink: a dot
+// in the recogniser's eyes. Only a stroke that leaves its starting point is kept.
+TEST(InkCollector, TapsAreNoInk)
+{
+    QWidget window;
+    window.resize(600, 400);
+    CInkCollector collector(&window);
+    collector.SetEnabled(true);
+    struct Case {
+        const char* name;
+        std::vector<QPoint> path;
+        size_t strokes;
+    } cases[] = {
+        {"a tap", {{100, 100}, {100, 100}}, 0},
+        {"a tap that shook by a few pixels", {{100, 100}, {104, 103}, {97, 101}, {102, 100}}, 0},
+        {"a short dot of a character", {{100, 100}, {106, 106}, {110, 112}}, 1},
+        {"a stroke", {{100, 100}, {150, 100}, {200, 100}}, 1},
+        {"a stroke ending where it began", {{100, 100}, {130, 100}, {101, 100}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        collector.DeleteStrokes();
+        QTest::mousePress(&window, Qt::LeftButton, {}, c.path.front());
+        for (size_t i = 1; i < c.path.size(); ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(c.path[i]), QPointF(c.path[i]), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&window, &move);
+        }
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, c.path.back());
+        EXPECT_EQ(collector.Strokes().size(), c.strokes);
+    }
 }
 
 } // namespace
