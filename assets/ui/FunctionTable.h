@@ -117,7 +117,7 @@ inline constexpr FunctionEntry kFunctions[] = {
     {111, 110, 0, 0, "Zoom in"},
     {112, 110, 0, 0, "Zoom out"},
     {113, 110, 0, 0, "Pan"},
-    {114, 110, 0, 0, "Reset view"},
+    {114, 110, 0, 0, "Reset pan"},
 
     // Functions of the other bars, listed in the function set only.
     {300, -1, 0, 0, "Red pen"},

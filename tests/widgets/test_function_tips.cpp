@@ -120,7 +120,7 @@ const ExpectedTip kExpectedTips[] = {
     {111, "Zoom in", "放大"},
     {112, "Zoom out", "缩小"},
     {113, "Pan", "平移"},
-    {114, "Reset view", "还原视图"},
+    {114, "Reset pan", "平移复位"},
     {300, "Red pen", "红笔"},
     {301, "Black pen", "黑笔"},
     {302, "Yellow highlighter", "黄色荧光笔"},
