@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "Sound.h"
 #include "VideoDlg.h"
+#include "Worker.h"
 
 #include <poppler-qt6.h>
 
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QThread>
 
 #include <memory>
 
@@ -226,13 +226,10 @@ void CFileContainer::StartConversion(const QString& copy)
     const QString output = temp.isEmpty() ? QString() : JoinPath(temp, QStringLiteral("TempFiles/Converted"));
     auto result = std::make_shared<QString>();
     Converter converter = m_converter;
-    QThread* thread = QThread::create([converter, copy, output, result] {
+    RunOnWorker([converter, copy, output, result] {
         if (!output.isEmpty())
             *result = converter(copy, output);
-    });
-    // The thread deletes itself; a window gone by then only loses the answer.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QThread::finished, this, [this, generation, result] {
+    }, this, [this, generation, result] {
         if (generation != m_generation)
             return;
         m_converting = false;
@@ -241,7 +238,6 @@ void CFileContainer::StartConversion(const QString& copy)
             SetNotice(GetLanguageText(297, QStringLiteral("The document could not be shown.")));
         emit conversionFinished(shown);
     });
-    thread->start();
 }
 
 void CFileContainer::Close()

@@ -17,7 +17,6 @@
 namespace Poppler {
 class Document;
 }
-class QThread;
 
 // The pages of a PDF one under the other at the view's width; a page is rendered when it
 // comes into view and a few are kept.

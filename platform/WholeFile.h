@@ -1,0 +1,21 @@
+#pragma once
+// Files written whole or not at all: the bytes go to a temporary file beside the target,
+// which takes the target's place only once everything was written. A failure (a full
+// disk, a write refused, the work cancelled, the program ended) leaves the file that was
+// there as it was.
+
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+// write fills the device it gets; false from it, or any write the device refused, keeps
+// the old file. True when the target was replaced.
+bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
+// The bytes, whole.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// Tests: every file written through WriteFileWhole from now (only those whose path ends
+// in suffix, when one is given) refuses its bytes past this many, as a full disk does;
+// negative: no limit.
+void SetWholeFileSpaceForTests(qint64 bytes, const QString& suffix = {});
