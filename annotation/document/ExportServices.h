@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 class IExportServices {
@@ -16,7 +17,8 @@ public:
 
     // One A4 page per picture, each with its "Page:n / N" header and rule. The pictures
     // are asked for one at a time (index from 0); a null picture leaves its page with the
-    // header only. False when the file could not be written.
+    // header only. The file is written whole or not at all; false when it was not. May run
+    // on a worker.
     virtual bool ExportPagesToPdf(const QString& pdfPath, int count, const std::function<QImage(int)>& picture) = 0;
 
     // ---- office programs ----
@@ -34,6 +36,16 @@ public:
     // A presentation in the format ("ppt" or "pptx") with one slide per picture that loads,
     // written at output as given; 1 when it was written.
     virtual int PowerPointFromPages(const QStringList& pictures, const QString& output, const QString& format) = 0;
+
+    // ---- imports on a worker ----
+    // Called on the UI thread before an import's conversions (ConvertDocument,
+    // PowerPointSlidesToImages), which then run on a worker: the size pages are drawn at,
+    // and the pixels their pictures may take together; pages past it are left out.
+    virtual void PrepareImport(QSize pageSize, int64_t pixelBudget) { (void)pageSize; (void)pixelBudget; }
+    // The pages the last conversion left out for the budget.
+    virtual int PagesLeftOut() const { return 0; }
+    // Whether the last office conversion was stopped for its time.
+    virtual bool TimedOut() const { return false; }
 
     // ---- conversion ----
     // The pages of any printable document as JPEG pictures beside target: target itself,

@@ -20,10 +20,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class DataStream;
+struct WorkProgress;
 class IExportServices;
 class IFormulaRecord;
 class IStrokeOrder;
@@ -87,6 +89,17 @@ public:
     static constexpr int kTextSaveFailed = 289;   // "The file could not be saved."
     static QString OpenFailedText();
     static QString SaveFailedText();
+    // Language keys and texts of long exports and imports.
+    static constexpr int kTextExporting = 306;          // "Exporting…"
+    static constexpr int kTextConverting = 307;         // "Converting…"
+    static constexpr int kTextImporting = 308;          // "Importing…"
+    static constexpr int kTextConversionTimedOut = 309;
+    static constexpr int kTextPagesLeftOut = 310;
+    static QString ExportingText();
+    static QString ConvertingText();
+    static QString ImportingText();
+    static QString ConversionTimedOutText();
+    static QString PagesLeftOutText();
 
     FileNode();
     FileNode(const FileNode&) = delete;
@@ -207,6 +220,8 @@ public:
     void NewPage(Color color);
     void NewTransparentPage();
     void NewImagePage(const QString& path);
+    // The same with the picture already decoded.
+    void NewImagePage(const QImage& picture);
     void NewScreenPage();
     void NewBackgroundPages();
     void InsertPage(std::unique_ptr<PageNode> page);
@@ -336,6 +351,8 @@ public:
     // Switches to the motion-path tool and asks on the page for the path to be drawn.
     void PlayPathEffect();
     static const QString& GraphicsFilter();
+    // The dialog filter of InsertOfficeFile: every kind the document viewer shows.
+    static const QString& OfficeFilter();
 
     // ---- undo ----
     void Undo();
@@ -401,6 +418,26 @@ public:
     static QString StrokeFilePath();
     // The page at the screen's size, as every export draws it.
     static QImage RenderPageImage(PageNode* page);
+    // The same at the size given (any thread: the screen is not asked).
+    static QImage RenderPageImage(PageNode* page, QSize size);
+
+    // ---- long exports and imports ----
+    // They run on a worker, on copies of the pages, while this thread keeps serving its
+    // events; the window shows their progress from start to end and takes no input
+    // meanwhile (the main window overrides these; total 0: not known yet).
+    virtual void ShowProgress(const QString& text, int done, int total)
+    {
+        (void)text; (void)done; (void)total;
+    }
+    virtual void HideProgress() {}
+    // Whether one runs now; another export or import then does nothing.
+    bool IsBusy() const { return busy_; }
+    // The pixels the document's pictures take: page backgrounds, pictures and covers.
+    int64_t PicturePixels() const;
+    // What they may take together: what a document may hold when it is opened again.
+    static int64_t PictureBudget();
+    // Tests: another budget; 0 or less restores the document's.
+    static void SetPictureBudgetForTests(int64_t pixels);
 
     // ---- recorder ----
     void StartRecording();
@@ -479,6 +516,15 @@ protected:
     CStepRecorder recorder_;
     ObjectList clipboard_;
     QStringList extractionFolders_;
+    // Runs work on a worker while the progress shows; false when it failed or was cut
+    // short by the program's end (workCut_).
+    bool RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work);
+    // A presentation's slides or a document's printed pages, converted and decoded on a
+    // worker within what the document's pictures may still take; the pages added.
+    int ImportConverted(const QString& path, bool presentation);
+    bool busy_ = false;
+    bool workCut_ = false;
+    int importLeftOut_ = 0;   // pages the current import left out for the pictures' budget
     // Lets a mail program that fails after the call know whether this document is still there.
     std::shared_ptr<int> mailToken_ = std::make_shared<int>(0);
     std::vector<std::unique_ptr<PageNode>> pages_;

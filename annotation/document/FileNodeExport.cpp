@@ -5,14 +5,16 @@
 #include "DocumentExport.h"
 #include "ExportServices.h"
 #include "Folders.h"
+#include "Language.h"
 #include "PageLayers.h"
+#include "WholeFile.h"
+#include "Worker.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <functional>
 
@@ -41,27 +43,75 @@ public:
     }
 };
 
+// Answers the page size the pages had when they were copied, to a worker drawing them.
+class FixedPageHost final : public IPageEventHandler {
+public:
+    explicit FixedPageHost(QSize size) : size_(size) {}
+    void Redraw() override {}
+    void GetPageSize(int& width, int& height) override
+    {
+        width = size_.width();
+        height = size_.height();
+    }
+
+private:
+    QSize size_;
+};
+
+// Copies of the pages for a worker to draw, at the screen's size taken on the UI thread:
+// nothing done to the document meanwhile reaches them. Made and destroyed on the UI thread.
+struct PagesForWorker {
+    QSize screen;
+    std::unique_ptr<FixedPageHost> host;
+    std::vector<std::unique_ptr<PageNode>> pages;
+
+    explicit PagesForWorker(const FileNode& doc)
+    {
+        const RectLTRB r = GetScreenRect();
+        screen = QSize(r.Width(), r.Height());
+        QSize pageSize = screen;
+        if (PageNode* first = doc.GetPage(0); first && first->GetHost()) {
+            int w = 0, h = 0;
+            first->GetHost()->GetPageSize(w, h);
+            pageSize = QSize(w, h);
+        }
+        host = std::make_unique<FixedPageHost>(pageSize);
+        pages.reserve(size_t(doc.GetPageCount()));
+        for (int i = 0; i < doc.GetPageCount(); ++i) {
+            std::unique_ptr<PageNode> copy = doc.GetPage(i)->Clone();
+            copy->SetHost(host.get(), 1);
+            pages.push_back(std::move(copy));
+        }
+    }
+    int Count() const { return int(pages.size()); }
+};
+
 // Every page's picture into a fresh work folder, then make (the office program) builds
-// target from the pictures written; true when target is there afterwards.
-bool ExportThroughOffice(FileNode& doc, const QString& target,
+// target from the pictures written; true when it says it did. The old target stays until
+// a new one replaces it whole. On a worker; the caller removes the work folder.
+bool ExportThroughOffice(IExportServices& services, const PagesForWorker& snapshot, const QString& work,
+                         WorkProgress& progress,
                          const std::function<QString(const QString& work, int index)>& pictureName,
                          const QString& type,
                          const std::function<int(IExportServices&, const QStringList&)>& make)
 {
-    IExportServices* services = Services();
-    const QString work = FileNode::FreshWorkFolder();
-    if (!services || work.isEmpty())
-        return false;
     QStringList pictures;
-    for (int i = 0; i < doc.GetPageCount(); ++i) {
+    progress.total = snapshot.Count() + 1;
+    for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
         const QString picture = pictureName(work, i);
-        if (ExportPageImage(doc.GetPage(i), picture, type))
+        if (ExportPageImage(snapshot.pages[size_t(i)].get(), picture, type, snapshot.screen))
             pictures << picture;
+        progress.done = i + 1;
     }
-    QFile::remove(target);
-    const int made = pictures.isEmpty() ? 0 : make(*services, pictures);
-    RemoveFolderTree(work);
-    return made != 0 && QFileInfo::exists(target);
+    if (IsWorkCancelled())
+        return false;
+    return !pictures.isEmpty() && make(services, pictures) != 0;
+}
+
+// A name typed without an extension gets the chosen type's.
+QString WithExtension(const QString& path, const QString& type)
+{
+    return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path : path + QLatin1Char('.') + type;
 }
 
 } // namespace
@@ -105,9 +155,16 @@ QString FileNode::StrokeFilePath()
 QImage FileNode::RenderPageImage(PageNode* page)
 {
     const RectLTRB screen = GetScreenRect();
-    if (!page || screen.IsRectEmpty())
+    return RenderPageImage(page, QSize(screen.Width(), screen.Height()));
+}
+
+QImage FileNode::RenderPageImage(PageNode* page, QSize size)
+{
+    if (!page || size.isEmpty())
         return {};
-    QImage image(screen.Width(), screen.Height(), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
     image.fill(Qt::black);
     // Drawn as an uncached page is on screen: in bands on every core.
     pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true);
@@ -116,10 +173,11 @@ QImage FileNode::RenderPageImage(PageNode* page)
 
 void FileNode::Export()
 {
-    if (pages_.empty())
+    if (pages_.empty() || busy_)
         return;
-    WaitCursor wait;
+    workCut_ = false;
     const QString proposed = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()));
+    WaitCursor wait;
     QString chosen;
     int entry = 0;
     if (!AskExportFileName(proposed, kExportFilter, chosen, entry) || chosen.isEmpty())
@@ -130,23 +188,50 @@ void FileNode::Export()
     if (type == QLatin1String("pdf"))
         written = ExportPdf(chosen);
     else if (type == QLatin1String("ppt") || type == QLatin1String("pptx"))
-        written = ExportPowerPoint(chosen, type);
+        written = ExportPowerPoint(WithExtension(chosen, type), type);
     else if (type == QLatin1String("doc") || type == QLatin1String("docx"))
-        written = ExportPagesForWord(chosen, type);
+        written = ExportPagesForWord(WithExtension(chosen, type), type);
     else if (type == QLatin1String("htm"))
         written = ExportHtml(chosen);
     else if (!type.isEmpty())
         written = ExportPictures(chosen, type);
-    if (!written)
-        ShowMessage(SaveFailedText(), ButtonsOk);
+    if (written || workCut_)
+        return;   // an export cut short by the program's end says nothing
+    const bool office = type == QLatin1String("ppt") || type == QLatin1String("pptx") || type == QLatin1String("doc")
+                        || type == QLatin1String("docx");
+    IExportServices* services = Services();
+    ShowMessage(office && services && services->TimedOut() ? ConversionTimedOutText() : SaveFailedText(), ButtonsOk);
+}
+
+bool FileNode::RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work)
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    ShowProgress(text, 0, 0);
+    bool cut = false;
+    const bool done = RunAndServeEvents(work, [this, text](const WorkProgress& progress) {
+        ShowProgress(text, progress.done, progress.total);
+    }, &cut);
+    workCut_ = cut;
+    HideProgress();
+    busy_ = false;
+    return done;
 }
 
 bool FileNode::ExportPictures(const QString& chosen, const QString& type)
 {
-    bool all = true;
-    for (int i = 0; i < int(pages_.size()); ++i)
-        all = ExportPageImage(pages_[i].get(), PagePicturePath(chosen, i), type) && all;
-    return all;
+    PagesForWorker snapshot(*this);
+    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+        progress.total = snapshot.Count();
+        bool all = true;
+        for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
+            all = ExportPageImage(snapshot.pages[size_t(i)].get(), PagePicturePath(chosen, i), type, snapshot.screen)
+                  && all;
+            progress.done = i + 1;
+        }
+        return all;
+    });
 }
 
 void FileNode::SavePageImage()
@@ -169,34 +254,58 @@ bool FileNode::ExportPdf(const QString& path)
     if (!services)
         return false;
     const QString target = PdfTargetPath(path);
+    PagesForWorker snapshot(*this);
     // The pages go over one at a time, drawn as the writer asks for them.
-    return services->ExportPagesToPdf(target, int(pages_.size()),
-                                      [this](int i) { return RenderPageImage(GetPage(i)); });
+    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+        progress.total = snapshot.Count();
+        return services->ExportPagesToPdf(target, snapshot.Count(), [&](int i) {
+            progress.done = i + 1;
+            if (IsWorkCancelled() || i < 0 || i >= snapshot.Count())
+                return QImage();
+            return RenderPageImage(snapshot.pages[size_t(i)].get(), snapshot.screen);
+        });
+    });
 }
 
 bool FileNode::ExportPowerPoint(const QString& path, const QString& format)
 {
-    return ExportThroughOffice(*this, path, [&](const QString& work, int i) {
-        return work + QStringLiteral("/%1.jpg").arg(i);
-    }, QStringLiteral("jpg"), [&](IExportServices& services, const QStringList& pictures) {
-        return services.PowerPointFromPages(pictures, path, format);
+    IExportServices* services = Services();
+    const QString work = FreshWorkFolder();
+    if (!services || work.isEmpty())
+        return false;
+    PagesForWorker snapshot(*this);
+    const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
+        return ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
+            return folder + QStringLiteral("/%1.jpg").arg(i);
+        }, QStringLiteral("jpg"), [&](IExportServices& s, const QStringList& pictures) {
+            return s.PowerPointFromPages(pictures, path, format);
+        });
     });
+    RemoveFolderTree(work);
+    return made;
 }
 
 bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
 {
-    return ExportThroughOffice(*this, target, [&](const QString& work, int i) {
-        return work + QStringLiteral("/Expword_%1.png").arg(i);
-    }, QStringLiteral("png"), [&](IExportServices& services, const QStringList& pictures) {
-        // The stroke file carries the page count for the word processor's side.
-        const QString strokeFile = StrokeFilePath();
-        if (!strokeFile.isEmpty()) {
-            QFile f(strokeFile);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                f.write(QByteArray::number(GetPageCount()));
-        }
-        return services.WordRunAddPictures(target, format, pictures);
+    IExportServices* services = Services();
+    const QString work = FreshWorkFolder();
+    if (!services || work.isEmpty())
+        return false;
+    PagesForWorker snapshot(*this);
+    const QString strokeFile = StrokeFilePath();
+    const int count = GetPageCount();
+    const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
+        return ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
+            return folder + QStringLiteral("/Expword_%1.png").arg(i);
+        }, QStringLiteral("png"), [&](IExportServices& s, const QStringList& pictures) {
+            // The stroke file carries the page count for the word processor's side.
+            if (!strokeFile.isEmpty())
+                WriteFileWhole(strokeFile, QByteArray::number(count));
+            return s.WordRunAddPictures(target, format, pictures);
+        });
     });
+    RemoveFolderTree(work);
+    return made;
 }
 
 bool FileNode::ExportHtml(const QString& path)
@@ -204,14 +313,19 @@ bool FileNode::ExportHtml(const QString& path)
     const QString target = HtmlTargetPath(path);
     const QString base = HtmlBaseName(target);
     const QString folder = QFileInfo(target).absolutePath();
-    const int count = int(pages_.size());
-    for (int i = 0; i < count; ++i)
-        ExportPageImage(pages_[i].get(), JoinPath(folder, HtmlPictureName(base, i)), QStringLiteral("jpg"));
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(HtmlText(base, count));
-    return f.commit();
+    PagesForWorker snapshot(*this);
+    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+        const int count = snapshot.Count();
+        progress.total = count + 1;
+        bool all = true;
+        for (int i = 0; i < count && !IsWorkCancelled(); ++i) {
+            all = ExportPageImage(snapshot.pages[size_t(i)].get(), JoinPath(folder, HtmlPictureName(base, i)),
+                                  QStringLiteral("jpg"), snapshot.screen)
+                  && all;
+            progress.done = i + 1;
+        }
+        return WriteFileWhole(target, HtmlText(base, count)) && all;
+    });
 }
 
 bool FileNode::WriteStrokeData()

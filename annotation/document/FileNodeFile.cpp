@@ -32,6 +32,32 @@ QString FileNode::SaveFailedText()
     return GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
 }
 
+QString FileNode::ExportingText()
+{
+    return GetLanguageText(kTextExporting, QStringLiteral("Exporting\u2026"));
+}
+
+QString FileNode::ConvertingText()
+{
+    return GetLanguageText(kTextConverting, QStringLiteral("Converting\u2026"));
+}
+
+QString FileNode::ImportingText()
+{
+    return GetLanguageText(kTextImporting, QStringLiteral("Importing\u2026"));
+}
+
+QString FileNode::ConversionTimedOutText()
+{
+    return GetLanguageText(kTextConversionTimedOut, QStringLiteral("The conversion took too long and was stopped."));
+}
+
+QString FileNode::PagesLeftOutText()
+{
+    return GetLanguageText(kTextPagesLeftOut,
+                           QStringLiteral("Not every page was imported: the document's pictures would take too much memory."));
+}
+
 QString FileNode::TimeStampName(const QDateTime& when)
 {
     return GetTimeStampName(when);

@@ -1,12 +1,20 @@
 // Pages from outside files: pictures, presentations' slides and printed documents.
 #include "FileNode.h"
 
+#include "BaseHelpers.h"
+#include "DataStream.h"
 #include "DocumentExport.h"
 #include "ExportServices.h"
 #include "Folders.h"
+#include "PenNodeCombination.h"
+#include "PenNodeCover.h"
+#include "PenNodeImage.h"
+#include "Worker.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <atomic>
 
 namespace {
 
@@ -16,24 +24,86 @@ bool LoadsAsPicture(const QString& path)
     return reader.canRead();
 }
 
-// A page for each picture after the current page, which stays current; then the work
-// folder goes. The number of pages added.
-int AddPicturePages(FileNode& doc, const QString& work, const QStringList& pictures)
+int64_t PixelsOf(const QImage* image)
 {
-    const int former = doc.GetCurrentIndex();
-    const int before = doc.GetPageCount();
-    for (const QString& picture : pictures)
-        doc.NewImagePage(picture);
-    if (!pictures.isEmpty())
-        doc.GotoPage(former);
-    RemoveFolderTree(work);
-    return doc.GetPageCount() - before;
+    return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
 }
+
+int64_t ObjectPixels(const PenNode& node)
+{
+    if (const auto* picture = dynamic_cast<const PenNode_Image*>(&node))
+        return PixelsOf(picture->GetImage());
+    if (const auto* cover = dynamic_cast<const PenNode_Cover*>(&node))
+        return PixelsOf(cover->GetCoverImage()) + PixelsOf(cover->GetPatternImage());
+    int64_t pixels = 0;
+    if (const auto* group = dynamic_cast<const PenNode_Combination*>(&node))
+        for (const auto& child : group->Children())
+            if (child)
+                pixels += ObjectPixels(*child);
+    return pixels;
+}
+
+// The pictures in order, decoded while they fit in budget (which they then take from);
+// from the first that does not fit on, they are counted in leftOut: pages keep their order
+// with none missing between them. Pictures that do not decode are skipped. On a worker.
+std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, int& leftOut, WorkProgress& progress)
+{
+    std::vector<QImage> images;
+    progress.total = int(pictures.size());
+    for (int i = 0; i < int(pictures.size()) && !IsWorkCancelled(); ++i) {
+        QImageReader reader(pictures[i]);
+        const QSize announced = reader.size();
+        if (announced.isValid() && int64_t(announced.width()) * announced.height() > budget) {
+            leftOut += int(pictures.size()) - i;
+            break;
+        }
+        std::unique_ptr<QImage> image = LoadImageFromFile(pictures[i]);
+        progress.done = i + 1;
+        if (!image || image->isNull())
+            continue;
+        const int64_t pixels = PixelsOf(image.get());
+        if (pixels > budget) {
+            leftOut += int(pictures.size()) - i;
+            break;
+        }
+        budget -= pixels;
+        images.push_back(std::move(*image));
+    }
+    return images;
+}
+
+std::atomic<int64_t> g_budgetForTests{0};
 
 } // namespace
 
+int64_t FileNode::PictureBudget()
+{
+    const int64_t forTests = g_budgetForTests;
+    return forTests > 0 ? forTests : kMaxStreamPicturePixels;
+}
+
+void FileNode::SetPictureBudgetForTests(int64_t pixels)
+{
+    g_budgetForTests = pixels;
+}
+
+int64_t FileNode::PicturePixels() const
+{
+    int64_t pixels = 0;
+    for (const auto& page : pages_) {
+        if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(page.get()))
+            pixels += PixelsOf(imagePage->GetImage());
+        for (const auto& object : page->Objects())
+            if (object)
+                pixels += ObjectPixels(*object);
+    }
+    return pixels;
+}
+
 void FileNode::Import()
 {
+    if (busy_)
+        return;
     const QStringList files = AskObjectFiles(QString(), DocumentExport::kImportFilter);
     if (files.isEmpty())
         return;
@@ -42,11 +112,19 @@ void FileNode::Import()
 
 void FileNode::ImportFiles(const QStringList& files)
 {
+    if (busy_)
+        return;
     // Each file's pages go after the previous file's, so that they keep the chosen order.
     const int before = currentIndex_;
     int at = currentIndex_;
     bool onlyPictures = true;
+    importLeftOut_ = 0;
+    workCut_ = false;
+    bool nothingFrom = false;
+    bool timedOut = false;
     for (const QString& file : files) {
+        if (workCut_)
+            return;   // the program is ending
         if (at >= 0 && at != currentIndex_)
             SelectPage(at);
         const QString suffix = QFileInfo(file).suffix().toLower();
@@ -56,50 +134,92 @@ void FileNode::ImportFiles(const QStringList& files)
             continue;
         }
         onlyPictures = false;
+        const int leftBefore = importLeftOut_;
         const int added = suffix == QLatin1String("ppt") || suffix == QLatin1String("pptx") ? ImportPpt(file)
                                                                                             : ImportImageFolder(file);
+        if (added == 0 && importLeftOut_ == leftBefore) {
+            nothingFrom = true;
+            if (IExportServices* services = ExportServices(); services && services->TimedOut())
+                timedOut = true;
+        }
         at += added;
     }
+    if (workCut_)
+        return;
     // As for one file: the new picture page, or the page that was current before.
     const int shown = onlyPictures ? at : before;
     if (shown >= 0 && shown != currentIndex_)
         GotoPage(shown);
     Redraw();
+    if (importLeftOut_ > 0)
+        ShowMessage(PagesLeftOutText(), ButtonsOk);
+    else if (timedOut)
+        ShowMessage(ConversionTimedOutText(), ButtonsOk);
+    else if (nothingFrom)
+        ShowMessage(OpenFailedText(), ButtonsOk);
 }
 
 int FileNode::ImportPpt(const QString& path)
 {
-    IExportServices* services = ExportServices();
-    const QString work = FreshWorkFolder();
-    if (!services || work.isEmpty())
-        return 0;
-    const QString prefix = work + QStringLiteral("/slide");
-    const int slides = services->PowerPointSlidesToImages(path, prefix);
-    const int listed = int(SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files).size());
-    QStringList pictures;
-    // A presentation whose pictures are not all there imports nothing.
-    if (slides > 0 && listed == slides)
-        for (int i = 1; i <= slides; ++i)
-            pictures << prefix + QStringLiteral("%1.jpg").arg(i);
-    return AddPicturePages(*this, work, pictures);
+    return ImportConverted(path, true);
 }
 
 int FileNode::ImportImageFolder(const QString& path)
 {
+    return ImportConverted(path, false);
+}
+
+int FileNode::ImportConverted(const QString& path, bool presentation)
+{
     IExportServices* services = ExportServices();
-    const QString work = FreshWorkFolder();
-    if (!services || work.isEmpty())
+    if (!services || busy_)
         return 0;
-    const QString first = work + QStringLiteral("/temp.jpg");
-    services->ConvertDocument(path, first);
-    const QStringList listed = SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files);
-    QStringList pictures;
-    if (!listed.isEmpty() && LoadsAsPicture(first))
-        pictures << first;
-    for (int i = 0; i < int(listed.size()); ++i) {
-        const QString next = work + QStringLiteral("/temp(%1).jpg").arg(i + 2);
-        if (LoadsAsPicture(next))
-            pictures << next;
-    }
-    return AddPicturePages(*this, work, pictures);
+    const QString work = FreshWorkFolder();
+    if (work.isEmpty())
+        return 0;
+    // The pages are drawn at the page picture's size, and together with the pictures the
+    // document holds they may take no more than a document may hold (else it would not
+    // open again).
+    const RectLTRB screen = GetScreenRect();
+    int64_t budget = std::max<int64_t>(0, PictureBudget() - PicturePixels());
+    services->PrepareImport(QSize(screen.Width(), screen.Height()), budget);
+    std::vector<QImage> images;
+    int leftOut = 0;
+    const bool done = RunLongWork(presentation ? ConvertingText() : ImportingText(), [&](WorkProgress& progress) {
+        QStringList pictures;
+        if (presentation) {
+            const QString prefix = work + QStringLiteral("/slide");
+            const int slides = services->PowerPointSlidesToImages(path, prefix);
+            const int listed = int(SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files).size());
+            // A presentation whose pictures are not all there imports nothing.
+            if (slides > 0 && listed == slides)
+                for (int i = 1; i <= slides; ++i)
+                    pictures << prefix + QStringLiteral("%1.jpg").arg(i);
+        } else {
+            const QString first = work + QStringLiteral("/temp.jpg");
+            services->ConvertDocument(path, first);
+            const QStringList listed = SortedEntries(work, {QStringLiteral("*.jpg")}, QDir::Files);
+            if (!listed.isEmpty() && LoadsAsPicture(first))
+                pictures << first;
+            for (int i = 0; i < int(listed.size()); ++i) {
+                const QString next = work + QStringLiteral("/temp(%1).jpg").arg(i + 2);
+                if (LoadsAsPicture(next))
+                    pictures << next;
+            }
+        }
+        leftOut = services->PagesLeftOut();
+        images = DecodeWithin(pictures, budget, leftOut, progress);
+        return true;
+    });
+    RemoveFolderTree(work);
+    if (!done)
+        return 0;
+    importLeftOut_ += leftOut;
+    // A page for each picture after the current page, which stays current.
+    const int former = currentIndex_;
+    for (const QImage& image : images)
+        NewImagePage(image);
+    if (!images.empty())
+        GotoPage(former);
+    return int(images.size());
 }

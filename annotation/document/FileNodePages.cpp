@@ -48,6 +48,15 @@ void FileNode::NewImagePage(const QString& path)
     InsertPage(std::move(page));
 }
 
+void FileNode::NewImagePage(const QImage& picture)
+{
+    PreparePageChange(false, true);
+    auto page = CreatePageNode(PageKind_Image);
+    if (auto* imagePage = dynamic_cast<PageNode_Image*>(page.get()))
+        imagePage->SetImage(&picture);
+    InsertPage(std::move(page));
+}
+
 void FileNode::NewScreenPage()
 {
     PreparePageChange(true, true);

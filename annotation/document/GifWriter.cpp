@@ -1,12 +1,31 @@
 #include "GifWriter.h"
 
-#include <QFile>
+#include "WholeFile.h"
+
+#include <QIODevice>
 
 #include <gif_lib.h>
 
 #include <vector>
 
+namespace {
+
+int WriteToDevice(GifFileType* gif, const GifByteType* bytes, int length)
+{
+    auto* out = static_cast<QIODevice*>(gif->UserData);
+    return out->write(reinterpret_cast<const char*>(bytes), length) == length ? length : 0;
+}
+
+} // namespace
+
 bool WriteGifImage(const QImage& image, const QString& path)
+{
+    if (image.isNull())
+        return false;
+    return WriteFileWhole(path, [&image](QIODevice& out) { return WriteGifImage(image, out); });
+}
+
+bool WriteGifImage(const QImage& image, QIODevice& out)
 {
     if (image.isNull())
         return false;
@@ -23,8 +42,7 @@ bool WriteGifImage(const QImage& image, const QString& path)
     if (!map)
         return false;
     int error = 0;
-    const QByteArray name = QFile::encodeName(path);
-    GifFileType* gif = EGifOpenFileName(name.constData(), false, &error);
+    GifFileType* gif = EGifOpen(&out, &WriteToDevice, &error);
     if (!gif) {
         GifFreeMapObject(map);
         return false;
@@ -37,7 +55,5 @@ bool WriteGifImage(const QImage& image, const QString& path)
     }
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);
-    if (!ok)
-        QFile::remove(path);
     return ok;
 }

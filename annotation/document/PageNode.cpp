@@ -10,6 +10,7 @@
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "RecordLimits.h"
+#include "WholeFile.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -529,6 +530,12 @@ std::unique_ptr<PageNode> LoadPageNode(DataStream& ds, IPageEventHandler* host, 
 
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension)
 {
+    const RectLTRB screen = GetScreenRect();
+    return ExportPageImage(page, path, extension, QSize(screen.Width(), screen.Height()));
+}
+
+bool ExportPageImage(PageNode* page, const QString& path, const QString& extension, QSize size)
+{
     if (!page)
         return false;
     QByteArray format;
@@ -549,10 +556,11 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
     QString target = path;
     if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
         target += QLatin1Char('.') + extension;
-    const RectLTRB screen = GetScreenRect();
-    if (screen.IsRectEmpty())
+    if (size.isEmpty())
         return false;
-    QImage image(screen.Width(), screen.Height(), QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
     image.fill(Qt::black);
     {
         QPainter p(&image);
@@ -560,7 +568,9 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
     }
     if (format == "gif")
         return WriteGifImage(image, target);
-    QImageWriter writer(target, format);
-    writer.setQuality(100);
-    return writer.write(image);
+    return WriteFileWhole(target, [&](QIODevice& out) {
+        QImageWriter writer(&out, format);
+        writer.setQuality(100);
+        return writer.write(image);
+    });
 }

@@ -180,5 +180,8 @@ std::unique_ptr<PageNode> LoadPageNode(DataStream& ds, IPageEventHandler* host, 
 
 // Renders the page at the screen's size into an image file chosen by the extension
 // ("bmp", "png", "jpg"/"jpeg", "gif", "tif"; "emf"/"wmf" write PNG), compared exactly.
-// A file name without a dot gets "." and the extension. False when nothing was written.
+// A file name without a dot gets "." and the extension. The file is written whole or not
+// at all (an old one stays as it was); false when it was not written.
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension);
+// The same at the size given (any thread: the screen is not asked).
+bool ExportPageImage(PageNode* page, const QString& path, const QString& extension, QSize size);

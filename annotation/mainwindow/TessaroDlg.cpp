@@ -41,6 +41,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -687,6 +688,38 @@ bool CTessaroDlg::AskExportFileName(const QString& proposed, const QString& filt
         chosen = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected);
     entry = ChosenFilterIndex(filter, selected);
     return !chosen.isEmpty() && entry > 0;
+}
+
+void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
+{
+    if (!m_progress) {
+        m_progress = new QProgressDialog(this);
+        m_progress->setWindowModality(Qt::ApplicationModal);
+        m_progress->setCancelButton(nullptr);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setMinimumDuration(0);
+        m_progress->setMinimumWidth(360);
+    }
+    m_progress->setLabelText(text);
+    m_progress->setWindowTitle(text);
+    // Nothing counted yet: a busy bar.
+    m_progress->setRange(0, std::max(0, total));
+    if (total > 0)
+        m_progress->setValue(std::clamp(done, 0, total));
+    if (!m_progress->isVisible()) {
+        m_progress->show();
+        m_progress->raise();
+    }
+}
+
+void CTessaroDlg::HideProgress()
+{
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
 }
 
 bool CTessaroDlg::AnyButtonDown() const

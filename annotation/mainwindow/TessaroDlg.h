@@ -46,6 +46,7 @@ class EraserRect;
 class LassoPath;
 class QTouchEvent;
 class QDialog;
+class QProgressDialog;
 class MessageEndpoint;
 class QSystemTrayIcon;
 class CSoundRecorder;
@@ -179,6 +180,10 @@ public:
     bool AskSaveFileName(const QString& proposed, QString& chosen) override;
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;
     bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry) override;
+    // A long export or import: a modal progress box, so that nothing is done to the board
+    // meanwhile, while the program keeps answering.
+    void ShowProgress(const QString& text, int done, int total) override;
+    void HideProgress() override;
 
     // ---- drags onto the page (TessaroDrop.cpp) ----
     // Starts a drag of an item of the kind (1 picture, 2 text, 3 object, 4 file, 5 custom
@@ -415,6 +420,7 @@ private:
     void ToggleTriangleFlag(int bit);
     std::unique_ptr<CVirMenu> m_objectMenu;
     std::unique_ptr<CVirMenu> m_objectSubmenu;
+    QPointer<QProgressDialog> m_progress;
     bool m_menuHasPointer = false;
     CIntRingBuffer m_keyRing{15};
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down

@@ -9,6 +9,7 @@
 
 #include "Clock.h"
 #include "Folders.h"
+#include "WholeFile.h"
 #include "testsupport.h"
 
 #include <QColor>
@@ -50,6 +51,14 @@ public:
         return importFiles;
     }
     QString GetUserDefaultPath() override { return defaultFolder; }
+    void ShowProgress(const QString& text, int done, int total) override
+    {
+        (void)done; (void)total;
+        if (progress.isEmpty() || progress.back() != text)
+            progress << text;
+        progressShown = true;
+    }
+    void HideProgress() override { progressShown = false; }
 
     QStringList messages;
     QString proposedExport;
@@ -58,6 +67,8 @@ public:
     int exportEntry = 0;
     QStringList importFiles;
     QString defaultFolder;
+    QStringList progress;   // the texts shown, in order
+    bool progressShown = false;
 };
 
 // Records what the document asks of the outside programs and answers as scripted.
@@ -150,6 +161,8 @@ protected:
     }
     void TearDown() override
     {
+        SetWholeFileSpaceForTests(-1);
+        FileNode::SetPictureBudgetForTests(0);
         FileNode::SetExportServices(nullptr);
         SetScreenSizeForTests(QSize());
         SetPrivateTempFolderForTests({});

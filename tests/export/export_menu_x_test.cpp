@@ -4,6 +4,7 @@
 
 #include "FileNode.h"
 #include "Folders.h"
+#include "Messaging.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "testsupport.h"
@@ -57,17 +58,18 @@ protected:
         }
     }
 
-    // A document of three pages, one stroke on each, opened from the command line.
-    void StartWithThreePages()
+    // A document of three pages (or as many as asked), one stroke on each, opened from the
+    // command line.
+    void StartWithThreePages(int pages = 3)
     {
         const QString path = home + "/three.inkd";
         {
             FileNode doc;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < pages; ++i) {
                 doc.NewPage(Color(255, 255, 255, 255));
                 auto stroke = CreatePenNode(PenNodeType::Curve);
                 for (int k = 0; k < 8; ++k)
-                    stroke->AddPointXY(300 + 60 * k, 300 + 40 * i + (k % 2) * 30, 1, 16 * k);
+                    stroke->AddPointXY(300 + 60 * k, 300 + 40 * (i % 10) + (k % 2) * 30, 1, 16 * k);
                 stroke->SetPenWidth(6.0f);
                 stroke->SetColor(Color(255, 255, 0, 0));
                 stroke->RecalcBounds();
@@ -126,6 +128,22 @@ protected:
         Click(QPoint(menu.left() + 40, menu.top() + 20 + int(row * (item + 0.5))));
     }
 
+    // "Save As" through the file dialog: the name typed, the type list's entry (1-based) chosen.
+    void SaveAs(const QString& typed, int entry)
+    {
+        PickFromMainMenu(kSaveAs);
+        const QStringList dialog = Visible("^Save As$", 15000);
+        ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+        display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+        display.Run("xdotool", {"key", "ctrl+a"});
+        display.Run("xdotool", {"type", "--delay", "20", typed});
+        display.Run("xdotool", {"key", "Tab"});
+        for (int i = 1; i < entry; ++i)
+            display.Run("xdotool", {"key", "Down"});
+        Pause(300);
+        display.Run("xdotool", {"key", "alt+s"});
+    }
+
     testsupport::PrivateDisplay display;
     QProcessEnvironment env;
     QString program, home;
@@ -167,6 +185,77 @@ TEST_F(MenuOnX, SaveAsPdfWritesEveryPageThroughTheFileDialog)
     Pause(1000);
     display.Shot("export_menu_saved");
     EXPECT_TRUE(messages.isEmpty()) << "a message came up";
+}
+
+// Killed halfway through a long PDF export over an existing PDF: the old file is still there,
+// byte for byte (the export writes beside it and replaces it only when whole).
+TEST_F(MenuOnX, AnExportKilledHalfwayLeavesTheOldPdf)
+{
+    StartWithThreePages(400);
+    const QString target = home + "/lesson.pdf";
+    const QByteArray old = "%PDF-1.4 the lesson as it was\n%%EOF\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    SaveAs(home + "/lesson", 6);
+    // Killed while the progress shows.
+    ASSERT_FALSE(Visible("^Exporting", 30000).isEmpty()) << "no export running";
+    Pause(1500);
+    display.Shot("export_killed_halfway");
+    ASSERT_FALSE(Visible("^Exporting", 1000).isEmpty()) << "the export ended before it was killed";
+    inkora.kill();
+    ASSERT_TRUE(inkora.waitForFinished(10000));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(home).entryList({"lesson*"}, QDir::Files | QDir::Hidden), QStringList{"lesson.pdf"});
+}
+
+// A Word export whose conversion takes long: the progress shows, the program answers its
+// messages all along, and the name typed without an extension gets ".docx".
+TEST_F(MenuOnX, AWordExportKeepsTheProgramAnswering)
+{
+    // The office suite stands in: slow, then it copies its input to the output asked for.
+    QDir().mkpath(home + "/bin");
+    {
+        QFile script(home + "/bin/soffice");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch \"$0.started\"\nsleep 6\nshift 7\nf=$1\nout=$3\nin=$4\n"
+                     "b=$(basename \"$in\")\ncp \"$in\" \"$out/${b%.*}.$f\"\ntouch \"$0.done\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    env.insert(QStringLiteral("PATH"), home + "/bin:" + env.value(QStringLiteral("PATH")));
+    StartWithThreePages();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home + "/run"));
+    SetRuntimeFolderForTests({});
+    ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(QStringLiteral("Tessaro")); }, 10000));
+
+    SaveAs(home + "/word2", 10);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(home + "/bin/soffice.started"); }, 30000))
+        << "the converter did not start";
+    EXPECT_FALSE(Visible("^Converting", 5000).isEmpty()) << "no progress shown";
+    display.Shot("export_docx_converting");
+    int answered = 0, unanswered = 0;
+    while (!QFileInfo::exists(home + "/bin/soffice.done")) {
+        // A program whose UI thread waits for the converter answers none of these.
+        if (SendToWindow(QStringLiteral("Tessaro"), 0, 0, 0, {}, 3000).has_value())
+            ++answered;
+        else
+            ++unanswered;
+        Pause(200);
+    }
+    EXPECT_GT(answered, 3);
+    EXPECT_EQ(unanswered, 0);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(home + "/word2.docx").size() > 0; }, 15000));
+    QFile written(home + "/word2.docx");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("office:document"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/word2"));
+    EXPECT_TRUE(WaitFor([&] { return Visible("^Converting", 500).isEmpty(); }, 10000)) << "the progress stayed";
+    EXPECT_TRUE(Visible("^TipPop$", 1000).isEmpty()) << "a message came up";
 }
 
 // xdg-email takes its time to find that nothing can send mail, and says so by its exit code.

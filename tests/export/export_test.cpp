@@ -5,9 +5,14 @@
 #include "DocumentExport.h"
 #include "PageNode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace DocumentExport;
 
@@ -92,7 +97,7 @@ TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
     doc.exportEntry = 9;
     doc.Export();
     EXPECT_EQ(doc.messages, QStringList(3, FileNode::SaveFailedText()));
-    EXPECT_EQ(services.calls, (QStringList{"ppt " + dir + "/x pptx", "word " + dir + "/x doc"}));
+    EXPECT_EQ(services.calls, (QStringList{"ppt " + dir + "/x.pptx pptx", "word " + dir + "/x.doc doc"}));
     // The pictures went through the private work folder, which is gone afterwards.
     ASSERT_EQ(services.seenPictures.size(), 1);
     EXPECT_TRUE(services.seenPictures[0].startsWith(dir + "/tmp/Inkora/Expword_0.png"));
@@ -100,6 +105,128 @@ TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
     QFile count(dir + "/tmp/worddate.txt");
     ASSERT_TRUE(count.open(QIODevice::ReadOnly));
     EXPECT_EQ(count.readAll(), "1");
+}
+
+TEST_F(ExportTest, OfficeNamesTypedWithoutAnExtensionGetTheChosenTypes)
+{
+    AddPages(1);
+    struct Case {
+        QString typed;
+        int entry;
+        QString call;
+    } cases[] = {
+        {"deck", 7, "ppt deck.ppt ppt"},
+        {"deck", 8, "ppt deck.pptx pptx"},
+        {"word2", 9, "word word2.doc doc"},
+        {"word2", 10, "word word2.docx docx"},
+        // A name with an extension of its own is used as typed.
+        {"deck.old", 8, "ppt deck.old pptx"},
+        {"notes.doc", 10, "word notes.doc docx"},
+    };
+    for (const Case& c : cases) {
+        services.calls.clear();
+        doc.exportName = dir + "/" + c.typed;
+        doc.exportEntry = c.entry;
+        doc.Export();
+        EXPECT_EQ(services.calls, QStringList{c.call.section(' ', 0, 0) + " " + dir + "/" + c.call.section(' ', 1)})
+            << c.typed.toStdString();
+    }
+}
+
+// A disk that fills up halfway: every kind of export leaves the file that was there byte for
+// byte, says that it failed, and leaves no part-written file behind.
+TEST_F(ExportTest, EveryKindOfExportKeepsTheOldFileWhenTheDiskIsFull)
+{
+    AddPages(2);
+    struct Case {
+        const char* typed;
+        int entry;
+        const char* target;
+    } cases[] = {
+        {"p", 1, "p_0.bmp"}, {"p", 2, "p_1.jpg"}, {"p", 3, "p_0.gif"}, {"p", 4, "p_1.tif"},
+        {"p", 5, "p_0.png"}, {"a.htm", 11, "a.htm"}, {"a.htm", 11, "a-01.jpg"},
+    };
+    const QByteArray old = "the file that was there";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (const QString& name : QDir(dir).entryList(QDir::Files))
+            QFile::remove(dir + "/" + name);
+        const QString target = dir + "/" + c.target;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        doc.messages.clear();
+        SetWholeFileSpaceForTests(64);
+        doc.exportName = dir + "/" + c.typed;
+        doc.exportEntry = c.entry;
+        doc.Export();
+        SetWholeFileSpaceForTests(-1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        f.close();
+        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText()});
+        const QStringList left = QDir(dir).entryList(QDir::Files);
+        EXPECT_EQ(left, QStringList{c.target});
+        // With room it is replaced.
+        doc.Export();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_NE(f.readAll(), old);
+        f.close();
+    }
+}
+
+// A long export runs on a worker: the UI thread keeps serving its timers meanwhile (here
+// the writer waits for one), the progress shows, a second export does nothing, and an edit
+// made meanwhile does not reach the pages being written.
+TEST_F(ExportTest, ALongExportRunsOnAWorkerWhileTheUiThreadAnswers)
+{
+    class WaitingServices : public FakeServices {
+    public:
+        bool ExportPagesToPdf(const QString& pdfPath, int count, const std::function<QImage(int)>& picture) override
+        {
+            onUiThread = QThread::currentThread() == qApp->thread();
+            started = true;
+            for (int i = 0; i < 3000 && !answered; ++i)
+                QThread::msleep(10);
+            return FakeServices::ExportPagesToPdf(pdfPath, count, picture);
+        }
+        std::atomic<bool> started{false};
+        std::atomic<bool> answered{false};
+        bool onUiThread = true;
+    } waiting;
+    FileNode::SetExportServices(&waiting);
+    AddPages(2);
+    doc.exportName = dir + "/long";
+    doc.exportEntry = 6;
+    bool busyMeanwhile = false;
+    bool shownMeanwhile = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (!waiting.started)
+            return;
+        busyMeanwhile = doc.IsBusy();
+        shownMeanwhile = doc.progressShown;
+        doc.proposedExport.clear();
+        doc.Export();   // refused while one runs: no dialog
+        doc.NewPage(Color(255, 250, 250, 255));
+        waiting.answered = true;
+        answer.stop();
+    });
+    answer.start(5);
+    doc.Export();
+    EXPECT_TRUE(waiting.answered);
+    EXPECT_FALSE(waiting.onUiThread);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(shownMeanwhile);
+    EXPECT_TRUE(doc.proposedExport.isEmpty());
+    EXPECT_EQ(doc.progress, QStringList{FileNode::ExportingText()});
+    EXPECT_FALSE(doc.progressShown);
+    EXPECT_FALSE(doc.IsBusy());
+    EXPECT_EQ(waiting.pdfPaths, QStringList{dir + "/long.pdf"});
+    EXPECT_EQ(waiting.pdfPictures.size(), 2);
+    EXPECT_EQ(doc.GetPageCount(), 3);
+    EXPECT_TRUE(doc.messages.isEmpty());
 }
 
 TEST_F(ExportTest, CancelAndEmptyDocumentsExportNothing)
@@ -304,4 +431,57 @@ TEST_F(ExportTest, TheWorkFolderIsPrivateAndNeverASymlink)
     EXPECT_TRUE(QFileInfo::exists(dir + "/elsewhere/keep"));
     if (!again.isEmpty())
         EXPECT_FALSE(QFileInfo(again).isSymLink());
+}
+
+// A converted document's pages are taken while the document's pictures stay within what a
+// document may hold; the rest are refused with a word, and a document that gives no page
+// at all is said to be unreadable.
+TEST_F(ExportTest, ImportedPagesStayWithinThePicturesBudgetAndFailuresAreSaid)
+{
+    const int64_t picture = 64 * 48;
+    struct Case {
+        int converted;
+        int64_t budget;   // 0: the document's own
+        int added;
+        QStringList messages;
+    } cases[] = {
+        {3, 0, 3, {}},
+        {3, 2 * picture + 100, 2, {FileNode::PagesLeftOutText()}},
+        {3, picture / 2, 0, {FileNode::PagesLeftOutText()}},
+        {0, 0, 0, {FileNode::OpenFailedText()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        ExportDoc fresh;
+        fresh.NewPage(Color(255, 250, 250, 255));
+        services.convertedPages = c.converted;
+        FileNode::SetPictureBudgetForTests(c.budget);
+        fresh.ImportFiles({dir + "/lesson.doc"});
+        EXPECT_EQ(fresh.GetPageCount(), 1 + c.added);
+        EXPECT_EQ(fresh.messages, c.messages);
+        EXPECT_EQ(fresh.PicturePixels(), c.added * picture);
+        EXPECT_LE(fresh.PicturePixels(), FileNode::PictureBudget());
+        EXPECT_EQ(fresh.progress, QStringList{FileNode::ImportingText()});
+        // The pages that came are the first ones, in order.
+        for (int i = 0; i < c.added; ++i) {
+            auto* page = dynamic_cast<PageNode_Image*>(fresh.GetPage(1 + i));
+            ASSERT_NE(page, nullptr);
+            EXPECT_NEAR(qGray(page->GetImage()->pixel(10, 10)), 40 * (i + 1), 6);
+        }
+    }
+}
+
+// Pictures the document holds already count against the budget.
+TEST_F(ExportTest, PicturesHeldAlreadyCountAgainstTheImport)
+{
+    const int64_t picture = 64 * 48;
+    const QString held = dir + "/held.png";
+    QImage(100, 100, QImage::Format_RGB32).save(held);
+    doc.NewImagePage(held);
+    EXPECT_EQ(doc.PicturePixels(), 100 * 100);
+    services.convertedPages = 3;
+    FileNode::SetPictureBudgetForTests(100 * 100 + picture + 10);
+    doc.ImportFiles({dir + "/lesson.doc"});
+    EXPECT_EQ(doc.GetPageCount(), 2);
+    EXPECT_EQ(doc.messages, QStringList{FileNode::PagesLeftOutText()});
 }

@@ -212,6 +212,110 @@ TEST(PdfPictures, EveryPageBecomesANamedPicture)
     EXPECT_EQ(PdfBytesToPictures("%PDF-1.4 garbage", QSize(320, 240), [](int) { return QString(); }), 0);
 }
 
+TEST(PdfPictures, PagesPastThePixelBudgetAreNotDrawn)
+{
+    const QString dir = testsupport::scratchDir();
+    ASSERT_TRUE(WritePdfPages(dir + "/in.pdf", 10, [](int) { return Solid(100, 100); }));
+    const int64_t page = 170 * 240;
+    struct Case {
+        int64_t budget;
+        int written, leftOut;
+    } cases[] = {{-1, 10, 0}, {3 * page, 3, 7}, {3 * page - 1, 2, 8}, {0, 0, 10}};
+    for (const Case& c : cases) {
+        int drawn = 0;
+        int leftOut = -1;
+        EXPECT_EQ(PdfToPictures(dir + "/in.pdf", QSize(320, 240), [&](int i) {
+            ++drawn;
+            return dir + QStringLiteral("/p%1.jpg").arg(i);
+        }, c.budget, &leftOut), c.written) << c.budget;
+        EXPECT_EQ(drawn, c.written);
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
+}
+
+// The converter stands in for the office suite: it copies its input to the output asked for.
+class DesktopExportTest : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        desktop.SetScreenSize(QSize(320, 240));
+        desktop.Converter().SetProfileFolder(dir + "/profile");
+        desktop.Converter().SetProgram(WriteScript(dir + "/tmp/office",
+                                                   "shift 7\nf=$1\nout=$3\nin=$4\nb=$(basename \"$in\")\n"
+                                                   "cp \"$in\" \"$out/${b%.*}.$f\"\n"));
+        FileNode::SetExportServices(&desktop);
+    }
+    DesktopExportServices desktop;
+};
+
+// A disk that fills up during a PDF or office export keeps the file that was there, byte for
+// byte, and says so; with room the new file takes its place.
+TEST_F(DesktopExportTest, PdfAndOfficeExportsKeepTheOldFileWhenTheDiskIsFull)
+{
+    AddPages(2);
+    struct Case {
+        const char* typed;
+        int entry;
+        const char* target;
+    } cases[] = {
+        {"x.pdf", 6, "x.pdf"}, {"deck", 7, "deck.ppt"}, {"deck", 8, "deck.pptx"},
+        {"word", 9, "word.doc"}, {"word", 10, "word.docx"},
+    };
+    const QByteArray old = "the file that was there";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = dir + "/" + c.target;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+        f.close();
+        doc.messages.clear();
+        // Only the target's disk is full: the work files are written.
+        SetWholeFileSpaceForTests(64, "/" + QString(c.target));
+        doc.exportName = dir + "/" + c.typed;
+        doc.exportEntry = c.entry;
+        doc.Export();
+        SetWholeFileSpaceForTests(-1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        f.close();
+        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText()});
+        EXPECT_EQ(QDir(dir).entryList({QString(c.target) + "*"}, QDir::Files), QStringList{c.target});
+
+        doc.Export();
+        EXPECT_TRUE(doc.messages.size() == 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray now = f.readAll();
+        f.close();
+        EXPECT_NE(now, old);
+        if (c.entry == 6)
+            EXPECT_TRUE(now.startsWith("%PDF-1.4"));
+        else
+            EXPECT_TRUE(now.contains("office:document")) << now.left(200).toStdString();
+    }
+    EXPECT_EQ(doc.progress, (QStringList{FileNode::ExportingText(), FileNode::ConvertingText()}));
+}
+
+// A PDF import draws its pages at the page picture's size and stops where the document's
+// pictures would pass their budget: the first pages come, the rest are refused with a word.
+TEST_F(DesktopExportTest, APdfImportStopsAtThePicturesBudget)
+{
+    ASSERT_TRUE(WritePdfPages(dir + "/long.pdf", 12, [](int) { return Solid(100, 100); }));
+    AddPages(1);
+    const int64_t page = 170 * 240;
+    FileNode::SetPictureBudgetForTests(3 * page + 10);
+    doc.ImportFiles({dir + "/long.pdf"});
+    EXPECT_EQ(doc.GetPageCount(), 4);
+    EXPECT_EQ(desktop.PagesLeftOut(), 9);
+    EXPECT_EQ(doc.PicturePixels(), 3 * page);
+    EXPECT_EQ(doc.messages, QStringList{FileNode::PagesLeftOutText()});
+    auto* first = dynamic_cast<PageNode_Image*>(doc.GetPage(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetImage()->size(), QSize(170, 240));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/tmp/Inkora"));
+}
+
 TEST(DesktopServices, APdfImportsWithoutTheOfficeSuite)
 {
     const QString dir = testsupport::scratchDir();
@@ -432,4 +536,21 @@ TEST(OfficeConverterLimits, AConverterThatWritesNothingOrFailsGivesNothing)
     converter.SetProgram(dir + "/none");
     EXPECT_FALSE(converter.IsAvailable());
     EXPECT_TRUE(converter.Convert(dir + "/in.odt", "pdf", dir + "/out").isEmpty());
+}
+
+// A conversion that outlasts its time is stopped, and the user is told so: on export and on
+// import alike.
+TEST_F(DesktopExportTest, AConversionThatTakesTooLongIsSaid)
+{
+    desktop.Converter().SetProgram(WriteScript(dir + "/tmp/slow-office", "sleep 30\n"));
+    desktop.Converter().SetTimeout(300);
+    AddPages(1);
+    doc.exportName = dir + "/word";
+    doc.exportEntry = 10;
+    doc.Export();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/word.docx"));
+    QFile(dir + "/lesson.odt").open(QIODevice::WriteOnly);
+    doc.ImportFiles({dir + "/lesson.odt"});
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.messages, QStringList(2, FileNode::ConversionTimedOutText()));
 }

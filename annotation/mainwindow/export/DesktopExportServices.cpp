@@ -7,6 +7,7 @@
 #include "PdfPages.h"
 #include "PdfPictures.h"
 #include "Printing.h"
+#include "WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,8 @@ QSize DesktopExportServices::ScreenSize() const
 {
     if (screen_.isValid() && !screen_.isEmpty())
         return screen_;
+    if (importSize_.isValid() && !importSize_.isEmpty())
+        return importSize_;
     const RectLTRB screen = GetScreenRect();
     return QSize(screen.Width(), screen.Height());
 }
@@ -31,6 +34,12 @@ QString DesktopExportServices::FreshOutputFolder()
     if (!RemoveFolderTree(folder) || !EnsurePrivateFolder(folder))
         return {};
     return folder;
+}
+
+void DesktopExportServices::PrepareImport(QSize pageSize, int64_t pixelBudget)
+{
+    importSize_ = pageSize;
+    importBudget_ = pixelBudget;
 }
 
 bool DesktopExportServices::ExportPagesToPdf(const QString& pdfPath, int count,
@@ -54,8 +63,20 @@ int DesktopExportServices::ConvertTextTo(const QByteArray& text, const QString& 
     const QString converted = converter_.Convert(input, format, JoinPath(folder, QStringLiteral("out")));
     int made = 0;
     if (!converted.isEmpty()) {
-        QFile::remove(target);
-        made = QFile::copy(converted, target) ? 1 : 0;
+        // The finished document replaces the old one only when copied whole.
+        QFile in(converted);
+        made = in.open(QIODevice::ReadOnly) && WriteFileWhole(target, [&in](QIODevice& out) {
+            char buffer[64 * 1024];
+            for (;;) {
+                const qint64 n = in.read(buffer, sizeof buffer);
+                if (n < 0)
+                    return false;
+                if (n == 0)
+                    return true;
+                if (out.write(buffer, n) != n)
+                    return false;
+            }
+        }) ? 1 : 0;
     }
     RemoveFolderTree(folder);
     return made;
@@ -86,9 +107,10 @@ int DesktopExportServices::PowerPointSlidesToImages(const QString& presentation,
     if (folder.isEmpty())
         return 0;
     const QString pdf = AsPdf(presentation, folder);
+    leftOut_ = 0;
     const int slides = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&prefix](int i) {
         return prefix + QStringLiteral("%1.jpg").arg(i + 1);
-    });
+    }, importBudget_, &leftOut_);
     RemoveFolderTree(folder);
     return slides;
 }
@@ -102,9 +124,10 @@ int DesktopExportServices::ConvertDocument(const QString& source, const QString&
     // "temp.jpg", then "temp(2).jpg", "temp(3).jpg"...
     const QFileInfo t(target);
     const QString stem = JoinPath(t.absolutePath(), t.completeBaseName());
+    leftOut_ = 0;
     const int pages = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&](int i) {
         return i == 0 ? target : stem + QStringLiteral("(%1).jpg").arg(i + 1);
-    });
+    }, importBudget_, &leftOut_);
     RemoveFolderTree(folder);
     return pages > 0 ? 0 : 1;
 }

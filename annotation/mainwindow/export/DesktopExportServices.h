@@ -27,6 +27,9 @@ public:
     int PowerPointSlidesToImages(const QString& presentation, const QString& prefix) override;
     int PowerPointFromPages(const QStringList& pictures, const QString& output, const QString& format) override;
     int ConvertDocument(const QString& source, const QString& target) override;
+    void PrepareImport(QSize pageSize, int64_t pixelBudget) override;
+    int PagesLeftOut() const override { return leftOut_; }
+    bool TimedOut() const override { return converter_.TimedOut(); }
     bool PrintPicture(const QImage& picture) override;
     unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override;
 
@@ -41,5 +44,8 @@ private:
 
     OfficeConverter converter_;
     QSize screen_;
+    QSize importSize_;   // taken on the UI thread for conversions on a worker
+    int64_t importBudget_ = -1;
+    int leftOut_ = 0;
     QString mailProgram_ = QStringLiteral("xdg-email");
 };

@@ -1,13 +1,16 @@
 #include "OfficeConverter.h"
 
 #include "Folders.h"
+#include "Worker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -122,8 +125,18 @@ QString OfficeConverter::Convert(const QString& source, const QString& format, c
     } unlist{running, pid_t(pid)};
     if (!process.waitForStarted(10000))
         return {};
-    if (!process.waitForFinished(timeoutMs_)) {
-        timedOut_ = true;
+    // Waited for in slices: work cancelled meanwhile (the program ends) stops it at once.
+    QElapsedTimer waited;
+    waited.start();
+    bool finished = false;
+    bool cancelled = false;
+    while (!finished && !cancelled && waited.elapsed() < timeoutMs_) {
+        const qint64 slice = std::clamp<qint64>(timeoutMs_ - waited.elapsed(), 1, 100);
+        finished = process.waitForFinished(int(slice)) || process.state() == QProcess::NotRunning;
+        cancelled = !finished && IsWorkCancelled();
+    }
+    if (!finished) {
+        timedOut_ = !cancelled;
         if (pid > 0)
             ::kill(-pid_t(pid), SIGKILL);
         process.waitForFinished(5000);

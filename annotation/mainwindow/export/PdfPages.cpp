@@ -1,12 +1,13 @@
 #include "PdfPages.h"
 
-#include <QFile>
+#include "WholeFile.h"
+#include "Worker.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -31,11 +32,7 @@ bool WriteEmptyPdf(const QString& path)
     for (qsizetype o : offsets)
         out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(out);
-    return f.commit();
+    return WriteFileWhole(path, out);
 }
 
 } // namespace
@@ -64,40 +61,41 @@ bool WritePdfPages(const QString& path, int count, const std::function<QImage(in
 {
     if (count <= 0)
         return WriteEmptyPdf(path);
-    {
-        // The writer says nothing when its file cannot be made: try it first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
+    // Into a file beside the target that replaces it only when whole: a full disk or an
+    // end halfway leaves the PDF that was there.
+    return WriteFileWhole(path, [&](QIODevice& out) {
+        QPdfWriter writer(&out);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
+        writer.setResolution(72);   // one unit is one point
+        writer.setCreator(QStringLiteral("Inkora"));
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, QString(),
+                                                   QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter p;
+        if (!p.begin(&writer))
             return false;
-    }
-    QPdfWriter writer(path);
-    writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
-    writer.setResolution(72);   // one unit is one point
-    writer.setCreator(QStringLiteral("Inkora"));
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kPageWidth, kPageHeight), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    QPainter p;
-    if (!p.begin(&writer))
-        return false;
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(10.0);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !writer.newPage())
-            return false;
-        const QImage image = picture ? picture(i) : QImage();
-        if (!image.isNull()) {
-            const PdfPlacement at = PlacePdfPicture(image.width(), image.height());
-            const double w = image.width() * at.scale;
-            const double h = image.height() * at.scale;
-            // PDF measures from the bottom, the painter from the top.
-            p.drawImage(QRectF(at.x, kPageHeight - at.y - h, w, h), image);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSizeF(10.0);
+        bool pages = true;
+        for (int i = 0; i < count && pages; ++i) {
+            if (IsWorkCancelled() || (i > 0 && !writer.newPage())) {
+                pages = false;
+                break;
+            }
+            const QImage image = picture ? picture(i) : QImage();
+            if (!image.isNull()) {
+                const PdfPlacement at = PlacePdfPicture(image.width(), image.height());
+                const double w = image.width() * at.scale;
+                const double h = image.height() * at.scale;
+                // PDF measures from the bottom, the painter from the top.
+                p.drawImage(QRectF(at.x, kPageHeight - at.y - h, w, h), image);
+            }
+            // The header and its rule stay readable over a picture that reaches them.
+            p.setPen(QPen(Qt::black, 1.0));
+            p.setFont(font);
+            p.drawText(QPointF(510.0, kPageHeight - 787.0), QStringLiteral("Page:%1 / %2").arg(i + 1).arg(count));
+            p.drawLine(QPointF(40.0, kPageHeight - 782.0), QPointF(555.0, kPageHeight - 782.0));
         }
-        // The header and its rule stay readable over a picture that reaches them.
-        p.setPen(QPen(Qt::black, 1.0));
-        p.setFont(font);
-        p.drawText(QPointF(510.0, kPageHeight - 787.0), QStringLiteral("Page:%1 / %2").arg(i + 1).arg(count));
-        p.drawLine(QPointF(40.0, kPageHeight - 782.0), QPointF(555.0, kPageHeight - 782.0));
-    }
-    return p.end();
+        return p.end() && pages;
+    });
 }

@@ -1,5 +1,7 @@
 #include "PdfPictures.h"
 
+#include "Worker.h"
+
 #include <poppler-qt6.h>
 
 #include <QImage>
@@ -10,15 +12,20 @@
 
 namespace {
 
-int RenderPages(Poppler::Document* document, QSize screen, const std::function<QString(int)>& name)
+int RenderPages(Poppler::Document* document, QSize screen, const std::function<QString(int)>& name,
+                int64_t pixelBudget, int* leftOut)
 {
+    if (leftOut)
+        *leftOut = 0;
     if (!document || document->isLocked())
         return 0;
     document->setRenderHint(Poppler::Document::Antialiasing);
     document->setRenderHint(Poppler::Document::TextAntialiasing);
-    const int pages = std::min(document->numPages(), kMaxPdfPictures);
+    const int count = document->numPages();
+    const int pages = std::min(count, kMaxPdfPictures);
     int written = 0;
-    for (int i = 0; i < pages; ++i) {
+    int i = 0;
+    for (; i < pages && !IsWorkCancelled(); ++i) {
         std::unique_ptr<Poppler::Page> page = document->page(i);
         if (!page)
             continue;
@@ -26,6 +33,10 @@ int RenderPages(Poppler::Document* document, QSize screen, const std::function<Q
         const QSize pixels = FitPageToScreen(points, screen);
         if (pixels.isEmpty())
             continue;
+        // Drawn at the size the page picture takes, and only while the pictures fit.
+        const int64_t need = int64_t(pixels.width()) * pixels.height();
+        if (pixelBudget >= 0 && need > pixelBudget)
+            break;
         const double dpiX = pixels.width() * 72.0 / points.width();
         const double dpiY = pixels.height() * 72.0 / points.height();
         QImage image = page->renderToImage(dpiX, dpiY, 0, 0, pixels.width(), pixels.height());
@@ -33,9 +44,14 @@ int RenderPages(Poppler::Document* document, QSize screen, const std::function<Q
             continue;
         QImageWriter writer(name(i), "jpeg");
         writer.setQuality(90);
-        if (writer.write(image.convertToFormat(QImage::Format_RGB32)))
+        if (writer.write(image.convertToFormat(QImage::Format_RGB32))) {
             ++written;
+            if (pixelBudget >= 0)
+                pixelBudget -= need;
+        }
     }
+    if (leftOut)
+        *leftOut = count - i;
     return written;
 }
 
@@ -53,14 +69,15 @@ QSize FitPageToScreen(QSizeF pagePoints, QSize screen)
     return {pw, ph};
 }
 
-int PdfToPictures(const QString& pdfPath, QSize screen, const std::function<QString(int)>& name)
+int PdfToPictures(const QString& pdfPath, QSize screen, const std::function<QString(int)>& name,
+                  int64_t pixelBudget, int* leftOut)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdfPath);
-    return RenderPages(document.get(), screen, name);
+    return RenderPages(document.get(), screen, name, pixelBudget, leftOut);
 }
 
 int PdfBytesToPictures(const QByteArray& pdf, QSize screen, const std::function<QString(int)>& name)
 {
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    return RenderPages(document.get(), screen, name);
+    return RenderPages(document.get(), screen, name, -1, nullptr);
 }
