@@ -14,7 +14,7 @@ const QString kPageImageFilter = QStringLiteral(
     "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)|\t\t   *.emf|(*.png)|*.png|(*.wmf)|*.wmf||");
 const QString kImportFilter = QStringLiteral(
     "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)|*.emf|\t\t   (*.png)|*.png|(*.wmf)|*.wmf|"
-    "(*.ppt)|*.ppt|(*.pptx)|*.pptx|(*.*)|*.*||");
+    "(*.ppt)|*.ppt|(*.pptx)|*.pptx|(*.pdf)|*.pdf|(*.*)|*.*||");
 
 QString ExportTypeOfEntry(int entry)
 {

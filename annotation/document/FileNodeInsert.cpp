@@ -24,8 +24,11 @@ const QString kStampFilter = QStringLiteral(
 const QString kFlashFilter = QStringLiteral("(*.swf)|*.swf||");
 const QString kVideoFilter = QStringLiteral(
     "(*.avi)|*.avi|(*.wmv)|*.wmv|(*.flv)|*.flv|(*.3gp)|*.3gp|(*.mpg)|*.mpg|(*.mp4)|*.mp4||");
+// The first entry lists every kind the document viewer shows, so that the dialog opens
+// showing them all.
 const QString kOfficeFilter = QStringLiteral(
-    "(*.doc)|*.doc|(*.docx)|*.docx|(*.ppt)|*.ppt|(*.pptx)|*.pptx|(*.xls)\t\t   |*.xls|(*.xlsx)|*.xlsx||");
+    "(Documents)|*.doc;*.docx;*.ppt;*.pptx;*.xls;*.xlsx;*.pdf|(*.doc)|*.doc|(*.docx)|*.docx|(*.ppt)|*.ppt|"
+    "(*.pptx)|*.pptx|(*.xls)\t\t   |*.xls|(*.xlsx)|*.xlsx|(*.pdf)|*.pdf||");
 
 QString ProgramSubfolder(const char* sub)
 {
@@ -37,6 +40,11 @@ QString ProgramSubfolder(const char* sub)
 const QString& FileNode::GraphicsFilter()
 {
     return kGraphicsFilter;
+}
+
+const QString& FileNode::OfficeFilter()
+{
+    return kOfficeFilter;
 }
 
 QString FileNode::ChooseObjectFile(const QString& folder, const QString& filter)

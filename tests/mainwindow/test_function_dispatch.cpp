@@ -293,6 +293,22 @@ TEST_F(DispatchTest, InsertPicturesAsksWithTheConvertedFilter)
         << filesAsked[0].toStdString();
 }
 
+// Import lists PDF among its types; the office-file insert opens on every kind the document
+// viewer shows, then each alone.
+TEST_F(DispatchTest, ImportAndTheOfficeInsertListWhatTheyTake)
+{
+    CTessaroDlg& w = StartShown();
+    w.OnFunctionButton(65);
+    w.OnMenu(CMainMenuDlg::kMenuTag, 103);
+    ASSERT_EQ(filesAsked.size(), 2);
+    EXPECT_TRUE(filesAsked[0].endsWith(
+        "| Documents (*.doc *.docx *.ppt *.pptx *.xls *.xlsx *.pdf);;*.doc (*.doc);;*.docx (*.docx);;"
+        "*.ppt (*.ppt);;*.pptx (*.pptx);;*.xls (*.xls);;*.xlsx (*.xlsx);;*.pdf (*.pdf)"))
+        << filesAsked[0].toStdString();
+    EXPECT_TRUE(filesAsked[1].endsWith(";;*.ppt (*.ppt);;*.pptx (*.pptx);;*.pdf (*.pdf);;*.* (*.*)"))
+        << filesAsked[1].toStdString();
+}
+
 TEST_F(DispatchTest, OpenOfAModifiedDocumentAsksToSaveFirstAndReplaysOnlyAfterOpening)
 {
     const QString recorded = root + "/docs/recorded.inkd";
