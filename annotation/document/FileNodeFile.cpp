@@ -49,13 +49,12 @@ QString FileNode::ImportingText()
 
 QString FileNode::ConversionTimedOutText()
 {
-    return GetLanguageText(kTextConversionTimedOut, QStringLiteral("The conversion took too long and was stopped."));
+    return GetLanguageText(kTextConversionTimedOut, QStringLiteral("The conversion took too long."));
 }
 
 QString FileNode::PagesLeftOutText()
 {
-    return GetLanguageText(kTextPagesLeftOut,
-                           QStringLiteral("Not every page was imported: the document's pictures would take too much memory."));
+    return GetLanguageText(kTextPagesLeftOut, QStringLiteral("Too many pages: the rest were not imported."));
 }
 
 QString FileNode::TimeStampName(const QDateTime& when)
