@@ -116,7 +116,6 @@ struct MessageEndpoint::Listener {
     int fd = -1;
     QString path;
     ino_t inode = 0;
-    bool paused = false; // out of file descriptors: left out of the set until the next sweep
 
     ~Listener()
     {
@@ -242,6 +241,9 @@ bool MessageEndpoint::listen()
     idleTimer_ = new QTimer(this);
     setLimits(limits_);
     connect(idleTimer_, &QTimer::timeout, this, [this] { dropIdleConnections(); });
+    holdTimer_ = new QTimer(this);
+    holdTimer_->setSingleShot(true);
+    connect(holdTimer_, &QTimer::timeout, this, [this] { takeNewcomers(); });
 
     QMutexLocker lock(&registry().mutex);
     if (!title_.isEmpty())
@@ -268,6 +270,9 @@ void MessageEndpoint::close()
     }
     delete idleTimer_;
     idleTimer_ = nullptr;
+    delete holdTimer_;
+    holdTimer_ = nullptr;
+    holding_ = false;
     titleListener_.reset();
     handleListener_.reset();
     connections_.clear();
@@ -320,17 +325,57 @@ void MessageEndpoint::dropConnection(uint64_t id)
     connections_.erase(it); // closes the socket
     if (connections_.empty() && idleTimer_)
         idleTimer_->stop();
+    // Room for the first one waiting in the queue.
+    if (holding_)
+        takeNewcomers();
 }
 
-bool MessageEndpoint::dropOldestIdle()
+uint64_t MessageEndpoint::evictable(uint32_t& waitMs) const
 {
+    const uint32_t now = Tick();
+    waitMs = limits_.evictionGraceMs;
     for (uint64_t id : byActivity_) {
-        if (!find(id)->busy) {
-            dropConnection(id);
-            return true;
-        }
+        const Connection* c = find(id);
+        if (c->busy)
+            continue;
+        const uint32_t idle = now - c->lastFrame;
+        if (idle >= limits_.evictionGraceMs)
+            return id;
+        // The rest were active later still.
+        waitMs = limits_.evictionGraceMs - idle;
+        return 0;
     }
-    return false;
+    return 0;
+}
+
+void MessageEndpoint::holdNewcomers(uint32_t waitMs)
+{
+    if (!holding_) {
+        for (Listener* listener : {titleListener_.get(), handleListener_.get()}) {
+            if (listener)
+                ::epoll_ctl(poll_, EPOLL_CTL_DEL, listener->fd, nullptr);
+        }
+        holding_ = true;
+    }
+    if (holdTimer_)
+        holdTimer_->start(int(std::max<uint32_t>(waitMs, 1)));
+}
+
+void MessageEndpoint::takeNewcomers()
+{
+    if (!holding_ || poll_ < 0)
+        return;
+    holding_ = false;
+    if (holdTimer_)
+        holdTimer_->stop();
+    for (auto [listener, id] : {std::pair{titleListener_.get(), kTitleListenerId}, {handleListener_.get(), kHandleListenerId}}) {
+        if (!listener)
+            continue;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.u64 = id;
+        ::epoll_ctl(poll_, EPOLL_CTL_ADD, listener->fd, &ev);
+    }
 }
 
 void MessageEndpoint::dropIdleConnections()
@@ -346,46 +391,42 @@ void MessageEndpoint::dropIdleConnections()
     }
     for (uint64_t id : idle)
         dropConnection(id);
-    // A listener paused for want of descriptors tries again.
-    for (auto [listener, id] : {std::pair{titleListener_.get(), kTitleListenerId}, {handleListener_.get(), kHandleListenerId}}) {
-        if (listener && listener->paused) {
-            epoll_event ev{};
-            ev.events = EPOLLIN;
-            ev.data.u64 = id;
-            ::epoll_ctl(poll_, EPOLL_CTL_ADD, listener->fd, &ev);
-            listener->paused = false;
-        }
-    }
 }
 
 void MessageEndpoint::acceptFrom(Listener& listener, int count)
 {
     const uid_t ownUid = ::getuid();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !holding_; ++i) {
+        // At the cap a new connection is taken only when one may give way to it; until then
+        // it waits in the queue. Were it taken and pushed out at once, whoever connects
+        // fastest would push out everyone else before they could send a frame.
+        uint64_t victim = 0;
+        uint32_t waitMs = 0;
+        if (int(connections_.size()) >= limits_.maxConnections && !(victim = evictable(waitMs))) {
+            holdNewcomers(waitMs);
+            return;
+        }
         const int fd = ::accept4(listener.fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if ((errno == EMFILE || errno == ENFILE) && dropOldestIdle())
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            if ((errno == EMFILE || errno == ENFILE) && (victim || (victim = evictable(waitMs)))) {
+                dropConnection(victim);
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && !listener.paused) {
-                // Out of descriptors with nothing to give up: stop asking until the next
-                // sweep rather than waking up for the same refusal again and again.
-                ::epoll_ctl(poll_, EPOLL_CTL_DEL, listener.fd, nullptr);
-                listener.paused = true;
-                if (idleTimer_ && !idleTimer_->isActive())
-                    idleTimer_->start();
             }
+            // Out of descriptors (or memory) with nothing to give up: stop asking for a
+            // while rather than waking up for the same refusal again and again.
+            holdNewcomers(waitMs ? waitMs : limits_.evictionGraceMs);
             return;
         }
         if (!PeerAllowed(PeerUid(fd), ownUid)) {
             ::close(fd);
             continue;
         }
-        if (int(connections_.size()) >= limits_.maxConnections && !dropOldestIdle()) {
-            ::close(fd); // every connection is in a handler: nothing is idle to give way
-            continue;
-        }
+        if (victim)
+            dropConnection(victim);
         auto connection = std::make_unique<Connection>();
         Connection& c = *connection;
         c.id = nextId_++;

@@ -6,7 +6,9 @@
 //
 // An endpoint stays answering whatever its peers do: it holds a bounded number of
 // connections, drops one that sends no whole frame for a while, and bounds the bytes it
-// keeps for unfinished frames and for results a peer does not read.
+// keeps for unfinished frames and for results a peer does not read. Peers that open
+// connections as fast as they can never keep another out: past the cap, connections are
+// taken in the order they came, and each is given time to send before it may give way.
 //
 // Within one process no socket is used: a send from the endpoint's own thread calls its
 // handler directly (as a window procedure is called for a message sent by its own
@@ -37,8 +39,11 @@ using MessageHandler = std::function<int32_t(int32_t message, int32_t wParam, in
 // What one endpoint holds at most. Past a limit the connection concerned is closed; the
 // endpoint and its other connections serve on.
 struct EndpointLimits {
-    // Open connections; a new one beyond it closes the connection idle the longest.
+    // Open connections; a new one beyond it closes the connection idle the longest, once
+    // that one has had evictionGraceMs since its acceptance or its last whole frame. Until
+    // then new ones wait in the listen queue, in the order they came.
     int maxConnections = 64;
+    uint32_t evictionGraceMs = 100;
     // A connection without a whole frame for this long (since it was opened or since its
     // last whole frame) is closed.
     uint32_t idleTimeoutMs = 30000;
@@ -93,7 +98,12 @@ private:
     void queueAnswer(Connection& connection, int32_t result);
     void watch(Connection& connection);
     void account(Connection& connection);
-    bool dropOldestIdle();
+    // The connection a new one may push out: not in a handler, idle the longest, and idle
+    // for evictionGraceMs. 0 when there is none; waitMs then tells when to look again.
+    uint64_t evictable(uint32_t& waitMs) const;
+    // Leaves new connections in the listen queue for waitMs, or until one closes.
+    void holdNewcomers(uint32_t waitMs);
+    void takeNewcomers();
     void dropConnection(uint64_t id);
     Connection* find(uint64_t id) const;
 
@@ -107,6 +117,8 @@ private:
     int poll_ = -1; // epoll set of the listeners and connections
     QSocketNotifier* pollNotifier_ = nullptr;
     QTimer* idleTimer_ = nullptr;
+    QTimer* holdTimer_ = nullptr;
+    bool holding_ = false; // the listeners are out of the epoll set
     // By acceptance number; the number also orders the connections' frames.
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
     std::list<uint64_t> byActivity_; // least recently active first

@@ -6,12 +6,17 @@
 #include "wire_support.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -118,6 +123,119 @@ TEST(EndpointLimits, BeyondTheCapTheConnectionIdleLongestGivesWay)
     clients[0]->write(le({1, 0, 0, kFrameFlagSend, 0}));
     EXPECT_EQ(clients[0]->read(4), le({7}));
     EXPECT_EQ(SendToWindow(QStringLiteral("Capped"), 1, 0, 0), 7);
+}
+
+// Clients that connect again and again, as fast as the endpoint takes them, keep it at its
+// cap; a client that comes meanwhile is still served, every time. The crowd holds its last
+// connections open, or closes each one at once.
+TEST(EndpointLimits, NewcomersBeyondTheCapWaitUntilAConnectionHasHadItsTimeToSpeak)
+{
+    FakeTick tick;
+    Recorder r;
+    r.result = 3;
+    MessageEndpoint endpoint(QStringLiteral("Grace"), r.handler());
+    ASSERT_TRUE(endpoint.listen());
+    ASSERT_EQ(endpoint.limits().evictionGraceMs, 100u);
+    std::vector<std::unique_ptr<RawClient>> first, later;
+    for (int i = 0; i < 64; ++i)
+        first.push_back(std::make_unique<RawClient>(QStringLiteral("Grace")));
+    ASSERT_TRUE(waitUntil([&] { return endpoint.connectionCount() == 64; }));
+    // 64 more at once, while the first ones are not yet 100 ms old: they wait in the queue.
+    tick.now += 99;
+    for (int i = 0; i < 64; ++i)
+        later.push_back(std::make_unique<RawClient>(QStringLiteral("Grace")));
+    // The last of the first ones speaks only now, and is answered.
+    first.back()->write(le({WM_BOARD_EVENT, 1, 0, kFrameFlagSend, 0}));
+    EXPECT_EQ(first.back()->read(4), le({3}));
+    EXPECT_EQ(endpoint.connectionCount(), 64);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i]->socket().state(), QLocalSocket::ConnectedState) << i;
+
+    // Their time over, the 63 silent ones give way, oldest first; the one that spoke stays.
+    tick.now += 1;
+    for (size_t i = 0; i + 1 < first.size(); ++i)
+        EXPECT_TRUE(first[i]->waitClosed()) << i;
+    EXPECT_TRUE(waitUntil([&] { return endpoint.connectionCount() == 64; }));
+    EXPECT_TRUE(staysOpen(*first.back()));
+    // The newcomers were taken in the order they came: the last one waits still.
+    later.front()->write(le({WM_BOARD_EVENT, 2, 0, kFrameFlagSend, 0}));
+    EXPECT_EQ(later.front()->read(4), le({3}));
+    EXPECT_EQ(later.back()->socket().state(), QLocalSocket::ConnectedState);
+}
+
+TEST(EndpointLimits, ANewClientGetsThroughWhileACrowdKeepsReconnecting)
+{
+    constexpr int kCrowd = 8;
+    constexpr int kPings = 25;
+    constexpr int kMaxConnectsEach = 200000;
+    for (const int held : {32, 0}) {
+        SCOPED_TRACE(held ? "the crowd holds its connections" : "the crowd closes each connection");
+        Recorder r;
+        r.result = 5;
+        MessageEndpoint endpoint(QStringLiteral("Crowded"), r.handler());
+        ASSERT_TRUE(endpoint.listen());
+        const QByteArray path = QFile::encodeName(pathOf(QStringLiteral("Crowded")));
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> connects{0};
+        std::vector<std::thread> crowd;
+        for (int t = 0; t < kCrowd; ++t) {
+            crowd.emplace_back([&] {
+                std::deque<int> open;
+                for (int i = 0; i < kMaxConnectsEach && !stop; ++i) {
+                    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    // A full listen queue makes connect wait: never past the end of the test.
+                    timeval tv{0, 100 * 1000};
+                    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+                    sockaddr_un addr{};
+                    addr.sun_family = AF_UNIX;
+                    std::strncpy(addr.sun_path, path.constData(), sizeof(addr.sun_path) - 1);
+                    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                        ::close(fd);
+                        continue;
+                    }
+                    ++connects;
+                    open.push_back(fd);
+                    while (int(open.size()) > held) {
+                        ::close(open.front());
+                        open.pop_front();
+                    }
+                }
+                for (int fd : open)
+                    ::close(fd);
+            });
+        }
+
+        // The pings come from a thread of their own: this one serves the endpoint.
+        std::atomic<bool> crowded{false};
+        std::atomic<int> answered{0};
+        std::atomic<bool> pinged{false};
+        std::unique_ptr<QThread> pinger(QThread::create([&] {
+            while (!crowded && !stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (int i = 0; i < kPings && !stop; ++i) {
+                if (SendToWindow(QStringLiteral("Crowded"), WM_SERVER_REGISTER, 101, 0, {}, msgtest::kWaitMs) == 5)
+                    ++answered;
+            }
+            pinged = true;
+        }));
+        pinger->start();
+        // Crowded: the cap reached and a good many connections turned away since.
+        const bool reached = waitUntil([&] { return connects > 2000; }, 60000);
+        crowded = true;
+        EXPECT_TRUE(reached) << connects;
+        if (held)
+            EXPECT_EQ(endpoint.connectionCount(), 64);
+        const bool done = waitUntil([&] { return pinged.load(); }, 4 * 60000);
+        stop = true;
+        waitUntil([&] { return pinged.load(); }, msgtest::kWaitMs);
+        pinger->wait();
+        for (std::thread& t : crowd)
+            t.join();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(answered, kPings) << connects << " connections";
+        EXPECT_EQ(int(r.got.size()), answered.load());
+    }
 }
 
 TEST(EndpointLimits, ConnectionWithoutAWholeFrameForThirtySecondsIsClosed)
