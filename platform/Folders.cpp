@@ -6,9 +6,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -258,6 +260,63 @@ bool RemoveFolderTree(const QString& folder)
     // Entries that are symlinks are removed themselves, never what they point to.
     QDir(folder).removeRecursively();
     return !QFileInfo::exists(folder);
+}
+
+QString ProcessFolderPrefix(const QString& prefix)
+{
+    return prefix + QString::number(qint64(::getpid())) + QLatin1Char('-');
+}
+
+namespace {
+
+// The process id a per-process folder name carries, or 0 when the name has none.
+pid_t processOfFolder(QStringView name, QStringView prefix)
+{
+    if (!name.startsWith(prefix))
+        return 0;
+    const QStringView rest = name.mid(prefix.size());
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash > 10)
+        return 0;
+    qint64 pid = 0;
+    for (QChar c : rest.left(dash)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return 0;
+        pid = pid * 10 + (c.unicode() - '0');
+    }
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? pid_t(pid) : 0;
+}
+
+// Only a process that is certainly gone counts as ended: one of another user (EPERM) or
+// a zombie not reaped yet still runs as far as its folders are concerned.
+bool processEnded(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+int RemoveFoldersOfEndedProcesses(const QString& folder, const QString& prefix)
+{
+    if (folder.isEmpty() || prefix.isEmpty())
+        return 0;
+    const pid_t self = ::getpid();
+    int removed = 0;
+    const QStringList names =
+        QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString& name : names) {
+        const pid_t pid = processOfFolder(name, prefix);
+        if (pid == 0 || pid == self || !processEnded(pid))
+            continue;
+        const QString path = JoinPath(folder, name);
+        struct stat st;
+        if (!isOwnDirectory(QFile::encodeName(path), st))
+            continue;
+        if (RemoveFolderTree(path))
+            ++removed;
+    }
+    return removed;
 }
 
 QStringList SortedEntries(const QString& folder, const QStringList& nameFilters, QDir::Filters filters)

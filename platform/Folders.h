@@ -46,6 +46,16 @@ void SetStateHomeForTests(const QString& folder);
 // nothing of it is left (a missing folder counts as removed).
 bool RemoveFolderTree(const QString& folder);
 
+// Per-process folders: named prefix, the creating process's id, '-', then anything (a
+// mkdtemp suffix), so that the folders of a process that was killed can be told and
+// removed. The start of such a name for this process.
+QString ProcessFolderPrefix(const QString& prefix);
+// Removes the entries of folder named by ProcessFolderPrefix(prefix) whose process has
+// ended. Only real directories owned by the user are touched (a symlink is never followed
+// nor removed); the folders of live processes, of this one and of processes that cannot
+// be told stay. The number of folders removed.
+int RemoveFoldersOfEndedProcesses(const QString& folder, const QString& prefix);
+
 // Creates folder (one level) with mode 0700, or accepts an existing one only when it is a
 // real directory owned by the user; tightens its mode to 0700.
 bool EnsurePrivateFolder(const QString& folder);

@@ -911,7 +911,7 @@ DataStream& DataStream::ReadFile(QString& path)
             const QString base = extractBase_.isEmpty() ? PrivateTempFolder() : extractBase_;
             if (!base.isEmpty() && QFileInfo(base).isDir()) {
                 QByteArray templ = QFile::encodeName(
-                    JoinPath(base, QLatin1String(kExtractionPrefix) + QStringLiteral("XXXXXX")));
+                    JoinPath(base, ProcessFolderPrefix(QLatin1String(kExtractionPrefix)) + QStringLiteral("XXXXXX")));
                 if (::mkdtemp(templ.data()))
                     extractFolder_ = QFile::decodeName(templ);
             }

@@ -131,7 +131,8 @@ public:
     // The extraction folder; empty while no file was extracted. The stream never removes
     // it: its owner does (RemoveFolderTree) when the loaded objects go.
     const QString& ExtractionFolder() const { return extractFolder_; }
-    // The name prefix of extraction folders, for finding those a killed program left.
+    // The name prefix of extraction folders, followed by the process id (ProcessFolderPrefix),
+    // for finding those a killed program left.
     static constexpr const char* kExtractionPrefix = "load-";
 
 private:

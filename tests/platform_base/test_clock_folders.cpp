@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -264,6 +265,64 @@ TEST(Folders, RemoveFolderTreeStaysInsideTheFolder)
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
     EXPECT_TRUE(RemoveFolderTree(tree));   // already gone
     EXPECT_TRUE(RemoveFolderTree(QString()));
+}
+
+// The id of a process that has just ended and been reaped.
+pid_t EndedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(Folders, FoldersOfEndedProcessesAreRemovedOthersStay)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString outside = testsupport::scratchDir();
+    touch(outside + QStringLiteral("/keep.txt"));
+    const QString dead = QString::number(EndedProcessId());
+    const QString self = QString::number(::getpid());
+    const QString parent = QString::number(::getppid());
+    enum Kind { Folder, File, Link };
+    const struct {
+        const char* what;
+        QString name;
+        Kind kind;
+        bool removed;
+    } cases[] = {
+        {"an ended process's folder", "load-" + dead + "-aB3xYz", Folder, true},
+        {"a live process's folder", "load-" + parent + "-aB3xYz", Folder, false},
+        {"this process's folder", "load-" + self + "-q1w2e3", Folder, false},
+        {"a symlink named like an ended process's folder", "load-" + dead + "-link00", Link, false},
+        {"a file named like one", "load-" + dead + "-file00", File, false},
+        {"a name without a process", "load-Xy12ab", Folder, false},
+        {"a name whose process is not a number", "load-12a-Xy12ab", Folder, false},
+        {"process 0", "load-0-Xy12ab", Folder, false},
+        {"another prefix", "keep-" + dead + "-Xy12ab", Folder, false},
+        {"the prefix in another case", "LOAD-" + dead + "-Xy12ab", Folder, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir + '/' + c.name;
+        if (c.kind == Folder) {
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/deep")));
+            touch(path + QStringLiteral("/deep/a.txt"));
+            ASSERT_TRUE(QFile::link(outside, path + QStringLiteral("/out")));
+        } else if (c.kind == File) {
+            touch(path);
+        } else {
+            ASSERT_TRUE(QFile::link(outside, path));
+        }
+    }
+    EXPECT_EQ(RemoveFoldersOfEndedProcesses(dir, QStringLiteral("load-")), 1);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo(dir + '/' + c.name).exists() || QFileInfo(dir + '/' + c.name).isSymLink(), !c.removed)
+            << c.what;
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
+    EXPECT_EQ(RemoveFoldersOfEndedProcesses(dir + QStringLiteral("/none"), QStringLiteral("load-")), 0);
+    EXPECT_TRUE(ProcessFolderPrefix(QStringLiteral("load-")) == "load-" + self + "-");
 }
 
 TEST(Folders, SortedEntriesIgnoreCase)

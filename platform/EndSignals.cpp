@@ -1,0 +1,68 @@
+#include "EndSignals.h"
+
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT};
+
+int g_pipe[2] = {-1, -1};
+std::atomic<bool> g_taken{false};
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char c = 1;
+    // A full pipe already holds a wake-up: the byte may be lost.
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
+    errno = saved;
+}
+
+} // namespace
+
+EndSignalWatcher::EndSignalWatcher(std::function<void()> onEnd, QObject* parent)
+    : QObject(parent), onEnd_(std::move(onEnd))
+{
+    if (g_taken.exchange(true))
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pipe) != 0) {
+        g_taken = false;
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : kSignals)
+        ::sigaction(s, &action, nullptr);
+    notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        char buffer[64];
+        bool arrived = false;
+        while (::read(g_pipe[0], buffer, sizeof buffer) > 0)
+            arrived = true;
+        if (arrived && onEnd_)
+            onEnd_();
+    });
+}
+
+EndSignalWatcher::~EndSignalWatcher()
+{
+    if (!notifier_)
+        return;
+    for (int s : kSignals)
+        ::signal(s, SIG_DFL);
+    delete notifier_;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+    g_taken = false;
+}
