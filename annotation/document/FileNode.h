@@ -366,7 +366,11 @@ public:
     // recording. A file that cannot be read whole loads nothing: false.
     bool LoadFile(const QString& path);
     bool SaveAs();
+    // Asks for a file, then OpenDocumentFile.
     bool Open();
+    // Replaces the document by the file, read whole before anything of the open document
+    // is given up; a file that cannot be read is said and changes nothing: false.
+    bool OpenDocumentFile(const QString& path);
     QString GetDefaultFolder();
     // The folders holding the files extracted by the loads of this document.
     const QStringList& ExtractionFolders() const { return extractionFolders_; }

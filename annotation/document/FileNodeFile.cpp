@@ -206,12 +206,17 @@ bool FileNode::Open()
     QString chosen;
     if (!AskOpenFileName(proposed, chosen) || chosen.isEmpty())
         return false;
+    return OpenDocumentFile(chosen);
+}
+
+bool FileNode::OpenDocumentFile(const QString& path)
+{
     // Read the whole file before anything of the open document is given up.
     DataStream ds;
     std::vector<std::unique_ptr<PageNode>> pages;
     StepList steps;
     int current = 0;
-    if (!ds.LoadFile(chosen) || !ReadDocument(ds, pages, current, steps)) {
+    if (!ds.LoadFile(path) || !ReadDocument(ds, pages, current, steps)) {
         DiscardExtractionFolder(ds);
         ShowMessage(OpenFailedText(), ButtonsOk);
         return false;

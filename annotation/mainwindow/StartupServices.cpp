@@ -1,15 +1,18 @@
 #include "StartupServices.h"
 
+#include "DataStream.h"
 #include "Folders.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 CommandLineRequest ParseCommandLine(const QStringList& arguments)
@@ -42,6 +45,53 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments)
         }
     }
     return request;
+}
+
+namespace {
+
+bool HandablePath(const QString& path)
+{
+    return !path.isEmpty() && path.size() <= kMaxHandedPathLength && path.startsWith(QLatin1Char('/'))
+        && !path.contains(QChar(0));
+}
+
+} // namespace
+
+QByteArray EncodeDocumentHandOver(const QString& path)
+{
+    if (!HandablePath(path))
+        return {};
+    DataStream ds;
+    ds.WriteString(path);
+    return ds.ToByteArray();
+}
+
+QString DecodeDocumentHandOver(const QByteArray& payload)
+{
+    // Larger than any path the sender writes: not read at all.
+    if (payload.isEmpty() || payload.size() > 8 + 2 * kMaxHandedPathLength)
+        return {};
+    DataStream ds(reinterpret_cast<const uint8_t*>(payload.constData()), int(payload.size()));
+    QString path;
+    ds.ReadString(path);
+    if (ds.Failed() || ds.GetPosition() != ds.GetLength() || !HandablePath(path))
+        return {};
+    return path;
+}
+
+std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs)
+{
+    const QByteArray payload = EncodeDocumentHandOver(path);
+    if (payload.isEmpty())
+        return 0;
+    const QDeadlineTimer deadline(waitMs);
+    while (!FindWindowByTitle(title)) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(100);
+    }
+    const int remaining = int(std::max<qint64>(1000, deadline.remainingTime()));
+    return SendToWindow(title, WM_COPYDATA, 0, kDocumentHandOver, payload, remaining);
 }
 
 QString DesktopExecLine(const QString& programPath)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -32,6 +33,24 @@ struct CommandLineRequest {
 // removed) or the path after kDocumentOption names the document to open. Anything else
 // asks for nothing.
 CommandLineRequest ParseCommandLine(const QStringList& arguments);
+
+// ---- a second start ----
+
+// WM_COPYDATA dwData of a document that a second start hands to the running program's main
+// window (wParam 0): the payload is the document's absolute path as one data-stream string.
+// The answer is 1 when the path was taken, 0 when it was refused.
+inline constexpr int32_t kDocumentHandOver = 102;
+// The longest path handed over.
+inline constexpr int kMaxHandedPathLength = 4096;
+// Empty for a path that cannot be handed over (empty, relative, too long, holding NUL).
+QByteArray EncodeDocumentHandOver(const QString& path);
+// The path, or empty unless the payload is exactly one such path.
+QString DecodeDocumentHandOver(const QByteArray& payload);
+// Hands path to the window titled title, waiting at most waitMs for it to listen (a
+// program that holds the single-instance lock listens a moment later) and to answer. The
+// answer, or nullopt when none came. The message is sent once: a second copy after a
+// time-out could open the document twice.
+std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs);
 
 // ---- document type ----
 

@@ -1,39 +1,86 @@
 #include "TessaroApp.h"
 
 #include "BaseHelpers.h"
+#include "DataStream.h"
+#include "DialogResults.h"
+#include "EndSignals.h"
+#include "Folders.h"
 #include "HWRecognizer.h"
 #include "Language.h"
 #include "PathUtils.h"
 #include "SingleInstance.h"
 #include "StartupServices.h"
 #include "TessaroDlg.h"
+#include "TipPopDlg.h"
 
 #include "ProgramFonts.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void InitLanguage()
+{
+    const QString languageIni = GetUserDataFolder() + QStringLiteral("/Language.ini");
+    CreateFolderTree(languageIni);
+    SetLangSettingsFile(languageIni);
+    InitLangFile();
+}
+
+} // namespace
 
 int CTessaroApp::InitInstance(const QStringList& arguments)
 {
     // Held until the process ends.
     static SingleInstance instance{QString::fromLatin1(kMutexName)};
-    if (!instance.tryLock())
-        return 0;
+    if (!instance.tryLock()) {
+        const CommandLineRequest request = ParseCommandLine(arguments.mid(1));
+        if (request.kind != CommandLineRequest::Document)
+            return 0;
+        return HandOverDocument(QFileInfo(request.path).absoluteFilePath());
+    }
 
-    const QString languageIni = GetUserDataFolder() + QStringLiteral("/Language.ini");
-    CreateFolderTree(languageIni);
-    SetLangSettingsFile(languageIni);
-    InitLangFile();
+    InitLanguage();
     InstallProgramFonts();
+    // Extracted files of documents that a killed Inkora had open.
+    RemoveFoldersOfEndedProcesses(PrivateTempFolder(), QLatin1String(DataStream::kExtractionPrefix));
 
     RegisterDocumentType(QCoreApplication::applicationFilePath());
 
     CTessaroDlg::SetRecognizerSource([] { return std::make_unique<CHWRecognizer>(); });
     CTessaroDlg dlg;
+    EndSignalWatcher endSignals([&dlg] { dlg.EndOnSignal(); });
     dlg.SetCommandLine(arguments.mid(1));
     dlg.OnInitDialog();
+    // Ended by a signal during start-up, before the event loop ran.
+    if (dlg.IsQuitRequested())
+        return 0;
     dlg.show();
     dlg.raise();
     dlg.activateWindow();
     const int code = QApplication::exec();
     return code;
+}
+
+int CTessaroApp::HandOverDocument(const QString& path)
+{
+    const std::optional<int32_t> answer =
+        HandDocumentToWindow(QString::fromLatin1(CTessaroDlg::kWindowTitle), path, kHandOverWaitMs);
+    if (answer == 1)
+        return 0;
+    // Said where the user asked for the document: the running program may be hidden or
+    // busy, and a file manager shows no terminal.
+    InitLanguage();
+    InstallProgramFonts();
+    const QString text =
+        answer ? GetLanguageText(323, QStringLiteral("Inkora is already running but could not take the document:"))
+               : GetLanguageText(322, QStringLiteral("Inkora is already running but did not answer. Open the "
+                                                     "document again once it is free:"));
+    std::fprintf(stderr, "Inkora: %s %s\n", qPrintable(text), qPrintable(path));
+    CTipPopDlg box(nullptr, text + QLatin1Char('\n') + path, MB_SET_OK);
+    box.DoModal();
+    return 1;
 }

@@ -2,14 +2,22 @@
 // The annotation program's application object: one instance per user, language, document
 // type, then the main window until it ends.
 
+#include <QString>
 #include <QStringList>
 
 class CTessaroApp {
 public:
     // The lock file that keeps one instance per user.
     static constexpr const char* kMutexName = "_TVR_SOFT_20070603_";
+    // How long a second start waits for the running program to take its document.
+    static constexpr int kHandOverWaitMs = 15000;
 
     // Runs the program inside a constructed QApplication; the process's exit code.
-    // A second instance ends at once with 0, showing nothing.
+    // A second start hands the document it was given to the running program (exit code
+    // 0 once taken; 1, said in a message box, when not) and otherwise ends at once with
+    // 0, showing nothing.
     int InitInstance(const QStringList& arguments);
+
+private:
+    static int HandOverDocument(const QString& path);
 };

@@ -1,19 +1,28 @@
-// Hand-overs from other programs: a formula from the formula program, and a line or an
-// arc from outside drawing tools.
+// Hand-overs from other programs: a formula from the formula program, a line or an arc
+// from outside drawing tools, and a document from a second start of this program.
 
 #include "TessaroDlg.h"
 
 #include "DataStream.h"
 #include "FormulaRecordHolder.h"
+#include "MainToolBar.h"
 #include "PageNode.h"
+#include "StartupServices.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
 constexpr int32_t kShapeHandOver = 100;
 constexpr int32_t kFormulaHandOver = 101;
+// How often a handed document waiting for a modal window or a popup to close looks again.
+constexpr int kHandedDocumentRetryMs = 200;
 
 struct ArcHandOver {
     int32_t figureKind = 0;
@@ -39,6 +48,9 @@ bool arcRect(const ArcHandOver& arc, RectLTRB& out)
 
 int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
 {
+    // A document comes to the board whether it shows or not.
+    if (dwData == kDocumentHandOver)
+        return TakeHandedDocument(data);
     if (!isVisible())
         return 0;
     DataStream ds(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
@@ -95,4 +107,38 @@ int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
     ActiveObject().reset();
     SetTool(ToolId::Select);
     return 1;
+}
+
+int32_t CTessaroDlg::TakeHandedDocument(const QByteArray& data)
+{
+    const QString path = DecodeDocumentHandOver(data);
+    if (path.isEmpty() || m_quitRequested)
+        return 0;
+    // Opened from the event loop: the second start has its answer at once, and the
+    // question the open may ask never runs inside the message's delivery.
+    m_handedDocument = path;
+    QTimer::singleShot(0, this, [this] { OpenHandedDocument(); });
+    return 1;
+}
+
+void CTessaroDlg::OpenHandedDocument()
+{
+    if (m_handedDocument.isEmpty() || m_quitRequested)
+        return;
+    // Not under a question, a dialog, an open popup or a stroke being drawn: what they
+    // work on must not be replaced beneath them.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || thread()->loopLevel() > 1
+        || IsPointerDown()) {
+        QTimer::singleShot(kHandedDocumentRetryMs, this, [this] { OpenHandedDocument(); });
+        return;
+    }
+    const QString path = std::exchange(m_handedDocument, QString());
+    if (!isVisible()) {
+        show();
+        if (m_mainToolBar && m_mainToolBar->IsAutoHide())
+            m_mainToolBar->ToggleAutoHide();
+    }
+    raise();
+    activateWindow();
+    OpenDocument(path);
 }

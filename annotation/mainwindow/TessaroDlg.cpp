@@ -373,6 +373,8 @@ void CTessaroDlg::CreateToolBars()
 
 void CTessaroDlg::ExitApplication()
 {
+    if (m_quitRequested)
+        return;
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
         if (answer == IDYES) {
@@ -384,8 +386,26 @@ void CTessaroDlg::ExitApplication()
             return;
         }
     }
+    // Ended by a signal while the question was open: the autosave it wrote stays.
+    if (m_quitRequested)
+        return;
     QFile::remove(m_autoSavePath);
+    QuitProgram();
+}
+
+void CTessaroDlg::EndOnSignal()
+{
+    if (m_quitRequested)
+        return;
+    if (IsModified())
+        AutoSave();
+    QuitProgram();
+}
+
+void CTessaroDlg::QuitProgram()
+{
     m_quitRequested = true;
+    m_handedDocument.clear();
     m_timers.KillTimer(kTimerAutoSave);
     if (m_mainToolBar)
         m_mainToolBar->hide();

@@ -87,6 +87,10 @@ public:
     bool IsStartUpFinished() const { return !m_startUpPending; }
     void RegisterTouchInput();
     void ExitApplication();
+    // The end asked for by the session or by kill (SIGTERM, SIGINT): nobody is there to
+    // answer "Save this file?", so unsaved work goes to the autosave file, which stays for
+    // the next start to offer; then the program ends as Exit ends it.
+    void EndOnSignal();
     void OnTrayIcon();
     // Back from the desktop to the board: the page ReturnPage asks for (0 or any unknown
     // value: the current page), then the window shows.
@@ -232,8 +236,9 @@ public:
     void RefreshResourcePanel();
     void ShowFontDialog();
     void ShowAboutBox();
-    // Open asks to save a modified document first; true when a document was opened.
-    bool OpenDocument();
+    // Open asks to save a modified document first, then opens path, or the file chosen in
+    // the open dialog when path is empty; true when a document was opened.
+    bool OpenDocument(const QString& path = {});
     // The text font of new text and of the open editor.
     void SetFontFamily(const QString& family);
     void SetFontSize(float size);
@@ -267,6 +272,12 @@ public:
     // WM_COPYDATA: dwData 101 a formula, 100 a line or an arc. Answers 0 while hidden and
     // for a formula without bytes, else 1; a payload that does not read whole inserts nothing.
     int32_t OnCopyData(int32_t dwData, const QByteArray& data);
+    // kDocumentHandOver: a document given to a second start. Answers 1 when the path was
+    // taken (it opens from the event loop, as Open opens it, once no modal window, popup or
+    // stroke is in the way; a path handed over meanwhile replaces it), 0 when refused.
+    int32_t TakeHandedDocument(const QByteArray& data);
+    // The handed document still waiting to be opened; empty when none.
+    const QString& HandedDocument() const { return m_handedDocument; }
     // The selected formula: showing its values, they are hidden again; otherwise its
     // variables are asked for (Cancel changes nothing) and the result is shown
     // (TessaroFormulas.cpp). Item 25 of the object menu.
@@ -446,6 +457,9 @@ protected:
 private:
     void AddTrayIcon();
     void RemoveTrayIcon();
+    // The end of every exit path once it is decided.
+    void QuitProgram();
+    void OpenHandedDocument();
     void RegisterWithServer();
     void EnsureBuffers();
     void RefreshCursor();
@@ -490,6 +504,7 @@ private:
     QStringList m_arguments;
     bool m_documentOpened = false;
     bool m_quitRequested = false;
+    QString m_handedDocument;
     bool m_clickThrough = false;
 
     TimerHost m_timers;

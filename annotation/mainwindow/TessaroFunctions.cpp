@@ -200,7 +200,7 @@ void CTessaroDlg::OnMenu(int menuTag, int itemId)
     }
 }
 
-bool CTessaroDlg::OpenDocument()
+bool CTessaroDlg::OpenDocument(const QString& path)
 {
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
@@ -211,7 +211,7 @@ bool CTessaroDlg::OpenDocument()
             return false;
         }
     }
-    if (!Open())
+    if (!(path.isEmpty() ? Open() : OpenDocumentFile(path)))
         return false;
     SetModified(0);
     return true;

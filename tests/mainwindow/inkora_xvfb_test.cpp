@@ -390,4 +390,38 @@ TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
     EXPECT_FALSE(down);
 }
 
+// A teacher opens a lesson from the file manager while the board runs: the running board
+// shows it (the question a modified drawing brings is tested headless).
+TEST_F(InkoraOnX, ASecondStartWithALessonOpensItInTheRunningBoard)
+{
+    const QRect area(300, 400, 400, 200);
+    const QString lesson = home + "/lesson.inkd";
+    {
+        FileNode doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.SelectPage(0);
+        doc.SetPenColor(Color(0xFF00A000u));
+        std::unique_ptr<PenNode> stroke;
+        doc.BeginObject(stroke, 0);
+        for (int i = 0; i <= 16; ++i)
+            doc.TrackObject(stroke, PointI(300 + i * 25, 500 + ((i % 4) - 2) * 20), 0);
+        doc.AddObjectToPage(std::move(stroke));
+        ASSERT_TRUE(doc.SaveFile(lesson));
+    }
+    Start(inkora);
+    const qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    EXPECT_LT(GreenPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), area), 300);
+
+    second.setProcessEnvironment(env);
+    second.start(program, {lesson});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    Xdotool({"windowraise", QString::number(window)});
+    const QImage shot = ShotUntil([&](const QImage& s) { return GreenPixels(s, area) > 300; }, 10000);
+    testsupport::SaveShot(shot, "inkora_handover_opened.png");
+    EXPECT_GT(GreenPixels(shot, area), 300) << "the lesson is not shown";
+    EXPECT_EQ(inkora.state(), QProcess::Running);
+}
+
 } // namespace
