@@ -3,6 +3,7 @@
 // to every registered client, with the slide-show key substitution.
 
 #include "ServerInterfaces.h"
+#include "SlideShowDetector.h"
 
 #include <cstdint>
 #include <atomic>
@@ -36,13 +37,6 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<uint32_t> clients_;
-};
-
-// Whether a slide show is in front. There is none to detect by default.
-class ISlideShowDetector {
-public:
-    virtual ~ISlideShowDetector() = default;
-    virtual bool slideShowInFront() = 0;
 };
 
 class BoardEventPoster : public IBoardEventSink {

@@ -2,6 +2,8 @@
 // Seams of the server engine: the board link, the clock, system input, board-event
 // delivery and the shell. The engine runs against fakes of each in tests.
 
+#include "InputInjector.h"
+
 #include <cstdint>
 
 // Millisecond tick and sleep; the reader thread's only sense of time.
@@ -23,25 +25,6 @@ public:
     // -1 when the device is gone (the link is closed then).
     virtual int read(uint8_t* buffer, int length) = 0;
     virtual int write(const uint8_t* buffer, int length) = 0;
-};
-
-enum MouseFlag : unsigned {
-    kMouseMove = 0x0001,
-    kMouseLeftDown = 0x0002,
-    kMouseLeftUp = 0x0004,
-    kMouseRightDown = 0x0008,
-    kMouseRightUp = 0x0010,
-    kMouseAbsolute = 0x8000,
-};
-
-enum class InjectKey { Left, Right, Escape, KpPlus, KpMinus, Ctrl, K, L, E, P, U };
-
-// System pointer and keyboard. Positions are absolute, 0 to 65535 over the primary screen.
-class IInputInjector {
-public:
-    virtual ~IInputInjector() = default;
-    virtual void mouse(int absX, int absY, unsigned flags) = 0;
-    virtual void key(InjectKey key, bool down) = 0;
 };
 
 // Receives the board event codes (2, 20 to 25, 800 + n, 900 + n).

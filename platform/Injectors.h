@@ -1,7 +1,7 @@
 #pragma once
 // System input back-ends: XTest on an X11 display, and a recorder for tests.
 
-#include "ServerInterfaces.h"
+#include "InputInjector.h"
 
 #include <mutex>
 #include <string>

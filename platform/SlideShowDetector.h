@@ -3,8 +3,6 @@
 // _NET_ACTIVE_WINDOW) covers the screen and belongs to a presentation program, known by
 // its WM_CLASS (LibreOffice Impress, Okular, Evince).
 
-#include "BoardEvents.h"
-
 #include <QString>
 
 #include <cstdint>
@@ -13,10 +11,17 @@
 
 struct xcb_connection_t;
 
+// Whether a slide show is in front. There is none to detect by default.
+class ISlideShowDetector {
+public:
+    virtual ~ISlideShowDetector() = default;
+    virtual bool slideShowInFront() = 0;
+};
+
 class X11SlideShowDetector : public ISlideShowDetector {
 public:
-    // Its own connection to the display (empty: $DISPLAY), since it is asked on the reader
-    // thread. Without a display it never detects anything.
+    // Its own connection to the display (empty: $DISPLAY), since the server asks it on its
+    // reader thread. Without a display it never detects anything.
     explicit X11SlideShowDetector(const QString& display = {});
     ~X11SlideShowDetector() override;
     X11SlideShowDetector(const X11SlideShowDetector&) = delete;
