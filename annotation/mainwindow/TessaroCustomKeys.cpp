@@ -3,6 +3,8 @@
 #include "TessaroDlg.h"
 
 #include "CustomKeysDlg.h"
+#include "Injectors.h"
+#include "SlideShowDetector.h"
 #include "UserConfig.h"
 #include "UserDlg.h"
 
@@ -13,6 +15,12 @@ void CTessaroDlg::CreateCustomKeys()
     if (!m_customKeys) {
         m_customKeys = new CCustomKeysDlg(this, this, this, this);
         m_customKeys->OnInitDialog();
+        // Slide shows are told, and get their keys, on X11 only.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            auto keys = std::make_unique<XTestInjector>();
+            if (keys->available())
+                m_customKeys->SetSlideShowDriver(std::make_unique<X11SlideShowDetector>(), std::move(keys));
+        }
     }
     // As the main toolbar: on X the bar is mapped once this window is, to stay above it.
     if (isVisible() || QGuiApplication::platformName() != QLatin1String("xcb"))

@@ -6,6 +6,7 @@
 #include "FunctionTips.h"
 #include "NumberText.h"
 #include "SkinImage.h"
+#include "SlideShowDetector.h"
 #include "UserConfig.h"
 #include "XmlWrapper.h"
 
@@ -45,8 +46,12 @@ CCustomKeysDlg::CCustomKeysDlg(QWidget* parent, QObject* functionTarget, ICustom
     m_middle = LoadSkinImage(icons + QStringLiteral("/CustomMidDlg.png"));
     m_bottom = LoadSkinImage(icons + QStringLiteral("/CustomBottomDlg.png"));
     CUserConfig::CopyTemplate(CUserConfig::KeyTemplate(), m_keyFile);
-    // Clicks on the bar must not take the keyboard from the page.
+    // Clicks on the bar must not take the keyboard from the page, nor from a slide show,
+    // which gets its keys where the keyboard is. Out of the window manager's hands the bar
+    // also stays above a full-screen slide show, which a manager stacks over "keep above".
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    setWindowFlag(Qt::X11BypassWindowManagerHint, true);
 }
 
 CCustomKeysDlg::~CCustomKeysDlg() = default;
@@ -175,10 +180,48 @@ void CCustomKeysDlg::HideKey()
         ReloadKeys();
 }
 
+void CCustomKeysDlg::SetSlideShowDriver(std::unique_ptr<ISlideShowDetector> detector,
+                                        std::unique_ptr<IInputInjector> keys)
+{
+    m_slideShow = std::move(detector);
+    m_slideKeys = std::move(keys);
+}
+
+std::vector<SlideShowKeyEvent> CCustomKeysDlg::SlideShowKeys(int id)
+{
+    auto chord = [](InjectKey key) {
+        return std::vector<SlideShowKeyEvent>{
+            {InjectKey::Ctrl, true}, {key, true}, {key, false}, {InjectKey::Ctrl, false}};
+    };
+    if (IsPenKey(id))
+        return chord(InjectKey::P);
+    if (id == 71)
+        return chord(InjectKey::E);
+    // A page key is released too: a key left down would repeat and race through the slides.
+    if (id == 117)
+        return {{InjectKey::Left, true}, {InjectKey::Left, false}};
+    if (id == 118)
+        return {{InjectKey::Right, true}, {InjectKey::Right, false}};
+    return {};
+}
+
+bool CCustomKeysDlg::DriveSlideShow(int id)
+{
+    if (!m_slideShow || !m_slideKeys || !m_host || !m_host->IsMainWindowHidden())
+        return false;
+    const std::vector<SlideShowKeyEvent> keys = SlideShowKeys(id);
+    // The bar never takes the focus, so a slide show in front still has the keyboard.
+    if (keys.empty() || !m_slideShow->slideShowInFront())
+        return false;
+    for (const auto& [key, down] : keys)
+        m_slideKeys->key(key, down);
+    return true;
+}
+
 void CCustomKeysDlg::OnButtonClick(int id)
 {
-    // A slide show cannot be told from the desktop here, and no keys are sent to one: the
-    // keys act on the board.
+    if (DriveSlideShow(id))
+        return;
     if (IsPenKey(id) && m_host && m_host->IsMainWindowHidden())
         m_host->ShowWithTransparentPage();
     if (m_target)

@@ -3,12 +3,21 @@
 // vertically, with the keys marked shown in the key file. A click sends the key's function
 // id to the main window; a key dragged off the bar leaves it; the strip below the keys moves
 // the bar to the other edge, the tab at its side slides it 40 pixels out of the screen.
+// Over a slide show, with the board hidden, the pen, eraser and page keys drive the slide
+// show with its own keyboard shortcuts.
 
+#include "InputInjector.h"
 #include "LayeredWindow.h"
 #include "MainToolBar.h"
 #include "VirToolBar.h"
 
 #include <QPointer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class ISlideShowDetector;
 
 // What the bar asks of the main window.
 class ICustomKeysHost {
@@ -19,6 +28,9 @@ public:
     // Adds a transparent page and shows the main window, so a pen writes over the desktop.
     virtual void ShowWithTransparentPage() = 0;
 };
+
+// One key event sent to a slide show: the key, and whether it goes down.
+using SlideShowKeyEvent = std::pair<InjectKey, bool>;
 
 class CCustomKeysDlg : public LayeredWindow, public CVirToolBar {
     Q_OBJECT
@@ -39,6 +51,12 @@ public:
     void ShowKey(int id);
     // The key being dragged off leaves the bar; the profile's keys stay.
     void HideKey();
+
+    // What tells a slide show in front, and what sends it keys. Without both the keys
+    // always go to the main window.
+    void SetSlideShowDriver(std::unique_ptr<ISlideShowDetector> detector, std::unique_ptr<IInputInjector> keys);
+    // The shortcut a key stands for in a slide show; empty for keys that have none.
+    static std::vector<SlideShowKeyEvent> SlideShowKeys(int id);
 
     int GetSide() const { return m_side; }
     const RectLTRB& GetSlideHandle() const { return m_slideHandle; }
@@ -65,6 +83,8 @@ protected:
 private:
     static const QImage* Backdrop(const QImage& image) { return image.isNull() ? nullptr : &image; }
     void DragKeyOut();
+    // Sends the key's shortcut when a slide show is in front of the hidden board.
+    bool DriveSlideShow(int id);
     void PaintSkin(QPainter& painter, int H);
 
     QString m_keyFile;
@@ -78,4 +98,6 @@ private:
     QPointer<QObject> m_target;
     ICustomKeysHost* m_host = nullptr;
     IButtonDragHost* m_dragHost = nullptr;
+    std::unique_ptr<ISlideShowDetector> m_slideShow;
+    std::unique_ptr<IInputInjector> m_slideKeys;
 };

@@ -1,5 +1,6 @@
 // The custom-key bar and the user dialog of the built program on a real X server, started as
-// a new user whose profile shows three keys: pen, undo and the blue pen colour.
+// a new user whose profile shows three keys: pen, undo and the blue pen colour; and the bar
+// over a full-screen slide show, showing pen, previous page and the desktop key.
 
 #include "Folders.h"
 #include "testsupport.h"
@@ -18,6 +19,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <algorithm>
+
+// X11 last: its macros clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -85,6 +94,9 @@ QString ReadText(const QString& path)
 
 class CustomKeysOnX : public ::testing::Test {
 protected:
+    // The keys the new user's bar shows.
+    virtual QStringList ShownKeys() const { return {"20", "115", "303"}; }
+
     void SetUp() override
     {
         if (!OnX())
@@ -100,7 +112,7 @@ protected:
         QString keys = ReadText(bin + "/UI/CustomToolBar.xml");
         ASSERT_FALSE(keys.isEmpty());
         keys.replace("Show=\"1\"", "Show=\"0\"");
-        for (const char* id : {"20", "115", "303"})
+        for (const QString& id : ShownKeys())
             keys.replace(QRegularExpression(QStringLiteral("(Id=\"%1\"[^>]*)Show=\"0\"").arg(id)), "\\1Show=\"1\"");
         QFile keyFile(home + "/Documents/Inkora/CustomToolBar.xml");
         ASSERT_TRUE(keyFile.open(QIODevice::WriteOnly));
@@ -199,6 +211,114 @@ TEST_F(CustomKeysOnX, TheBarsKeysDragsAndTheUserDialogAct)
     EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, (screen.height() - 117) / 2, 60, 117)))
         << Geometry(bar).height();
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_bob");
+}
+
+// A presentation program's full-screen window, as Okular's presentation mode shows it, that
+// notes the keys it gets.
+class PresentationStub {
+public:
+    explicit PresentationStub(QSize screen)
+    {
+        d = XOpenDisplay(nullptr);
+        if (!d)
+            return;
+        window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, unsigned(screen.width()),
+                                     unsigned(screen.height()), 0, 0, 0x2060A0);
+        char instance[] = "okular";
+        char cls[] = "okular";
+        XClassHint hint{instance, cls};
+        XSetClassHint(d, window, &hint);
+        XStoreName(d, window, "Presentation");
+        Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        XChangeProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&fullScreen), 1);
+        XSelectInput(d, window, KeyPressMask);
+        XMapWindow(d, window);
+        XSync(d, False);
+    }
+    ~PresentationStub()
+    {
+        if (d) {
+            XDestroyWindow(d, window);
+            XCloseDisplay(d);
+        }
+    }
+    // The keys pressed so far, as "Left", "Right", "Ctrl+p".
+    QStringList Keys()
+    {
+        while (d && XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type != KeyPress)
+                continue;
+            const KeySym sym = XLookupKeysym(&e.xkey, 0);
+            const QString name = QString::fromLatin1(XKeysymToString(sym));
+            if (sym == XK_Control_L || sym == XK_Control_R)
+                continue;
+            keys << ((e.xkey.state & ControlMask) ? "Ctrl+" + name : name);
+        }
+        return keys;
+    }
+
+    Display* d = nullptr;
+    Window window = 0;
+
+private:
+    QStringList keys;
+};
+
+class SlideShowOnX : public CustomKeysOnX {
+protected:
+    QStringList ShownKeys() const override { return {"20", "117", "122"}; }
+};
+
+// Over a full-screen slide show, with the board sent away, the bar stays in sight and its page
+// and pen keys reach the slide show as its own shortcuts; the slide show keeps the keyboard.
+TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
+{
+    inkora.start(program, {});
+    ASSERT_TRUE(inkora.waitForStarted(10000));
+    const qulonglong window = testsupport::WaitForWindow(inkora.processId(), "Tessaro", 30000);
+    ASSERT_NE(window, 0u) << "no main window";
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const qulonglong bar = FindWindow(inkora.processId(), "CustomKeys");
+    ASSERT_NE(bar, 0u) << "no custom-key bar";
+    const int top = (screen.height() - 157) / 2;
+    ASSERT_TRUE(WaitForGeometry(bar, QRect(0, top, 60, 157)));
+    // The keys stand in the key file's order.
+    const QString keyFile = ReadText(home + "/Documents/Inkora/CustomToolBar.xml");
+    QList<int> order;
+    for (const QString& id : ShownKeys())
+        order << int(keyFile.indexOf(QStringLiteral("Id=\"%1\"").arg(id)));
+    std::sort(order.begin(), order.end());
+    auto keyY = [&](const QString& id) {
+        return top + 8 + 40 * int(order.indexOf(int(keyFile.indexOf(QStringLiteral("Id=\"%1\"").arg(id))))) + 16;
+    };
+
+    // The desktop key sends the board away.
+    Click(19, keyY("122"));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Windows(inkora.processId()).contains(window); }, 10000))
+        << "the board stayed";
+
+    PresentationStub show(screen);
+    ASSERT_NE(show.d, nullptr);
+    Xdotool({"windowactivate", "--sync", QString::number(show.window)});
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return Xdotool({"getactivewindow"}).toULongLong() == show.window; }, 10000));
+
+    Click(19, keyY("117"));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Left"); }, 5000)) << "no Left";
+    Click(19, keyY("20"));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Ctrl+p"); }, 5000)) << "no Ctrl+P";
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_slide_show");
+    EXPECT_EQ(show.Keys(), QStringList({"Left", "Ctrl+p"}));
+    EXPECT_EQ(Xdotool({"getactivewindow"}).toULongLong(), show.window) << "the slide show lost the keyboard";
+    EXPECT_FALSE(Windows(inkora.processId()).contains(window)) << "the board came back";
+    // The bar's keys are seen over the slide show.
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect keys(3, top + 8, 32, 3 * 40 - 8);
+    EXPECT_LT(testsupport::CountPixels(shot, keys, [](const QColor& c) { return c == QColor(0x20, 0x60, 0xA0); }),
+              keys.width() * keys.height() / 10);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "CustomKeysDlg.h"
 #include "MainWindowFixture.h"
 #include "BaseHelpers.h"
+#include "Injectors.h"
 #include "PendingCommands.h"
+#include "SlideShowDetector.h"
 #include "TessaroFunctions.h"
 #include "UserConfig.h"
 #include "UserDlg.h"
@@ -145,6 +147,44 @@ TEST_F(CustomKeysWindowTest, APenKeyOverTheDesktopAddsATransparentPageAndShowsTh
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(19, 64));   // key 115
     QCoreApplication::sendPostedEvents(&w);
     EXPECT_EQ(w.GetPageCount(), pages + 1);
+}
+
+struct SlideShowInFront : ISlideShowDetector {
+    bool slideShowInFront() override { return true; }
+};
+
+// A slide show in front of the hidden board takes the page and pen keys as its shortcuts and
+// the board is left as it was; once the board is shown the same keys act on it.
+TEST_F(CustomKeysWindowTest, PageAndPenKeysDriveASlideShowInFrontOfTheHiddenBoard)
+{
+    CTessaroDlg& w = Start();
+    ASSERT_FALSE(w.isVisible());
+    w.NewPage(Color(255, 255, 255, 255));
+    const int pages = w.GetPageCount();
+    const int index = w.GetCurrentIndex();
+    ASSERT_GT(index, 0);
+    w.SetTool(ToolId::Select);
+    auto keys = std::make_unique<RecordingInjector>();
+    RecordingInjector* sent = keys.get();
+    CCustomKeysDlg* bar = w.CustomKeys();
+    bar->SetSlideShowDriver(std::make_unique<SlideShowInFront>(), std::move(keys));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(19, 104));   // key 117
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(19, 24));    // key 20
+    QCoreApplication::sendPostedEvents(&w);
+    EXPECT_EQ(sent->text(), (std::vector<std::string>{"key Left down", "key Left up", "key Ctrl down", "key P down",
+                                                      "key P up", "key Ctrl up"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.GetPageCount(), pages);
+    EXPECT_EQ(w.GetCurrentIndex(), index);
+    EXPECT_EQ(w.GetTool(), ToolId::Select);
+
+    w.show();
+    sent->clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(19, 104));   // key 117
+    QCoreApplication::sendPostedEvents(&w);
+    EXPECT_TRUE(sent->text().empty());
+    EXPECT_EQ(w.GetCurrentIndex(), index - 1);
 }
 
 TEST_F(CustomKeysWindowTest, RefreshCustomKeysFollowsTheFile)

@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "CustomKeysDlg.h"
 #include "Folders.h"
+#include "Injectors.h"
+#include "SlideShowDetector.h"
 #include "UserConfig.h"
 #include "XmlWrapper.h"
 #include "testsupport.h"
@@ -39,6 +41,17 @@ struct FakeHost : ICustomKeysHost {
     {
         calls << "ShowWithTransparentPage";
         hidden = false;
+    }
+};
+
+// A slide show in front or not, as the test says; counts the questions.
+struct FakeSlideShow : ISlideShowDetector {
+    bool inFront = false;
+    int asked = 0;
+    bool slideShowInFront() override
+    {
+        ++asked;
+        return inFront;
     }
 };
 
@@ -298,6 +311,92 @@ TEST_F(CustomKeysTest, TheKeyFileComesFromTheTemplate)
     auto bar = MakeBar();
     EXPECT_EQ(bar->FixedButtons().size(), 1u);
     EXPECT_TRUE(QFile::exists(root + "/docs/Inkora/CustomToolBar.xml"));
+}
+
+// Over a slide show with the board hidden the pen, lasso-eraser and page keys become the slide
+// show's own shortcuts and reach no board; every other key, and every key while the board is
+// shown or no slide show runs, goes to the main window as before.
+TEST_F(CustomKeysTest, TheSlideShowColumn)
+{
+    const QList<int> ids = {20, 21, 22, 23, 24, 25, 71, 115, 117, 118};
+    QList<QPair<int, int>> keys;
+    for (int id : ids) {
+        keys.append({id, 1});
+        WritePng(root + "/prog/UI/Icon", QStringLiteral("F%1.png").arg(id), 32, 32, QColor(0, 160, 0));
+    }
+    WriteKeys(keys);
+    auto bar = MakeBar();
+    auto detector = std::make_unique<FakeSlideShow>();
+    auto injector = std::make_unique<RecordingInjector>();
+    FakeSlideShow* slideShow = detector.get();
+    RecordingInjector* sent = injector.get();
+    bar->SetSlideShowDriver(std::move(detector), std::move(injector));
+
+    const std::vector<std::string> ctrlP = {"key Ctrl down", "key P down", "key P up", "key Ctrl up"};
+    const std::vector<std::string> ctrlE = {"key Ctrl down", "key E down", "key E up", "key Ctrl up"};
+    const std::vector<std::string> none;
+    struct Case {
+        int id;
+        bool hidden;
+        bool inFront;
+        std::vector<std::string> keys;   // sent to the slide show
+        bool posted;                     // the id reaches the main window
+        bool board;                      // a transparent page brings the board back
+    };
+    const Case cases[] = {
+        {20, true, true, ctrlP, false, false},
+        {21, true, true, ctrlP, false, false},
+        {22, true, true, ctrlP, false, false},
+        {23, true, true, ctrlP, false, false},
+        {25, true, true, ctrlP, false, false},
+        {71, true, true, ctrlE, false, false},
+        // Released as well as pressed: a key left down would repeat through the slides.
+        {117, true, true, {"key Left down", "key Left up"}, false, false},
+        {118, true, true, {"key Right down", "key Right up"}, false, false},
+        {24, true, true, none, true, false},
+        {115, true, true, none, true, false},
+        // The board in front: the keys are the board's.
+        {117, false, true, none, true, false},
+        {20, false, true, none, true, false},
+        // No slide show: a pen key brings the board back, a page key goes to it.
+        {20, true, false, none, true, true},
+        {71, true, false, none, true, false},
+        {118, true, false, none, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.hidden ? " board hidden" : " board shown")
+                                        << (c.inFront ? ", slide show in front" : ", no slide show"));
+        host.hidden = c.hidden;
+        host.calls.clear();
+        slideShow->inFront = c.inFront;
+        sent->clear();
+        receiver.ids.clear();
+        const int row = int(ids.indexOf(c.id));
+        Click(bar.get(), QPoint(19, 24 + CCustomKeysDlg::kKeyStep * row));
+        QCoreApplication::sendPostedEvents(&receiver);
+        EXPECT_EQ(sent->text(), c.keys);
+        EXPECT_EQ(receiver.ids, c.posted ? QList<int>{c.id} : QList<int>{});
+        EXPECT_EQ(host.calls, c.board ? QStringList{"ShowWithTransparentPage"} : QStringList{});
+    }
+    // With the board shown the display is not asked at all.
+    host.hidden = false;
+    slideShow->asked = 0;
+    Click(bar.get(), QPoint(19, 24));
+    EXPECT_EQ(slideShow->asked, 0);
+}
+
+// A slide show the bar cannot send keys to leaves the keys to the board.
+TEST_F(CustomKeysTest, WithoutAKeySenderTheKeysStayTheBoards)
+{
+    WriteKeys({{117, 1}});
+    auto bar = MakeBar();
+    auto detector = std::make_unique<FakeSlideShow>();
+    detector->inFront = true;
+    bar->SetSlideShowDriver(std::move(detector), nullptr);
+    host.hidden = true;
+    Click(bar.get(), QPoint(19, 24));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(receiver.ids, QList<int>{117});
 }
 
 } // namespace
