@@ -8,7 +8,6 @@
 #include "PendingCommands.h"
 #include "ResIndexDlg.h"
 #include "TessaroFunctions.h"
-#include "WindowStyles.h"
 
 #include <QFileInfo>
 
@@ -77,9 +76,9 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(64, true, [](CTessaroDlg& w) { w.InsertFlash(); });
         add(65, true, [](CTessaroDlg& w) { w.InsertOfficeFile(); });
         add(66, true, [](CTessaroDlg& w) { w.SetCoverImage(); w.SetTool(ToolId::Cover); });
-        add(68, true, [](CTessaroDlg& w) { w.ShowTableDialog(); });
-        add(69, true, [](CTessaroDlg& w) { w.ShowChartDialog(nullptr); });
-        add(321, true, [](CTessaroDlg& w) { w.CombineTable(); });
+        add(68, false, [](CTessaroDlg& w) { w.ShowTableDialog(); });
+        add(69, false, [](CTessaroDlg& w) { w.ShowChartDialog(nullptr); });
+        add(321, false, [](CTessaroDlg& w) { w.CombineTable(); });
 
         // Erasers and fill.
         add(70, false, [](CTessaroDlg& w) { w.SetTool(ToolId::LassoEraser); });
@@ -102,7 +101,7 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(92, false, [](CTessaroDlg& w) { w.LaunchToolProgram(QStringLiteral("Dice")); });
         add(93, false, [](CTessaroDlg& w) { w.LaunchToolProgram(QStringLiteral("MathTool")); });
         add(89, false, [](CTessaroDlg& w) { w.LaunchRecorder(); });
-        add(94, false, [](CTessaroDlg&) { ShowOnScreenKeyboard(); });
+        add(94, false, [](CTessaroDlg& w) { w.StartKeyboard(); });
         add(95, false, [](CTessaroDlg& w) { w.TakeWebcamPhoto(); });
 
         // The writing recorder and the document file.

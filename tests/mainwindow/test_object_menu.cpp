@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 
 #include "ChartSettingDlg.h"
+#include "CustomKeysDlg.h"
 #include "FigureKinds.h"
 #include "MathsCurveSettingDlg.h"
 #include "PageNode.h"
@@ -21,6 +22,7 @@
 #include "VirEdit.h"
 #include "VirMenu.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -379,6 +381,45 @@ TEST_F(ObjectMenuTest, ChartDialogInsertsThenEditsTheSelectedChart)
     charts = ObjectsOf<PenNode_DataGraph>();
     ASSERT_EQ(charts.size(), 1u);
     EXPECT_EQ(charts[0]->GetData().chartType, 0);
+}
+
+// The table and chart dialogs and the combined table act from the custom-key bar over the
+// desktop as on the board: the objects wait on the current page for the board's return.
+TEST_F(ObjectMenuTest, TableChartAndCombinedTableFromTheBarOverTheDesktop)
+{
+    ASSERT_FALSE(dlg->isVisible());
+    CCustomKeysDlg* bar = dlg->CustomKeys();
+    ASSERT_NE(bar, nullptr);
+    QStringList opened;
+    CTessaroDlg::SetModalDialogHook([&](QDialog& d) {
+        if (auto* table = dynamic_cast<CTableSettingDlg*>(&d)) {
+            opened << "table";
+            table->OkButton()->click();
+        } else if (auto* chart = dynamic_cast<CChartSettingDlg*>(&d)) {
+            opened << "chart";
+            chart->ValueEdit(0)->setText("3");
+            chart->TypeButton(1)->click();
+        }
+        return int(d.result());
+    });
+    auto click = [&](int id) {
+        bar->OnButtonClick(id);
+        QCoreApplication::sendPostedEvents(dlg.get());
+    };
+    click(68);
+    click(69);
+    EXPECT_EQ(opened, QStringList({"table", "chart"}));
+    EXPECT_EQ(ObjectsOf<PenNode_Table>().size(), 1u);
+    const auto charts = ObjectsOf<PenNode_DataGraph>();
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0]->GetData().chartType, 1);
+
+    dlg->DeselectAll();
+    Add(Tri(2, RectLTRB(100, 100, 400, 400)));
+    Add(Line(110, 250, 390, 250));
+    click(321);
+    EXPECT_EQ(ObjectsOf<PenNode_Table>().size(), 2u);
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(ObjectMenuTest, LinkAndAnimationDialogsApplyToThePage)
