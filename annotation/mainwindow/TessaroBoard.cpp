@@ -5,7 +5,6 @@
 #include "BoardKeyReport.h"
 #include "Clock.h"
 #include "MainToolBar.h"
-#include "WindowStyles.h"
 
 namespace {
 
@@ -196,7 +195,7 @@ int32_t CTessaroDlg::OnBoardEvent(int32_t code, int32_t lParam)
         break;
     case 820: case 902: ResetPan(); break;
     case 821: case 900: ToggleResourcePanel(); break;
-    case 822: case 920: ShowOnScreenKeyboard(); break;
+    case 822: case 920: StartKeyboard(); break;
     default:
         // Tool returned (24) and every code without an entry.
         SetTool(m_previousTool);

@@ -224,8 +224,14 @@ public:
     static const std::vector<FunctionAction>& FunctionTable();
     void OnMenu(int menuTag, int itemId) override;
     void ChangeLanguage(const QString& name);
-    // Raises the running program's window, else starts the file of the program folder.
+    // Raises the running program's window, else starts the file of the program folder; a
+    // program that is missing or does not start is named in a message box.
     void LaunchToolProgram(const QString& fileName);
+    // Starts the on-screen keyboard; without one the message box names the programs that
+    // would serve. True when one started.
+    bool StartKeyboard();
+    // The font popup's keyboard button: a running keyboard comes to the front, else one starts.
+    void ShowTextKeyboard();
     void LaunchRecorder();
     void ShowHelp();
     void ToggleBoardDesktop();
@@ -267,6 +273,8 @@ public:
     // Starting a program file and opening a file with the desktop: true when it started.
     static void SetStartProgramHook(std::function<bool(const QString&)> hook);
     static void SetOpenFileHook(std::function<bool(const QString&)> hook);
+    // Raising a running on-screen keyboard, and starting one: true when it did.
+    static void SetKeyboardHooks(std::function<bool()> raiseRunning, std::function<bool()> start);
 
     // ---- formulas and hand-overs from other programs (TessaroCopyData.cpp) ----
     // WM_COPYDATA: dwData 101 a formula, 100 a line or an arc. Answers 0 while hidden and

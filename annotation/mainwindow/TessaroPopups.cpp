@@ -10,7 +10,6 @@
 #include "MainMenuDlg.h"
 #include "PenPopup.h"
 #include "VirEdit.h"
-#include "WindowStyles.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -76,7 +75,7 @@ public:
         m_w.CommitTextInput();
         m_w.SetTool(ToolId::Select);
     }
-    void ShowKeyboard() override { ShowOnScreenKeyboard(); }
+    void ShowKeyboard() override { m_w.ShowTextKeyboard(); }
     void ActivateMainWindow() override
     {
         m_w.activateWindow();

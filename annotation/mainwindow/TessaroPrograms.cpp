@@ -6,15 +6,19 @@
 
 #include "AboutDlg.h"
 #include "BaseHelpers.h"
+#include "Desktop.h"
 #include "Erasers.h"
 #include "Folders.h"
 #include "Language.h"
 #include "MainToolBar.h"
 #include "TopLevelWindows.h"
+#include "WindowStyles.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -30,12 +34,22 @@ std::function<bool(const QString&)>& OpenFileHook()
     return hook;
 }
 
+std::function<bool()>& RaiseKeyboardHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+std::function<bool()>& StartKeyboardHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+
 bool StartProgram(const QString& path)
 {
     if (StartProgramHook())
         return StartProgramHook()(path);
     const QFileInfo file(path);
-    // A missing or unusable tool fails silently.
     if (!file.isFile() || !file.isExecutable())
         return false;
     return QProcess::startDetached(file.absoluteFilePath(), {}, file.absolutePath());
@@ -59,13 +73,59 @@ void CTessaroDlg::SetOpenFileHook(std::function<bool(const QString&)> hook)
     OpenFileHook() = std::move(hook);
 }
 
+void CTessaroDlg::SetKeyboardHooks(std::function<bool()> raiseRunning, std::function<bool()> start)
+{
+    RaiseKeyboardHook() = std::move(raiseRunning);
+    StartKeyboardHook() = std::move(start);
+}
+
 void CTessaroDlg::LaunchToolProgram(const QString& fileName)
 {
     // The running program's window carries the file's own name.
     const QString title = QFileInfo(fileName).fileName();
     if (RaiseWindowByTitle(title))
         return;
-    StartProgram(ProgramFolder() + QLatin1Char('/') + fileName);
+    const QString path = ProgramFolder() + QLatin1Char('/') + fileName;
+    if (StartProgram(path))
+        return;
+    // A button that does nothing looks broken: say which program is missing or would not run.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile())
+        ShowMessage(GetLanguageText(340, QStringLiteral("This tool program is not installed: %1"), shown), MB_SET_OK);
+    else
+        ShowMessage(GetLanguageText(341, QStringLiteral("This tool program could not be started: %1"), shown),
+                    MB_SET_OK);
+}
+
+bool CTessaroDlg::StartKeyboard()
+{
+    const bool started = StartKeyboardHook() ? StartKeyboardHook()() : ShowOnScreenKeyboard();
+    if (started)
+        return true;
+    const QStringList programs = OnScreenKeyboardPrograms();
+    QString installed;
+    for (const QString& name : programs) {
+        if (!QStandardPaths::findExecutable(name).isEmpty()) {
+            installed = name;
+            break;
+        }
+    }
+    if (installed.isEmpty())
+        ShowMessage(GetLanguageText(342, QStringLiteral("No on-screen keyboard is installed. Any of these serves: %1"),
+                                    programs.join(QStringLiteral(", "))),
+                    MB_SET_OK);
+    else
+        ShowMessage(GetLanguageText(343, QStringLiteral("The on-screen keyboard could not be started: %1"), installed),
+                    MB_SET_OK);
+    return false;
+}
+
+void CTessaroDlg::ShowTextKeyboard()
+{
+    const bool raised =
+        RaiseKeyboardHook() ? RaiseKeyboardHook()() : RaiseWindowByClass(OnScreenKeyboardPrograms());
+    if (!raised)
+        StartKeyboard();
 }
 
 void CTessaroDlg::LaunchRecorder()

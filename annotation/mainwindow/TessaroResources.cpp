@@ -23,6 +23,7 @@
 #include "SafeOpener.h"
 
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -294,15 +295,28 @@ void CTessaroDlg::OpenWithShellAsync(const QString& path)
 
 void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
 {
+    // A media object that plays nothing says why: its file is gone, or neither window takes
+    // such a file (a sound inserted as a video).
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
+    if (!info.isFile() || !info.isReadable()) {
+        ShowMessage(GetLanguageText(345, QStringLiteral("The file cannot be found or read: %1"),
+                                    QDir::toNativeSeparators(path)),
+                    MB_SET_OK);
         return;
+    }
     const QString full = info.absoluteFilePath();
     const QString ext = GetFileExtension(full);
     const bool video = OneOf(ext, {"avi", "swf", "wmv", "flv", "3gp", "mpg", "mp4"});
     const bool document = OneOf(ext, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"});
-    if (!video && !document)
+    if (!video && !document) {
+        ShowMessage(GetLanguageText(344,
+                                    QStringLiteral("This file is neither a video nor a document that opens here: %1. "
+                                                   "Videos: .avi, .wmv, .flv, .3gp, .mpg, .mp4; documents: .doc, .docx, "
+                                                   ".ppt, .pptx, .xls, .xlsx, .pdf (extensions in lower case)."),
+                                    info.fileName()),
+                    MB_SET_OK);
         return;
+    }
     IMediaViewers* viewers = Viewers();
     if (!viewers)
         return;

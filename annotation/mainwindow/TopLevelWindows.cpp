@@ -120,6 +120,24 @@ Window FindWindow(Display* d, const QString& title)
     return 0;
 }
 
+bool ClassIsOneOf(Display* d, Window w, const QStringList& names)
+{
+    XClassHint hint{};
+    if (!XGetClassHint(d, w, &hint))
+        return false;
+    const QString instance = QString::fromLocal8Bit(hint.res_name ? hint.res_name : "");
+    const QString cls = QString::fromLocal8Bit(hint.res_class ? hint.res_class : "");
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    for (const QString& name : names)
+        if (!name.isEmpty()
+            && (instance.compare(name, Qt::CaseInsensitive) == 0 || cls.compare(name, Qt::CaseInsensitive) == 0))
+            return true;
+    return false;
+}
+
 void SendRootMessage(Display* d, Window w, Atom type, long a0, long a1, long a2)
 {
     XEvent e{};
@@ -131,6 +149,21 @@ void SendRootMessage(Display* d, Window w, Atom type, long a0, long a1, long a2)
     e.xclient.data.l[1] = a1;
     e.xclient.data.l[2] = a2;
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void Raise(Display* d, Window w)
+{
+    if (WindowManagerCheck(d)) {
+        // Keep-above, then activation as a pager would ask for it (source 2).
+        SendRootMessage(d, w, XInternAtom(d, "_NET_WM_STATE", False), 1, long(XInternAtom(d, "_NET_WM_STATE_ABOVE", False)), 0);
+        SendRootMessage(d, w, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 2, CurrentTime, 0);
+    } else {
+        XMapRaised(d, w);
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable)
+            XSetInputFocus(d, w, RevertToParent, CurrentTime);
+    }
+    XFlush(d);
 }
 
 } // namespace
@@ -153,16 +186,21 @@ bool RaiseWindowByTitle(const QString& title)
     const Window w = FindWindow(d, title);
     if (!w)
         return false;
-    if (WindowManagerCheck(d)) {
-        // Keep-above, then activation as a pager would ask for it (source 2).
-        SendRootMessage(d, w, XInternAtom(d, "_NET_WM_STATE", False), 1, long(XInternAtom(d, "_NET_WM_STATE_ABOVE", False)), 0);
-        SendRootMessage(d, w, XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 2, CurrentTime, 0);
-    } else {
-        XMapRaised(d, w);
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable)
-            XSetInputFocus(d, w, RevertToParent, CurrentTime);
-    }
-    XFlush(d);
+    Raise(d, w);
     return true;
+}
+
+bool RaiseWindowByClass(const QStringList& names)
+{
+    Display* d = XDisplay();
+    if (!d || names.isEmpty())
+        return false;
+    ErrorGuard guard(d);
+    for (Window w : TopLevelWindows(d)) {
+        if (ClassIsOneOf(d, w, names)) {
+            Raise(d, w);
+            return true;
+        }
+    }
+    return false;
 }

@@ -73,6 +73,7 @@ protected:
         CTessaroDlg::SetOpenFileHook({});
         CTessaroDlg::SetFilesDialogHook({});
         CTessaroDlg::SetColorDialogHook({});
+        CTessaroDlg::SetKeyboardHooks({}, {});
     }
 
     CTessaroDlg& StartShown()
@@ -194,7 +195,10 @@ TEST_F(DispatchTest, FunctionIdsShownAndHidden)
              ASSERT_EQ(w.GetCurrentPage()->Objects().size(), 1u);
              EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), 30);
          }, "table dialog's OK inserts a table"},
-        {68, false, Unchanged(), "no table dialog while hidden"},
+        {68, false, [](CTessaroDlg& w, const Before&) {
+             ASSERT_EQ(w.GetCurrentPage()->Objects().size(), 1u);
+             EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), 30);
+         }, "the table dialog acts over the desktop too"},
     };
     // The modal dialogs of the function ids are answered with their default button.
     CTessaroDlg::SetModalDialogHook([](QDialog& d) {
@@ -257,13 +261,84 @@ TEST_F(DispatchTest, ToolProgramsStartFromTheProgramFolderWhenNotRunning)
     }
 }
 
-TEST_F(DispatchTest, MissingToolProgramFailsSilently)
+// A tool button whose program is missing, or cannot run, names the file in a message box,
+// in the current language.
+TEST_F(DispatchTest, MissingToolProgramsAreNamedInAMessageBox)
 {
     CTessaroDlg::SetStartProgramHook({});
     CTessaroDlg& w = Start();
+    QFile ruler(root + "/prog/Ruler");
+    ASSERT_TRUE(ruler.open(QIODevice::WriteOnly));
+    ruler.write("not a program");
+    ruler.close();
+    const QString missing = QStringLiteral("This tool program is not installed: ");
+    const QString broken = QStringLiteral("This tool program could not be started: ");
+    const struct {
+        int id;
+        const char* file;
+        const QString& text;
+    } cases[] = {
+        {81, "Spotlight", missing},    {82, "ScreenCurtain", missing}, {83, "Magnifier", missing},
+        {85, "Ruler", broken},         {86, "Protractor", missing},    {87, "Compasses", missing},
+        {88, "SetSquares", missing},   {90, "CameraViewer", missing},  {92, "Dice", missing},
+        {93, "MathTool", missing},     {89, "ToolBox/Recorder/Inkora Recorder", missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        asked.clear();
+        w.OnFunctionButton(c.id);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, c.text + root + "/prog/" + c.file);
+        EXPECT_EQ(asked[0].second, MB_SET_OK);
+    }
+    // The Chinese file says it in Chinese.
+    const QString shipped = QDir::cleanPath(qEnvironmentVariable("WB_TEST_DATA") + "/../../assets/lang/Chinese.lng");
+    ASSERT_TRUE(QFile::copy(shipped, root + "/prog/Chinese.lng"));
+    LoadLangFile(QStringLiteral("Chinese"));
+    asked.clear();
     w.OnFunctionButton(81);
-    w.OnFunctionButton(89);
-    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, QStringLiteral("此工具程序未安装：") + root + "/prog/Spotlight");
+}
+
+// Handwriting input starts the on-screen keyboard; without one installed the message box
+// names those that would serve, with one that fails to start it names that one.
+TEST_F(DispatchTest, HandwritingInputWithoutAKeyboardSaysWhatIsMissing)
+{
+    CTessaroDlg& w = Start();
+    // The keyboards are looked for on a PATH of the test's own.
+    struct PathGuard {
+        QByteArray saved = qgetenv("PATH");
+        ~PathGuard() { qputenv("PATH", saved); }
+    } guard;
+    const QString bin = root + "/bin";
+    QDir().mkpath(bin);
+    qputenv("PATH", bin.toLocal8Bit());
+    int starts = 0;
+    bool startWorks = true;
+    CTessaroDlg::SetKeyboardHooks([] { return false; }, [&] {
+        ++starts;
+        return startWorks;
+    });
+    w.OnFunctionButton(94);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(asked.empty()) << "started";
+
+    startWorks = false;
+    w.OnFunctionButton(94);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first,
+              "No on-screen keyboard is installed. Any of these serves: onboard, florence, matchbox-keyboard");
+
+    QFile florence(bin + "/florence");
+    ASSERT_TRUE(florence.open(QIODevice::WriteOnly));
+    florence.write("#!/bin/sh\nexit 1\n");
+    florence.close();
+    florence.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    asked.clear();
+    w.OnFunctionButton(94);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "The on-screen keyboard could not be started: florence");
 }
 
 TEST_F(DispatchTest, CoverButtonTakesTheGeneratedPatternElseAsksForATexture)
@@ -654,6 +729,33 @@ TEST_F(DispatchTest, TextButtonShowsTheFontPopupWhoseChangesReachTheFont)
     dlg->close();
     EXPECT_EQ(w.GetTool(), ToolId::Select);
     EXPECT_FALSE(dlg->isVisible());
+}
+
+// The font popup's KB brings a running keyboard to the front; it starts one only when none
+// runs.
+TEST_F(DispatchTest, FontPopupKeyboardButtonActivatesARunningKeyboard)
+{
+    CTessaroDlg& w = StartShown();
+    w.OnFunctionButton(62);
+    ASSERT_NE(w.FontDialog(), nullptr);
+    int raised = 0, starts = 0;
+    bool running = true;
+    CTessaroDlg::SetKeyboardHooks([&] {
+        ++raised;
+        return running;
+    }, [&] {
+        ++starts;
+        return true;
+    });
+    w.FontDialog()->OnKeyboard();
+    w.FontDialog()->OnKeyboard();
+    EXPECT_EQ(raised, 2);
+    EXPECT_EQ(starts, 0);
+    running = false;
+    w.FontDialog()->OnKeyboard();
+    EXPECT_EQ(raised, 3);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(asked.empty());
 }
 
 // ---- filters ----

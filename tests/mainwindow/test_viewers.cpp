@@ -127,6 +127,32 @@ TEST_F(ViewerTest, VideosAndDocumentsOfLinksOpenOnlyInTheProgramsWindows)
     EXPECT_TRUE(spy.documents.isEmpty());
 }
 
+// A media object that would play nothing says why: a sound inserted as a video, or a file
+// that is gone.
+TEST_F(ViewerTest, AMediaObjectThatCannotPlaySaysWhy)
+{
+    Write(root + "/bell.wav", "RIFF0000WAVEfmt ");
+    const struct {
+        QString path;
+        QString text;
+    } cases[] = {
+        {root + "/bell.wav",
+         "This file is neither a video nor a document that opens here: bell.wav. Videos: .avi, .wmv, .flv, .3gp, "
+         ".mpg, .mp4; documents: .doc, .docx, .ppt, .pptx, .xls, .xlsx, .pdf (extensions in lower case)."},
+        {root + "/gone.mp4", "The file cannot be found or read: " + root + "/gone.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        asked.clear();
+        dlg->OpenMedia(c.path, 100, 100, 500, 400);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, c.text);
+        EXPECT_EQ(asked[0].second, MB_SET_OK);
+        EXPECT_TRUE(!Player() || !Player()->isVisible());
+    }
+    EXPECT_TRUE(desktop.empty());
+}
+
 TEST_F(ViewerTest, ThePdfViewerShowsBothPagesJoinsTheMaskAndClosesOnAPageChange)
 {
     WriteTwoPagePdf(root + "/two.pdf");

@@ -1,12 +1,18 @@
 // On a real X display: tool programs raised when running and started when not, and the
 // board/desktop toggle with each ReturnPage.
 
+#include "FontSettingDlg.h"
 #include "MainWindowFixture.h"
+#include "TopLevelWindows.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
+
+// X11 last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -66,13 +72,59 @@ TEST_F(XProgramsTest, MissingWindowStartsTheProgramFile)
     CTessaroDlg& w = Start();
     w.OnFunctionButton(85);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
-    // A file that cannot run is passed over without a word.
+    EXPECT_TRUE(asked.empty());
+    // A file that cannot run is named in a message box.
     QFile::remove(marker);
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     w.OnFunctionButton(85);
-    QTest::qWait(300);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "This tool program could not be started: " + tool);
     EXPECT_FALSE(QFile::exists(marker));
-    EXPECT_TRUE(asked.empty());
+}
+
+// A running on-screen keyboard, known by its program's name in WM_CLASS, comes to the front
+// from the font popup's KB button, and no second one starts.
+TEST_F(XProgramsTest, TheFontPopupsKeyboardButtonRaisesARunningKeyboard)
+{
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Window keyboard = XCreateSimpleWindow(d, DefaultRootWindow(d), 50, 400, 300, 100, 0, 0, 0xFFFFFF);
+    char instance[] = "onboard";
+    char cls[] = "Onboard";
+    XClassHint hint{instance, cls};
+    XSetClassHint(d, keyboard, &hint);
+    XStoreName(d, keyboard, "Keyboard");
+    XMapWindow(d, keyboard);
+    XSync(d, False);
+    auto focused = [d] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        return focus;
+    };
+    int starts = 0;
+    CTessaroDlg::SetKeyboardHooks({}, [&] {
+        ++starts;
+        return true;
+    });
+    CTessaroDlg& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.OnFunctionButton(62);
+    ASSERT_NE(w.FontDialog(), nullptr);
+    w.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &w, 3000);
+    // The keyboard's own name, in any case, finds it; another program's does not.
+    EXPECT_FALSE(RaiseWindowByClass({QStringLiteral("florence")}));
+    EXPECT_TRUE(RaiseWindowByClass({QStringLiteral("ONBOARD")}));
+    QTRY_COMPARE_WITH_TIMEOUT(focused(), keyboard, 3000);
+    w.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(focused() != keyboard, 3000);
+    w.FontDialog()->OnKeyboard();
+    EXPECT_EQ(starts, 0);
+    CTessaroDlg::SetKeyboardHooks({}, {});
+    XDestroyWindow(d, keyboard);
+    XCloseDisplay(d);
 }
 
 TEST_F(XProgramsTest, BoardDesktopToggleByReturnPage)

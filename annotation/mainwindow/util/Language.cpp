@@ -129,6 +129,14 @@ QString GetLanguageText(int key, const QString& defaultText)
     return text.isEmpty() ? defaultText : text.left(kMaxTextLength);
 }
 
+QString GetLanguageText(int key, const QString& defaultText, const QString& value)
+{
+    const QString text = GetLanguageText(key, defaultText);
+    if (text.contains(QLatin1String("%1")))
+        return text.arg(value);
+    return text + QLatin1Char(' ') + value;
+}
+
 QString GetLangFilePath()
 {
     return State().currentPath;

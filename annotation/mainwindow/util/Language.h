@@ -34,6 +34,9 @@ void LoadLangFile(const QString& name);
 // [Text] key of the current file, at most 1023 characters, else defaultText (also for a
 // present but empty value).
 QString GetLanguageText(int key, const QString& defaultText);
+// The same with "%1" filled in by value; a text without "%1" gets the value after it, so a
+// translation that left it out still names the thing.
+QString GetLanguageText(int key, const QString& defaultText, const QString& value);
 // The current file's path; empty when none is current.
 QString GetLangFilePath();
 // The font named by the current file, or nullptr when there is none.
