@@ -15,7 +15,6 @@
 #include "WindowStyles.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -89,12 +88,12 @@ void CTessaroDlg::LaunchToolProgram(const QString& fileName)
     if (StartProgram(path))
         return;
     // A button that does nothing looks broken: say which program is missing or would not run.
-    const QString shown = QDir::toNativeSeparators(path);
+    // The message box holds one short line: the program's name, not its folder.
+    const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
-        ShowMessage(GetLanguageText(340, QStringLiteral("This tool program is not installed: %1"), shown), MB_SET_OK);
+        ShowMessage(GetLanguageText(340, QStringLiteral("Not installed: %1"), name), MB_SET_OK);
     else
-        ShowMessage(GetLanguageText(341, QStringLiteral("This tool program could not be started: %1"), shown),
-                    MB_SET_OK);
+        ShowMessage(GetLanguageText(341, QStringLiteral("Cannot start: %1"), name), MB_SET_OK);
 }
 
 bool CTessaroDlg::StartKeyboard()
@@ -111,12 +110,9 @@ bool CTessaroDlg::StartKeyboard()
         }
     }
     if (installed.isEmpty())
-        ShowMessage(GetLanguageText(342, QStringLiteral("No on-screen keyboard is installed. Any of these serves: %1"),
-                                    programs.join(QStringLiteral(", "))),
-                    MB_SET_OK);
+        ShowMessage(GetLanguageText(342, QStringLiteral("No on-screen keyboard installed")), MB_SET_OK);
     else
-        ShowMessage(GetLanguageText(343, QStringLiteral("The on-screen keyboard could not be started: %1"), installed),
-                    MB_SET_OK);
+        ShowMessage(GetLanguageText(341, QStringLiteral("Cannot start: %1"), installed), MB_SET_OK);
     return false;
 }
 

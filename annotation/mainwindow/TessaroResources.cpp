@@ -23,7 +23,6 @@
 #include "SafeOpener.h"
 
 #include <QDragEnterEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -299,9 +298,7 @@ void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
     // such a file (a sound inserted as a video).
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
-        ShowMessage(GetLanguageText(345, QStringLiteral("The file cannot be found or read: %1"),
-                                    QDir::toNativeSeparators(path)),
-                    MB_SET_OK);
+        ShowMessage(GetLanguageText(345, QStringLiteral("File not found: %1"), info.fileName()), MB_SET_OK);
         return;
     }
     const QString full = info.absoluteFilePath();
@@ -309,12 +306,7 @@ void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
     const bool video = OneOf(ext, {"avi", "swf", "wmv", "flv", "3gp", "mpg", "mp4"});
     const bool document = OneOf(ext, {"doc", "docx", "ppt", "pptx", "xls", "xlsx", "pdf"});
     if (!video && !document) {
-        ShowMessage(GetLanguageText(344,
-                                    QStringLiteral("This file is neither a video nor a document that opens here: %1. "
-                                                   "Videos: .avi, .wmv, .flv, .3gp, .mpg, .mp4; documents: .doc, .docx, "
-                                                   ".ppt, .pptx, .xls, .xlsx, .pdf (extensions in lower case)."),
-                                    info.fileName()),
-                    MB_SET_OK);
+        ShowMessage(GetLanguageText(344, QStringLiteral("Not a video or document: %1"), info.fileName()), MB_SET_OK);
         return;
     }
     IMediaViewers* viewers = Viewers();

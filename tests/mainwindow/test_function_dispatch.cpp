@@ -261,7 +261,7 @@ TEST_F(DispatchTest, ToolProgramsStartFromTheProgramFolderWhenNotRunning)
     }
 }
 
-// A tool button whose program is missing, or cannot run, names the file in a message box,
+// A tool button whose program is missing, or cannot run, names the program in a message box,
 // in the current language.
 TEST_F(DispatchTest, MissingToolProgramsAreNamedInAMessageBox)
 {
@@ -271,8 +271,8 @@ TEST_F(DispatchTest, MissingToolProgramsAreNamedInAMessageBox)
     ASSERT_TRUE(ruler.open(QIODevice::WriteOnly));
     ruler.write("not a program");
     ruler.close();
-    const QString missing = QStringLiteral("This tool program is not installed: ");
-    const QString broken = QStringLiteral("This tool program could not be started: ");
+    const QString missing = QStringLiteral("Not installed: ");
+    const QString broken = QStringLiteral("Cannot start: ");
     const struct {
         int id;
         const char* file;
@@ -281,14 +281,14 @@ TEST_F(DispatchTest, MissingToolProgramsAreNamedInAMessageBox)
         {81, "Spotlight", missing},    {82, "ScreenCurtain", missing}, {83, "Magnifier", missing},
         {85, "Ruler", broken},         {86, "Protractor", missing},    {87, "Compasses", missing},
         {88, "SetSquares", missing},   {90, "CameraViewer", missing},  {92, "Dice", missing},
-        {93, "MathTool", missing},     {89, "ToolBox/Recorder/Inkora Recorder", missing},
+        {93, "MathTool", missing},     {89, "Inkora Recorder", missing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         asked.clear();
         w.OnFunctionButton(c.id);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].first, c.text + root + "/prog/" + c.file);
+        EXPECT_EQ(asked[0].first, c.text + c.file);
         EXPECT_EQ(asked[0].second, MB_SET_OK);
     }
     // The Chinese file says it in Chinese.
@@ -298,11 +298,11 @@ TEST_F(DispatchTest, MissingToolProgramsAreNamedInAMessageBox)
     asked.clear();
     w.OnFunctionButton(81);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, QStringLiteral("此工具程序未安装：") + root + "/prog/Spotlight");
+    EXPECT_EQ(asked[0].first, QStringLiteral("未安装：Spotlight"));
 }
 
-// Handwriting input starts the on-screen keyboard; without one installed the message box
-// names those that would serve, with one that fails to start it names that one.
+// Handwriting input starts the on-screen keyboard; without one installed the message box says
+// so, with one that fails to start it names that one.
 TEST_F(DispatchTest, HandwritingInputWithoutAKeyboardSaysWhatIsMissing)
 {
     CTessaroDlg& w = Start();
@@ -327,8 +327,7 @@ TEST_F(DispatchTest, HandwritingInputWithoutAKeyboardSaysWhatIsMissing)
     startWorks = false;
     w.OnFunctionButton(94);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first,
-              "No on-screen keyboard is installed. Any of these serves: onboard, florence, matchbox-keyboard");
+    EXPECT_EQ(asked[0].first, "No on-screen keyboard installed");
 
     QFile florence(bin + "/florence");
     ASSERT_TRUE(florence.open(QIODevice::WriteOnly));
@@ -338,7 +337,7 @@ TEST_F(DispatchTest, HandwritingInputWithoutAKeyboardSaysWhatIsMissing)
     asked.clear();
     w.OnFunctionButton(94);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, "The on-screen keyboard could not be started: florence");
+    EXPECT_EQ(asked[0].first, "Cannot start: florence");
 }
 
 TEST_F(DispatchTest, CoverButtonTakesTheGeneratedPatternElseAsksForATexture)

@@ -136,10 +136,8 @@ TEST_F(ViewerTest, AMediaObjectThatCannotPlaySaysWhy)
         QString path;
         QString text;
     } cases[] = {
-        {root + "/bell.wav",
-         "This file is neither a video nor a document that opens here: bell.wav. Videos: .avi, .wmv, .flv, .3gp, "
-         ".mpg, .mp4; documents: .doc, .docx, .ppt, .pptx, .xls, .xlsx, .pdf (extensions in lower case)."},
-        {root + "/gone.mp4", "The file cannot be found or read: " + root + "/gone.mp4"},
+        {root + "/bell.wav", "Not a video or document: bell.wav"},
+        {root + "/gone.mp4", "File not found: gone.mp4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

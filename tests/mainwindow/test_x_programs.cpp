@@ -78,7 +78,7 @@ TEST_F(XProgramsTest, MissingWindowStartsTheProgramFile)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     w.OnFunctionButton(85);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, "This tool program could not be started: " + tool);
+    EXPECT_EQ(asked[0].first, "Cannot start: Ruler");
     EXPECT_FALSE(QFile::exists(marker));
 }
 
