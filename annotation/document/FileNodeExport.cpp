@@ -166,7 +166,8 @@ QImage FileNode::RenderPageImage(PageNode* page, QSize size)
     if (image.isNull())
         return {};
     image.fill(Qt::black);
-    // Drawn as an uncached page is on screen: in bands on every core.
+    // Drawn as an uncached page is on screen, in bands on every core, but without selection.
+    const SelectionHidden plain(page);
     pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true);
     return image;
 }

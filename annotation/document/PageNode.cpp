@@ -528,6 +528,23 @@ std::unique_ptr<PageNode> LoadPageNode(DataStream& ds, IPageEventHandler* host, 
     return page;
 }
 
+SelectionHidden::SelectionHidden(PageNode* page)
+{
+    if (!page)
+        return;
+    for (const auto& obj : page->Objects())
+        if (obj->GetState() == StateSelected) {
+            selected_.push_back(obj.get());
+            obj->SetState(StateNormal);
+        }
+}
+
+SelectionHidden::~SelectionHidden()
+{
+    for (PenNode* obj : selected_)
+        obj->SetState(StateSelected);
+}
+
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension)
 {
     const RectLTRB screen = GetScreenRect();
@@ -563,6 +580,7 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
         return false;
     image.fill(Qt::black);
     {
+        const SelectionHidden plain(page);
         QPainter p(&image);
         page->Draw(p);
     }

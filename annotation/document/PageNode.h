@@ -178,6 +178,19 @@ void SavePageNode(DataStream& ds, PageNode* page);
 // kind or a damaged record (the stream is then failed).
 std::unique_ptr<PageNode> LoadPageNode(DataStream& ds, IPageEventHandler* host, IPenEventHandler* handler);
 
+// While it lives, the page's selected objects draw as unselected, so that a picture made of
+// the page shows what is on it and not the frame and handles of the moment.
+class SelectionHidden {
+public:
+    explicit SelectionHidden(PageNode* page);
+    ~SelectionHidden();
+    SelectionHidden(const SelectionHidden&) = delete;
+    SelectionHidden& operator=(const SelectionHidden&) = delete;
+
+private:
+    std::vector<PenNode*> selected_;
+};
+
 // Renders the page at the screen's size into an image file chosen by the extension
 // ("bmp", "png", "jpg"/"jpeg", "gif", "tif"; "emf"/"wmf" write PNG), compared exactly.
 // A file name without a dot gets "." and the extension. The file is written whole or not

@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "DocumentServices.h"
+#include "FileNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "testsupport.h"
@@ -356,4 +357,48 @@ TEST_F(PageTest, ExportWritesOnlyKnownExtensions)
         EXPECT_EQ(reader.size(), QSize(200, 100));
     }
     EXPECT_EQ(GetScreenRect(), RectLTRB(0, 0, 200, 100));
+}
+
+// A picture of the page shows what is on it: the frame and handles of a selection stay on
+// screen, and the selection itself is still there afterwards.
+TEST_F(PageTest, PicturesOfThePageLeaveTheSelectionOut)
+{
+    const QString dir = testsupport::scratchDir();
+    auto page = CreatePageNode(0);
+    page->AddObject(Obj(20, 20, 120, 80));
+    page->AddObject(Obj(60, 10, 180, 90));
+    const QImage plain = FileNode::RenderPageImage(page.get());
+    ASSERT_FALSE(plain.isNull());
+
+    auto drawn = [&] {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        page->Draw(p);
+        return image;
+    };
+    auto written = [&](const QString& name) {
+        EXPECT_TRUE(ExportPageImage(page.get(), dir + "/" + name, "png"));
+        return QImage(dir + "/" + name + ".png").convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage plainFile = written("plain");
+    EXPECT_EQ(drawn(), plain) << "unselected, every picture is the page on screen";
+
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+    } cases[] = {{"first", {0}}, {"second", {1}}, {"both", {0, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i : c.selected)
+            page->Objects()[size_t(i)]->SetState(StateSelected);
+        ASSERT_NE(drawn(), plain) << "the screen shows the selection";
+        EXPECT_EQ(FileNode::RenderPageImage(page.get()), plain);
+        EXPECT_EQ(written(c.name), plainFile);
+        for (int i = 0; i < 2; ++i) {
+            const bool chosen = std::find(c.selected.begin(), c.selected.end(), i) != c.selected.end();
+            EXPECT_EQ(page->Objects()[size_t(i)]->GetState(), chosen ? StateSelected : StateNormal);
+        }
+        page->DeselectAll();
+    }
 }
