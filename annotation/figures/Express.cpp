@@ -97,6 +97,14 @@ QString substituteResult(const QString& text, QString value, int start, int end)
     return head + value + text.mid(end + 1);
 }
 
+bool isFunctionName(const QString& name)
+{
+    for (const char* f : kFunctions)
+        if (name == QLatin1String(f))
+            return true;
+    return false;
+}
+
 int checkSyntax(QString& text, int limit)
 {
     if (text.size() > limit || text.contains(kPlaceholder))
@@ -121,7 +129,9 @@ int checkSyntax(QString& text, int limit)
 
 bool evaluateChecked(const CExpress& e, double& out, QString text, int limit)
 {
-    if (!checkSyntax(text, limit))
+    // Anything outside the language would be read as far as a number goes: a wrong value,
+    // no failure.
+    if (CExpress::UnknownPart(text).length > 0 || !checkSyntax(text, limit))
         return false;
     double v = 0;
     if (!e.Compute(text, v) || !std::isfinite(v))
@@ -164,6 +174,68 @@ double CExpress::ReadNumber(const QString& text)
     return text.mid(start, i - start).toDouble();
 }
 
+CExpress::Span CExpress::UnknownPart(const QString& text, const QString& variable)
+{
+    const int n = int(text.size());
+    const int v = int(variable.size());
+    auto variableAt = [&](int i) { return v > 0 && QStringView(text).mid(i).startsWith(variable); };
+    // Set after a number, a constant, the variable or a closing bracket: a value there would
+    // run into it.
+    bool afterValue = false;
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        int end = i + 1;
+        bool value = false;
+        if (variableAt(i)) {
+            end = i + v;
+            value = true;
+        } else if (c.isLetter()) {
+            while (end < n && text[end].isLetter() && !variableAt(end))
+                ++end;
+            const QString name = text.mid(i, end - i);
+            const QChar next = end < n ? text[end] : QChar();
+            if (name == QLatin1String("PI") || name == QLatin1String("E")) {
+                value = true;
+            } else if (isFunctionName(name) && next == u'[') {
+                if (afterValue)
+                    return {i, end - i};
+            } else if (name == QLatin1String("e") && i > 0 && text[i - 1].isDigit() && next.isDigit()) {
+                // the exponent of a number such as 2e3: the number goes on
+                while (end < n && text[end].isDigit() && text[end].unicode() < 128)
+                    ++end;
+                i = end;
+                continue;
+            } else {
+                return {i, end - i};
+            }
+        } else if (c.isDigit() || c == u'.') {
+            if (c.unicode() >= 128)
+                return {i, 1};
+            while (end < n && ((text[end].isDigit() && text[end].unicode() < 128) || text[end] == u'.'))
+                ++end;
+            value = true;
+        } else if (c == u'(') {
+            if (afterValue)
+                return {i, 1};
+        } else if (c == u')' || c == u']') {
+            afterValue = true;
+            i = end;
+            continue;
+        } else if (c == u' ') {
+            i = end;
+            continue;
+        } else if (!isOperator(c) && c != u'[' && c != u',') {
+            return {i, 1};
+        }
+        if (value && afterValue)
+            return {i, end - i};
+        afterValue = value;
+        i = end;
+    }
+    return {};
+}
+
 bool CExpress::ContainsFunction(const QString& text)
 {
     for (const char* name : kFunctions)
@@ -198,6 +270,17 @@ int CExpress::CheckSyntax(QString& expression) const
     return checkSyntax(expression, kMaxLength);
 }
 
+int CExpress::CheckSyntaxWith(const QString& expression, const QString& variable) const
+{
+    if (expression.size() > kMaxLength || UnknownPart(expression, variable).length > 0)
+        return 0;
+    // Any number stands in for the variable: only the form is checked.
+    QString text = expression;
+    if (!variable.isEmpty())
+        text.replace(variable, QStringLiteral("1"));
+    return checkSyntax(text, int(text.size()));
+}
+
 bool CExpress::Evaluate(double& out, const QString& expression) const
 {
     return evaluateChecked(*this, out, expression, kMaxLength);
@@ -206,6 +289,9 @@ bool CExpress::Evaluate(double& out, const QString& expression) const
 bool CExpress::EvaluateAt(double& out, const QString& expression, const QString& variable, double x) const
 {
     if (expression.size() > kMaxLength)
+        return false;
+    // Checked before the value goes in: "2X" would become the digits of 2 and x run together.
+    if (UnknownPart(expression, variable).length > 0)
         return false;
     QString text = expression;
     if (!variable.isEmpty())

@@ -22,6 +22,8 @@ public:
     // Nonzero when the expression is well formed; only then "E" and "PI" in it become
     // their numbers.
     int CheckSyntax(QString& expression) const;
+    // CheckSyntax of the expression as typed, with the variable not yet given a value.
+    int CheckSyntaxWith(const QString& expression, const QString& variable) const;
     // Computes an expression that passed CheckSyntax.
     bool Compute(QString text, double& out) const;
 
@@ -29,6 +31,17 @@ public:
     static double ReadNumber(const QString& text);
     // True when one of the function names occurs anywhere in the text.
     static bool ContainsFunction(const QString& text);
+
+    // The first piece of the text outside the language: a character that is none of the
+    // digits, ".", operators, brackets, "," and blanks, or a name that is none of the
+    // functions (before its "["), "PI", "E" and the variable. The variable right next to a
+    // number, a constant or another value counts too ("2X" would be read as 2 followed by
+    // the digits of x). Length 0 when the whole text belongs.
+    struct Span {
+        int start = -1;
+        int length = 0;
+    };
+    static Span UnknownPart(const QString& text, const QString& variable = {});
 
     struct Call {
         int index = -1;      // position in the function table, -1 for an unknown name

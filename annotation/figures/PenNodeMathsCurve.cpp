@@ -108,8 +108,8 @@ void PenNode_MathsCurve::BuildPath(PathBuilder& path)
     const Plot P{X + 30, Y + 30, X + W - 30, Y + H - 35, s.xMin, s.xMax, s.yMin, s.yMax};
 
     CExpress express;
-    QString checked = s.expression;
-    if (!express.CheckSyntax(checked))
+    // An expression outside the language draws nothing rather than a wrong curve.
+    if (!express.CheckSyntaxWith(s.expression, QStringLiteral("X")))
         return;
     double constant = 0;
     const bool withX = s.expression.contains(u'X');

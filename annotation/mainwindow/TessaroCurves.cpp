@@ -2,6 +2,8 @@
 
 #include "TessaroDlg.h"
 
+#include "Express.h"
+#include "Language.h"
 #include "MathsCurveSettingDlg.h"
 #include "PageNode.h"
 #include "PenNodeMathsCurve.h"
@@ -13,6 +15,22 @@ std::function<void(CMathsCurveSettingDlg&)>& CurveDialogHook()
 {
     static std::function<void(CMathsCurveSettingDlg&)> hook;
     return hook;
+}
+
+// A function the curve cannot compute is refused where it is typed: it would draw nothing,
+// or, read as far as its numbers go, a wrong curve.
+CMathsCurveSettingDlg::Refusal CheckCurveFunction(const QString& function)
+{
+    const QString variable = QStringLiteral("X");
+    const CExpress::Span unknown = CExpress::UnknownPart(function, variable);
+    if (unknown.length > 0)
+        return {GetLanguageText(358, QStringLiteral("\"%1\" is not understood here. Powers: pow[X,2]; products: 2*X."))
+                    .arg(function.mid(unknown.start, unknown.length)),
+                unknown.start, unknown.length};
+    if (function.trimmed().isEmpty() || !CExpress().CheckSyntaxWith(function, variable))
+        return {GetLanguageText(359, QStringLiteral("This function cannot be computed: check its brackets and calls.")),
+                -1, 0};
+    return {};
 }
 
 PenNode_MathsCurve* SelectedCurve(PageNode* page)
@@ -45,6 +63,7 @@ void CTessaroDlg::ShowCurveDialog()
             ApplyToSelectedCurve(function, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
         },
         this);
+    dlg.SetFunctionCheck(CheckCurveFunction);
     if (CurveDialogHook())
         CurveDialogHook()(dlg);
     else

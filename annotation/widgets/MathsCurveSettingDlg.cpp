@@ -68,7 +68,8 @@ CMathsCurveSettingDlg::CMathsCurveSettingDlg(const QString& function, const Valu
 
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("note"));
-    note_->setGeometry(10, 186, 295, 24);
+    note_->setGeometry(10, 182, 295, 36);
+    note_->setWordWrap(true);
     note_->setStyleSheet(QStringLiteral("color: #c00000"));
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -94,6 +95,18 @@ QString CMathsCurveSettingDlg::Note() const
 
 void CMathsCurveSettingDlg::OnOK()
 {
+    if (check_) {
+        const Refusal refusal = check_(function_->text());
+        if (!refusal.reason.isEmpty()) {
+            note_->setText(refusal.reason);
+            function_->setFocus();
+            if (refusal.start >= 0)
+                function_->setSelection(refusal.start, refusal.length);
+            else
+                function_->selectAll();
+            return;
+        }
+    }
     Values values{};
     for (int i = 0; i < 8; ++i)
         values[size_t(i)] = ReadValue(edits_[size_t(i)]->text());

@@ -18,11 +18,23 @@ public:
     // XMin, XMax, XStep, XZero, YMin, YMax, YStep, YZero.
     using Values = std::array<float, 8>;
     using ApplyFn = std::function<void(const QString& function, const Values& values)>;
+    // Why the function cannot be drawn, with the span of its text at fault (start -1 for
+    // the whole); an empty reason lets it through.
+    struct Refusal {
+        QString reason;
+        int start = -1;
+        int length = 0;
+    };
+    using CheckFn = std::function<Refusal(const QString& function)>;
 
     CMathsCurveSettingDlg(const QString& function, const Values& values, ApplyFn apply, QWidget* parent = nullptr);
     ~CMathsCurveSettingDlg() override;
 
-    // Reads the fields; a step of 0 or less is refused with a note and the dialog stays.
+    // The owner's test of the function text, run on OK before anything is applied.
+    void SetFunctionCheck(CheckFn check) { check_ = std::move(check); }
+
+    // Reads the fields; a function the check refuses, or a step of 0 or less, is refused
+    // with a note and the dialog stays.
     void OnOK();
 
     QLineEdit* FunctionEdit() const { return function_; }
@@ -45,6 +57,7 @@ public:
 
 private:
     ApplyFn apply_;
+    CheckFn check_;
     QLineEdit* function_ = nullptr;
     std::array<QLineEdit*, 8> edits_{};
     QPushButton* ok_ = nullptr;

@@ -158,6 +158,57 @@ TEST(Express, TextsTooLongOrWithTheMarkerAreRefused)
     EXPECT_NEAR(v, double((manyX.size() + 1) / 2), 1e-6);
 }
 
+// What the language does not know is refused, never read as far as a number goes: "X^2"
+// would otherwise be X, and "2X" the digits of 2 and x run together.
+TEST(Express, TextOutsideTheLanguageIsRefusedWithItsPlace)
+{
+    const CExpress e;
+    struct Typed {
+        const char* text;
+        int start;    // -1: the whole text belongs
+        int length;
+    } cases[] = {
+        {"X^2-2*X+1", 1, 1},
+        {"pow[X,2]-2*X+1", -1, 0},
+        {"2X+1", 1, 1},
+        {"X2", 1, 1},
+        {"X*X", -1, 0},
+        {"(X)(X)", 3, 1},
+        {"sin[X]*PI+E", -1, 0},
+        {"2PI", 1, 2},
+        {"PIX", 2, 1},
+        {"Sin[X]", 0, 3},
+        {"sinh[X]", 0, 4},
+        {"sin(X)", 0, 3},
+        {"y=X", 0, 1},
+        {"x*2", 0, 1},
+        {"3\u00d7X", 1, 1},
+        {"X\u00b2", 1, 1},
+        {"2e3*X", -1, 0},
+        {" 2 * X ", -1, 0},
+        {"1;2", 1, 1},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const CExpress::Span s = CExpress::UnknownPart(text, QStringLiteral("X"));
+        EXPECT_EQ(s.start, c.start);
+        EXPECT_EQ(s.length, c.length);
+        EXPECT_EQ(e.CheckSyntaxWith(text, QStringLiteral("X")) != 0, c.start < 0);
+        double v = 0;
+        if (c.start >= 0) {
+            EXPECT_FALSE(e.EvaluateAt(v, text, QStringLiteral("X"), 0.5));
+        }
+    }
+    // With the variable given its value the text is numbers alone.
+    double v = 0;
+    EXPECT_FALSE(e.Evaluate(v, QStringLiteral("0.5^2")));
+    ASSERT_TRUE(e.EvaluateAt(v, QStringLiteral("pow[X,2]-2*X+1"), QStringLiteral("X"), 3.0));
+    EXPECT_NEAR(v, 4.0, 1e-6);
+    ASSERT_TRUE(e.Evaluate(v, QStringLiteral("2e3*1")));
+    EXPECT_EQ(v, 2000.0);
+}
+
 TEST(Express, ReadNumberTakesTheLongestNumericPrefix)
 {
     EXPECT_EQ(CExpress::ReadNumber(QStringLiteral("-2.5]x")), -2.5);

@@ -542,4 +542,27 @@ TEST_F(MathsFigures, CurveEdgeDragsKeepAtLeast70)
     EXPECT_EQ(small->GetBounds(), RectXYWH(0, 0, 70, 70));
 }
 
+// A function the evaluator does not know draws nothing, never the curve of what it could read.
+TEST_F(MathsFigures, ACurveOfAnUnknownFunctionDrawsNothing)
+{
+    struct Case {
+        const char* expression;
+        bool drawn;
+    } cases[] = {
+        {"pow[X,2]-2*X+1", true},
+        {"X^2-2*X+1", false},
+        {"2X", false},
+        {"3", true},
+        {"3^2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto curve = Curve(100, 100, 500, 400);
+        curve->SetSettings({QString::fromLatin1(c.expression), -4, 4, 1, 0, -2, 2, 1, 0});
+        PathBuilder path;
+        curve->BuildPath(path);
+        EXPECT_EQ(!path.IsEmpty(), c.drawn);
+    }
+}
+
 } // namespace

@@ -69,6 +69,48 @@ TEST_F(SetMathsCurve, OkWithoutEditsAndCancelChangeNothing)
     }
 }
 
+// A function the curve cannot compute is refused in the dialog with a note naming what is
+// wrong; the dialog stays and the curve keeps its settings.
+TEST_F(SetMathsCurve, AFunctionOutsideTheLanguageIsRefusedWithANote)
+{
+    const CurveSettings before = curve->Settings();
+    struct Case {
+        const char* typed;
+        const char* named;   // in the note; null: the note about the form
+        int start;
+        int length;
+    } cases[] = {
+        {"X^2-2*X+1", "\"^\"", 1, 1},
+        {"2X+1", "\"X\"", 1, 1},
+        {"sqrt[X]", "\"sqrt\"", 0, 4},
+        {"sin[X", nullptr, 0, 5},
+        {"  ", nullptr, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int shown = 0;
+        CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg& d) {
+            ++shown;
+            d.FunctionEdit()->setText(QString::fromLatin1(c.typed));
+            d.OkButton()->click();
+            EXPECT_FALSE(d.Note().isEmpty());
+            if (c.named) {
+                EXPECT_TRUE(d.Note().contains(QString::fromLatin1(c.named))) << d.Note().toStdString();
+            }
+            EXPECT_EQ(d.FunctionEdit()->selectionStart(), c.start);
+            EXPECT_EQ(d.FunctionEdit()->selectedText().size(), c.length);
+            EXPECT_EQ(d.result(), 0);
+            // Written with pow[...] it is taken.
+            d.FunctionEdit()->setText(QStringLiteral("pow[X,2]-2*X+1"));
+            d.OkButton()->click();
+        });
+        dlg->ShowCurveDialog();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(curve->Settings().expression, QStringLiteral("pow[X,2]-2*X+1"));
+        curve->SetSettings(before);
+    }
+}
+
 TEST_F(SetMathsCurve, OnlyASelectedCurveIsEdited)
 {
     curve->SetState(StateNormal);
