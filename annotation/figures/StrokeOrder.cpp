@@ -18,6 +18,24 @@ void Paint(QPainter& p, const QPainterPath& path, const QColor& color)
     p.drawPath(path);
 }
 
+// Entries name strokes from 1, so that step k shows k strokes.
+std::vector<int> NaturalOrder(int count)
+{
+    std::vector<int> order(size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i)
+        order[size_t(i)] = i + 1;
+    return order;
+}
+
+// The natural order once written from 0, whose first entry names no stroke: read as meant.
+bool IsNaturalFromZero(const std::vector<int>& order)
+{
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] != int(i))
+            return false;
+    return !order.empty();
+}
+
 } // namespace
 
 CStrokeOrder::CStrokeOrder()
@@ -54,10 +72,7 @@ bool CStrokeOrder::ResetOrder()
 {
     if (int(order_.size()) == strokeCount_)
         return true;
-    // 0-based, as documents store it: the first step shows no stroke.
-    order_.resize(size_t(std::max(0, strokeCount_)));
-    for (int i = 0; i < strokeCount_; ++i)
-        order_[size_t(i)] = i;
+    order_ = NaturalOrder(strokeCount_);
     return false;
 }
 
@@ -96,13 +111,15 @@ std::unique_ptr<QImage> CStrokeOrder::DrawAll() const
 
 std::unique_ptr<QImage> CStrokeOrder::DrawUpTo(int k) const
 {
-    if (k >= strokeCount_ || k >= int(order_.size()))
+    // No order picked yet: the strokes play as the glyph lists them.
+    const std::vector<int>& order = order_.empty() ? NaturalOrder(strokeCount_) : order_;
+    if (k >= strokeCount_ || k >= int(order.size()))
         return nullptr;
     auto image = NewImage();
     QPainter p(image.get());
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i <= k; ++i)
-        if (const QPainterPath* s = StrokeAt(order_[size_t(i)]))
+        if (const QPainterPath* s = StrokeAt(order[size_t(i)]))
             Paint(p, *s, color_.toQColor());
     return image;
 }
@@ -154,6 +171,9 @@ bool CStrokeOrder::Load(DataStream& ds)
     if (ds.Failed())
         return false;
     order_ = std::move(order);
+    if (IsNaturalFromZero(order_))
+        for (int& entry : order_)
+            ++entry;
     color_ = color;
     nextLabel_ = 1;
     // The strokes come from this machine's data, whatever count was stored.

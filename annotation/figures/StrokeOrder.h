@@ -39,8 +39,8 @@ public:
 
     // 200 x 200 pictures, transparent where nothing is drawn.
     std::unique_ptr<QImage> DrawAll() const override;
-    // The strokes named by order[0..k]; null when k is not below the stroke count and the
-    // order's length.
+    // The strokes named by order[0..k] (without an order, the first k + 1 strokes); null when
+    // k is not below the stroke count and the order's length.
     std::unique_ptr<QImage> DrawUpTo(int k) const override;
     // Picks the first stroke under (x, y) not yet in the order, appends it and returns a
     // picture of it in red with its label; 0 and an empty picture when none.

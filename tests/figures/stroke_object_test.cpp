@@ -20,6 +20,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,30 +183,94 @@ TEST_F(StrokeObject, DrawUpToShowsThePickedStrokesInItsRange)
 {
     CStrokeOrder record;
     record.SetColor(Color(255, 0, 0, 255));
-    // Out of range: no image.
-    EXPECT_FALSE(record.DrawUpTo(0));   // no order yet
     EXPECT_FALSE(record.ResetOrder());
-    EXPECT_EQ(record.GetOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(record.GetOrder(), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(record.ResetOrder());
+    // Out of range: no image.
     EXPECT_FALSE(record.DrawUpTo(3));
-    // The 0-based order: step 0 shows nothing, step 2 the first two strokes.
     auto step0 = record.DrawUpTo(0);
     ASSERT_TRUE(step0);
     EXPECT_EQ(step0->size(), QSize(200, 200));
-    EXPECT_EQ(CountColoured(step0.get(), qRgb(0, 0, 255)), 0);
-    auto step2 = record.DrawUpTo(2);
-    EXPECT_TRUE(Covered(step2.get(), 30, 30));    // stroke 1
-    EXPECT_TRUE(Covered(step2.get(), 60, 100));   // stroke 2
-    EXPECT_FALSE(Covered(step2.get(), 100, 160)); // stroke 3
     // Picked orders; entries out of range draw nothing.
     record.SetOrder({3, -4, 99});
     auto picked = record.DrawUpTo(2);
     EXPECT_TRUE(Covered(picked.get(), 100, 160));
     EXPECT_FALSE(Covered(picked.get(), 30, 30));
+    // A part picked: its steps, then nothing until the whole glyph returns.
+    record.SetOrder({2});
+    EXPECT_TRUE(Covered(record.DrawUpTo(0).get(), 60, 100));
+    EXPECT_FALSE(record.DrawUpTo(1));
     auto all = record.DrawAll();
     for (QPoint p : {QPoint(30, 30), QPoint(60, 100), QPoint(100, 160)})
         EXPECT_TRUE(Covered(all.get(), p.x(), p.y()));
     EXPECT_FALSE(Covered(all.get(), 190, 190));
+}
+
+// Step k shows k strokes, in the glyph's order when none was picked: from the natural order of
+// the preview, from no order at all, and from a document that stored the natural order from 0.
+TEST_F(StrokeObject, StepKShowsKStrokes)
+{
+    // A point inside each stroke of the fake and in no other.
+    const QPoint inside[] = {QPoint(30, 30), QPoint(60, 100), QPoint(100, 160)};
+    auto fromStored = [](std::vector<int> order) {
+        CStrokeOrder written;
+        written.SetOrder(std::move(order));
+        DataStream out;
+        written.Save(out);
+        const QByteArray bytes = out.ToByteArray();
+        DataStream in(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        CStrokeOrder read;
+        EXPECT_TRUE(read.Load(in));
+        return read;
+    };
+    struct Case {
+        const char* name;
+        CStrokeOrder record;
+        std::vector<int> shown;   // stroke numbers in the order they come
+    };
+    CStrokeOrder preview;
+    preview.ResetOrder();
+    Case cases[] = {
+        {"preview's natural order", preview, {1, 2, 3}},
+        {"no order picked", CStrokeOrder(), {1, 2, 3}},
+        {"natural order stored from 0", fromStored({0, 1, 2}), {1, 2, 3}},
+        {"picked order", fromStored({3, 1, 2}), {3, 1, 2}},
+        {"an order from 0 that is not the natural one stays", fromStored({0, 2, 1}), {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k);
+            const auto image = c.record.DrawUpTo(k - 1);
+            ASSERT_TRUE(image);
+            for (int i = 0; i < 3; ++i) {
+                const bool due = std::find(c.shown.begin(), c.shown.begin() + k, i + 1) != c.shown.begin() + k;
+                EXPECT_EQ(Covered(image.get(), inside[i].x(), inside[i].y()), due) << "stroke " << i + 1;
+            }
+        }
+    }
+
+    // On the page: after the double click the grid alone, then tick k brings k strokes.
+    PenNode_Stroke node;
+    node.SetBounds(RectLTRB(0, 0, 200, 0));
+    const QSize box(node.GetBounds().Width, node.GetBounds().Height);
+    auto covered = [&](int stroke) {
+        QImage img(box, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        node.Draw(p);
+        p.end();
+        const QPoint at(inside[stroke].x() * box.width() / 200, inside[stroke].y() * box.height() / 200);
+        return qGreen(img.pixel(at)) > 200 && qRed(img.pixel(at)) < 60 && qBlue(img.pixel(at)) < 60;
+    };
+    node.ResetStepping();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(covered(i));
+    for (int k = 1; k <= 3; ++k) {
+        node.NextStroke();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(covered(i), i < k) << "tick " << k << " stroke " << i + 1;
+    }
 }
 
 TEST_F(StrokeObject, HitStrokePicksUnpickedStrokesUnderThePoint)
