@@ -91,7 +91,7 @@ public:
 struct DataItem {
     QString caption;
     float value = 0.0f;
-    Color color;
+    Color color{255, 255, 0, 0};   // opaque red
 };
 
 struct DataTable {

@@ -108,6 +108,18 @@ TEST_F(ChartObject, DataTableSumsMaximaAndComparison)
     EXPECT_FALSE(none1->IsEqual(withA.get()));
 }
 
+// An item made without a colour is opaque red, however it is made.
+TEST_F(ChartObject, AnItemWithoutAColourIsOpaqueRed)
+{
+    DataTable t;
+    t.items.emplace_back();
+    t.items.push_back({QStringLiteral("a"), 2.0f});
+    t.items.resize(3);
+    for (const DataItem& item : t.items)
+        EXPECT_EQ(item.color, Color(255, 255, 0, 0));
+    EXPECT_EQ(t.items[1].value, 2.0f);
+}
+
 TEST_F(ChartObject, RecordsAreByteExactForEveryType)
 {
     auto common = [](RecordBuilder& rb) {
@@ -197,6 +209,37 @@ TEST_F(ChartObject, ValueAxisUnitsAndLabels)
     }
     EXPECT_TRUE(PenNode_DataGraph::LabelOnRight(100.0, 100.0));
     EXPECT_FALSE(PenNode_DataGraph::LabelOnRight(99.9, 100.0));
+}
+
+// The plot's outline and grid are 1-pixel lines on the columns and rows they name: dark,
+// not grey on two.
+TEST_F(ChartObject, OutlinesAndGridLieOnOnePixel)
+{
+    const DataTable t = Table("", 0, {{"", 12.0f}});
+    auto c = Chart(&t, RectLTRB(0, 0, 410, 340));   // plot (45, 25) to (405, 315)
+    const QImage img = Drawn(*c);
+    struct Line {
+        const char* name;
+        bool column;     // a column at `at`, else a row
+        int at;
+        int along;       // a place along it away from bars, labels and other lines
+    } lines[] = {
+        {"left edge", true, 45, 200},
+        {"right edge", true, 405, 200},
+        {"top edge", false, 25, 300},
+        {"a grid line", false, 315 - 58, 380},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        auto at = [&](int offset) {
+            return l.column ? img.pixelColor(l.at + offset, l.along) : img.pixelColor(l.along, l.at + offset);
+        };
+        EXPECT_LT(at(0).lightness(), 200) << at(0).name().toStdString();
+        EXPECT_EQ(at(-1), QColor(Qt::white)) << at(-1).name().toStdString();
+        EXPECT_EQ(at(1), QColor(Qt::white)) << at(1).name().toStdString();
+    }
+    // The outline is the chart's colour at full strength.
+    EXPECT_EQ(img.pixelColor(45, 200), QColor(Qt::black));
 }
 
 TEST_F(ChartObject, BarsRunFromTheirColourAtTheTopToWhiteAtTheBase)
