@@ -201,8 +201,89 @@ QString CPinyinAnnotator::Tokenize(const QString& line)
 QRectF CPinyinAnnotator::MeasureToken(const QString& text, int size, bool useArial)
 {
     const QFont font = PixelFont(useArial ? "Arial" : "Tahoma", size);
-    const QSizeF s = QFontMetricsF(font).size(0, text);
-    return {0, 0, s.width(), s.height()};
+    const QFontMetricsF m(font);
+    return {0, 0, m.horizontalAdvance(text) + std::max(1, size) / 3.0, m.size(0, text).height()};
+}
+
+namespace {
+
+bool HasPinyinDrawn(const QString& token)
+{
+    return CPinyinAnnotator::IsChineseCharacter(token);
+}
+
+// Where a string's glyphs reach, from the start of its advance: its advance, widened by any
+// ink that overhangs it.
+struct Reach {
+    double from = 0;
+    double to = 0;
+};
+
+Reach ReachOf(const QFontMetricsF& m, const QString& text)
+{
+    const QRectF ink = m.boundingRect(text);
+    const double advance = m.horizontalAdvance(text);
+    return {std::min(0.0, ink.left()), std::max(advance, ink.right())};
+}
+
+bool IsGlyphColumn(const QString& token)
+{
+    return CPinyinAnnotator::IsChineseCharacter(token) || (token.size() == 2 && token.at(0).isHighSurrogate());
+}
+
+} // namespace
+
+std::vector<CPinyinAnnotator::Placement> CPinyinAnnotator::LayoutLine(int size) const
+{
+    const int n = int(tokens_.size());
+    std::vector<Column> columns;
+    double widest = 0, pinyinSum = 0;
+    for (int i = 0; i < n; ++i) {
+        columns.push_back(Measure(tokens_.at(i), tokenPinyin_.at(i), size));
+        widest = std::max(widest, columns.back().width);
+        pinyinSum += columns.back().pinyinHeight;
+    }
+    std::vector<Placement> placed;
+    if (n == 0)
+        return placed;
+    const double pinyinRow = pinyinSum / n;
+    const QFontMetricsF textMetrics(PixelFont("Tahoma", size));
+    const QFontMetricsF pinyinMetrics(PixelFont("Arial", int(size * 0.7)));
+    // The least room between two boxes of a row, where the column steps would close it.
+    const double textGap = std::max(1.0, size / 10.0);
+    const double pinyinGap = std::max(1.0, int(size * 0.7) / 10.0);
+    double x = 0;
+    double textRight = -1e300, pinyinRight = -1e300;
+    for (int i = 0; i < n; ++i) {
+        const Column& col = columns[size_t(i)];
+        const QString& token = tokens_.at(i);
+        const bool withPinyin = HasPinyinDrawn(token);
+        const double textAdvance = textMetrics.horizontalAdvance(token);
+        const Reach text = ReachOf(textMetrics, token);
+        const double pinyinAdvance = withPinyin ? pinyinMetrics.horizontalAdvance(tokenPinyin_.at(i)) : 0.0;
+        const Reach pinyin = withPinyin ? ReachOf(pinyinMetrics, tokenPinyin_.at(i)) : Reach();
+        // Strings are centred by their advance in the column.
+        const double textStart = (col.width - textAdvance) / 2;
+        const double pinyinStart = (col.width - pinyinAdvance) / 2;
+        // The column steps leave the glyphs their room; where they would not (a run of
+        // Latin letters, punctuation, a narrow column after a wide one) the column moves
+        // right until its boxes clear those before it.
+        x = std::max(x, textRight + textGap - textStart - text.from);
+        if (withPinyin)
+            x = std::max(x, pinyinRight + pinyinGap - pinyinStart - pinyin.from);
+        Placement p;
+        p.pinyinRect = QRectF(x, 0, col.width, col.pinyinHeight);
+        p.textRect = QRectF(x, pinyinRow, col.width, col.textHeight);
+        p.textBox = QRectF(x + textStart + text.from, pinyinRow, text.to - text.from, col.textHeight);
+        textRight = p.textBox.right();
+        if (withPinyin) {
+            p.pinyinBox = QRectF(x + pinyinStart + pinyin.from, 0, pinyin.to - pinyin.from, col.pinyinHeight);
+            pinyinRight = p.pinyinBox.right();
+        }
+        placed.push_back(p);
+        x += IsGlyphColumn(token) ? col.width - 0.08 * widest : col.width / 2;
+    }
+    return placed;
 }
 
 void CPinyinAnnotator::RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinColor, uint32_t textColor,
@@ -210,17 +291,19 @@ void CPinyinAnnotator::RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinC
 {
     out.reset();
     const int n = int(tokens_.size());
-    std::vector<Column> columns;
-    double widest = 0, total = 0, pinyinSum = 0, textSum = 0;
-    for (int i = 0; i < n; ++i) {
-        columns.push_back(Measure(tokens_.at(i), tokenPinyin_.at(i), size));
-        widest = std::max(widest, columns.back().width);
-        total += columns.back().width;
-        pinyinSum += columns.back().pinyinHeight;
-        textSum += columns.back().textHeight;
-    }
     if (n == 0)
         return;
+    double total = 0, pinyinSum = 0, textSum = 0;
+    for (int i = 0; i < n; ++i) {
+        const Column col = Measure(tokens_.at(i), tokenPinyin_.at(i), size);
+        total += col.width;
+        pinyinSum += col.pinyinHeight;
+        textSum += col.textHeight;
+    }
+    const std::vector<Placement> placed = LayoutLine(size);
+    // The columns' sum, or more when boxes were moved apart.
+    for (const Placement& p : placed)
+        total = std::max({total, p.textRect.right(), p.pinyinRect.right(), p.textBox.right(), p.pinyinBox.right()});
     const double pinyinRow = pinyinSum / n;
     const double textRow = textSum / n;
     // Nothing past the canvas is ever shown.
@@ -234,29 +317,18 @@ void CPinyinAnnotator::RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinC
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont textFont = PixelFont("Tahoma", size);
     const QFont pinyinFont = PixelFont("Arial", int(size * 0.7));
-    double x = 0;
-    for (int i = 0; i < n && x < kCanvas; ++i) {
-        const Column& col = columns[size_t(i)];
-        const QRectF pinyinRect(x, 0, col.width, col.pinyinHeight);
-        const QRectF textRect(x, pinyinRow, col.width, col.textHeight);
-        const QString& token = tokens_.at(i);
-        const bool pair = token.size() == 2 && token.at(0).isHighSurrogate();
-        if (IsChineseCharacter(token) || pair) {
-            if (!pair) {
-                p.setFont(pinyinFont);
-                p.setPen(QColor::fromRgba(pinyinColor));
-                p.drawText(pinyinRect, Qt::AlignCenter, tokenPinyin_.at(i));
-            }
-            p.setFont(textFont);
-            p.setPen(QColor::fromRgba(textColor));
-            p.drawText(textRect, Qt::AlignCenter, token);
-            x += col.width - 0.08 * widest;
-        } else {
-            p.setFont(textFont);
-            p.setPen(QColor::fromRgba(textColor));
-            p.drawText(textRect, Qt::AlignCenter, token);
-            x += col.width / 2;
+    for (int i = 0; i < n; ++i) {
+        const Placement& at = placed[size_t(i)];
+        if (at.textRect.left() >= kCanvas)
+            break;
+        if (HasPinyinDrawn(tokens_.at(i))) {
+            p.setFont(pinyinFont);
+            p.setPen(QColor::fromRgba(pinyinColor));
+            p.drawText(at.pinyinRect, Qt::AlignCenter, tokenPinyin_.at(i));
         }
+        p.setFont(textFont);
+        p.setPen(QColor::fromRgba(textColor));
+        p.drawText(at.textRect, Qt::AlignCenter, tokens_.at(i));
     }
 }
 

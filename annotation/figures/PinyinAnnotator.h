@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class CPinyinAnnotator {
 public:
@@ -38,7 +39,20 @@ public:
     // Splits one line into tokens with their pinyin; returns the pinyins each followed by a blank.
     QString Tokenize(const QString& line);
     void RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinColor, uint32_t textColor, int size) const;
+    // The text's size as the layout counts it: its advance plus a sixth of the font size on
+    // either side, the room the column formulas expect around every glyph.
     static QRectF MeasureToken(const QString& text, int size, bool useArial);
+
+    // Where the tokens of the line go: the rectangles their pinyin and text are centred in,
+    // and the boxes those strings take there (their advance, centred). A token without
+    // pinyin has an empty pinyin box. No two boxes of a row overlap.
+    struct Placement {
+        QRectF pinyinRect;
+        QRectF textRect;
+        QRectF pinyinBox;
+        QRectF textBox;
+    };
+    std::vector<Placement> LayoutLine(int size) const;
 
     static bool IsWide(QChar c) { return c.unicode() > 255; }
     static bool IsPunctuation(QChar c);

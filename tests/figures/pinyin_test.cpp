@@ -174,6 +174,76 @@ TEST_F(Pinyin, EmptyLinesAddNothingAndLargeTextsAreCut)
     EXPECT_EQ(big->height(), 1000);
 }
 
+// The columns where one string drawn centred in its rectangle puts ink.
+std::pair<int, int> InkColumns(const QString& text, const QFont& font, const QRectF& rect, int width)
+{
+    QImage img(width, int(rect.bottom()) + 4, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(rect, Qt::AlignCenter, text);
+    }
+    int left = width, right = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                left = std::min(left, x), right = std::max(right, x);
+    return {left, right};
+}
+
+// Every glyph stays inside its box and no two boxes of a row overlap or touch: characters,
+// syllables and Latin runs next to characters each keep their own room, at every size.
+TEST_F(Pinyin, GlyphBoxesNeverOverlap)
+{
+    WriteTable(Entry("\xCE\xD2", ToGbk(QStringLiteral("wǒ"))) + Entry("\xC3\xC7", "men") +
+               ToGbk(QStringLiteral("不")) + ' ' + ToGbk(QStringLiteral("bù")) + ":\r\n" +
+               ToGbk(QStringLiteral("觉")) + ' ' + ToGbk(QStringLiteral("jué")) + ":\r\n" +
+               ToGbk(QStringLiteral("晓")) + ' ' + ToGbk(QStringLiteral("xiǎo")) + ":\r\n" +
+               ToGbk(QStringLiteral("你")) + ' ' + ToGbk(QStringLiteral("nǐ")) + ":\r\n");
+    const QString texts[] = {QStringLiteral("不觉晓"), QStringLiteral("ABC你"), QStringLiteral("我，们。"),
+                             QStringLiteral("你ABCDEFG我"), QStringLiteral("i你j"), QStringLiteral("我（们）")};
+    for (int size = 16; size <= 48; size += 8) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(size));
+            CPinyinAnnotator a(Folder());
+            a.SetText(text);
+            const auto placed = a.LayoutLine(size);
+            ASSERT_EQ(placed.size(), size_t(a.Tokens().size()));
+            QFont textFont(QStringLiteral("Tahoma")), pinyinFont(QStringLiteral("Arial"));
+            textFont.setPixelSize(size);
+            pinyinFont.setPixelSize(int(size * 0.7));
+            for (size_t i = 0; i < placed.size(); ++i) {
+                const QString& token = a.Tokens().at(int(i));
+                const auto ink = InkColumns(token, textFont, placed[i].textRect, 1200);
+                EXPECT_GE(ink.first, int(placed[i].textBox.left()) - 1) << token.toStdString();
+                EXPECT_LE(ink.second, int(placed[i].textBox.right()) + 1) << token.toStdString();
+                if (!placed[i].pinyinBox.isEmpty()) {
+                    const QString& pinyin = a.TokenPinyin().at(int(i));
+                    const auto pinyinInk = InkColumns(pinyin, pinyinFont, placed[i].pinyinRect, 1200);
+                    EXPECT_GE(pinyinInk.first, int(placed[i].pinyinBox.left()) - 1) << pinyin.toStdString();
+                    EXPECT_LE(pinyinInk.second, int(placed[i].pinyinBox.right()) + 1) << pinyin.toStdString();
+                }
+                for (size_t j = i + 1; j < placed.size(); ++j) {
+                    EXPECT_LT(placed[i].textBox.right(), placed[j].textBox.left())
+                        << token.toStdString() << " and " << a.Tokens().at(int(j)).toStdString();
+                    if (!placed[i].pinyinBox.isEmpty() && !placed[j].pinyinBox.isEmpty()) {
+                        EXPECT_LT(placed[i].pinyinBox.right(), placed[j].pinyinBox.left())
+                            << a.TokenPinyin().at(int(i)).toStdString() << " and "
+                            << a.TokenPinyin().at(int(j)).toStdString();
+                    }
+                }
+            }
+            // The picture holds every box.
+            std::unique_ptr<QImage> image;
+            a.Render(image, 0xFF000000u, 0xFF000000u, size);
+            ASSERT_TRUE(image);
+            EXPECT_GE(image->width(), int(placed.back().textBox.right()));
+        }
+    }
+}
+
 // ---- the phoneticized text object ----
 
 struct Renderer : IPenEventHandler {
