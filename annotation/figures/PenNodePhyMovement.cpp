@@ -119,16 +119,18 @@ void PenNode_PhyMovement::Step(int ms)
     ball_.y = ClampToInt(int64_t(ball_.y) + TruncToInt(stepY_));
     const int64_t X = bounds_.X, Y = bounds_.Y, W = bounds_.Width;
     const int64_t bx = ball_.x, by = ball_.y, px = paddle_.x, py = paddle_.y;
-    if (bx + 16 > X + W) {
+    // A ball bounces off what it flies towards: one that has turned but is still within
+    // reach of a side or the paddle flies on, and scores once per bounce.
+    if (bx + 16 > X + W && velocityX_ > 0) {
         velocityX_ = -std::fabs(velocityX_);
         score_ += 100;
-    } else if (bx - 16 < X) {
+    } else if (bx - 16 < X && velocityX_ < 0) {
         velocityX_ = std::fabs(velocityX_);
         score_ += 100;
-    } else if (by - 32 < Y) {
+    } else if (by - 32 < Y && velocityY_ < 0) {
         velocityY_ = std::fabs(velocityY_);
         score_ += 100;
-    } else if (by + 32 > py && px - 32 < bx && bx < px + 32) {
+    } else if (by + 32 > py && px - 32 < bx && bx < px + 32 && velocityY_ > 0) {
         velocityY_ = -std::fabs(velocityY_);
         score_ += 200;
     } else if (by > py) {

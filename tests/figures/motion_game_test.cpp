@@ -85,6 +85,11 @@ TEST_F(Game, BouncesScoreAndTurnTheBall)
         {"top", {300, 140}, {300, 426}, {100, -600}, 100, false, false},
         {"paddle", {300, 390}, {300, 426}, {0.5, 600}, 200, false, true},
         {"wall before paddle", {482, 390}, {480, 426}, {200, 600}, 100, true, false},
+        // Turned already and still within reach: it flies on without scoring again.
+        {"right wall, turned", {480, 300}, {300, 426}, {-200, 100}, 0, true, false},
+        {"left wall, turned", {120, 300}, {300, 426}, {200, 100}, 0, false, false},
+        {"top, turned", {300, 120}, {300, 426}, {100, 600}, 0, false, false},
+        {"paddle, turned", {300, 400}, {300, 426}, {0.5, -600}, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +103,32 @@ TEST_F(Game, BouncesScoreAndTurnTheBall)
         EXPECT_EQ(game->GetVelocity().x() < 0, c.xNegative);
         EXPECT_EQ(game->GetVelocity().y() < 0, c.yNegative);
         EXPECT_TRUE(game->IsRunning());
+    }
+}
+
+// Played as a teacher plays it, the paddle dragged under the ball between steps: the run goes
+// on, and each bounce scores once.
+TEST_F(Game, APaddleKeptUnderTheBallKeepsItInPlay)
+{
+    for (bool small : {false, true}) {
+        SCOPED_TRACE(small ? "a game of the least size" : "a game of 400 x 400");
+        SetUp();
+        if (small)
+            game->SetFigureRect(100, 100, 200, 240);
+        Press(106);
+        int bounces = 0;
+        for (int step = 0; step < 400; ++step) {
+            const PointI paddle = game->GetPaddle();
+            Press(105);
+            game->DragHandle(paddle.x, paddle.y, game->GetBall().x, paddle.y);
+            const int before = game->GetScore();
+            game->Step(30);
+            ASSERT_TRUE(game->IsRunning()) << "step " << step;
+            const int gained = game->GetScore() - before;
+            EXPECT_TRUE(gained == 0 || gained == 100 || gained == 200) << "step " << step << ": " << gained;
+            bounces += gained > 0;
+        }
+        EXPECT_GT(bounces, 10);
     }
 }
 
