@@ -172,9 +172,39 @@ void PenNode_ArcAndAngle::DrawSelection(QPainter& dc)
         dc.setPen(QPen(QColor(255, 0, 0), 1.0));
         dc.setBrush(Qt::NoBrush);
         dc.drawPath(mark.path());
-        vertex::DrawLabel(dc, v, std::fabs(double(Sweep())));
+        vertex::DrawLabel(dc, AngleLabelBox(v).topLeft(), std::fabs(double(Sweep())));
     }
     dc.restore();
+}
+
+QRectF PenNode_ArcAndAngle::AngleLabelBox(QPointF v) const
+{
+    // Between the arms, just outside the mark, so that no arm crosses the value.
+    const double value = std::fabs(double(Sweep()));
+    const QRectF box = vertex::LabelBox(QPointF(), value);
+    const double start = double(Finite(startAngle_)) * M_PI / 180.0;
+    const double end = start + double(Sweep()) * M_PI / 180.0;
+    const double middle = (start + end) / 2;
+    const QPointF towards(std::cos(middle), std::sin(middle));
+    const QPointF arms[] = {QPointF(std::cos(start), std::sin(start)), QPointF(std::cos(end), std::sin(end))};
+    // A little room around the value: the arms are drawn between whole pixels.
+    auto crossed = [&](const QRectF& r, double length) {
+        const QRectF room = r.adjusted(-3, -3, 3, 3);
+        for (const QPointF& arm : arms)
+            for (double d = 0; d <= length + 3; d += 1.0)
+                if (room.contains(v + arm * d))
+                    return true;
+        return false;
+    };
+    // Further out along the middle until the arms no longer cross it (a narrow angle).
+    const double half = std::hypot(box.width(), box.height()) / 2;
+    double reach = 25.0 + half + 2;
+    QRectF placed = box.translated(v + towards * reach - box.center());
+    for (int i = 0; i < 60 && crossed(placed, reach + half); ++i) {
+        reach += 4.0;
+        placed = box.translated(v + towards * reach - box.center());
+    }
+    return placed;
 }
 
 void PenNode_ArcAndAngle::Save(DataStream& ds)

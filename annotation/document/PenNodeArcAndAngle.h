@@ -33,6 +33,9 @@ public:
     // Where the handles and the vertex lie on the page (after the matrix); false for a
     // kind without handles or a figure too small to draw. Squares the bounds like a draw.
     bool GetHandlePoints(QPointF& start, QPointF& end, QPointF& vertex);
+    // The box of the angle's value on the page: between the arms, just outside the mark
+    // around the vertex.
+    QRectF AngleLabelBox(QPointF vertex) const;
 
 private:
     struct Geometry {

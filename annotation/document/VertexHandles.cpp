@@ -75,6 +75,69 @@ void DrawLabel(QPainter& dc, QPointF p, double value)
     dc.restore();
 }
 
+QRectF LabelBox(QPointF p, double value)
+{
+    const FontSpec font{QStringLiteral("Arial"), 10.0f, FontSpec::Regular, FontSpec::UnitPoint};
+    const QFontMetricsF fm(font.toQFont());
+    return QRectF(p, QSizeF(fm.horizontalAdvance(LabelText(value)) + 4, fm.height() + 2));
+}
+
+QPointF PlaceLabel(QPointF at, double value, const std::vector<QRectF>& taken)
+{
+    const QRectF box = LabelBox(at, value);
+    auto clear = [&](QPointF p) {
+        const QRectF r = box.translated(p - at);
+        return std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return t.intersects(r); });
+    };
+    if (clear(at))
+        return at;
+    // Rings of places around the anchor, nearest first: the text beside, above or below it.
+    const double w = box.width(), h = box.height();
+    for (double step = 0; step <= 48; step += 4) {
+        const QPointF places[] = {at + QPointF(step, step),      at + QPointF(-w - step, step),
+                                  at + QPointF(step, -h - step), at + QPointF(-w - step, -h - step),
+                                  at + QPointF(-w / 2, step),    at + QPointF(-w / 2, -h - step),
+                                  at + QPointF(step, -h / 2),    at + QPointF(-w - step, -h / 2)};
+        for (const QPointF& p : places)
+            if (clear(p))
+                return p;
+    }
+    return at;
+}
+
+std::vector<QRectF> FrameHandleSquares(const PenNode& node)
+{
+    const PenNode& n = node;
+    std::vector<QRectF> out;
+    RectLTRB r;
+    n.GetMenuHandleRect(r, PenNode::kHandleSize);
+    out.push_back(r.toQRectF());
+    if (!node.GetLock()) {
+        n.GetScaleHandleRect(r, PenNode::kHandleSize);
+        out.push_back(r.toQRectF());
+        n.GetLinkHandleRect(r, PenNode::kHandleSize);
+        out.push_back(r.toQRectF());
+        n.GetRotateHandleRect(r, PenNode::kRotateDistance, PenNode::kHandleSize);
+        out.push_back(r.toQRectF());
+    }
+    return out;
+}
+
+std::vector<QRectF> PlacedLabels(const PenNode& node, const std::vector<Label>& labels)
+{
+    // The labels keep clear of every handle, so none hides a handle or is hidden by one.
+    std::vector<QRectF> taken = FrameHandleSquares(node);
+    for (const QPointF& p : node.TransformedPointsF())
+        taken.push_back(HandleSquare(p, kHandleSize).toQRectF());
+    std::vector<QRectF> boxes;
+    for (const Label& l : labels) {
+        const QRectF box = LabelBox(PlaceLabel(l.at, l.value, taken), l.value);
+        boxes.push_back(box);
+        taken.push_back(box);
+    }
+    return boxes;
+}
+
 void AddSideLabels(std::vector<Label>& out, const std::vector<QPointF>& pts, double divisor)
 {
     const size_t n = pts.size();
@@ -91,8 +154,9 @@ void DrawSelection(QPainter& dc, PenNode& node, const std::vector<Label>& labels
     for (const QPointF& p : node.TransformedPointsF())
         DrawRoundHandle(dc, HandleSquare(p, kHandleSize));
     node.PenNode::DrawSelection(dc);
-    for (const Label& l : labels)
-        DrawLabel(dc, l.at, l.value);
+    const std::vector<QRectF> boxes = PlacedLabels(node, labels);
+    for (size_t i = 0; i < labels.size(); ++i)
+        DrawLabel(dc, boxes[i].topLeft(), labels[i].value);
     dc.restore();
 }
 

@@ -7,6 +7,7 @@
 #include "PenNode.h"
 
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -30,12 +31,23 @@ void DrawRoundHandle(QPainter& dc, const RectLTRB& square);
 // "%.1f" text with its top-left at p, in "Arial" 10 point, opaque blue.
 void DrawLabel(QPainter& dc, QPointF p, double value);
 QString LabelText(double value);
+// The box a label's text takes with its top-left at p.
+QRectF LabelBox(QPointF p, double value);
+// Where a label goes: its text's top-left at `at` unless that box would cover one of the
+// handles or an earlier label; then the nearest place around `at` that covers none.
+QPointF PlaceLabel(QPointF at, double value, const std::vector<QRectF>& taken);
+// The squares of the object's frame handles as drawn while it is selected.
+std::vector<QRectF> FrameHandleSquares(const PenNode& node);
 
 // A value shown while selected, its text's top-left at `at` (page coordinates).
 struct Label {
     QPointF at;
     double value;
 };
+
+// The boxes the labels are drawn in, placed clear of the frame's and the vertices' handles
+// and of each other.
+std::vector<QRectF> PlacedLabels(const PenNode& node, const std::vector<Label>& labels);
 
 // Appends the length of every side, the closing one too, divided by divisor, at the
 // side's midpoint.

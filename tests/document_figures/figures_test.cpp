@@ -424,3 +424,70 @@ TEST(Arcs, HandedOverAngleProperties)
     n.OutlinePath();
     EXPECT_EQ(n.GetBounds(), RectXYWH(0, 0, 80, 80));
 }
+
+namespace {
+
+bool SegmentCrosses(const QRectF& r, QPointF a, QPointF b)
+{
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+    for (double d = 0; d <= length; d += 0.5)
+        if (r.contains(a + (b - a) * (d / length)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// An angle's value stands between its arms, clear of both, at every opening.
+TEST(Arcs, TheAngleValueStandsBetweenTheArms)
+{
+    const std::pair<float, float> angles[] = {{30, 120}, {0, 90}, {0, 30}, {200, 215}, {350, 10}, {0, 180}, {0, 270},
+                                              {-90, 0}};
+    for (const auto& [start, end] : angles) {
+        SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(end));
+        PenNode_ArcAndAngle n;
+        SetInt(n, 13, 2);
+        SetRect(n, 100, 100, 410, 410);
+        n.SetAngles(start, end);
+        QPointF s, e, v;
+        ASSERT_TRUE(n.GetHandlePoints(s, e, v));
+        const QRectF box = n.AngleLabelBox(v);
+        EXPECT_FALSE(SegmentCrosses(box, v, s));
+        EXPECT_FALSE(SegmentCrosses(box, v, e));
+        EXPECT_FALSE(box.contains(v));
+    }
+}
+
+// Measurement labels of polygons keep clear of the vertex and frame handles and of each other.
+TEST(PolygonFigures, LabelsKeepClearOfTheHandles)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        RectLTRB at;
+    } cases[] = {
+        {"triangle", 0, RectLTRB(100, 100, 300, 260)},
+        {"right triangle", 1, RectLTRB(100, 100, 220, 300)},
+        {"rectangle", 2, RectLTRB(100, 100, 400, 250)},
+        {"small rectangle", 2, RectLTRB(100, 100, 160, 140)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto n = Polygon(c.kind, c.at);
+        n->SetState(StateSelected);
+        const auto labels = n->Labels();
+        const std::vector<QRectF> boxes = vertex::PlacedLabels(*n, labels);
+        ASSERT_EQ(boxes.size(), labels.size());
+        std::vector<QRectF> handles = vertex::FrameHandleSquares(*n);
+        for (const QPointF& p : n->TransformedPointsF())
+            handles.push_back(vertex::HandleSquare(p, vertex::kHandleSize).toQRectF());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (const QRectF& h : handles)
+                EXPECT_FALSE(boxes[i].intersects(h)) << vertex::LabelText(labels[i].value).toStdString();
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]));
+            // Near its anchor still.
+            EXPECT_LT(std::hypot(boxes[i].center().x() - labels[i].at.x(), boxes[i].center().y() - labels[i].at.y()), 80);
+        }
+    }
+}
