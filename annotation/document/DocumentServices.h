@@ -178,7 +178,8 @@ class IMediaServices {
 public:
     virtual ~IMediaServices() = default;
     virtual void PlaySoundFile(const QString& path) = 0;
-    virtual bool IsSoundFinished() const = 0;
+    // A sound has been started and not stopped since (also when it has played to its end).
+    virtual bool IsSoundPlaying() const = 0;
     virtual void StopSound() = 0;
     virtual void SpeakText(const QString& text) = 0;
     virtual int OpenWebcam(QWidget* parent, int left, int top, int right, int bottom) = 0;

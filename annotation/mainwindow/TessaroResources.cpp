@@ -257,7 +257,8 @@ void CTessaroDlg::OpenLinkFile(const QString& path)
         if (!QFileInfo(path).isFile())
             return;
         if (IMediaServices* media = MediaServices()) {
-            if (media->IsSoundFinished())
+            // Opening a sound link again stops the sound it started.
+            if (media->IsSoundPlaying())
                 media->StopSound();
             else
                 media->PlaySoundFile(path);

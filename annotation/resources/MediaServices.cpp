@@ -40,9 +40,9 @@ void CMediaServices::PlaySoundFile(const QString& path)
     ::PlaySoundFile(path);
 }
 
-bool CMediaServices::IsSoundFinished() const
+bool CMediaServices::IsSoundPlaying() const
 {
-    return ::IsSoundFinished();
+    return ::IsSoundPlaying();
 }
 
 void CMediaServices::StopSound()

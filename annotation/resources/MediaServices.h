@@ -16,7 +16,7 @@ public:
     CMediaServices();
     ~CMediaServices() override;
     void PlaySoundFile(const QString& path) override;
-    bool IsSoundFinished() const override;
+    bool IsSoundPlaying() const override;
     void StopSound() override;
 
     void SpeakText(const QString& text) override;

@@ -223,6 +223,53 @@ TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)
     EXPECT_EQ(asked.size(), 2u);
 }
 
+// The sound functions as the player keeps them: a started sound counts as playing until it is
+// stopped, also once it has played to its end.
+struct SoundLog : IMediaServices {
+    QStringList played;
+    int stopped = 0;
+    bool current = false;
+    void PlaySoundFile(const QString& path) override { played << path, current = true; }
+    bool IsSoundPlaying() const override { return current; }
+    void StopSound() override { ++stopped, current = false; }
+    void SpeakText(const QString&) override {}
+    int OpenWebcam(QWidget*, int, int, int, int) override { return 0; }
+    int IsWebcamOpen() const override { return 0; }
+    void SaveWebcamFrame(const QString&, std::function<void(bool)>) override {}
+    void CloseWebcam() override {}
+};
+
+// Opening a sound link plays it, opening it again while it plays stops it, a third time plays
+// it from the start; a sound link opened while another sound plays stops that one first.
+TEST_F(ResourceHostTest, ASecondOpeningOfASoundLinkStopsIt)
+{
+    SoundLog media;
+    CTessaroDlg::SetMediaServices(&media);
+    const QString bell = root + "/bell.wav", song = root + "/song.mp3";
+    Write(bell, "RIFF");
+    Write(song, "ID3");
+    struct Step {
+        QString link;
+        int played;
+        int stopped;
+    } steps[] = {
+        {bell, 1, 0},
+        {bell, 1, 1},
+        {bell, 2, 1},
+        {song, 2, 2},
+        {song, 3, 2},
+        {root + "/missing.wav", 3, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.link.toStdString());
+        dlg->OpenLink(s.link);
+        EXPECT_EQ(media.played.size(), s.played);
+        EXPECT_EQ(media.stopped, s.stopped);
+    }
+    EXPECT_EQ(media.played, QStringList({bell, bell, song}));
+    CTessaroDlg::SetMediaServices(nullptr);
+}
+
 TEST_F(ResourceHostTest, WindowsShowAndHideByMask)
 {
     dlg->show();

@@ -291,7 +291,7 @@ namespace {
 struct FakeMedia : IMediaServices {
     QStringList spoken;
     void PlaySoundFile(const QString&) override {}
-    bool IsSoundFinished() const override { return true; }
+    bool IsSoundPlaying() const override { return false; }
     void StopSound() override {}
     void SpeakText(const QString& text) override { spoken << text; }
     int OpenWebcam(QWidget*, int, int, int, int) override { return 0; }
