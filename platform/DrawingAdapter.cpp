@@ -501,6 +501,7 @@ void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
     const std::optional<QRectF> area = AreaToKeep(painter, path, margin);
 
     painter.save();
+    const ThinLineAlignment aligned(painter, pen.transform && !pen.transform->IsIdentity() ? -1.0 : w);
     if (!area) {
         StrokeOutline(painter, path, pen, 0.0);
     } else if (DashPattern(pen.dash).isEmpty()) {
@@ -557,6 +558,7 @@ void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
     const std::optional<QRectF> area = AreaToKeep(painter, path, w * std::max(pen.miterLimit(), 3.0) + 4.0);
     painter.save();
     painter.setBrush(Qt::NoBrush);
+    const ThinLineAlignment aligned(painter, pen.isCosmetic() ? 0.0 : w);
     if (!area) {
         painter.setPen(pen);
         painter.drawPath(path);
@@ -588,6 +590,52 @@ void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen)
     p.moveTo(a);
     p.lineTo(b);
     DrawPath(painter, p, pen);
+}
+
+ThinLineAlignment::ThinLineAlignment(QPainter& painter)
+    : ThinLineAlignment(painter, painter.pen().isCosmetic() ? 0.0 : painter.pen().widthF())
+{
+}
+
+ThinLineAlignment::ThinLineAlignment(QPainter& painter, double penWidth) : painter_(painter)
+{
+    // A negative width stands for a nib of its own shape, which has no width to align.
+    if (!painter.isActive() || !painter.testRenderHint(QPainter::Antialiasing) || !(penWidth >= 0.0) ||
+        !std::isfinite(penWidth))
+        return;
+    const QTransform device = painter.deviceTransform();
+    const QTransform world = painter.worldTransform();
+    // Straight or quarter-turned views with one scale in both directions keep lines on rows
+    // and columns; any other view has no column for them to land on.
+    const bool straight = std::abs(device.m12()) < 1e-9 && std::abs(device.m21()) < 1e-9;
+    const bool quarter = std::abs(device.m11()) < 1e-9 && std::abs(device.m22()) < 1e-9;
+    if (!(straight || quarter) || device.type() == QTransform::TxProject)
+        return;
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    const double a = straight ? std::abs(device.m11()) : std::abs(device.m12());
+    const double b = straight ? std::abs(device.m22()) : std::abs(device.m21());
+    if (!(scale > 0.0) || std::abs(a - b) > 1e-6 * scale)
+        return;
+    const double width = penWidth > 0.0 ? penWidth * scale : 1.0;
+    const double whole = std::round(width);
+    if (std::abs(width - whole) > 0.02 || std::fmod(whole, 2.0) != 1.0)
+        return;
+    // device = world * view; the half pixel goes after the view, carried back into the world.
+    bool invertible = false;
+    const QTransform view = world.inverted(&invertible) * device;
+    if (!invertible)
+        return;
+    const QTransform viewInverse = view.inverted(&invertible);
+    if (!invertible)
+        return;
+    saved_ = world;
+    painter.setWorldTransform(device * QTransform::fromTranslate(0.5, 0.5) * viewInverse);
+}
+
+ThinLineAlignment::~ThinLineAlignment()
+{
+    if (saved_)
+        painter_.setWorldTransform(*saved_);
 }
 
 void SetHighQuality(QPainter& painter)

@@ -88,6 +88,30 @@ std::optional<QRectF> VisibleArea(const QPainter& painter);
 // A straight line with the pen (a path of one segment).
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen);
 
+// The page's coordinates put pixel centres on whole numbers, as the original drawing library
+// did; QPainter puts pixel edges there, so a smoothed line one device pixel wide at a whole
+// coordinate would cover two pixel columns at half strength. While an alignment lives, a
+// line whose width is an odd whole number of device pixels lands on the pixels its
+// coordinates name: the painter is moved half a device pixel right and down. Other widths,
+// unsmoothed painters and turned or sheared views are left as they are. The stroking
+// functions above align by themselves; lines drawn straight on the painter (outlines of
+// charts, tables, grids) are drawn inside one, and nothing but lines is.
+class ThinLineAlignment {
+public:
+    // For the painter's current pen, or for a pen of the given width (0: one device pixel).
+    explicit ThinLineAlignment(QPainter& painter);
+    ThinLineAlignment(QPainter& painter, double penWidth);
+    ~ThinLineAlignment();
+    ThinLineAlignment(const ThinLineAlignment&) = delete;
+    ThinLineAlignment& operator=(const ThinLineAlignment&) = delete;
+
+    bool Moved() const { return saved_.has_value(); }
+
+private:
+    QPainter& painter_;
+    std::optional<QTransform> saved_;
+};
+
 // Turns on the quality settings that every object drawing uses.
 void SetHighQuality(QPainter& painter);
 

@@ -1,6 +1,7 @@
 #include "PenNodeDataGraph.h"
 
 #include "DataStream.h"
+#include "DrawingAdapter.h"
 #include "DrawingHelpers.h"
 #include "IntRange.h"
 #include "PartiloPaint.h"
@@ -66,7 +67,10 @@ void DrawBar(QPainter& g, const QRectF& r, Color c)
 {
     g.setPen(QPen(kOutline.toQColor(), 1.0));
     g.setBrush(Qt::NoBrush);
-    g.drawRect(r);
+    {
+        const drawing::ThinLineAlignment aligned(g);
+        g.drawRect(r);
+    }
     const double mid = r.x() + r.width() / 2;
     g.fillRect(r, Linear(QPointF(mid, r.y()), c, QPointF(mid, r.y() + r.height()), kWhite));
 }
@@ -104,7 +108,10 @@ void DrawPieSector(QPainter& g, const QRectF& square, Color c, double start, dou
     const QPen pen(kOutline.toQColor(), 1.0);
     g.setPen(pen);
     g.setBrush(Qt::NoBrush);
-    g.drawEllipse(square);
+    {
+        const drawing::ThinLineAlignment aligned(g);
+        g.drawEllipse(square);
+    }
     // Clockwise from the positive x axis: Qt counts angles the other way.
     QPainterPath path;
     path.moveTo(square.center());
@@ -229,6 +236,7 @@ void PenNode_DataGraph::DrawBars(QPainter& g, const QRect& plot, bool shaded) co
     } else {
         g.setPen(QPen(c.toQColor(), 1.0));
         g.setBrush(Qt::NoBrush);
+        const drawing::ThinLineAlignment aligned(g);
         g.drawRect(QRectF(X, Y, W, H));
     }
     const float mx = Finite(data_->Max());
@@ -240,6 +248,7 @@ void PenNode_DataGraph::DrawBars(QPainter& g, const QRect& plot, bool shaded) co
         const int yi = B - i * rh;
         DrawTextInRect(g, c, axis.labels[i], 10, RectLTRB(X - 40, yi - 10, X, yi + 10), true);
         g.setPen(QPen(grid, 1.0));
+        const drawing::ThinLineAlignment aligned(g);
         g.drawLine(QPointF(X, yi), QPointF(R, yi));
     }
     // A chart without items shows its title and grid.
@@ -275,7 +284,10 @@ void PenNode_DataGraph::DrawPie(QPainter& g, const QRect& plot) const
     const QPen leader(c.toQColor(), 1.0);
     g.setPen(leader);
     g.setBrush(Qt::NoBrush);
-    g.drawRect(QRectF(X, Y, W, H));
+    {
+        const drawing::ThinLineAlignment aligned(g);
+        g.drawRect(QRectF(X, Y, W, H));
+    }
     // Only positive values take a share; without any the pie shows its outline.
     double total = 0.0;
     for (const DataItem& item : data_->items)
@@ -283,6 +295,7 @@ void PenNode_DataGraph::DrawPie(QPainter& g, const QRect& plot) const
             total += item.value;
     if (!(total > 0.0) || side <= 40) {
         g.setPen(QPen(kOutline.toQColor(), 1.0));
+        const drawing::ThinLineAlignment aligned(g);
         g.drawEllipse(square);
         return;
     }
@@ -300,12 +313,18 @@ void PenNode_DataGraph::DrawPie(QPainter& g, const QRect& plot) const
         const QString text = item.caption + QStringLiteral(" : ") + FloatToText(value);
         g.setPen(leader);
         if (LabelOnRight(ax, cx)) {
-            g.drawLine(QPointF(ax, ay), QPointF(ax + 60, ay));
-            g.drawLine(QPointF(ax + 60, ay), QPointF(ax + 60, ay + 10));
+            {
+                const drawing::ThinLineAlignment aligned(g);
+                g.drawLine(QPointF(ax, ay), QPointF(ax + 60, ay));
+                g.drawLine(QPointF(ax + 60, ay), QPointF(ax + 60, ay + 10));
+            }
             DrawTextInRect(g, c, text, 10, Ltrb(ax + 20, ay + 10, ax + 150, ay + 30), true);
         } else {
-            g.drawLine(QPointF(ax, ay), QPointF(ax - 60, ay));
-            g.drawLine(QPointF(ax - 60, ay), QPointF(ax - 60, ay + 10));
+            {
+                const drawing::ThinLineAlignment aligned(g);
+                g.drawLine(QPointF(ax, ay), QPointF(ax - 60, ay));
+                g.drawLine(QPointF(ax - 60, ay), QPointF(ax - 60, ay + 10));
+            }
             DrawTextInRect(g, c, text, 10, Ltrb(ax - 150, ay + 10, ax - 20, ay + 30), true);
         }
         start += sweep;

@@ -1,6 +1,7 @@
 #include "PenNodeStroke.h"
 
 #include "DataStream.h"
+#include "DrawingAdapter.h"
 #include "IntRange.h"
 #include "PenNodeType.h"
 #include "RecordLimits.h"
@@ -71,6 +72,7 @@ void PenNode_Stroke::DrawGrid(QPainter& dc) const
     QPen pen(QColor(255, 0, 0), 1.0, Qt::DashLine);
     dc.setPen(pen);
     dc.setBrush(Qt::NoBrush);
+    const drawing::ThinLineAlignment aligned(dc);
     const QPointF c = b.center();
     dc.drawLine(QPointF(c.x(), b.top()), QPointF(c.x(), b.bottom()));
     dc.drawLine(QPointF(b.left(), c.y()), QPointF(b.right(), c.y()));

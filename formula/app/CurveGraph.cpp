@@ -1,5 +1,7 @@
 #include "CurveGraph.h"
 
+#include "DrawingAdapter.h"
+
 #include "CurveSettings.h"
 #include "FormulaRecord.h"
 #include "MathNode.h"
@@ -255,8 +257,7 @@ void CCurveGraph::Draw(QPainter& painter) const
     QPainterPath path;
     BuildCurve(path);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // Lines on whole pixels fall on pixel centres, as the drawing they follow places them.
-    painter.translate(0.5, 0.5);
+    const drawing::ThinLineAlignment aligned(painter, 1.0);
     painter.drawPath(path);
     painter.restore();
 }

@@ -2,12 +2,16 @@
 // brush kinds, caps, dashes, alpha, the ink brush's speed rule, stamps, and the live
 // segment matching the whole stroke.
 
+#include "DrawingAdapter.h"
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -396,5 +400,76 @@ TEST(DrawingAdapter, BadWidthsDrawAHairline)
         QImage img = Canvas();
         DrawOn(img, *n);
         EXPECT_TRUE(Inked(img, 50, 50));
+    }
+}
+
+// A line one device pixel wide at a whole coordinate lands on the one column (or row) that
+// coordinate names, at full strength; other widths and views are drawn as before.
+TEST(DrawingAdapter, ThinLinesLandOnOneColumn)
+{
+    enum class Way { Adapter, Stroker, Painter };
+    struct Case {
+        const char* name;
+        Way way;
+        double width;          // 0: cosmetic
+        QTransform view;
+        bool smooth;
+        std::vector<int> dark;  // columns fully inked, none half
+    } cases[] = {
+        {"adapter, 1 wide", Way::Adapter, 1.0, {}, true, {20}},
+        {"plain pen, 1 wide", Way::Stroker, 1.0, {}, true, {20}},
+        {"on the painter, 1 wide", Way::Painter, 1.0, {}, true, {20}},
+        {"cosmetic", Way::Painter, 0.0, {}, true, {20}},
+        {"3 wide", Way::Painter, 3.0, {}, true, {19, 20, 21}},
+        {"2 wide stays between", Way::Painter, 2.0, {}, true, {19, 20}},
+        {"0.5 wide at zoom 2", Way::Painter, 0.5, QTransform::fromScale(2, 2), true, {40}},
+        {"zoom 2 and moved", Way::Adapter, 0.5, QTransform::fromTranslate(3, 0).scale(2, 2), true, {43}},
+        {"turned", Way::Painter, 1.0, QTransform().translate(30, 0).rotate(30), true, {}},
+        {"unsmoothed", Way::Painter, 1.0, {}, false, {20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(80, 80, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, c.smooth);
+            p.setTransform(c.view);
+            const QPointF a(20, 5), b(20, 35);
+            if (c.way == Way::Adapter) {
+                drawing::PenSpec pen;
+                pen.width = float(c.width);
+                drawing::DrawLine(p, a, b, pen);
+            } else {
+                QPen pen(Qt::black, c.width);
+                if (c.way == Way::Stroker) {
+                    QPainterPath path(a);
+                    path.lineTo(b);
+                    drawing::StrokePath(p, path, pen);
+                } else {
+                    p.setPen(pen);
+                    const drawing::ThinLineAlignment aligned(p);
+                    p.drawLine(a, b);
+                }
+            }
+        }
+        if (c.dark.empty()) {
+            // Turned views are not moved: the line lies where it would without alignment.
+            QImage plain(80, 80, QImage::Format_ARGB32);
+            plain.fill(Qt::white);
+            QPainter p(&plain);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.view);
+            p.setPen(QPen(Qt::black, c.width));
+            p.drawLine(QPointF(20, 5), QPointF(20, 35));
+            p.end();
+            EXPECT_EQ(img, plain);
+            continue;
+        }
+        const int row = c.view.isScaling() ? 40 : 20;
+        for (int x = 0; x < img.width(); ++x) {
+            const bool dark = std::find(c.dark.begin(), c.dark.end(), x) != c.dark.end();
+            EXPECT_EQ(img.pixel(x, row), dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << "column " << x;
+        }
     }
 }
