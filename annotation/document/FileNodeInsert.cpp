@@ -295,7 +295,8 @@ PenNode* FileNode::InsertFormula(const IFormulaRecord* record)
 
 int FileNode::ChooseStampImage(int kind)
 {
-    const char* sub = kind == 0 ? "/pic/Texture" : kind == 1 ? "/pic/Png" : "/pic";
+    // The program's own textures and stamps lie in the first set of each.
+    const char* sub = kind == 0 ? "/pic/Texture/1" : kind == 1 ? "/pic/Png/1" : "/pic";
     const QString path = ChooseObjectFile(ProgramSubfolder(sub), kStampFilter);
     if (path.isEmpty())
         return 0;

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -281,6 +282,119 @@ QImage Picture(int kind)
     return img;
 }
 
+// ---- textures and stamps ----
+
+// Tiles for the texture pen: each repeats seamlessly, as the brush tiles it.
+QImage Texture(int kind)
+{
+    QImage img = Canvas(64, 64, Qt::white);
+    QPainter g(&img);
+    switch (kind) {
+    case 0: {   // bricks
+        g.fillRect(img.rect(), QColor(230, 225, 215));
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(170, 70, 50));
+        for (int row = 0; row < 4; ++row) {
+            const int shift = row % 2 ? 16 : 0;
+            for (int col = -1; col < 2; ++col)
+                g.drawRect(QRect(col * 32 + shift + 1, row * 16 + 1, 30, 14));
+        }
+        break;
+    }
+    case 1: {   // wood
+        g.fillRect(img.rect(), QColor(200, 150, 90));
+        Smooth(g);
+        g.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 8; ++i) {
+            g.setPen(QPen(QColor(150, 95, 45), 1 + i % 2));
+            QPainterPath grain;
+            grain.moveTo(0, 4 + i * 8);
+            grain.cubicTo(21, i * 8, 43, 8 + i * 8, 64, 4 + i * 8);
+            g.drawPath(grain);
+        }
+        break;
+    }
+    case 2: {   // dots
+        g.fillRect(img.rect(), QColor(250, 240, 200));
+        Smooth(g);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(40, 120, 200));
+        for (int y = 0; y < 64; y += 16)
+            for (int x = (y / 16) % 2 * 8; x < 64; x += 16)
+                g.drawEllipse(QPointF(x + 4, y + 8), 4, 4);
+        break;
+    }
+    default: {  // grass
+        g.fillRect(img.rect(), QColor(120, 190, 80));
+        g.setPen(QPen(QColor(60, 130, 40), 2));
+        for (int x = 2; x < 64; x += 8)
+            for (int y = 6; y < 64; y += 16)
+                g.drawLine(x, y + 8, x + 3 + (x / 8) % 3, y);
+        break;
+    }
+    }
+    return img;
+}
+
+// Pictures for the picture pen: shapes on a transparent ground.
+QImage Stamp(int kind)
+{
+    QImage img = Canvas(48, 48);
+    QPainter g(&img);
+    Smooth(g);
+    switch (kind) {
+    case 0: {   // a star
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 9.0 : 22.0, a = -M_PI / 2 + i * M_PI / 5;
+            star << QPointF(24 + r * std::cos(a), 25 + r * std::sin(a));
+        }
+        g.setPen(QPen(QColor(200, 120, 0), 2));
+        g.setBrush(QColor(255, 200, 30));
+        g.drawPolygon(star);
+        break;
+    }
+    case 1: {   // a heart
+        QPainterPath heart;
+        heart.moveTo(24, 42);
+        heart.cubicTo(4, 28, 2, 10, 14, 8);
+        heart.cubicTo(20, 7, 23, 11, 24, 15);
+        heart.cubicTo(25, 11, 28, 7, 34, 8);
+        heart.cubicTo(46, 10, 44, 28, 24, 42);
+        g.setPen(QPen(QColor(150, 20, 40), 2));
+        g.setBrush(QColor(230, 50, 70));
+        g.drawPath(heart);
+        break;
+    }
+    case 2: {   // a smiling face
+        g.setPen(QPen(QColor(120, 80, 0), 2));
+        g.setBrush(QColor(255, 220, 60));
+        g.drawEllipse(QRectF(4, 4, 40, 40));
+        g.setBrush(QColor(60, 40, 0));
+        g.drawEllipse(QRectF(15, 16, 5, 6));
+        g.drawEllipse(QRectF(28, 16, 5, 6));
+        g.setBrush(Qt::NoBrush);
+        g.drawArc(QRectF(13, 18, 22, 16), -20 * 16, -140 * 16);
+        break;
+    }
+    default: {  // a flower
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(230, 80, 140));
+        for (int i = 0; i < 5; ++i) {
+            g.save();
+            g.translate(24, 24);
+            g.rotate(72 * i);
+            g.drawEllipse(QRectF(-7, -21, 14, 18));
+            g.restore();
+        }
+        g.setBrush(QColor(250, 210, 40));
+        g.drawEllipse(QRectF(17, 17, 14, 14));
+        break;
+    }
+    }
+    return img;
+}
+
 // ---- figures ----
 
 std::unique_ptr<PenNode> Polyline(int tag, const std::vector<QPoint>& points, Color colour, float width)
@@ -373,6 +487,14 @@ int main(int argc, char** argv)
         g.end();
     }
     QDir().mkpath(g_root + "/CustomRes/Lessons");
+
+    // The folders the texture pen's and the picture pen's file dialogs open in.
+    const char* textures[] = {"Bricks", "Wood", "Dots", "Grass"};
+    const char* stamps[] = {"Star", "Heart", "Smile", "Flower"};
+    for (int i = 0; i < 4; ++i) {
+        ok = Save(Texture(i), program + "/pic/Texture/1/" + textures[i] + ".png") && ok;
+        ok = Save(Stamp(i), program + "/pic/Png/1/" + stamps[i] + ".png") && ok;
+    }
 
     ok = WriteBytes(g_root + "/AuxiliaryToolsRes/Formavia.lnk", "[Shortcut]\nTarget=Formavia\n") && ok;
     ok = WriteBytes(g_root + "/AuxiliaryToolsRes/Partilo.lnk", "[Shortcut]\nTarget=Partilo\n") && ok;

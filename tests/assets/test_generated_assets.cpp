@@ -146,6 +146,28 @@ TEST(GeneratedAssets, ResourcePanelPictures)
     }
 }
 
+// The texture pen and the picture pen open their dialogs in these folders: a few pictures are
+// there to choose, textures opaque, stamps on a transparent ground.
+TEST(GeneratedAssets, TexturesAndStampsToChooseFrom)
+{
+    struct Folder {
+        const char* path;
+        bool transparentCorner;
+    } folders[] = {{"/pic/Texture/1", false}, {"/pic/Png/1", true}};
+    for (const Folder& f : folders) {
+        SCOPED_TRACE(f.path);
+        const QDir dir(GetModuleFolder() + QLatin1String(f.path));
+        const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files);
+        EXPECT_GE(files.size(), 3);
+        for (const QString& name : files) {
+            const QImage image(dir.filePath(name));
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            EXPECT_TRUE(ShowsSomething(image)) << name.toStdString();
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)) == 0, f.transparentCorner) << name.toStdString();
+        }
+    }
+}
+
 // Every picture the layout files name is one the generator wrote.
 TEST(GeneratedAssets, LayoutsNameOnlyGeneratedPictures)
 {

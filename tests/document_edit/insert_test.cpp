@@ -219,7 +219,7 @@ TEST_F(Insertion, StampChooserFoldersAndBadFiles)
     struct Case {
         int kind;
         const char* folder;
-    } cases[] = {{0, "/pic/Texture"}, {1, "/pic/Png"}, {7, "/pic"}};
+    } cases[] = {{0, "/pic/Texture/1"}, {1, "/pic/Png/1"}, {7, "/pic"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         EditDoc d;
