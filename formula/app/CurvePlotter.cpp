@@ -4,6 +4,7 @@
 #include "MathNode.h"
 #include "MathText.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -129,6 +130,15 @@ void CMathCurveDlg::mousePressEvent(QMouseEvent* event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void CMathCurveDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (plotter_ && plotter_->Settings().OnTypedKey(event->key()) == 1) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CMathCurveDlg::mouseMoveEvent(QMouseEvent* event)

@@ -60,6 +60,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Digits, ".", "-" and the backspace typed while a field's keypad is open edit that field.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();

@@ -109,6 +109,29 @@ int CNumKeypad::OnClick(PointI point)
     return 1;
 }
 
+int CNumKeypad::PressKey(int key)
+{
+    if (!visible_ || key < 1 || key > kKeyCount)
+        return 0;
+    pressed_ = key;
+    if (owner_)
+        owner_->OnKey(key);
+    return 1;
+}
+
+int CNumKeypad::KeyOfTyped(int qtKey)
+{
+    if (qtKey >= Qt::Key_1 && qtKey <= Qt::Key_9)
+        return qtKey - Qt::Key_1 + 1;
+    switch (qtKey) {
+    case Qt::Key_0: return 10;
+    case Qt::Key_Period: return 11;
+    case Qt::Key_Minus: return 12;
+    case Qt::Key_Backspace: return 13;
+    default: return 0;
+    }
+}
+
 // ---- field ----------------------------------------------------------------------------
 
 CNumButton::CNumButton(IMathEvent* owner, float fontSize, const QString& label, float value, const RectLTRB& rect)
@@ -220,6 +243,21 @@ int CCurveSettings::OnClick(PointI point)
         return 0;
     for (const auto& f : fields_) {
         if (f->OnClick(point) == 1) {
+            if (owner_)
+                owner_->OnRedraw();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CCurveSettings::OnTypedKey(int qtKey)
+{
+    const int key = CNumKeypad::KeyOfTyped(qtKey);
+    if (!visible_ || key == 0)
+        return 0;
+    for (const auto& f : fields_) {
+        if (f->Keypad().PressKey(key) == 1) {
             if (owner_)
                 owner_->OnRedraw();
             return 1;

@@ -36,6 +36,11 @@ public:
     void SetVisible(bool visible) { visible_ = visible ? 1 : 0; }
     int GetPressed() const { return pressed_; }
     void ClearPressed() { pressed_ = 0; }
+    // Key k pressed from the keyboard: as a click on it, when the keypad is open; 1 then.
+    int PressKey(int key);
+    // The key a typed character stands for ("0" to "9", ".", "-", and the backspace as "<"),
+    // 0 for any other.
+    static int KeyOfTyped(int qtKey);
 
 private:
     CNumButton* owner_;
@@ -88,6 +93,9 @@ public:
     void Draw(QPainter& painter) const;
     // 1 when a field or keypad took the click (the owner has redrawn), else 0.
     int OnClick(PointI point);
+    // A key typed on the keyboard goes to the first field whose keypad is open, as if its
+    // keypad key were clicked; 1 when one took it (the owner has redrawn).
+    int OnTypedKey(int qtKey);
     // Shows or hides the panel; hiding also closes every keypad.
     void Show(bool show);
     bool IsVisible() const { return visible_ != 0; }

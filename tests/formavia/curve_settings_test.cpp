@@ -168,6 +168,42 @@ TEST_F(CurveSettingsTest, TypingOnAKeypadEditsItsField)
     EXPECT_FALSE(xmax.Keypad().IsVisible());
 }
 
+// Ranges typed on the keyboard go to the field whose keypad is open, key for key as its keypad
+// would; with no keypad open, or the panel hidden, typing changes nothing.
+TEST_F(CurveSettingsTest, KeysTypedWhileAKeypadIsOpenEditItsField)
+{
+    struct Case {
+        const char* name;
+        bool shown;
+        bool open;
+        std::vector<int> keys;
+        const char* want;
+    } cases[] = {
+        {"digits append", true, true, {Qt::Key_5}, "15"},
+        {"backspace, then a new value", true, true, {Qt::Key_Backspace, Qt::Key_3, Qt::Key_Period, Qt::Key_5}, "3.5"},
+        {"minus and zero", true, true, {Qt::Key_Backspace, Qt::Key_Minus, Qt::Key_2, Qt::Key_0}, "-20"},
+        {"other keys are not taken", true, true, {Qt::Key_A, Qt::Key_Plus, Qt::Key_Return}, "1"},
+        {"no keypad open", true, false, {Qt::Key_5}, "1"},
+        {"panel hidden", false, false, {Qt::Key_5}, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingOwner local;
+        CCurveSettings settings{&local, 14, kPanel};
+        settings.Show(c.shown);
+        CNumButton& xmax = *settings.Field(QStringLiteral("XMax"));
+        if (c.open)
+            settings.OnClick(centreOf(xmax.GetRect()));
+        const int before = local.redraws;
+        int taken = 0;
+        for (int key : c.keys)
+            taken += settings.OnTypedKey(key);
+        EXPECT_EQ(xmax.GetValueText(), QString::fromLatin1(c.want));
+        EXPECT_EQ(local.redraws - before, taken);
+        EXPECT_EQ(settings.Field(QStringLiteral("XMin"))->GetValueText(), QStringLiteral("0"));
+    }
+}
+
 TEST_F(CurveSettingsTest, AnOpenKeypadTakesTheNextClickOutsideIt)
 {
     panel.Show(true);
