@@ -87,6 +87,9 @@ public:
     // Language keys of the file messages.
     static constexpr int kTextOpenFailed = 288;   // "The file could not be opened."
     static constexpr int kTextSaveFailed = 289;   // "The file could not be saved."
+    static constexpr int kTextPrintFailed = 330;      // "Print Faild"
+    static constexpr int kTextNestingTooDeep = 331;   // "Groups cannot be nested any deeper."
+    static constexpr int kTextMailFailed = 332;       // "CreateDispatch() failed w/error 0x%1"
     static QString OpenFailedText();
     static QString SaveFailedText();
     // Language keys and texts of long exports and imports.
@@ -100,6 +103,10 @@ public:
     static QString ImportingText();
     static QString ConversionTimedOutText();
     static QString PagesLeftOutText();
+    static QString PrintFailedText();
+    static QString NestingTooDeepText();
+    // %1 is the error code, eight hexadecimal digits.
+    static QString MailFailedText(unsigned code);
 
     FileNode();
     FileNode(const FileNode&) = delete;

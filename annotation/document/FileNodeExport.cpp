@@ -366,14 +366,14 @@ int FileNode::PrintPage(PageNode* page)
 void FileNode::PrintCurrent()
 {
     if (!PrintPage(currentPage_))
-        ShowMessage(QStringLiteral("Print Faild"), ButtonsOk);
+        ShowMessage(PrintFailedText(), ButtonsOk);
 }
 
 void FileNode::PrintAll()
 {
     for (const auto& page : pages_) {
         if (!PrintPage(page.get())) {
-            ShowMessage(QStringLiteral("Print Faild"), ButtonsOk);
+            ShowMessage(PrintFailedText(), ButtonsOk);
             return;
         }
     }
@@ -385,8 +385,7 @@ void FileNode::MailFile(const QString& path)
     const std::weak_ptr<int> alive = mailToken_;
     auto show = [this, alive](unsigned code) {
         if (code != 0 && !alive.expired())
-            ShowMessage(QString::asprintf("CreateDispatch() failed w/error 0x%08lx", static_cast<unsigned long>(code)),
-                        ButtonsOk);
+            ShowMessage(MailFailedText(code), ButtonsOk);
     };
     // "Class not registered": no mail program to be had.
     show(services ? services->MailFile(QFileInfo(path).absoluteFilePath(), show) : 0x80040154u);

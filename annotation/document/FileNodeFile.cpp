@@ -57,6 +57,22 @@ QString FileNode::PagesLeftOutText()
     return GetLanguageText(kTextPagesLeftOut, QStringLiteral("Too many pages: the rest were not imported."));
 }
 
+QString FileNode::PrintFailedText()
+{
+    return GetLanguageText(kTextPrintFailed, QStringLiteral("Print Faild"));
+}
+
+QString FileNode::NestingTooDeepText()
+{
+    return GetLanguageText(kTextNestingTooDeep, QStringLiteral("Groups cannot be nested any deeper."));
+}
+
+QString FileNode::MailFailedText(unsigned code)
+{
+    return GetLanguageText(kTextMailFailed, QStringLiteral("CreateDispatch() failed w/error 0x%1"))
+        .arg(code, 8, 16, QLatin1Char('0'));
+}
+
 QString FileNode::TimeStampName(const QDateTime& when)
 {
     return GetTimeStampName(when);

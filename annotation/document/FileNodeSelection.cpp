@@ -402,7 +402,7 @@ void FileNode::InsertCombination()
                 deepest = std::max(deepest, group->NestingDepth());
     }
     if (deepest + 1 > record::kMaxNesting) {
-        ShowMessage(QStringLiteral("Groups cannot be nested any deeper."), ButtonsOk);
+        ShowMessage(NestingTooDeepText(), ButtonsOk);
         return;
     }
     auto group = std::make_unique<PenNode_Combination>();

@@ -25,6 +25,7 @@
 #include "FontSettingDlg.h"
 #include "MainMenuDlg.h"
 #include "PopupInterfaces.h"
+#include "SystemMessageBox.h"
 #include "TipPopDlg.h"
 #include "TrailList.h"
 #include "VirEdit.h"
@@ -38,7 +39,6 @@
 #include <QGuiApplication>
 #include <QInputDevice>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressDialog>
@@ -326,8 +326,7 @@ void CTessaroDlg::StartUp()
         if (QuestionHook())
             yes = QuestionHook()(text, caption);
         else
-            yes = QMessageBox::question(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-                  QMessageBox::Yes;
+            yes = RunSystemMessageBox(nullptr, caption, text, MB_SET_YESNO) == IDYES;
         if (yes && LoadFile(m_autoSavePath)) {
             SelectPage(0);
             // The restored work exists nowhere but in the autosave file, which exit deletes:
@@ -618,6 +617,8 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
 int CTessaroDlg::ShowMessage(const QString& text, int buttons)
 {
     const int set = ButtonSetOf(buttons);
+    // Every question and notice goes through here: the popups go before the box comes.
+    ClosePopups();
     if (MessageBoxHook())
         return MessageBoxHook()(text, set);
     CTipPopDlg box(this, text, set);

@@ -252,11 +252,28 @@ public:
     void SetFontItalic(int on);
     QStringList AskObjectFiles(const QString& folder, const QString& filter) override;
     QStringList AskBackgroundFiles(const QString& folder, const QString& filter) override;
-    // The point below a toolbar button where its popup's top middle goes.
-    QPoint PointBelowButton(int buttonId) const;
+    // Where a window of `size` opened from a bar goes: its middle at x, its top just below
+    // the bar's buttons (`buttons`, screen coordinates, exclusive right and bottom), so that
+    // none of them is covered; above them when there is no room below; always whole on the
+    // screen.
+    static QPoint PlaceOffBar(const QRect& buttons, int x, QSize size, const QRect& screen);
+    // The nearest place for a window of `size` at `origin` that lies whole on the screen
+    // (the top-left one when the window is larger than the screen).
+    static QPoint KeepOnScreen(QPoint origin, QSize size, const QRect& screen);
+    // Where a window of that size goes below a button of the main toolbar (PlaceOffBar).
+    QPoint PlaceBelowButton(QSize size, int buttonId) const;
+    // The popup placed off the main toolbar below one of its buttons, then shown.
     void ShowBelowButton(QWidget* popup, int buttonId);
+    // The font popup's first place: below the text tool's button.
+    void PlaceFontDialog();
     // Makes the popup of a function id on first use and shows it below its button.
     void ShowPopup(int functionId);
+    // The menus and the popups below the toolbar's buttons that are shown now.
+    QList<QWidget*> OpenPopups() const;
+    // Hides every open popup: nothing of them stays in the way of a modal box.
+    void ClosePopups();
+    // Hides one popup; the language submenu hands the keyboard back to its menu.
+    void ClosePopup(QWidget* popup);
     void RunCaptureFunction(int id);
     CPenPopup* LineWidthPopup() const { return m_lineWidthDlg; }
     CPenPopup* TransparencyPopup() const { return m_transparencyDlg; }

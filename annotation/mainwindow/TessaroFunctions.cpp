@@ -3,6 +3,7 @@
 #include "TessaroDlg.h"
 
 #include "DialogResults.h"
+#include "FontSettingDlg.h"
 #include "Language.h"
 #include "MainMenuDlg.h"
 #include "PendingCommands.h"
@@ -221,6 +222,9 @@ void CTessaroDlg::ChangeLanguage(const QString& name)
     LoadLangFile(name);
     if (m_mainMenu)
         m_mainMenu->Popup();
+    // The font popup is made once and kept: its texts change with the language.
+    if (m_fontDlg)
+        m_fontDlg->Translate();
     if (m_objectMenu)
         BuildObjectMenu();
     // The panel's tab labels are measured in the new language.

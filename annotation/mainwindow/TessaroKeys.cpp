@@ -110,6 +110,15 @@ bool CTessaroDlg::IsProgramWindow(const QObject* object) const
 bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    if (type == QEvent::Show && watched->isWidgetType()) {
+        // A modal box takes the input of every other window: a menu or popup left open
+        // under it could hold on to the pointer or the keyboard, or be left behind, mapped
+        // and unseen, once it closes.
+        const auto* shown = static_cast<const QWidget*>(watched);
+        if (shown->isWindow() && shown->isModal())
+            ClosePopups();
+        return false;
+    }
     if (type == QEvent::ApplicationStateChange && QGuiApplication::applicationState() != Qt::ApplicationActive) {
         // The releases go to another program: nothing counts as held any more.
         m_heldDigits = 0;
@@ -129,11 +138,29 @@ bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
     // window's delivery is the one that counts, so each key is seen once.
     if (type != QEvent::KeyPress || !static_cast<QWidget*>(watched)->isWindow())
         return false;
-    // The capture overlay answers its own keys: Esc there cancels the capture only.
-    if (watched->property("wbCaptureWindow").toBool())
-        return false;
     // A modal box answers its own keys.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this)
+        return false;
+    if (key->key() == Qt::Key_Escape) {
+        auto* window = static_cast<QWidget*>(watched);
+        const QList<QWidget*> open = OpenPopups();
+        if (window != this) {
+            // Esc belongs to the window that has the keyboard: a popup closes, the bars
+            // swallow it, and the board is never left from there.
+            if (open.contains(window)) {
+                ClosePopup(window);
+                return true;
+            }
+            return false;
+        }
+        if (!open.isEmpty()) {
+            // The popups close first; the next Esc is the board's.
+            ClosePopups();
+            return true;
+        }
+    }
+    // The capture overlay answers its own keys: Esc there cancels the capture only.
+    if (watched->property("wbCaptureWindow").toBool())
         return false;
     return PreTranslateMessage(key);
 }

@@ -2,6 +2,7 @@
 // document's multi-select file dialogs.
 #include "TessaroDlg.h"
 
+#include "CaptureToolBar.h"
 #include "Clock.h"
 #include "ColorPopup.h"
 #include "FileFilters.h"
@@ -113,26 +114,61 @@ ITextFontHost* CTessaroDlg::TextFontHost()
 
 // ---- popups below their buttons ----
 
-QPoint CTessaroDlg::PointBelowButton(int buttonId) const
+QPoint CTessaroDlg::KeepOnScreen(QPoint origin, QSize size, const QRect& screen)
 {
-    if (!m_mainToolBar)
-        return {};
-    const RectLTRB bar = m_mainToolBar->GetWindowRect();
-    const RectLTRB button = m_mainToolBar->GetButtonRect(buttonId);
-    return {bar.left + (button.left + button.right) / 2, bar.top + button.bottom};
+    const int right = screen.left() + screen.width() - size.width();
+    const int bottom = screen.top() + screen.height() - size.height();
+    return {std::max(screen.left(), std::min(origin.x(), right)), std::max(screen.top(), std::min(origin.y(), bottom))};
+}
+
+QPoint CTessaroDlg::PlaceOffBar(const QRect& buttons, int x, QSize size, const QRect& screen)
+{
+    int top = buttons.top() + buttons.height();
+    if (top + size.height() > screen.top() + screen.height() && buttons.top() - size.height() >= screen.top())
+        top = buttons.top() - size.height();
+    return KeepOnScreen(QPoint(x - size.width() / 2, top), size, screen);
+}
+
+QPoint CTessaroDlg::PlaceBelowButton(QSize size, int buttonId) const
+{
+    QRect buttons;
+    int middle = 0;
+    if (m_mainToolBar) {
+        // A button of the bar's second row must stay reachable under a popup of the first.
+        const RectLTRB bar = m_mainToolBar->GetWindowRect();
+        auto take = [&](const auto& list) {
+            for (const auto& b : list)
+                if (b->IsVisible() && !b->GetRect().IsRectEmpty()) {
+                    const RectLTRB& r = b->GetRect();
+                    buttons |= QRect(bar.left + r.left, bar.top + r.top, r.Width(), r.Height());
+                }
+        };
+        take(m_mainToolBar->FixedButtons());
+        take(m_mainToolBar->CustomButtons());
+        if (buttons.isEmpty())
+            buttons = QRect(bar.left, bar.top, bar.Width(), bar.Height());
+        const RectLTRB button = m_mainToolBar->GetButtonRect(buttonId);
+        // A button of a closed group is not on the bar: the bar's middle stands for it.
+        middle = button.IsRectEmpty() ? buttons.center().x() : bar.left + (button.left + button.right) / 2;
+    }
+    return PlaceOffBar(buttons, middle, size, QRect(QPoint(0, 0), ScreenSize()));
 }
 
 void CTessaroDlg::ShowBelowButton(QWidget* popup, int buttonId)
 {
-    const QPoint at = PointBelowButton(buttonId);
-    QPoint origin = CPenPopup::OriginBelow(at, popup->width());
-    // A button near the screen's edge must not push half of its popup off the screen.
-    const QSize screen = ScreenSize();
-    origin.setX(std::max(0, std::min(origin.x(), screen.width() - popup->width())));
-    popup->move(origin);
+    // The frame a window manager adds counts as part of the window.
+    popup->move(PlaceBelowButton(popup->frameGeometry().size().expandedTo(popup->size()), buttonId));
     popup->show();
     popup->raise();
     popup->activateWindow();
+}
+
+void CTessaroDlg::PlaceFontDialog()
+{
+    if (!m_fontDlg)
+        return;
+    const int button = m_mainToolBar && !m_mainToolBar->GetButtonRect(62).IsRectEmpty() ? 62 : 60;
+    m_fontDlg->move(PlaceBelowButton(m_fontDlg->frameGeometry().size().expandedTo(m_fontDlg->size()), button));
 }
 
 void CTessaroDlg::ShowPopup(int functionId)
@@ -167,6 +203,47 @@ void CTessaroDlg::ShowPopup(int functionId)
     (*slot)->Render();
 }
 
+QList<QWidget*> CTessaroDlg::OpenPopups() const
+{
+    QList<QWidget*> open;
+    auto add = [&open](QWidget* w) {
+        if (w && w->isVisible())
+            open << w;
+    };
+    // The language submenu first: it lies above its menu.
+    if (m_mainMenu)
+        add(m_mainMenu->GetLanguageMenu());
+    add(m_mainMenu);
+    add(m_lineWidthDlg);
+    add(m_lineStyleDlg);
+    add(m_colorDlg);
+    add(m_transparencyDlg);
+    add(findChild<CCameraToolBarDlg*>(QString(), Qt::FindDirectChildrenOnly));
+    return open;
+}
+
+void CTessaroDlg::ClosePopups()
+{
+    for (QWidget* popup : OpenPopups())
+        popup->hide();
+    m_titleTip.Hide();
+}
+
+void CTessaroDlg::ClosePopup(QWidget* popup)
+{
+    if (!popup)
+        return;
+    QWidget* submenu = m_mainMenu ? m_mainMenu->GetLanguageMenu() : nullptr;
+    if (popup == submenu && m_mainMenu->isVisible()) {
+        // The menu takes the keyboard before the submenu goes, so that the submenu's loss of
+        // the focus does not close the menu as well.
+        m_mainMenu->activateWindow();
+    } else if (popup == m_mainMenu && submenu) {
+        submenu->hide();
+    }
+    popup->hide();
+}
+
 // ---- the font popup and the text font ----
 
 void CTessaroDlg::ShowFontDialog()
@@ -176,6 +253,9 @@ void CTessaroDlg::ShowFontDialog()
         m_fontDlg = new CFontSettingDlg(this, TextFontHost());
         m_fontDlg->OnInitDialog();
         m_fontDlg->adjustSize();
+        // First below the text tool's button, off the bar and whole on the screen; later
+        // wherever the teacher leaves it.
+        PlaceFontDialog();
     }
     if (!m_fontDlg->isVisible()) {
         m_fontDlg->show();

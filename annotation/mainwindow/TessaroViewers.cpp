@@ -3,6 +3,7 @@
 // converter.
 #include "TessaroDlg.h"
 
+#include "Clock.h"
 #include "DustbinDlg.h"
 #include "FileContainer.h"
 #include "MediaViewers.h"
@@ -19,8 +20,14 @@ public:
     {
         if (!m_player)
             m_player = new CVideoDlg(m_window);
-        const QPoint at = m_window->mapToGlobal(QPoint(rect.left, rect.top));
-        m_player->MoveTo(at.x(), at.y(), std::max(140, rect.Width()));
+        // The player's height follows its width; it goes whole on the screen.
+        const QSize screen = ScreenSize();
+        const int widest = std::min(screen.width(), (screen.height() - 20) * 5 / 4);
+        const int width = std::min(std::max(140, rect.Width()), widest);
+        const QSize size(width, CVideoDlg::HeightForWidth(width));
+        const QPoint at = CTessaroDlg::KeepOnScreen(m_window->mapToGlobal(QPoint(rect.left, rect.top)), size,
+                                                    QRect(QPoint(0, 0), screen));
+        m_player->MoveTo(at.x(), at.y(), width);
         m_player->Show(true);
         m_player->Play(path);
     }

@@ -4,7 +4,9 @@
 #include "Clock.h"
 #include "DrawingHelpers.h"
 #include "Language.h"
+#include "TopLevelWindows.h"
 
+#include <QBitmap>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -83,7 +85,8 @@ TipPopLayout ComputeTipPopLayout(int textWidth, const std::array<int, 4>& labelW
 }
 
 CTipPopDlg::CTipPopDlg(QWidget* parent, const QString& text, int buttonSet)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_text(text), m_set(buttonSet)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_text(text),
+      m_set(buttonSet)
 {
     setWindowTitle(QStringLiteral("TipPop"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -95,6 +98,17 @@ CTipPopDlg::CTipPopDlg(QWidget* parent, const QString& text, int buttonSet)
     if (m_set < MB_SET_OK || m_set > MB_SET_YESNOCANCEL)
         m_set = MB_SET_OK;
     DoLayout();
+    ApplyShape(CompositorRunning());
+}
+
+void CTipPopDlg::ApplyShape(bool compositor)
+{
+    const QImage picture = compositor ? QImage() : Paint();
+    if (picture.isNull()) {
+        clearMask();
+        return;
+    }
+    setMask(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither)));
 }
 
 CTipPopDlg::~CTipPopDlg() = default;
@@ -219,6 +233,14 @@ void CTipPopDlg::keyPressEvent(QKeyEvent* e)
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+void CTipPopDlg::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Above the tool windows that were shown before it, and with the keyboard.
+    raise();
+    activateWindow();
 }
 
 void CTipPopDlg::reject()

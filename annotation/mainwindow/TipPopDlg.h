@@ -1,7 +1,8 @@
 #pragma once
 // The annotation program's own message box: a caption-less translucent box drawn from two
 // skins, one message and one of four button sets. The buttons are drawn and hit-tested by
-// the box itself; a press on one ends the box at once.
+// the box itself; a press on one ends the box at once. It stands above every other window
+// of the program.
 
 #include "DialogResults.h"
 #include "types.h"
@@ -44,6 +45,10 @@ public:
     QImage Paint() const;
     int PressedButton() const { return m_pressed; }
 
+    // Without a compositor the window is cut to its picture, so that the skin's round
+    // corners do not show black; with one the picture's own alpha does it.
+    void ApplyShape(bool compositor);
+
     static int ResultOfButton(int button);
     static QString ButtonLabel(int button);
 
@@ -51,6 +56,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
 
 private:

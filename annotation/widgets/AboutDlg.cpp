@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Folders.h"
+#include "Language.h"
 #include "SkinImage.h"
 
 #include <QCloseEvent>
@@ -44,8 +45,29 @@ void CAboutDlg::Present()
             g.setBrush(QColor(245, 245, 245));
             g.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
         }
+        const QFont* language = GetLanguageFont();
+        QFont body = language ? *language : QFont(QStringLiteral("DejaVu Sans"));
+        body.setPixelSize(15);
+        g.setFont(body);
+        g.setPen(QColor(20, 30, 50));
+        g.drawText(QRectF(30, 130, width() - 60, 80), Qt::AlignLeft | Qt::TextWordWrap, Description());
+        body.setPixelSize(12);
+        g.setFont(body);
+        g.setPen(QColor(110, 120, 140));
+        g.drawText(QRectF(30, height() - 40, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, CloseHint());
     }
     LayeredWindow::Present(frame);
+}
+
+QString CAboutDlg::Description()
+{
+    return GetLanguageText(328, QStringLiteral("Interactive whiteboard annotation: pages, pens, figures and the "
+                                               "writing recorder for the classroom board."));
+}
+
+QString CAboutDlg::CloseHint()
+{
+    return GetLanguageText(329, QStringLiteral("Click anywhere to close."));
 }
 
 int CAboutDlg::DoModal()

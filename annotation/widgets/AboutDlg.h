@@ -1,6 +1,8 @@
 #pragma once
 // The about box: one picture, "AboutDlg.png", centred on the screen with per-pixel alpha,
-// closed by a click. Without the picture it is a plain box closed by a click or Esc.
+// closed by a click. Without the picture it is a plain box closed by a click or Esc. The
+// picture carries the program's name and mark; the words below them come from the current
+// language file, so the box speaks the language the teacher chose.
 
 #include "LayeredWindow.h"
 
@@ -20,6 +22,9 @@ public:
     // Ends the modal run (a click, or Esc).
     void EndDialog();
     bool HasPicture() const { return !m_picture.isNull(); }
+    // The description and the closing hint in the current language.
+    static QString Description();
+    static QString CloseHint();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 CFontSettingDlg::CFontSettingDlg(QWidget* parent, ITextFontHost* host)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_host(host)
 {
@@ -31,6 +33,9 @@ CFontSettingDlg::CFontSettingDlg(QWidget* parent, ITextFontHost* host)
         // The focus stays where typing goes on.
         b->setFocusPolicy(Qt::NoFocus);
     }
+    SetCtrlId(m_boldButton, 1011);
+    SetCtrlId(m_italicButton, 1012);
+    SetCtrlId(m_keyboardButton, 1010);
     QFont bold = m_boldButton->font();
     bold.setBold(true);
     m_boldButton->setFont(bold);
@@ -60,7 +65,7 @@ void CFontSettingDlg::AddSorted(QComboBox* box, const QString& text)
 
 void CFontSettingDlg::OnInitDialog()
 {
-    setWindowTitle(GetLanguageText(138, QStringLiteral("Font Setting")));
+    Translate();
     m_size->setEditText(QStringLiteral("20"));
     m_family->setEditText(QStringLiteral("Tahoma"));
     m_family->clear();
@@ -79,6 +84,18 @@ void CFontSettingDlg::OnInitDialog()
     for (int size = 8; size < 60; size += 2)
         AddSorted(m_size, QString::number(size));
     m_size->setEditText(QStringLiteral("20"));
+}
+
+void CFontSettingDlg::Translate()
+{
+    TranslateWindow(this, kTemplateId);
+    // The language's font, and B still shows what it does.
+    QFont bold = m_boldButton->font();
+    bold.setBold(true);
+    m_boldButton->setFont(bold);
+    // Narrow buttons, but wide enough for the language's word.
+    for (QPushButton* b : {m_boldButton, m_italicButton, m_keyboardButton})
+        b->setFixedWidth(std::max(32, b->fontMetrics().horizontalAdvance(b->text()) + 12));
 }
 
 void CFontSettingDlg::OnFamilySelected(int index)

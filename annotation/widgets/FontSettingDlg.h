@@ -15,8 +15,12 @@ class CFontSettingDlg : public QDialog {
 public:
     CFontSettingDlg(QWidget* parent, ITextFontHost* host);
 
+    static constexpr unsigned kTemplateId = 138;
+
     // The lists and first texts; called once after construction.
     void OnInitDialog();
+    // The title and the buttons' texts from the current language file.
+    void Translate();
 
     // The controls' commands (the combo boxes' selection changes and the buttons).
     void OnFamilySelected(int index);

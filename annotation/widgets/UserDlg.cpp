@@ -6,13 +6,13 @@
 #include "NumberText.h"
 #include "PathUtils.h"
 #include "SkinImage.h"
+#include "SystemMessageBox.h"
 #include "XmlWrapper.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -111,10 +111,9 @@ int CUserDlg::Message(int key, const char* text, int buttons)
     const QString message = GetLanguageText(key, QString::fromLatin1(text));
     if (MessageHook())
         return MessageHook()(message, buttons);
+    const int answer = RunSystemMessageBox(this, QString(), message, buttons == 2 ? 2 : 1);
     if (buttons == 2)
-        return QMessageBox::question(this, QString(), message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                   ? kYes : kNo;
-    QMessageBox::information(this, QString(), message);
+        return answer == kYes ? kYes : kNo;
     return kOk;
 }
 

@@ -295,17 +295,7 @@ QImage AboutPicture(int w, int h)
     g.setFont(title);
     g.setPen(kInk);
     g.drawText(QRectF(110, 40, w - 130, 64), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Inkora"));
-    QFont body(QStringLiteral("DejaVu Sans"));
-    body.setPixelSize(15);
-    g.setFont(body);
-    g.drawText(QRectF(30, 130, w - 60, 80), Qt::AlignLeft | Qt::TextWordWrap,
-               QStringLiteral("Interactive whiteboard annotation.\nPages, pens, figures and the writing recorder "
-                              "for the classroom board."));
-    g.setPen(QColor(110, 120, 140));
-    body.setPixelSize(12);
-    g.setFont(body);
-    g.drawText(QRectF(30, h - 40, w - 60, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("Click anywhere to close."));
+    // The words below the name are the program's, in the language of the day.
     return image;
 }
 

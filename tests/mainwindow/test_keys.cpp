@@ -220,7 +220,7 @@ TEST_F(KeysTest, ShortcutsTurnPagesZoomRotateAndDelete)
     EXPECT_EQ(ObjectCount(), 0u);
 }
 
-TEST_F(KeysTest, EscAsksBeforeExitFromEveryWindowOfTheProgram)
+TEST_F(KeysTest, EscAsksBeforeExitOnTheBoardAndTheToolbarSwallowsIt)
 {
     CTessaroDlg& w = Prepare();
     w.SetModified(1);
@@ -229,11 +229,14 @@ TEST_F(KeysTest, EscAsksBeforeExitFromEveryWindowOfTheProgram)
     EXPECT_EQ(asked[0].first, QStringLiteral("Save this file?"));
     EXPECT_EQ(asked[0].second, MB_SET_YESNOCANCEL);
     EXPECT_FALSE(w.IsQuitRequested()) << "Cancel keeps the program";
+    // The bar keeps Esc to itself: a teacher on the toolbar never leaves the board by it.
     ASSERT_TRUE(w.MainToolBar());
-    EXPECT_TRUE(Press(w.MainToolBar(), Qt::Key_Escape));
-    EXPECT_EQ(asked.size(), 2u);
     answers.push_back(IDNO);
-    Press(w.MainToolBar(), Qt::Key_Escape);
+    EXPECT_TRUE(Press(w.MainToolBar(), Qt::Key_Escape));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(w.IsQuitRequested());
+    Press(&w, Qt::Key_Escape);
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(w.IsQuitRequested());
 }
 
