@@ -623,6 +623,10 @@ TEST_F(DispatchTest, PopupsOpenBelowTheirButtonsAndStayMadeOnce)
     SetProgramFolderForTests(QString());
     CTessaroDlg& w = StartShown();
     ASSERT_NE(w.MainToolBar(), nullptr);
+    // Below the bar's lowest buttons, so that a popup of the first row leaves the second free.
+    int lowest = 0;
+    for (const auto& b : w.MainToolBar()->FixedButtons())
+        lowest = std::max(lowest, b->GetRect().bottom);
     for (int id : {132, 133, 135, 136, 170}) {
         SCOPED_TRACE(id);
         w.OnFunctionButton(id);
@@ -633,7 +637,7 @@ TEST_F(DispatchTest, PopupsOpenBelowTheirButtonsAndStayMadeOnce)
         const RectLTRB button = w.MainToolBar()->GetButtonRect(id);
         ASSERT_FALSE(button.IsRectEmpty());
         const QRect g = popup->geometry();
-        EXPECT_EQ(g.top(), bar.top + button.bottom);
+        EXPECT_EQ(g.top(), bar.top + lowest);
         const int centred = bar.left + (button.left + button.right) / 2 - g.width() / 2;
         EXPECT_EQ(g.left(), std::clamp(centred, 0, 800 - g.width()));
         popup->hide();

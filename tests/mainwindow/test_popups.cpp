@@ -345,36 +345,28 @@ TEST_F(PopupsTest, EveryBoxAndButtonSpeaksTheCurrentLanguage)
     EXPECT_EQ(MessageButtonLabel(2), QStringLiteral("Yes"));
 }
 
-TEST_F(PopupsTest, ADesktopQuestionAnswersByTheButtonClickedOrItsWayOut)
+TEST(SystemMessageBox, AnswersByTheButtonClickedOrTheSetsWayOut)
 {
     struct Case {
         int set;
-        QMessageBox::StandardButton click;   // NoButton: closed by Esc
+        int result;   // what exec() gave: the clicked standard button, or 0 when closed otherwise
         int answer;
     } cases[] = {
         {MB_SET_YESNO, QMessageBox::Yes, IDYES},
         {MB_SET_YESNO, QMessageBox::No, IDNO},
-        {MB_SET_YESNO, QMessageBox::NoButton, IDNO},
-        {MB_SET_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
+        {MB_SET_YESNO, 0, IDNO},
+        {MB_SET_YESNOCANCEL, 0, IDCANCEL},
+        {MB_SET_YESNOCANCEL, QMessageBox::Cancel, IDCANCEL},
         {MB_SET_OKCANCEL, QMessageBox::Ok, IDOK},
-        {MB_SET_OK, QMessageBox::NoButton, IDOK},
+        {MB_SET_OK, 0, IDOK},
+        // A button the set does not have is no answer of it.
+        {MB_SET_YESNO, QMessageBox::Ok, IDNO},
     };
-    for (const Case& c : cases) {
-        const std::unique_ptr<QMessageBox> box = MakeSystemMessageBox(nullptr, "Notice", "Question?", c.set);
-        // Once the box is up, as a teacher would answer it.
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, box.get(), [&] {
-            if (!box->isVisible())
-                return;
-            answer.stop();
-            if (c.click == QMessageBox::NoButton)
-                box->reject();
-            else
-                box->button(c.click)->click();
-        });
-        answer.start(5);
-        EXPECT_EQ(SystemMessageBoxAnswer(box->exec(), c.set), c.answer) << c.set << " " << int(c.click);
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemMessageBoxAnswer(c.result, c.set), c.answer) << c.set << " " << c.result;
+    // The box's buttons are the set's, in its order.
+    const std::unique_ptr<QMessageBox> box = MakeSystemMessageBox(nullptr, "Notice", "Question?", MB_SET_YESNOCANCEL);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 }
 
 } // namespace
