@@ -205,7 +205,8 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     QImage offer = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     offer.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_restore.png"));
     Xdotool({"windowactivate", "--sync", QString::number(question)});
-    Xdotool({"key", "alt+y"});
+    // Yes is the question's default button; its label comes from the language file.
+    Xdotool({"key", "Return"});
     const qulonglong restored = WaitForWindow(inkora, "Tessaro");
     ASSERT_NE(restored, 0u);
     Xdotool({"windowraise", QString::number(restored)});
