@@ -1,6 +1,9 @@
 #include "PathBuilder.h"
 
+#include "ProgramFonts.h"
+
 #include <QFontMetricsF>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +252,7 @@ QPointF PathBuilder::TextOrigin(const QString& text, const QFont& font, const QR
 void PathBuilder::AddString(const QString& text, const QFont& font, const QRectF& layout, Qt::Alignment align)
 {
     if (text.isEmpty() || !std::isfinite(layout.x()) || !std::isfinite(layout.y()) || !std::isfinite(layout.width())
-        || !std::isfinite(layout.height()))
+        || !std::isfinite(layout.height()) || !TextSizeShown(TextPixels(font, QTransform())))
         return;
     QPainterPath glyphs;
     glyphs.addText(TextOrigin(text, font, layout, align), font, text);

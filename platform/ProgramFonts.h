@@ -3,6 +3,9 @@
 // stand in for them: metric-compatible Latin faces first, then a Chinese face for the
 // glyphs the Latin one lacks.
 
+class QFont;
+class QTransform;
+
 // One family as the code or a shipped language file names it.
 struct FontStandIn {
     const char* family;
@@ -28,3 +31,13 @@ inline constexpr const char* kProgramFontFiles[] = {
 // Registers the program fonts that exist and sets the stand-ins as font substitutions, once
 // per process. Every program calls it right after creating its application object.
 void InstallProgramFonts();
+
+// The largest em, in device pixels, text is drawn at: past any screen, and glyphs that
+// size exhaust the font engine. Larger text is not drawn.
+inline constexpr double kMaxTextPixels = 8192.0;
+
+// The font's em in device pixels (points at 96 dots per inch) once the transform has
+// stretched it the most it does in any direction; infinity for a transform that is not finite.
+double TextPixels(const QFont& font, const QTransform& transform);
+// Whether text of that em in device pixels is drawn at all.
+bool TextSizeShown(double pixels);

@@ -1,6 +1,7 @@
 #include "PinyinAnnotator.h"
 
 #include "Folders.h"
+#include "ProgramFonts.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -290,6 +291,8 @@ void CPinyinAnnotator::RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinC
                                   int size) const
 {
     out.reset();
+    if (!TextSizeShown(size))
+        return;
     const int n = int(tokens_.size());
     if (n == 0)
         return;

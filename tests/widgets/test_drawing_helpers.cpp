@@ -1,10 +1,14 @@
 #include "BaseHelpers.h"
 #include "DrawingHelpers.h"
+#include "ProgramFonts.h"
 #include "widget_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTransform>
+
+#include <cmath>
 
 namespace {
 
@@ -98,6 +102,55 @@ TEST(DrawText, PathTextStaysInsideItsBox)
     QPainterPath same;
     DrawTextBlock(same, "OK", 12.0f, RectLTRB(0, 0, 60, 30), true);
     EXPECT_EQ(same, path);
+}
+
+int InkedPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+// A text stretched past any screen by its figure's transform (a damaged record) is not
+// drawn: the font engine's glyph for it cannot be allocated. Sizes a screen shows are drawn.
+TEST(DrawText, SizesPastAnyScreenAreNotDrawn)
+{
+    struct Case {
+        const char* name;
+        QTransform transform;
+        bool shown;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"plain", QTransform(), true},
+        {"zoomed 100 times", QTransform::fromScale(100, 100), true},
+        {"zoomed out", QTransform::fromScale(0.01, 0.01), true},
+        {"zoomed 10,000 times", QTransform::fromScale(1e4, 1e4), false},
+        {"flattened: wide and thin", QTransform::fromScale(1e7, 1e-7), false},
+        {"sheared far", QTransform(1, 0, 1e6, 1, 0, 0), false},
+        {"not a number", QTransform(nan, 0, 0, 1, 0, 0), false},
+    };
+    const QFont font = CreateTimesFont(12.0f);
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextSizeShown(TextPixels(font, c.transform)), c.shown) << c.name;
+        QImage out(64, 64, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        painter.setTransform(c.transform);
+        // Around the origin, so the part of a drawn text nearest it lands on the picture.
+        DrawTextInRectEx(painter, Color(255, 0, 0, 0), "HHHH", font, RectLTRB(-2, -2, 2, 2), true);
+        painter.end();
+        if (!c.shown)
+            EXPECT_EQ(InkedPixels(out), 0) << c.name;
+    }
+    // The same bound in path units for text added to a path.
+    QPainterPath path;
+    AddTextToPath(path, "OK", float(kMaxTextPixels * 2), RectLTRB(0, 0, 60, 30), true);
+    EXPECT_TRUE(path.isEmpty());
+    AddTextToPath(path, "OK", 100.0f, RectLTRB(0, 0, 60, 30), true);
+    EXPECT_FALSE(path.isEmpty());
 }
 
 TEST(Presenting, UpdateLayeredIgnoresMissingArguments)

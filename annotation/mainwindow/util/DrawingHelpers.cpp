@@ -1,6 +1,7 @@
 #include "DrawingHelpers.h"
 
 #include "BaseHelpers.h"
+#include "ProgramFonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -117,7 +118,7 @@ void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool
 void DrawTextInRectEx(QPainter& g, Color color, const QString& text, const QFont& font, const RectLTRB& rect,
                       bool centred)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !TextSizeShown(TextPixels(font, g.combinedTransform())))
         return;
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -141,7 +142,7 @@ void DrawTextInRect(QPainter& g, Color color, const QString& text, float size, c
 
 void AddTextToPath(QPainterPath& path, const QString& text, float size, const RectLTRB& rect, bool centred)
 {
-    if (text.isEmpty() || size <= 0)
+    if (text.isEmpty() || !TextSizeShown(size))
         return;
     const QSize measured = MeasureText(text, CreateTimesFont(size), RectLTRB());
     const double h = measured.height();
