@@ -241,3 +241,70 @@ TEST(XmlWrapper, Utf16FileLoadsAndSavesAsUtf8)
 }
 
 } // namespace
+
+namespace {
+
+// Walks by index answer as a walk from the first child would, in any order, with walks over
+// other parents in between and after children were added or removed through the wrappers.
+TEST(XmlWrapper, IndexWalksAgreeInAnyOrderAndAfterChanges)
+{
+    QByteArray xml = "<Root>";
+    for (int i = 0; i < 50; ++i)
+        xml += "<Bar n=\"" + QByteArray::number(i) + "\"><Key k=\"a\"/><Key k=\"b\"/><Key k=\"c\"/></Bar>";
+    xml += "</Root>";
+    CXmlDocumentWrapper doc;
+    ASSERT_TRUE(doc.LoadBytes(xml));
+    CXmlNodeWrapper root = doc.AsNode();
+    auto name = [](const CXmlNodeWrapper& n) { return n.GetAttribVal(0); };
+    ASSERT_EQ(root.NumNodes(), 50);
+    // Nested walks: the inner one over each bar must not lose the outer one's place.
+    for (int i = 0; i < root.NumNodes(); ++i) {
+        const CXmlNodeWrapper bar = root.GetNode(i);
+        ASSERT_EQ(name(bar), QString::number(i));
+        QString keys;
+        for (int k = 0; k < bar.NumNodes(); ++k)
+            keys += name(bar.GetNode(k));
+        EXPECT_EQ(keys, "abc") << i;
+    }
+    // Backwards, jumps, and past the end.
+    for (int i : {49, 48, 0, 25, 24, 26, 3, 47})
+        EXPECT_EQ(name(root.GetNode(i)), QString::number(i)) << i;
+    EXPECT_FALSE(root.GetNode(50).IsValid());
+    EXPECT_FALSE(root.GetNode(-1).IsValid());
+    EXPECT_EQ(name(root.GetNode(49)), "49");
+    // Changes move the children after them.
+    ASSERT_EQ(name(root.GetNode(10)), "10");
+    CXmlNodeWrapper added = root.InsertNode(5, "Bar");
+    added.SetValue("n", "new");
+    EXPECT_EQ(root.NumNodes(), 51);
+    EXPECT_EQ(name(root.GetNode(10)), "9");
+    EXPECT_EQ(name(root.GetNode(5)), "new");
+    EXPECT_TRUE(root.RemoveNode(root.GetNode(0)).IsValid());
+    EXPECT_EQ(root.NumNodes(), 50);
+    EXPECT_EQ(name(root.GetNode(4)), "new");
+    EXPECT_EQ(name(root.GetNode(49)), "49");
+    CXmlNodeWrapper bar = root.GetNode(1);
+    bar.InsertNode(bar.NumNodes(), "Key").SetValue("k", "d");
+    EXPECT_EQ(bar.NumNodes(), 4);
+    EXPECT_EQ(name(bar.GetNode(3)), "d");
+}
+
+// A flat file of very many elements (a damaged or hostile layout) reads child by child in
+// one pass: each GetNode(i) after GetNode(i - 1) takes one step.
+TEST(XmlWrapper, FlatFileOfManyChildrenWalksThrough)
+{
+    constexpr int kChildren = 100000;
+    QByteArray xml = "<Root>";
+    for (int i = 0; i < kChildren; ++i)
+        xml += "<B/>";
+    xml += "</Root>";
+    CXmlDocumentWrapper doc;
+    ASSERT_TRUE(doc.LoadBytes(xml));
+    const CXmlNodeWrapper root = doc.AsNode();
+    int seen = 0;
+    for (int i = 0; i < root.NumNodes(); ++i)
+        seen += root.GetNode(i).IsValid();
+    EXPECT_EQ(seen, kChildren);
+}
+
+} // namespace

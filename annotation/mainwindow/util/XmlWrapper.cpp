@@ -5,9 +5,19 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdlib>
 
 
 namespace xmlwrap {
+
+// Where the last walk over one parent's children stood, so a walk by index (NumNodes() and
+// GetNode(i) in a loop) costs one step per child instead of a walk from the first.
+struct ChildCursor {
+    pugi::xml_node parent;
+    int index = -1;
+    pugi::xml_node child;
+    int count = -1;
+};
 
 struct Holder {
     pugi::xml_document doc;
@@ -15,10 +25,32 @@ struct Holder {
     // saved and never the document element.
     pugi::xml_node removed;
     QString path;
+    // One per parent walked lately (nested walks keep theirs); cleared by every change of
+    // children made through the wrappers.
+    static constexpr size_t kCursors = 8;
+    ChildCursor cursors[kCursors];
+    size_t nextCursor = 0;
+
+    ChildCursor& CursorFor(pugi::xml_node parent)
+    {
+        for (ChildCursor& c : cursors)
+            if (c.parent == parent)
+                return c;
+        ChildCursor& c = cursors[nextCursor];
+        nextCursor = (nextCursor + 1) % kCursors;
+        c = ChildCursor{parent, -1, {}, -1};
+        return c;
+    }
+    void ChildrenChanged()
+    {
+        for (ChildCursor& c : cursors)
+            c = ChildCursor{};
+    }
 };
 
 } // namespace xmlwrap
 
+using xmlwrap::ChildCursor;
 using xmlwrap::Holder;
 
 namespace {
@@ -167,19 +199,40 @@ pugi::xml_node CXmlNodeWrapper::Interface() const
 
 int CXmlNodeWrapper::NumNodes() const
 {
-    int count = 0;
-    for (pugi::xml_node n = m_node.first_child(); n; n = n.next_sibling())
-        ++count;
-    return count;
+    if (!m_node)
+        return 0;
+    ChildCursor& cursor = m_doc->CursorFor(m_node);
+    if (cursor.count < 0) {
+        int count = 0;
+        for (pugi::xml_node n = m_node.first_child(); n; n = n.next_sibling())
+            ++count;
+        cursor.count = count;
+    }
+    return cursor.count;
 }
 
 CXmlNodeWrapper CXmlNodeWrapper::GetNode(int index) const
 {
-    if (index < 0)
+    if (index < 0 || !m_node)
         return {};
-    pugi::xml_node n = m_node.first_child();
-    for (int i = 0; n && i < index; ++i)
+    ChildCursor& cursor = m_doc->CursorFor(m_node);
+    pugi::xml_node n;
+    int at = 0;
+    // From the cursor when it is nearer than the first child, forwards or backwards.
+    if (cursor.child && cursor.index >= 0 && std::abs(index - cursor.index) <= index) {
+        n = cursor.child;
+        at = cursor.index;
+        for (; n && at > index; --at)
+            n = n.previous_sibling();
+    } else {
+        n = m_node.first_child();
+    }
+    for (; n && at < index; ++at)
         n = n.next_sibling();
+    if (n) {
+        cursor.index = index;
+        cursor.child = n;
+    }
     return CXmlNodeWrapper(m_doc, n);
 }
 
@@ -220,6 +273,7 @@ CXmlNodeWrapper CXmlNodeWrapper::InsertNode(int index, const QString& name)
     const CXmlNodeWrapper before = GetNode(index);
     pugi::xml_node created = before.IsValid() ? m_node.insert_child_before(n.constData(), before.m_node)
                                               : m_node.append_child(n.constData());
+    m_doc->ChildrenChanged();
     return CXmlNodeWrapper(m_doc, created);
 }
 
@@ -230,6 +284,7 @@ CXmlNodeWrapper CXmlNodeWrapper::RemoveNode(const CXmlNodeWrapper& child)
     Holder& holder = *m_doc;
     if (!holder.removed)
         holder.removed = holder.doc.append_child(pugi::node_element);
+    holder.ChildrenChanged();
     if (!holder.removed.append_move(child.m_node))
         return {};
     return CXmlNodeWrapper(m_doc, child.m_node);

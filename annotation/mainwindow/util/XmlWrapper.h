@@ -54,7 +54,9 @@ public:
     bool IsValid() const;
     // The library node, or a null node.
     pugi::xml_node Interface() const;
-    // Child nodes in document order (elements, comments, text).
+    // Child nodes in document order (elements, comments, text). A walk by index over the
+    // children takes one step per child: the document remembers where walks stand, so
+    // children must be added and removed through these wrappers, not through Interface().
     int NumNodes() const;
     // The child at the 0-based index; invalid when out of range.
     CXmlNodeWrapper GetNode(int index) const;
