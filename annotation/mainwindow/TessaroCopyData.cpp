@@ -4,8 +4,10 @@
 #include "TessaroDlg.h"
 
 #include "DataStream.h"
+#include "DialogResults.h"
 #include "FormulaRecordHolder.h"
 #include "MainToolBar.h"
+#include "Language.h"
 #include "PageNode.h"
 #include "StartupServices.h"
 
@@ -44,6 +46,11 @@ bool arcRect(const ArcHandOver& arc, RectLTRB& out)
     return true;
 }
 
+QString FormulaTooLargeText()
+{
+    return GetLanguageText(315, QStringLiteral("The formula is too large to be inserted."));
+}
+
 } // namespace
 
 int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
@@ -53,15 +60,27 @@ int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
         return TakeHandedDocument(data);
     if (!isVisible())
         return 0;
-    DataStream ds(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
     if (dwData == kFormulaHandOver) {
         if (data.isEmpty())
             return 0;
+        // Only what the formula program can make is taken: a larger hand-over would hold the
+        // program for seconds while it is read and laid out.
+        if (data.size() > kMaxHandOverBytes) {
+            ShowMessage(FormulaTooLargeText(), MB_SET_OK);
+            return 1;
+        }
+        DataStream ds(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
         FormulaRecordHolder record;
-        if (record.LoadRecord(ds))
-            InsertFormula(&record);
+        if (!record.LoadRecord(ds))
+            return 1;
+        if (!record.Record().WithinHandOverLimits()) {
+            ShowMessage(FormulaTooLargeText(), MB_SET_OK);
+            return 1;
+        }
+        InsertFormula(&record);
         return 1;
     }
+    DataStream ds(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
     if (dwData != kShapeHandOver)
         return 1;
 

@@ -68,6 +68,29 @@ std::unique_ptr<FormulaRecord> FormulaRecord::Clone() const
     return copy;
 }
 
+namespace {
+
+// Counts the tree's nodes into count; false once a text is too long or the count passes
+// the limit (the walk stops there).
+bool CountWithinLimits(const CMathNode& node, int& count)
+{
+    if (++count > kMaxHandOverNodes || node.GetText().size() > kMaxHandOverTextLength)
+        return false;
+    if (const CRowNode* row = node.AsRow())
+        for (const auto& child : row->Children())
+            if (!CountWithinLimits(*child, count))
+                return false;
+    return true;
+}
+
+} // namespace
+
+bool FormulaRecord::WithinHandOverLimits() const
+{
+    int count = 0;
+    return (!root_ || CountWithinLimits(*root_, count)) && (!result_ || CountWithinLimits(*result_, count));
+}
+
 bool FormulaRecord::IsEmpty() const
 {
     return !root_ || root_->ChildCount() == 0;

@@ -4,6 +4,7 @@
 // formula with the values in place). The annotation program also keeps the given values
 // as "name:value" strings; the formula program does not (see SetKeepValueStrings).
 
+#include "MathMLImport.h"
 #include "MathNode.h"
 
 #include <QStringList>
@@ -12,6 +13,15 @@
 
 class DataStream;
 class QPainter;
+
+// The largest formula the formula program makes: its markup import reads at most
+// kMaxMathMLLength characters, and the shortest element that makes a node ("<:mi/>") has 6.
+// A hand-over carries the formula and its result row, each no larger; a node record takes
+// at most 36 bytes besides its text's 2 bytes a character. Larger hand-overs are refused.
+inline constexpr int kMaxHandOverTreeNodes = kMaxMathMLLength / 6;
+inline constexpr int kMaxHandOverNodes = 2 * kMaxHandOverTreeNodes;
+inline constexpr int kMaxHandOverTextLength = kMaxMathMLLength;   // one node's text
+inline constexpr int kMaxHandOverBytes = 2 * (kMaxHandOverTreeNodes * 36 + 2 * kMaxMathMLLength) + 64;
 
 class FormulaRecord {
 public:
@@ -52,6 +62,9 @@ public:
     // The stored form: the hand-over form (an empty row standing in for a missing root so
     // the record always reads back), then the value strings.
     void Save(DataStream& stream) const;
+    // Whether the formula and its result row stay within what the formula program makes:
+    // kMaxHandOverNodes nodes, none with a text over kMaxHandOverTextLength.
+    bool WithinHandOverLimits() const;
     // Reads a stored record or a hand-over payload. On a truncated or impossible record it
     // returns false and the record is left as it was.
     bool Load(DataStream& stream);

@@ -160,6 +160,51 @@ TEST_F(CopyData, LinesAndArcsTakeTheHandedOverGeometry)
     EXPECT_FLOAT_EQ(last->GetEndAngle(), 120.0f);
 }
 
+// A row of leaves with the given texts, as the formula program hands it over.
+QByteArray RowPayload(int leaves, const QString& text)
+{
+    FormulaRecord record;
+    auto row = std::make_unique<CRowNode>();
+    for (int i = 0; i < leaves; ++i) {
+        auto leaf = CreateMathNode(kMathIdentifier);
+        leaf->SetText(text);
+        row->AddChild(std::move(leaf));
+    }
+    record.SetRoot(std::move(row));
+    DataStream ds;
+    record.Write(ds);
+    return ds.ToByteArray();
+}
+
+// Hand-overs larger than the formula program can make (more nodes, a longer text, more
+// bytes) are refused with a message and place nothing, before they are laid out.
+TEST_F(CopyData, FormulasLargerThanTheFormulaProgramMakesAreRefused)
+{
+    const struct {
+        const char* name;
+        QByteArray data;
+    } cases[] = {
+        {"one node too many", RowPayload(kMaxHandOverNodes, "x")},
+        {"a name one character too long", RowPayload(1, QString(kMaxHandOverTextLength + 1, QLatin1Char('n')))},
+        {"more bytes than any", QByteArray(kMaxHandOverBytes + 1, '\x01')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        const size_t before = ObjectCount();
+        EXPECT_EQ(dlg->OnCopyData(101, c.data), 1);
+        EXPECT_EQ(ObjectCount(), before);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, QStringLiteral("The formula is too large to be inserted."));
+    }
+    // What the program makes still goes in, without a word.
+    asked.clear();
+    const size_t before = ObjectCount();
+    EXPECT_EQ(dlg->OnCopyData(101, RowPayload(3, QString(200, QLatin1Char('a')))), 1);
+    EXPECT_EQ(ObjectCount(), before + 1);
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(CopyData, HiddenWindowAnswersZeroAndPlacesNothing)
 {
     dlg->hide();
