@@ -6,6 +6,7 @@
 #include "DocumentExport.h"
 #include "ExportServices.h"
 #include "Folders.h"
+#include "PageNode.h"
 #include "PenNodeCombination.h"
 #include "PenNodeCover.h"
 #include "PenNodeImage.h"
@@ -129,7 +130,18 @@ void FileNode::ImportFiles(const QStringList& files)
             SelectPage(at);
         const QString suffix = QFileInfo(file).suffix().toLower();
         if (LoadsAsPicture(file)) {
-            NewImagePage(file);
+            // A picture that does not decode (damaged, or larger than any picture may be)
+            // adds no page.
+            const std::unique_ptr<QImage> picture = LoadImageFromFile(file);
+            if (!picture) {
+                ShowMessage(OpenFailedText(), ButtonsOk);
+                continue;
+            }
+            PreparePageChange(false, true);
+            auto page = CreatePageNode(PageKind_Image);
+            if (auto* pictured = dynamic_cast<PageNode_Image*>(page.get()))
+                pictured->SetImage(picture.get());
+            InsertPage(std::move(page));
             at = currentIndex_;
             continue;
         }

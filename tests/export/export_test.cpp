@@ -5,6 +5,7 @@
 #include "DocumentExport.h"
 #include "PageNode.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -484,4 +485,41 @@ TEST_F(ExportTest, PicturesHeldAlreadyCountAgainstTheImport)
     doc.ImportFiles({dir + "/lesson.doc"});
     EXPECT_EQ(doc.GetPageCount(), 2);
     EXPECT_EQ(doc.messages, QStringList{FileNode::PagesLeftOutText()});
+}
+
+// A picture whose header claims more pixels than any picture may have, or whose data is
+// damaged, is refused with the open failure and adds no page; the good ones still come.
+TEST_F(ExportTest, PicturesThatDoNotDecodeAreRefusedAndAddNoPage)
+{
+    AddPages(1);
+    doc.GotoPage(0);
+    // PNG signature and a header of 100,000 x 100,000 RGBA pixels, nothing after it.
+    QByteArray header = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452");
+    header += QByteArray::fromHex("000186A0000186A00806000000");
+    header += QByteArray(4, '\0');   // the chunk's check sum is not looked at first
+    QByteArray good;
+    {
+        QBuffer buffer(&good);
+        buffer.open(QIODevice::WriteOnly);
+        FakeServices::Picture(5).save(&buffer, "PNG");
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } pictures[] = {{"huge.png", header}, {"cut.png", good.left(good.size() / 2)}, {"good.png", good}};
+    QStringList files;
+    for (const auto& p : pictures) {
+        QFile f(dir + "/" + p.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.bytes);
+        files << f.fileName();
+    }
+    doc.importFiles = files;
+    doc.Import();
+    EXPECT_EQ(doc.messages, (QStringList{FileNode::OpenFailedText(), FileNode::OpenFailedText()}));
+    ASSERT_EQ(doc.GetPageCount(), 2);
+    auto* page = dynamic_cast<PageNode_Image*>(doc.GetPage(1));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetImage(), nullptr);
+    EXPECT_FALSE(page->GetImage()->isNull());
 }
