@@ -86,6 +86,11 @@ int GetEncoderClsid(const QString& mimeType)
     return -1;
 }
 
+void ApplyPictureAllocationLimit()
+{
+    QImageReader::setAllocationLimit(int((kMaxPicturePixels * 8) >> 20));
+}
+
 int64_t PicturePixels(const QByteArray& bytes)
 {
     QBuffer buffer;

@@ -39,6 +39,10 @@ void BusyWait(unsigned ms);
 int GetEncoderClsid(const QString& mimeType);
 // Pictures larger than this are never decoded (8192 x 8192 pixels).
 inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
+// Lets Qt's picture decoders take what kMaxPicturePixels allows (at 8 bytes a pixel, as
+// pictures of 16 bits a channel decode); Qt's own default refuses pictures well below the
+// rule, which then would open empty. Every program calls it first thing at start.
+void ApplyPictureAllocationLimit();
 // Pixels of the picture the bytes hold, read from its header without decoding it; -1 when
 // the header does not tell.
 int64_t PicturePixels(const QByteArray& bytes);

@@ -104,6 +104,7 @@ void DataStream::Allocate(int capacity)
     pos_ = 0;
     failed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
+    undecodedPictures_ = 0;
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -142,6 +143,7 @@ void DataStream::Clear()
     failed_ = false;
     writeFailed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
+    undecodedPictures_ = 0;
 }
 
 void DataStream::Rewind()
@@ -149,6 +151,7 @@ void DataStream::Rewind()
     pos_ = 0;
     failed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
+    undecodedPictures_ = 0;
 }
 
 bool DataStream::CanRead(unsigned n) const
@@ -162,6 +165,7 @@ bool DataStream::LoadFile(const QString& path)
     capacity_ = length_ = pos_ = 0;
     failed_ = writeFailed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
+    undecodedPictures_ = 0;
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -476,14 +480,19 @@ DataStream& DataStream::WriteImage(const QImage* image)
 {
     if (!image)
         return WriteByte(0);
+    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
     if (identityOnly_) {
-        const qint64 key = image->cacheKey();
+        // Null pictures share one cache key; an undecoded one is told apart by its bytes' block.
+        const qint64 key = undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey();
         WriteByte(2);
         WriteInt(int32_t(uint32_t(uint64_t(key))));
         return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
     }
     QByteArray png;
-    ImageToPngMemory(png, image);
+    if (undecoded)
+        png = undecoded->Stored();
+    else
+        ImageToPngMemory(png, image);
     if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
         return *this;
     WriteByte(1);
@@ -815,6 +824,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     }
     pictureBudget_ -= pixels;
+    if (image && image->isNull()) {
+        image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
+        ++undecodedPictures_;
+    }
     return *this;
 }
 

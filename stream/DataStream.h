@@ -24,6 +24,17 @@
 // What the pictures of one stream (one document) may decode to together: 512 M pixels.
 inline constexpr int64_t kMaxStreamPicturePixels = int64_t(512) << 20;
 
+// A stored picture that does not decode here: it draws nothing, and its stored bytes are
+// written back unchanged so that saving never loses it.
+class UndecodedPicture : public QImage {
+public:
+    explicit UndecodedPicture(QByteArray stored) : stored_(std::move(stored)) {}
+    const QByteArray& Stored() const { return stored_; }
+
+private:
+    QByteArray stored_;
+};
+
 class DataStream {
 public:
     DataStream();
@@ -85,8 +96,8 @@ public:
     DataStream& WriteIntArray(const std::vector<int>& values);
     DataStream& WriteStringArray(const QStringList& values);
     DataStream& WriteBlob(const uint8_t* bytes, int n);
-    // No image (nullptr) writes flag 0; any other is stored as PNG. An image that cannot be
-    // encoded (a null QImage) is stored with an empty blob.
+    // No image (nullptr) writes flag 0; an UndecodedPicture its stored bytes; any other is
+    // stored as PNG. An image that cannot be encoded (a null QImage) is stored with an empty blob.
     DataStream& WriteImage(const QImage* image);
     DataStream& WriteFont(const FontSpec* font);
     DataStream& WriteMatrix(const Matrix* matrix);
@@ -110,9 +121,11 @@ public:
     DataStream& ReadStringArray(QStringList& values);         // appends
     DataStream& ReadBlob(QByteArray& bytes);
     // Replaces the image: flag 0, an empty blob or a failed read give nullptr; bytes that do
-    // not decode give a null QImage (present but unusable, it draws nothing). A picture
-    // over the limits fails the read (see above).
+    // not decode give an UndecodedPicture (a null QImage that draws nothing and keeps the
+    // bytes). A picture over the limits fails the read (see above).
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
+    // How many pictures read so far did not decode; cleared with the pictures' budget.
+    int UndecodedPictures() const { return undecodedPictures_; }
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
     DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
@@ -174,5 +187,6 @@ private:
     mutable bool writeFailed_ = false;
     QString extractBase_;
     QString extractFolder_;
+    int undecodedPictures_ = 0;
     int64_t pictureBudget_ = kMaxStreamPicturePixels; // pixels the next pictures may still take
 };

@@ -90,6 +90,7 @@ public:
     static constexpr int kTextPrintFailed = 330;      // "Print Faild"
     static constexpr int kTextNestingTooDeep = 331;   // "Groups cannot be nested any deeper."
     static constexpr int kTextMailFailed = 332;       // "CreateDispatch() failed w/error 0x%1"
+    static constexpr int kTextPicturesKept = 314; // "Some pictures of this document cannot be shown; ..."
     static QString OpenFailedText();
     static QString SaveFailedText();
     // Language keys and texts of long exports and imports.
@@ -493,6 +494,8 @@ protected:
     // The files a load extracted live in its stream's folder: kept while the document holds
     // them, removed with a load that failed.
     void KeepExtractionFolder(const DataStream& ds);
+    // Says once per loaded document that pictures which do not decode are kept as stored.
+    void TellPicturesKept(const DataStream& ds);
     static void DiscardExtractionFolder(const DataStream& ds);
     // The document was replaced: the folders of its loads go, except those the clipboard
     // still refers to (they go at exit).

@@ -137,6 +137,14 @@ void FileNode::KeepExtractionFolder(const DataStream& ds)
         extractionFolders_.append(ds.ExtractionFolder());
 }
 
+void FileNode::TellPicturesKept(const DataStream& ds)
+{
+    if (ds.UndecodedPictures() > 0)
+        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Some pictures of this document cannot be shown; "
+                                                                      "they are kept unchanged in the file.")),
+                    ButtonsOk);
+}
+
 void FileNode::DiscardExtractionFolder(const DataStream& ds)
 {
     RemoveFolderTree(ds.ExtractionFolder());
@@ -195,6 +203,7 @@ bool FileNode::LoadFile(const QString& path)
     if (loaded > 0)
         SelectPageAfterLoad(current >= 0 && current < loaded ? offset + current : offset);
     recorder_.AppendSteps(std::move(steps));
+    TellPicturesKept(ds);
     return true;
 }
 
@@ -249,6 +258,7 @@ bool FileNode::OpenDocumentFile(const QString& path)
         NewPage(Color(255, 255, 255, 255));
     SelectPage(0);
     Redraw();
+    TellPicturesKept(ds);
     return true;
 }
 

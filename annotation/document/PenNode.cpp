@@ -85,6 +85,13 @@ PenNode::PenNode(const PenNode& o)
 {
 }
 
+std::unique_ptr<QImage> CopyOf(const QImage* value)
+{
+    if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(value))
+        return std::make_unique<UndecodedPicture>(*undecoded);
+    return value ? std::make_unique<QImage>(*value) : nullptr;
+}
+
 PenNode::~PenNode() = default;
 
 std::unique_ptr<PenNode> PenNode::Clone() const

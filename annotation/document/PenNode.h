@@ -46,6 +46,9 @@ enum HandleCode {
 
 enum NodeState { StateNormal = 0, StateSelected = 1, StateHidden = 2 };
 
+// A copy of an optional picture, null for null; one that did not decode keeps its stored bytes.
+std::unique_ptr<QImage> CopyOf(const QImage* value);
+
 // A deep copy of an optional owned value (images, fonts), null for null.
 template <typename T>
 std::unique_ptr<T> CopyOf(const T* value)

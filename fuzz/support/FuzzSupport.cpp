@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "BaseHelpers.h"
 #include "Folders.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ void StartHeadlessGui()
 {
     if (QCoreApplication::instance())
         return;
+    ApplyPictureAllocationLimit();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz";

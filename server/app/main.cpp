@@ -2,6 +2,7 @@
 
 #include "ServerDialog.h"
 
+#include "BaseHelpers.h"
 #include "LangId.h"
 #include "ProgramFonts.h"
 #include "ShellRequest.h"
@@ -32,6 +33,7 @@ class CTVR_ServerApp {
 public:
     int InitInstance(int argc, char** argv)
     {
+        ApplyPictureAllocationLimit();
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("VelmoraServer"));
         QApplication::setQuitOnLastWindowClosed(false);

@@ -557,3 +557,49 @@ TEST_F(DocumentFile, PicturesPastTheirLimitsAreRefused)
         EXPECT_EQ(fresh.GetPageCount(), 0);
     }
 }
+
+// A picture that does not decode opens as nothing drawn, is said once for the whole
+// document, and goes back into the file as it was stored; copies of it keep it too.
+TEST_F(DocumentFile, PicturesThatDoNotDecodeAreKeptAndSaid)
+{
+    TestDoc source;
+    source.NewPage(Color(255, 255, 255, 255));
+    std::vector<QByteArray> tiny;
+    for (int i = 0; i < 2; ++i) {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.fill(qRgba(i * 90, 1, 2, 255));
+        QByteArray png;
+        ImageToPngMemory(png, &img);
+        tiny.push_back(png);
+        auto picture = CreatePenNode(PenNodeType::Image);
+        picture->SetProperty(9, {&img});
+        source.AddObjectToPage(std::move(picture));
+    }
+    QByteArray bytes = DocumentBytes(source);
+    // Bytes with a picture's header and nothing behind it, and bytes of no picture at all.
+    const QByteArray stored[] = {AnnouncedPng(6000, 6000), QByteArray("no picture here")};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(bytes.contains(LengthPrefixed(tiny[size_t(i)])));
+        bytes.replace(LengthPrefixed(tiny[size_t(i)]), LengthPrefixed(stored[i]));
+    }
+    const QString path = Write("undecodable.inkd", bytes);
+
+    TestDoc doc;
+    doc.openName = path;
+    ASSERT_TRUE(doc.Open());
+    ASSERT_EQ(doc.messages.size(), 1u);
+    EXPECT_TRUE(doc.messages[0].contains("kept unchanged")) << doc.messages[0].toStdString();
+    const QByteArray saved = DocumentBytes(doc);
+    EXPECT_EQ(saved, bytes);
+    // A copied page keeps the stored bytes as well.
+    const std::unique_ptr<PageNode> copy = doc.GetCurrentPage()->Clone();
+    DataStream out;
+    SavePageNode(out, copy.get());
+    const QByteArray copied = out.ToByteArray();
+    for (const QByteArray& s : stored)
+        EXPECT_TRUE(copied.contains(LengthPrefixed(s)));
+
+    TestDoc appended;
+    ASSERT_TRUE(appended.LoadFile(path));
+    EXPECT_EQ(appended.messages.size(), 1u);
+}

@@ -1,3 +1,4 @@
+#include "BaseHelpers.h"
 #include "DataStream.h"
 #include "NumberText.h"
 #include "streamfixtures.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +372,55 @@ TEST(DataStreamEncoding, UndecodableImageBytesGiveAPresentButNullImage)
     EXPECT_TRUE(img->isNull());
     EXPECT_FALSE(s.Failed());
     EXPECT_EQ(s.GetPosition(), s.GetLength());
+}
+
+// A stored picture that does not decode here (damaged, or of a kind this build cannot read)
+// draws nothing but is written back byte for byte: saving must not lose it.
+TEST(DataStreamEncoding, UndecodablePictureIsWrittenBackAsStored)
+{
+    QImage real(4, 4, QImage::Format_ARGB32);
+    real.fill(qRgba(1, 2, 3, 255));
+    QByteArray png;
+    ImageToPngMemory(png, &real);
+    const QByteArray cases[] = {"not an image", png.left(png.size() / 2)};
+    for (const QByteArray& stored : cases) {
+        DataStream in;
+        in.WriteByte(1).WriteBlob(reinterpret_cast<const uint8_t*>(stored.constData()), int(stored.size()));
+        in.WriteByte(1).WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+        std::unique_ptr<QImage> undecoded, decoded;
+        in.ReadImage(undecoded).ReadImage(decoded);
+        ASSERT_NE(undecoded, nullptr);
+        EXPECT_TRUE(undecoded->isNull());
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_FALSE(decoded->isNull());
+        EXPECT_EQ(in.UndecodedPictures(), 1);
+        DataStream out;
+        out.WriteImage(undecoded.get());
+        EXPECT_EQ(contents(out).mid(5), stored);
+        EXPECT_EQ(uint8_t(contents(out)[0]), 1);
+        in.Rewind();
+        EXPECT_EQ(in.UndecodedPictures(), 0);
+    }
+}
+
+// Pictures up to the program's own limit decode: Qt's decoders must be allowed the memory
+// the limit implies (a 6000 x 6000 picture takes 137 MB, past Qt's default).
+TEST(DataStreamEncoding, PicturesWithinThePixelLimitDecode)
+{
+    EXPECT_GE(int64_t(QImageReader::allocationLimit()) << 20, kMaxPicturePixels * 8);
+    QImage big(6000, 6000, QImage::Format_ARGB32);
+    big.fill(qRgba(10, 200, 30, 128));
+    QByteArray png;
+    ImageToPngMemory(png, &big);
+    big = QImage();
+    ASSERT_FALSE(png.isEmpty());
+    DataStream s;
+    s.WriteByte(1).WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    std::unique_ptr<QImage> back;
+    s.ReadImage(back);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->size(), QSize(6000, 6000));
+    EXPECT_EQ(s.UndecodedPictures(), 0);
 }
 
 TEST(DataStreamEncoding, MatrixFlagCreatesReusesOrDeletes)

@@ -1,3 +1,5 @@
+#include "BaseHelpers.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     const bool listing = onlyListing(argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ApplyPictureAllocationLimit();
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #include "TessaroApp.h"
 
+#include "BaseHelpers.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -8,6 +10,7 @@ int main(int argc, char** argv)
     // session the program runs on XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    ApplyPictureAllocationLimit();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));
     // Closing the message box or a dialog must not end the program.
