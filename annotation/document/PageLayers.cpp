@@ -227,9 +227,10 @@ void SettleBeforeBands(PenNode& obj)
                 s->ApplyAlphaField();
         break;
     case PenNodeType::FixFigure:
-        // A circle squares its bounds when its outline is built.
+        // A circle squares its bounds when its outline is built; dashed pieces are left to
+        // the bands, which build only those that show.
         if (auto* f = dynamic_cast<PenNode_FixFigure*>(&obj))
-            f->OutlinePath();
+            f->SettleBounds();
         break;
     case PenNodeType::Combination:
         if (auto* group = dynamic_cast<PenNode_Combination*>(&obj))

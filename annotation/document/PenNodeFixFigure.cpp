@@ -290,6 +290,15 @@ std::optional<DashView> PenNode_FixFigure::ViewOn(const QPainter& dc) const
     return DashView{matrix_->toQTransform() * dc.combinedTransform(), device.adjusted(-margin, -margin, margin, margin)};
 }
 
+void PenNode_FixFigure::SettleBounds()
+{
+    // A view of no area: pieces of dashed lines are built only where they show.
+    SetBuildView(DashView{QTransform(), QRectF()});
+    PathBuilder builder;
+    BuildPath(builder);
+    SetBuildView(std::nullopt);
+}
+
 void PenNode_FixFigure::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)

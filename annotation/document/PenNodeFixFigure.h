@@ -50,6 +50,10 @@ public:
 
     // The outline after the matrix, as drawn (builds the path, so it may square the bounds).
     QPainterPath OutlinePath();
+    // Makes the changes building the outline makes on the figure (a circle squares its
+    // bounds) without building what cannot show: no dashed pieces at all. Costs what a
+    // page-sized figure does, whatever the stored bounds.
+    void SettleBounds();
 
 protected:
     // Strokes and fills a built path (already transformed) the way every fixed figure does.

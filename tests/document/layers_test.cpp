@@ -9,6 +9,8 @@
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
 
+#include <atomic>
+
 namespace {
 
 using namespace layercheck;
@@ -234,6 +236,47 @@ TEST_F(LayerCache, BandsDrawCapsAndMitersReachingPastTheirEdge)
             EXPECT_EQ(Differences(one, banded), 0);
         }
     }
+}
+
+// A fixed figure that tells, each time its outline is built, whether building knew what
+// shows: without that, a huge cone or cylinder builds dashed pieces along its whole edge.
+class WatchedFigure : public PenNode_FixFigure {
+public:
+    explicit WatchedFigure(std::atomic<int>* unbounded) : unbounded_(unbounded) {}
+    void BuildPath(PathBuilder& path) override
+    {
+        if (!BuildView())
+            ++*unbounded_;
+        PenNode_FixFigure::BuildPath(path);
+    }
+
+private:
+    std::atomic<int>* unbounded_;
+};
+
+// Drawing a page in bands builds the outlines of cones and cylinders only where they show,
+// however large their stored bounds: the settling before the bands builds no dashed piece.
+// A circle still has its bounds squared before the bands read them.
+TEST_F(LayerCache, BandsBuildFixedFiguresOnlyWhereTheyShow)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    PageNode& page = *doc.GetCurrentPage();
+    std::atomic<int> unbounded{0};
+    for (int kind : {int(PenNode_FixFigure::Cone), int(PenNode_FixFigure::Cylinder), int(PenNode_FixFigure::Circle)}) {
+        auto figure = std::make_unique<WatchedFigure>(&unbounded);
+        figure->SetKind(kind);
+        figure->SetFigureRect(-1000000000, 2, 1000000000, 200 + kind);
+        doc.AddObjectToPage(std::move(figure));
+    }
+    auto* circle = dynamic_cast<PenNode_FixFigure*>(page.Objects().back().get());
+    ASSERT_NE(circle, nullptr);
+    QImage banded(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
+    banded.fill(Qt::transparent);
+    unbounded = 0;
+    pagelayers::DrawObjects(page, banded, 0, int(page.Objects().size()), true, 4);
+    EXPECT_EQ(unbounded.load(), 0);
+    EXPECT_EQ(circle->GetBounds().Width, circle->GetBounds().Height);
 }
 
 } // namespace
