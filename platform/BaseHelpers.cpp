@@ -208,8 +208,9 @@ QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect)
     const qreal em = f.pixelSize() > 0 ? qreal(f.pixelSize()) : f.pointSizeF() * 96.0 / 72.0;
     const qreal padding = em / 3.0;
 
-    const qreal boxW = rect.Width();
-    const qreal boxH = rect.Height();
+    // In 64 bits: a damaged record's box may span more than an int holds.
+    const qreal boxW = qreal(int64_t(rect.right) - rect.left);
+    const qreal boxH = qreal(int64_t(rect.bottom) - rect.top);
     const bool limited = boxW > 0;
 
     QTextLayout layout(t, f, &device);

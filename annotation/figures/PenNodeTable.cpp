@@ -38,6 +38,13 @@ RectLTRB Inner(const RectXYWH& b)
                     ClampToInt(int64_t(b.Y) + b.Height - 5));
 }
 
+// The rectangle with its sides measured in doubles: a damaged record's cell may span more
+// than an int holds.
+QRectF Span(const RectLTRB& r)
+{
+    return QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom));
+}
+
 int Add(int a, int64_t b)
 {
     return ClampToInt(int64_t(a) + b);
@@ -237,12 +244,12 @@ void PenNode_Table::Draw(QPainter& dc)
             dc.drawRect(rect);
         };
 
-        dc.fillRect(r.toQRectF(), QColor(250, 250, 250));
+        dc.fillRect(Span(r), QColor(250, 250, 250));
         const QColor marked(color_.GetR(), color_.GetG(), color_.GetB(), 50);
         for (const auto& c : cells_) {
             if (c->selected)
-                dc.fillRect(c->rect.toQRectF(), marked);
-            frame(c->rect.toQRectF());
+                dc.fillRect(Span(c->rect), marked);
+            frame(Span(c->rect));
             if (!c->text.isEmpty())
                 DrawTextInRectEx(dc, color_, c->text, cellFont, c->rect, true);
         }
@@ -278,9 +285,9 @@ void PenNode_Table::Draw(QPainter& dc)
             y += h;
         }
         const RectLTRB titleStrip(r.left, r.top, r.right, Add(r.top, kTitleHeight));
-        frame(titleStrip.toQRectF());
+        frame(Span(titleStrip));
         DrawTextInRectEx(dc, color_, title_, headerFont, titleStrip, true);
-        frame(r.toQRectF());
+        frame(Span(r));
     });
 }
 

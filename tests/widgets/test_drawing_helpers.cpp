@@ -153,6 +153,20 @@ TEST(DrawText, SizesPastAnyScreenAreNotDrawn)
     EXPECT_FALSE(path.isEmpty());
 }
 
+// A box whose sides are further apart than an int holds (a damaged table cell) still
+// centres its text: the sides' distance is taken in 64 bits.
+TEST(DrawText, BoxesWiderThanAnIntStillCentreTheText)
+{
+    QImage out(64, 64, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.translate(32, 32);
+    DrawTextInRectEx(painter, Color(255, 0, 0, 0), "HH", CreateTimesFont(12.0f),
+                     RectLTRB(-2000000000, -2000000000, 2000000000, 2000000000), true);
+    painter.end();
+    EXPECT_GT(InkedPixels(out), 0);
+}
+
 TEST(Presenting, UpdateLayeredIgnoresMissingArguments)
 {
     struct Surface : ILayeredSurface {

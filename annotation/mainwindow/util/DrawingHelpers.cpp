@@ -124,10 +124,12 @@ void DrawTextInRectEx(QPainter& g, Color color, const QString& text, const QFont
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setRenderHint(QPainter::TextAntialiasing, true);
     const QSize measured = MeasureText(text, font, rect);
-    int y = rect.top + 2;
-    if (measured.height() < rect.Height())
-        y += (rect.Height() - measured.height()) / 2;
-    const QRectF box(rect.left, y, rect.Width(), measured.height());
+    // Sides apart by more than an int holds (a damaged record) are measured in 64 bits.
+    const int64_t width = int64_t(rect.right) - rect.left, height = int64_t(rect.bottom) - rect.top;
+    int64_t y = int64_t(rect.top) + 2;
+    if (measured.height() < height)
+        y += (height - measured.height()) / 2;
+    const QRectF box(rect.left, double(y), double(width), measured.height());
     g.setFont(font);
     g.setPen(color.toQColor());
     LayoutLines(text, font, box, centred, [&](QPointF at, const QString& line) { g.drawText(at, line); });
