@@ -493,10 +493,21 @@ TEST_F(ExportTest, PicturesThatDoNotDecodeAreRefusedAndAddNoPage)
 {
     AddPages(1);
     doc.GotoPage(0);
-    // PNG signature and a header of 100,000 x 100,000 RGBA pixels, nothing after it.
-    QByteArray header = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452");
-    header += QByteArray::fromHex("000186A0000186A00806000000");
-    header += QByteArray(4, '\0');   // the chunk's check sum is not looked at first
+    // PNG signature and a sound header of 100,000 x 100,000 RGBA pixels, nothing after it.
+    auto crc32 = [](const QByteArray& bytes) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (char byte : bytes) {
+            c ^= uint8_t(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    const QByteArray ihdr = QByteArray("IHDR") + QByteArray::fromHex("000186A0000186A00806000000");
+    const uint32_t sum = crc32(ihdr);
+    QByteArray header = QByteArray::fromHex("89504E470D0A1A0A0000000D") + ihdr;
+    for (int shift : {24, 16, 8, 0})
+        header += char(uint8_t(sum >> shift));
     QByteArray good;
     {
         QBuffer buffer(&good);
