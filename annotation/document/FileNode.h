@@ -90,7 +90,7 @@ public:
     static constexpr int kTextPrintFailed = 330;      // "Print Faild"
     static constexpr int kTextNestingTooDeep = 331;   // "Groups cannot be nested any deeper."
     static constexpr int kTextMailFailed = 332;       // "CreateDispatch() failed w/error 0x%1"
-    static constexpr int kTextPicturesKept = 314; // "Some pictures of this document cannot be shown; ..."
+    static constexpr int kTextPicturesKept = 314;     // "Unreadable pictures are kept."
     static QString OpenFailedText();
     static QString SaveFailedText();
     // Language keys and texts of long exports and imports.

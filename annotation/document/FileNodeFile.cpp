@@ -140,9 +140,7 @@ void FileNode::KeepExtractionFolder(const DataStream& ds)
 void FileNode::TellPicturesKept(const DataStream& ds)
 {
     if (ds.UndecodedPictures() > 0)
-        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Some pictures of this document cannot be shown; "
-                                                                      "they are kept unchanged in the file.")),
-                    ButtonsOk);
+        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Unreadable pictures are kept.")), ButtonsOk);
 }
 
 void FileNode::DiscardExtractionFolder(const DataStream& ds)

@@ -48,7 +48,7 @@ bool arcRect(const ArcHandOver& arc, RectLTRB& out)
 
 QString FormulaTooLargeText()
 {
-    return GetLanguageText(315, QStringLiteral("The formula is too large to be inserted."));
+    return GetLanguageText(315, QStringLiteral("The formula is too large."));
 }
 
 } // namespace

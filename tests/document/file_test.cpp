@@ -588,7 +588,7 @@ TEST_F(DocumentFile, PicturesThatDoNotDecodeAreKeptAndSaid)
     doc.openName = path;
     ASSERT_TRUE(doc.Open());
     ASSERT_EQ(doc.messages.size(), 1u);
-    EXPECT_TRUE(doc.messages[0].contains("kept unchanged")) << doc.messages[0].toStdString();
+    EXPECT_EQ(doc.messages[0], QStringLiteral("Unreadable pictures are kept."));
     const QByteArray saved = DocumentBytes(doc);
     EXPECT_EQ(saved, bytes);
     // A copied page keeps the stored bytes as well.

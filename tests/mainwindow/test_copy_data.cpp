@@ -195,7 +195,7 @@ TEST_F(CopyData, FormulasLargerThanTheFormulaProgramMakesAreRefused)
         EXPECT_EQ(dlg->OnCopyData(101, c.data), 1);
         EXPECT_EQ(ObjectCount(), before);
         ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(asked[0].first, QStringLiteral("The formula is too large to be inserted."));
+        EXPECT_EQ(asked[0].first, QStringLiteral("The formula is too large."));
     }
     // What the program makes still goes in, without a word.
     asked.clear();
