@@ -1,5 +1,6 @@
 // Saving and opening a document of 50 pages with 1,000 strokes each, a full redraw of a
-// page with 10,000 strokes, and one undo snapshot of a 1,000-stroke page.
+// page with 10,000 strokes, one undo snapshot of a 1,000-stroke page, and opening and
+// showing a page of long strokes at growing counts (the time per stroke must stay flat).
 
 #include "../../tests/document/RichDocument.h"
 
@@ -93,5 +94,34 @@ void BM_UndoCapture1000Strokes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UndoCapture1000Strokes)->Unit(benchmark::kMillisecond);
+
+// A page of strokes that each cross the whole screen, opened, drawn and captured for undo
+// as a document given at start is.
+void BM_OpenAndShowLongStrokes(benchmark::State& state)
+{
+    const int strokes = int(state.range(0));
+    const QString path = BenchTemp().path() + QStringLiteral("/long%1.inkd").arg(strokes);
+    {
+        BenchDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        for (int s = 0; s < strokes; ++s) {
+            std::unique_ptr<PenNode> n = CreatePenNode(0);
+            for (int i = 0; i < 100; ++i)
+                n->AddPointXY(19 * i, 40 + (s * 7 + i * 13) % 1000, 1, 1000 + 16 * i);
+            n->RecalcBounds();
+            doc.AddObjectToPage(std::move(n));
+        }
+        doc.SaveFile(path);
+    }
+    for (auto _ : state) {
+        BenchDoc doc(true);
+        if (!doc.LoadFile(path))
+            state.SkipWithError("open failed");
+        doc.Redraw();
+        doc.SaveUndoState();
+    }
+    state.SetItemsProcessed(state.iterations() * strokes);
+}
+BENCHMARK(BM_OpenAndShowLongStrokes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
