@@ -37,10 +37,10 @@ double TextPixels(const QFont& font, const QTransform& transform)
     // too, where the determinant alone would call a huge width small.
     const double stretch = std::sqrt(transform.m11() * transform.m11() + transform.m12() * transform.m12() +
                                      transform.m21() * transform.m21() + transform.m22() * transform.m22());
+    if (!std::isfinite(stretch) || !std::isfinite(transform.m13()) || !std::isfinite(transform.m23()))
+        return std::numeric_limits<double>::infinity();
     const double pixels = em * std::max(1.0, stretch);
-    return std::isfinite(pixels) && std::isfinite(transform.m13()) && std::isfinite(transform.m23())
-               ? pixels
-               : std::numeric_limits<double>::infinity();
+    return std::isfinite(pixels) ? pixels : std::numeric_limits<double>::infinity();
 }
 
 bool TextSizeShown(double pixels)
