@@ -1,6 +1,7 @@
 #include "MathText.h"
 
 #include "NumberText.h"
+#include "ProgramFonts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -141,7 +142,7 @@ MathLeafMetrics MeasureMathLeaf(const QString& text, const QFont* font)
 
 void DrawMathLeaf(QPainter& painter, const QString& text, Color color, int left, int top, const QFont* font)
 {
-    if (!font || text.isEmpty())
+    if (!font || text.isEmpty() || !TextSizeShown(TextPixels(*font, painter.combinedTransform())))
         return;
     const MathLeafMetrics m = MeasureMathLeaf(text, font);
     painter.save();
