@@ -79,7 +79,7 @@ QImage RenderFigure(const PenNode& figure)
     picture.fill(Qt::white);
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing, true);
-    g.translate(-b.X, -b.Y);
+    g.translate(-double(b.X), -double(b.Y));
     // Drawing may update cached state of the object; the set keeps its own copy.
     std::unique_ptr<PenNode> copy = figure.Clone();
     copy->Draw(g);
