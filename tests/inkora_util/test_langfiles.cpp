@@ -6,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,30 @@ TEST(ShippedLanguageFiles, ChineseTranslatesEveryKey)
         }
     }
     EXPECT_EQ(zh.GetString("Text", "184"), QString::fromUtf8("\xE9\x80\x80\xE5\x87\xBA"));
+}
+
+// A key written twice in a section would leave one of its texts unused: the reader takes one.
+TEST(ShippedLanguageFiles, EveryKeyStandsOnceInItsSection)
+{
+    for (const char* name : {"English.lng", "Chinese.lng"}) {
+        QFile file(LangFolder() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << name;
+        QString section;
+        QSet<QString> seen;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
+            const QString text = line.trimmed();
+            if (text.startsWith('[')) {
+                section = text;
+                continue;
+            }
+            const qsizetype eq = text.indexOf('=');
+            if (text.isEmpty() || text.startsWith(';') || eq <= 0)
+                continue;
+            const QString key = section + text.left(eq).trimmed().toLower();
+            EXPECT_FALSE(seen.contains(key)) << name << ": " << key.toStdString();
+            seen.insert(key);
+        }
+    }
 }
 
 TEST(ShippedLanguageFiles, StartUpPicksThemByLanguage)
