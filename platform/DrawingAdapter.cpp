@@ -584,6 +584,25 @@ std::optional<QRectF> VisibleArea(const QPainter& painter)
     return PaintedArea(painter);
 }
 
+void ClipToRect(QPainter& painter, const QRectF& rect)
+{
+    QRectF kept = rect;
+    const QPaintDevice* device = painter.device();
+    bool invertible = false;
+    const QTransform inverse = painter.combinedTransform().inverted(&invertible);
+    if (device && device->width() > 0 && device->height() > 0 && invertible) {
+        constexpr double kMargin = 4.0;
+        const double ratio = std::max(1.0, device->devicePixelRatioF());
+        const QRectF shown = inverse.mapRect(
+            QRectF(-kMargin, -kMargin, device->width() * ratio + 2 * kMargin, device->height() * ratio + 2 * kMargin));
+        const double slack = kSlackFactor * std::max(shown.width(), shown.height());
+        if (std::isfinite(shown.left()) && std::isfinite(shown.top()) && std::isfinite(slack) &&
+            !shown.adjusted(-slack, -slack, slack, slack).contains(rect.normalized()))
+            kept = rect.normalized().intersected(shown);
+    }
+    painter.setClipRect(kept, Qt::IntersectClip);
+}
+
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen)
 {
     QPainterPath p;

@@ -85,6 +85,12 @@ void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen);
 // painter without a device or with a transform that cannot be inverted.
 std::optional<QRectF> VisibleArea(const QPainter& painter);
 
+// Intersects the painter's clip with the rectangle, in the painter's coordinates. A
+// rectangle reaching far past what the painter shows is cut down to the shown part (with a
+// margin of device pixels): under a turn or a shear the clip is a path that Qt fills again
+// at each change of antialiasing, at a cost that follows the rectangle's size.
+void ClipToRect(QPainter& painter, const QRectF& rect);
+
 // A straight line with the pen (a path of one segment).
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen);
 

@@ -2,6 +2,7 @@
 
 #include "BaseHelpers.h"
 #include "DataStream.h"
+#include "DrawingAdapter.h"
 #include "DrawingHelpers.h"
 #include "Folders.h"
 #include "IntRange.h"
@@ -231,8 +232,8 @@ void PenNode_Table::Draw(QPainter& dc)
         dc.setTransform(matrix_->toQTransform(), true);
         const RectLTRB r = Inner(bounds_);
         // What an offscreen picture one pixel larger than R would keep.
-        dc.setClipRect(QRectF(double(r.left) - 1, double(r.top) - 1, double(r.Width()) + 2, double(r.Height()) + 2),
-                       Qt::IntersectClip);
+        drawing::ClipToRect(
+            dc, QRectF(double(r.left) - 1, double(r.top) - 1, double(r.Width()) + 2, double(r.Height()) + 2));
         dc.setRenderHint(QPainter::Antialiasing, false);
         QPen pen(color_.toQColor(), penWidth_);
         pen.setJoinStyle(Qt::MiterJoin);

@@ -473,3 +473,59 @@ TEST(DrawingAdapter, ThinLinesLandOnOneColumn)
         }
     }
 }
+
+// A clip to a rectangle far larger than the device keeps only what shows, under plain,
+// turned and sheared transforms; one near the device clips as Qt does. Both draw the same
+// pixels as the whole rectangle, but for rounding on turned edges far from the origin.
+TEST(DrawingAdapter, ClipToRectKeepsOnlyTheShownPartAndDrawsTheSame)
+{
+    const struct {
+        const char* name;
+        QTransform transform;
+    } cases[] = {
+        {"plain", QTransform()},
+        {"sheared", QTransform(1, 0, 1, 1, 0, 0)},
+        {"turned", QTransform().rotate(30)},
+        {"halved", QTransform::fromScale(0.5, 0.5)},
+    };
+    const struct {
+        QRectF rect;
+        bool huge;
+    } rects[] = {
+        {QRectF(9, 9, 30, 20), false},
+        {QRectF(-40, 9, 150, 90), false},
+        {QRectF(9, 9, 302, 4.0e4), true},
+        {QRectF(-4.0e4, -3, 8.0e4, 40), true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& r : rects) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(r.rect.height()));
+            QRectF kept;
+            auto paint = [&](bool bounded) {
+                QImage img = Canvas(64, 64);
+                QPainter p(&img);
+                p.setTransform(c.transform);
+                if (bounded)
+                    drawing::ClipToRect(p, r.rect);
+                else
+                    p.setClipRect(r.rect, Qt::IntersectClip);
+                if (bounded)
+                    kept = p.combinedTransform().mapRect(p.clipBoundingRect());
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.fillRect(QRectF(-1.0e6, -1.0e6, 2.0e6, 2.0e6), Qt::black);
+                return img;
+            };
+            const QImage bounded = paint(true), whole = paint(false);
+            if (!r.huge) {
+                EXPECT_EQ(bounded, whole);
+                continue;
+            }
+            EXPECT_TRUE(QRectF(-500, -500, 1000, 1000).contains(kept)) << kept.width() << " x " << kept.height();
+            int worst = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    worst = std::max(worst, std::abs(qGray(bounded.pixel(x, y)) - qGray(whole.pixel(x, y))));
+            EXPECT_LE(worst, 2);
+        }
+    }
+}
