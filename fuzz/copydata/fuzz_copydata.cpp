@@ -8,6 +8,7 @@
 #include "FigureKinds.h"
 #include "Folders.h"
 #include "PageNode.h"
+#include "StartupServices.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -69,6 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int32_t dwData = data[0] == 0 ? 101 : data[0] == 1 ? 100 : int32_t(data[0]);
     const QByteArray payload(reinterpret_cast<const char*>(data + 1), int(size - 1));
+    // A handed document would be opened from a path the input makes up: only its reading
+    // is fuzzed, and what it takes must be an absolute path.
+    if (dwData == kDocumentHandOver) {
+        const QString path = DecodeDocumentHandOver(payload);
+        if (!path.isEmpty() && !path.startsWith('/'))
+            __builtin_trap();
+        return 0;
+    }
     const int32_t answer = dlg->OnCopyData(dwData, payload);
     const int32_t expected = dwData == 101 && payload.isEmpty() ? 0 : 1;
     if (answer != expected)
