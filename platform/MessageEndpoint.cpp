@@ -226,16 +226,9 @@ bool MessageEndpoint::listen()
         error_ = QString::fromLocal8Bit(::strerror(errno));
         return false;
     }
-    for (auto [listener, id] : {std::pair{titleListener.get(), kTitleListenerId}, {handleListener.get(), kHandleListenerId}}) {
-        if (!listener)
-            continue;
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.u64 = id;
-        ::epoll_ctl(poll_, EPOLL_CTL_ADD, listener->fd, &ev);
-    }
     titleListener_ = std::move(titleListener);
     handleListener_ = std::move(handleListener);
+    watchListeners();
     pollNotifier_ = new QSocketNotifier(poll_, QSocketNotifier::Read, this);
     connect(pollNotifier_, &QSocketNotifier::activated, this, [this] { serve(); });
     idleTimer_ = new QTimer(this);
@@ -368,6 +361,11 @@ void MessageEndpoint::takeNewcomers()
     holding_ = false;
     if (holdTimer_)
         holdTimer_->stop();
+    watchListeners();
+}
+
+void MessageEndpoint::watchListeners()
+{
     for (auto [listener, id] : {std::pair{titleListener_.get(), kTitleListenerId}, {handleListener_.get(), kHandleListenerId}}) {
         if (!listener)
             continue;

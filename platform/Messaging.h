@@ -104,6 +104,8 @@ private:
     // Leaves new connections in the listen queue for waitMs, or until one closes.
     void holdNewcomers(uint32_t waitMs);
     void takeNewcomers();
+    // Both listeners wake the poll for new connections.
+    void watchListeners();
     void dropConnection(uint64_t id);
     Connection* find(uint64_t id) const;
 

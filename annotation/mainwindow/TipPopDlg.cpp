@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DrawingHelpers.h"
 #include "Language.h"
+#include "SystemMessageBox.h"
 #include "TopLevelWindows.h"
 
 #include <QBitmap>
@@ -115,13 +116,7 @@ CTipPopDlg::~CTipPopDlg() = default;
 
 QString CTipPopDlg::ButtonLabel(int button)
 {
-    switch (button) {
-    case 1: return GetLanguageText(265, QStringLiteral("Ok"));
-    case 2: return GetLanguageText(266, QStringLiteral("Yes"));
-    case 3: return GetLanguageText(267, QStringLiteral("No"));
-    case 4: return GetLanguageText(268, QStringLiteral("Cancel"));
-    default: return {};
-    }
+    return MessageButtonLabel(button);
 }
 
 int CTipPopDlg::ResultOfButton(int button)
