@@ -584,23 +584,73 @@ std::optional<QRectF> VisibleArea(const QPainter& painter)
     return PaintedArea(painter);
 }
 
+namespace {
+
+// The part of a convex polygon inside an upright rectangle (Sutherland and Hodgman).
+QPolygonF CutToRect(const QPolygonF& polygon, const QRectF& rect)
+{
+    QPolygonF in = polygon;
+    if (!in.isEmpty() && in.first() == in.last())
+        in.removeLast();
+    const auto cut = [&](auto inside, auto cross) {
+        QPolygonF out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF a = in[i], b = in[(i + 1) % in.size()];
+            if (inside(a))
+                out << a;
+            if (inside(a) != inside(b))
+                out << cross(a, b);
+        }
+        in = out;
+    };
+    const auto atX = [](double x) {
+        return [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (b.y() - a.y()) * ((x - a.x()) / (b.x() - a.x()))); };
+    };
+    const auto atY = [](double y) {
+        return [y](QPointF a, QPointF b) { return QPointF(a.x() + (b.x() - a.x()) * ((y - a.y()) / (b.y() - a.y())), y); };
+    };
+    cut([&](QPointF p) { return p.x() >= rect.left(); }, atX(rect.left()));
+    cut([&](QPointF p) { return p.x() <= rect.right(); }, atX(rect.right()));
+    cut([&](QPointF p) { return p.y() >= rect.top(); }, atY(rect.top()));
+    cut([&](QPointF p) { return p.y() <= rect.bottom(); }, atY(rect.bottom()));
+    return in;
+}
+
+} // namespace
+
 void ClipToRect(QPainter& painter, const QRectF& rect)
 {
-    QRectF kept = rect;
     const QPaintDevice* device = painter.device();
-    bool invertible = false;
-    const QTransform inverse = painter.combinedTransform().inverted(&invertible);
-    if (device && device->width() > 0 && device->height() > 0 && invertible) {
-        constexpr double kMargin = 4.0;
-        const double ratio = std::max(1.0, device->devicePixelRatioF());
-        const QRectF shown = inverse.mapRect(
-            QRectF(-kMargin, -kMargin, device->width() * ratio + 2 * kMargin, device->height() * ratio + 2 * kMargin));
-        const double slack = kSlackFactor * std::max(shown.width(), shown.height());
-        if (std::isfinite(shown.left()) && std::isfinite(shown.top()) && std::isfinite(slack) &&
-            !shown.adjusted(-slack, -slack, slack, slack).contains(rect.normalized()))
-            kept = rect.normalized().intersected(shown);
+    const QTransform transform = painter.combinedTransform();
+    if (!device || device->width() <= 0 || device->height() <= 0 || transform.type() == QTransform::TxProject) {
+        painter.setClipRect(rect, Qt::IntersectClip);
+        return;
     }
-    painter.setClipRect(kept, Qt::IntersectClip);
+    constexpr double kMargin = 4.0;
+    const double ratio = std::max(1.0, device->devicePixelRatioF());
+    const QRectF shown(-kMargin, -kMargin, device->width() * ratio + 2 * kMargin, device->height() * ratio + 2 * kMargin);
+    const QPolygonF corners = transform.map(QPolygonF(rect.normalized()));
+    const QRectF reach = corners.boundingRect();
+    const bool finite = std::all_of(corners.begin(), corners.end(),
+                                    [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); });
+    const double slack = kSlackFactor * std::max(shown.width(), shown.height());
+    if (finite && transform.isInvertible() && shown.adjusted(-slack, -slack, slack, slack).contains(reach)) {
+        painter.setClipRect(rect, Qt::IntersectClip);
+        return;
+    }
+    // Far-reaching, or flattened by a transform that cannot be inverted (whose clip Qt fills
+    // along its whole length though it has no area): cut in device pixels to what shows.
+    QPainterPath kept;
+    if (finite)
+        kept.addPolygon(CutToRect(corners, shown));
+    kept.closeSubpath();
+    const QTransform world = painter.worldTransform();
+    const bool view = painter.viewTransformEnabled();
+    painter.setViewTransformEnabled(false);
+    painter.setWorldTransform(QTransform());
+    painter.setClipPath(kept, Qt::IntersectClip);
+    painter.setWorldTransform(world);
+    painter.setViewTransformEnabled(view);
 }
 
 void DrawLine(QPainter& painter, QPointF a, QPointF b, const PenSpec& pen)

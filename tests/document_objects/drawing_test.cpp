@@ -475,8 +475,9 @@ TEST(DrawingAdapter, ThinLinesLandOnOneColumn)
 }
 
 // A clip to a rectangle far larger than the device keeps only what shows, under plain,
-// turned and sheared transforms; one near the device clips as Qt does. Both draw the same
-// pixels as the whole rectangle, but for rounding on turned edges far from the origin.
+// turned, sheared and nearly flattening transforms; one near the device clips as Qt does.
+// Both draw the same pixels as the whole rectangle, but for rounding on turned edges far
+// from the origin. A transform that flattens everything onto a line shows nothing either way.
 TEST(DrawingAdapter, ClipToRectKeepsOnlyTheShownPartAndDrawsTheSame)
 {
     const struct {
@@ -487,6 +488,8 @@ TEST(DrawingAdapter, ClipToRectKeepsOnlyTheShownPartAndDrawsTheSame)
         {"sheared", QTransform(1, 0, 1, 1, 0, 0)},
         {"turned", QTransform().rotate(30)},
         {"halved", QTransform::fromScale(0.5, 0.5)},
+        {"nearly flat", QTransform(1, 1, 1, 1.001, 0, 0)},
+        {"flat", QTransform(1, 1, 1, 1, 0, 0)},
     };
     const struct {
         QRectF rect;
@@ -509,13 +512,19 @@ TEST(DrawingAdapter, ClipToRectKeepsOnlyTheShownPartAndDrawsTheSame)
                     drawing::ClipToRect(p, r.rect);
                 else
                     p.setClipRect(r.rect, Qt::IntersectClip);
-                if (bounded)
-                    kept = p.combinedTransform().mapRect(p.clipBoundingRect());
+                EXPECT_EQ(p.worldTransform(), c.transform);
+                if (bounded && p.combinedTransform().isInvertible())
+                    kept = p.combinedTransform().map(p.clipPath()).boundingRect();
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.fillRect(QRectF(-1.0e6, -1.0e6, 2.0e6, 2.0e6), Qt::black);
                 return img;
             };
             const QImage bounded = paint(true), whole = paint(false);
+            if (!c.transform.isInvertible()) {
+                EXPECT_EQ(bounded, Canvas(64, 64));
+                EXPECT_EQ(whole, Canvas(64, 64));
+                continue;
+            }
             if (!r.huge) {
                 EXPECT_EQ(bounded, whole);
                 continue;
