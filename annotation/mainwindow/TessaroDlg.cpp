@@ -630,11 +630,18 @@ void CTessaroDlg::SetTool(int tool)
     // The stroke in progress belongs to the tool it began with; it ends before the change.
     if (m_penDown && tool != GetTool())
         EndPointerStroke();
+    // Choosing another tool ends text entry: the editor would otherwise stay open, taking
+    // the new tool's strokes as handwriting. What was typed is committed as the tool the
+    // entry was opened with would commit it.
+    const bool leavesEntry = tool != GetTool() && tool != ToolId::Text && tool != ToolId::Select &&
+                             m_editor && m_editor->IsVisible();
+    if (leavesEntry)
+        CommitTextInput();
     FileNode::SetTool(tool);
-    // Choosing Select ends text entry: the editor would otherwise stay open, taking the
-    // pointer as handwriting.
     if (tool == ToolId::Select)
         CommitTextInput();
+    else if (leavesEntry)
+        EndTextEntry();
     RefreshCursor();
 }
 

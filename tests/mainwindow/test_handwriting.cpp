@@ -321,6 +321,54 @@ TEST_F(HandwritingTest, ATapEndsTextEntryWhereAStrokeWritesInk)
     }
 }
 
+// Choosing a drawing or erasing tool while text is being entered ends the entry with what
+// was typed: the editor left open would take the new tool's strokes as handwriting.
+TEST_F(HandwritingTest, ChoosingAnotherToolEndsTextEntry)
+{
+    const struct {
+        const char* name;
+        int button;  // a function button, or 0 for the tool below
+        int tool;
+    } cases[] = {
+        {"the pen button", 20, ToolId::Curve},
+        {"the laser pointer button", 28, ToolId::Laser},
+        {"the lasso eraser button", 71, ToolId::LassoEraser},
+        {"a figure tool", 0, ToolId::FixFigure},
+        {"the pan tool", 0, ToolId::Pan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.show();
+        w.OnFunctionButton(62);
+        ASSERT_NE(w.FontDialog(), nullptr);
+        w.OnLButtonDown(100, 100);
+        w.OnLButtonUp(100, 100);
+        ASSERT_TRUE(w.IsRecognizerReady());
+        w.TextEditor()->SetText("ab");
+        if (c.button)
+            w.OnFunctionButton(c.button);
+        else
+            w.SetTool(c.tool);
+        EXPECT_EQ(w.GetTool(), c.tool);
+        EXPECT_FALSE(w.TextEditor()->IsVisible());
+        EXPECT_FALSE(w.IsRecognizerReady());
+        ASSERT_EQ(ObjectCount(), 1u);
+        EXPECT_EQ(dynamic_cast<PenNode_Text*>(w.GetCurrentPage()->Objects()[0].get())->GetText(), "ab");
+        // The next stroke is the tool's own, never handwriting for the closed box.
+        const int recognized = log.recognized;
+        tick += 600;
+        Stroke({{400, 300}, {460, 340}, {520, 380}});
+        EXPECT_EQ(log.recognized, recognized);
+        EXPECT_FALSE(w.TextEditor()->IsVisible());
+        // Once the committed text is no longer selected, the next press hides the font popup.
+        tick += 600;
+        Stroke({{400, 500}, {460, 540}, {520, 580}});
+        EXPECT_FALSE(w.FontDialog()->isVisible());
+        w.hide();
+    }
+}
+
 TEST_F(HandwritingTest, TheFontPopupGoesWhenTextEntryEndsAwayFromText)
 {
     struct Case {

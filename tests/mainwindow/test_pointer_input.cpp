@@ -265,8 +265,9 @@ TEST_F(MainWindowTest, SingleTouchOffersTheEditorAndCommitsTheText)
     const RectLTRB box = w.TextEditor()->GetBox();
     const int inX = (box.left + box.right) / 2 * 100, inY = (box.top + box.bottom) / 2 * 100;
 
-    // A pen touch on the open editor belongs to the editor: no ink there.
-    w.SetTool(ToolId::Curve);
+    // A pen touch on the open editor belongs to the editor: no ink there. (The tool is set
+    // directly, as a board key's return does; choosing the pen would end the entry.)
+    w.FileNode::SetTool(ToolId::Curve);
     tick += 200;
     w.OnTouchInputs({{inX, inY, 1, TouchDown}});
     w.OnTouchInputs({{inX + 3000, inY, 1, TouchMove}});
