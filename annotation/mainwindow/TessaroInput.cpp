@@ -254,8 +254,11 @@ void CTessaroDlg::PenDown(int x, int y)
     m_downPoint = m_lastPoint = PointI(x, y);
     const int tool = GetTool();
     m_strokeTool = tool;
-    if (tool != ToolId::Select)
+    if (tool != ToolId::Select && CountSelected() > 0) {
         DeselectAll();
+        // The frame and handles were drawn into the page picture; it goes with them.
+        Redraw();
+    }
 
     switch (tool) {
     // Tool 0 starts nothing: its move and release act only on an object already being drawn.

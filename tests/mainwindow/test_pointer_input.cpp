@@ -20,6 +20,49 @@ int RedPixels(const QImage& image)
     return n;
 }
 
+// The selection's handles are drawn in pure blue.
+int HandlePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 80 && c.green() < 80)
+                ++n;
+        }
+    return n;
+}
+
+// A press with any tool but Select deselects the page's objects; the frame and handles must
+// leave the screen with it, not stay drawn until some later repaint.
+TEST_F(MainWindowTest, APressThatDeselectsTakesTheHandlesOffTheScreen)
+{
+    const struct {
+        const char* name;
+        int tool;
+    } cases[] = {
+        {"the pen", ToolId::Curve},
+        {"the laser pointer", ToolId::Laser},
+        {"the lasso eraser", ToolId::LassoEraser},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        Stroke({{100, 100}, {150, 120}, {200, 140}});
+        ASSERT_EQ(ObjectCount(), 1u);
+        w.GetCurrentPage()->Objects()[0]->SetState(StateSelected);
+        w.Redraw();
+        ASSERT_GT(HandlePixels(w.FrontImage()), 0);
+        w.SetTool(c.tool);
+        tick += 600;
+        w.OnLButtonDown(600, 500);
+        EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 0);
+        EXPECT_EQ(HandlePixels(w.FrontImage()), 0);
+        tick += 10;
+        w.OnLButtonUp(600, 500);
+    }
+}
+
 TEST_F(MainWindowTest, MouseStrokeIsCommittedShownAndUndoable)
 {
     CTessaroDlg& w = Start();
