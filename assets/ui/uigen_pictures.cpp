@@ -102,12 +102,16 @@ void Magnifier(QPainter& g, QPointF c, double r, QColor lens)
     g.drawArc(QRectF(c.x() - r * 0.6, c.y() - r * 0.6, r * 1.2, r * 1.2), 100 * 16, 70 * 16);
 }
 
-QPainterPath Star(QPointF c, double outer, double inner)
+namespace {
+
+// Corners spaced evenly around c, the first at startDegrees; even corners at evenRadius,
+// odd ones at oddRadius.
+QPainterPath Ring(QPointF c, int corners, double startDegrees, double evenRadius, double oddRadius)
 {
     QPainterPath p;
-    for (int i = 0; i < 10; ++i) {
-        const double a = qDegreesToRadians(-90.0 + i * 36.0);
-        const double r = i % 2 ? inner : outer;
+    for (int i = 0; i < corners; ++i) {
+        const double a = qDegreesToRadians(startDegrees + i * 360.0 / corners);
+        const double r = i % 2 ? oddRadius : evenRadius;
         const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
         if (i == 0)
             p.moveTo(pt);
@@ -118,19 +122,16 @@ QPainterPath Star(QPointF c, double outer, double inner)
     return p;
 }
 
+} // namespace
+
+QPainterPath Star(QPointF c, double outer, double inner)
+{
+    return Ring(c, 10, -90.0, outer, inner);
+}
+
 QPainterPath RegularPolygon(QPointF c, double radius, int sides, double startDegrees)
 {
-    QPainterPath p;
-    for (int i = 0; i < sides; ++i) {
-        const double a = qDegreesToRadians(startDegrees + i * 360.0 / sides);
-        const QPointF pt(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
-        if (i == 0)
-            p.moveTo(pt);
-        else
-            p.lineTo(pt);
-    }
-    p.closeSubpath();
-    return p;
+    return Ring(c, sides, startDegrees, radius, radius);
 }
 
 void ArrowHead(QPainter& g, QPointF from, QPointF to, double size, QColor fill)
