@@ -6,15 +6,14 @@
 // figure starts at (0, 0), so a drop centres it on the pointer.
 
 #include "DataStream.h"
+#include "DrawnFigures.h"
 #include "FigureKinds.h"
 #include "Folders.h"
 #include "MathsFigureSet.h"
 #include "PenNodeChemicalFigure.h"
-#include "PenNodeFactory.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
 #include "PenNodeStroke.h"
-#include "PenNodeType.h"
 #include "ResReaders.h"
 
 #include <QDir>
@@ -90,20 +89,7 @@ FigureList GeometrySet()
     const std::vector<std::vector<QPoint>> shapes = {{{0, 100}, {60, 0}, {120, 100}, {0, 100}},
                                                      {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}},
                                                      {{0, 60}, {40, 0}, {120, 0}, {80, 60}, {0, 60}}};
-    FigureList set;
-    for (const auto& shape : shapes) {
-        std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Curve);
-        if (!node)
-            continue;
-        node->SetColor(Color(255, 20, 40, 90));
-        node->SetPenWidth(3.0f);
-        int tick = 0;
-        for (size_t i = 0; i < shape.size(); ++i)
-            node->AddPointXY(shape[i].x(), shape[i].y(), 1, tick += 10);   // 1: a drawn point
-        node->RecalcBounds();
-        set.push_back(std::move(node));
-    }
-    return set;
+    return DrawnCurves(shapes, Color(255, 20, 40, 90), 3.0f);
 }
 
 // The default character with its strokes in writing order, so a double click plays one

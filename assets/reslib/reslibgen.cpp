@@ -3,11 +3,11 @@
 // the panel's own pictures under "UI/Icon".
 
 #include "DataStream.h"
+#include "DrawnFigures.h"
 #include "FigureKinds.h"
 #include "PanelImages.h"
 #include "PenNode.h"
 #include "PenNodeFactory.h"
-#include "PenNodeType.h"
 
 #include <QDir>
 #include <QFile>
@@ -397,29 +397,6 @@ QImage Stamp(int kind)
 
 // ---- figures ----
 
-std::unique_ptr<PenNode> Polyline(int tag, const std::vector<QPoint>& points, Color colour, float width)
-{
-    std::unique_ptr<PenNode> node = CreatePenNode(tag);
-    if (!node)
-        return nullptr;
-    node->SetColor(colour);
-    node->SetPenWidth(width);
-    int tick = 0;
-    for (size_t i = 0; i < points.size(); ++i)
-        node->AddPointXY(points[i].x(), points[i].y(), 1, tick += 10);   // 1: a drawn point
-    node->RecalcBounds();
-    return node;
-}
-
-std::vector<std::unique_ptr<PenNode>> Figures(const std::vector<std::vector<QPoint>>& shapes, Color colour)
-{
-    std::vector<std::unique_ptr<PenNode>> out;
-    for (const auto& shape : shapes)
-        if (auto node = Polyline(PenNodeType::Curve, shape, colour, 3.0f))
-            out.push_back(std::move(node));
-    return out;
-}
-
 bool WriteUtf16(const QString& path, const QStringList& lines)
 {
     QByteArray bytes("\xFF\xFE", 2);
@@ -474,8 +451,8 @@ int main(int argc, char** argv)
     // A saved selection, a picture and a document in the default custom folder.
     {
         std::vector<std::unique_ptr<PenNode>> star =
-            Figures({{{50, 0}, {61, 35}, {98, 35}, {68, 57}, {79, 91}, {50, 70}, {21, 91}, {32, 57}, {2, 35}, {39, 35}, {50, 0}}},
-                    Color(255, 200, 40, 40));
+            DrawnCurves({{{50, 0}, {61, 35}, {98, 35}, {68, 57}, {79, 91}, {50, 70}, {21, 91}, {32, 57}, {2, 35}, {39, 35}, {50, 0}}},
+                        Color(255, 200, 40, 40), 3.0f);
         DataStream ds(4096);
         SavePenNode(ds, star.front().get());
         ok = WriteBytes(g_root + "/CustomRes/Default/2012-8-23-14-5-9.dat", ds.ToByteArray()) && ok;
