@@ -1,6 +1,7 @@
 #include "ChartSettingDlg.h"
 
 #include "BaseHelpers.h"
+#include "DialogControls.h"
 #include "Language.h"
 #include "NumberText.h"
 #include "PathUtils.h"
@@ -18,22 +19,8 @@ namespace {
 
 constexpr int kRowsTop = 75;   // the rows' area starts here; row i's edits at 80 + 35 i
 
-QPushButton* Button(QWidget* parent, unsigned id, const QString& text, const QRect& at)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setProperty(kCtrlIdProperty, id);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* Static(QWidget* parent, unsigned id, const QString& text, const QRect& at)
-{
-    auto* l = new QLabel(text, parent);
-    l->setProperty(kCtrlIdProperty, id);
-    l->setGeometry(at);
-    return l;
-}
+using controls::Button;
+using controls::Static;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "LinkSettingDlg.h"
 
+#include "DialogControls.h"
 #include "Language.h"
 #include "WindowStyles.h"
 
@@ -16,14 +17,7 @@ std::function<QString(const QString&)>& OpenFileHook()
     return hook;
 }
 
-QPushButton* Button(QWidget* parent, unsigned id, const QString& text, const QRect& at)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setProperty(kCtrlIdProperty, id);
-    b->setGeometry(at);
-    b->setAutoDefault(false);
-    return b;
-}
+using controls::Button;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "TableSettingDlg.h"
 
+#include "DialogControls.h"
 #include "Language.h"
 #include "NumberText.h"
 
@@ -10,21 +11,8 @@
 
 namespace {
 
-template <typename W>
-W* Control(QWidget* parent, unsigned id, const QRect& at)
-{
-    auto* w = new W(parent);
-    w->setProperty(kCtrlIdProperty, id);
-    w->setGeometry(at);
-    return w;
-}
-
-QLabel* Static(QWidget* parent, unsigned id, const QString& text, const QRect& at)
-{
-    QLabel* l = Control<QLabel>(parent, id, at);
-    l->setText(text);
-    return l;
-}
+using controls::Control;
+using controls::Static;
 
 } // namespace
 
