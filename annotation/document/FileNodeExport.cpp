@@ -86,6 +86,23 @@ struct PagesForWorker {
     int Count() const { return int(pages.size()); }
 };
 
+// Every page's picture under the name pictureName gives it, until the work is cancelled;
+// the names of the pictures written go to written. True when every page was written.
+bool WritePagePictures(const PagesForWorker& snapshot, WorkProgress& progress, const QString& type,
+                       const std::function<QString(int index)>& pictureName, QStringList* written = nullptr)
+{
+    bool all = true;
+    for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
+        const QString picture = pictureName(i);
+        const bool ok = ExportPageImage(snapshot.pages[size_t(i)].get(), picture, type, snapshot.screen);
+        if (ok && written)
+            *written << picture;
+        all = ok && all;
+        progress.done = i + 1;
+    }
+    return all;
+}
+
 // Every page's picture into a fresh work folder, then make (the office program) builds
 // target from the pictures written; true when it says it did. The old target stays until
 // a new one replaces it whole. On a worker; the caller removes the work folder.
@@ -97,12 +114,7 @@ bool ExportThroughOffice(IExportServices& services, const PagesForWorker& snapsh
 {
     QStringList pictures;
     progress.total = snapshot.Count() + 1;
-    for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
-        const QString picture = pictureName(work, i);
-        if (ExportPageImage(snapshot.pages[size_t(i)].get(), picture, type, snapshot.screen))
-            pictures << picture;
-        progress.done = i + 1;
-    }
+    WritePagePictures(snapshot, progress, type, [&](int i) { return pictureName(work, i); }, &pictures);
     if (IsWorkCancelled())
         return false;
     return !pictures.isEmpty() && make(services, pictures) != 0;
@@ -225,13 +237,7 @@ bool FileNode::ExportPictures(const QString& chosen, const QString& type)
     PagesForWorker snapshot(*this);
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         progress.total = snapshot.Count();
-        bool all = true;
-        for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
-            all = ExportPageImage(snapshot.pages[size_t(i)].get(), PagePicturePath(chosen, i), type, snapshot.screen)
-                  && all;
-            progress.done = i + 1;
-        }
-        return all;
+        return WritePagePictures(snapshot, progress, type, [&](int i) { return PagePicturePath(chosen, i); });
     });
 }
 
@@ -318,13 +324,9 @@ bool FileNode::ExportHtml(const QString& path)
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         const int count = snapshot.Count();
         progress.total = count + 1;
-        bool all = true;
-        for (int i = 0; i < count && !IsWorkCancelled(); ++i) {
-            all = ExportPageImage(snapshot.pages[size_t(i)].get(), JoinPath(folder, HtmlPictureName(base, i)),
-                                  QStringLiteral("jpg"), snapshot.screen)
-                  && all;
-            progress.done = i + 1;
-        }
+        const bool all = WritePagePictures(snapshot, progress, QStringLiteral("jpg"), [&](int i) {
+            return JoinPath(folder, HtmlPictureName(base, i));
+        });
         return WriteFileWhole(target, HtmlText(base, count)) && all;
     });
 }
