@@ -382,12 +382,14 @@ TEST(Printing, APagePrintsIntoAPdfFile)
 TEST(Mail, TheMailProgramGetsTheFileAsAnArgument)
 {
     const QString dir = testsupport::scratchDir();
-    const QString stub = WriteScript(dir + "/xdg-email", "for a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\nexit 0\n");
+    // Written whole, then renamed, so the test never reads half of it.
+    const QString stub = WriteScript(dir + "/xdg-email",
+                                     "for a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\nmv \"$0.part\" \"$0.args\"\nexit 0\n");
     const QString file = dir + "/a b;$(x).inkd";
     QFile(file).open(QIODevice::WriteOnly);
     EXPECT_EQ(MailWithProgram(file, stub), 0u);
     QFile args(stub + ".args");
-    testsupport::WaitFor([&] { return args.size() > 0; }, 10000);
+    testsupport::WaitFor([&] { return args.exists(); }, 10000);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(args.readAll(), ("--attach\n" + file + "\n").toUtf8());
 
@@ -405,15 +407,18 @@ TEST(Mail, AFailureAfterTheStartComesLater)
         const char* script;
         unsigned code;
     };
-    const Case cases[] = {{"sleep 1\nexit 3\n", 3u}, {"exit 0\n", 0u}, {"kill -9 $$\n", kMailProgramCrashed}};
+    // Each program waits until the test lets it go, so it is still running when the call returns.
+    const QByteArray wait = "for i in $(seq 400); do [ -e \"$0.go\" ] && break; sleep 0.05; done\n";
+    const Case cases[] = {{"exit 3\n", 3u}, {"exit 0\n", 0u}, {"kill -9 $$\n", kMailProgramCrashed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const QString program = WriteScript(dir + "/mailer", c.script);
+        const QString program = WriteScript(dir + "/mailer", wait + c.script);
+        QFile::remove(program + ".go");
         QList<unsigned> codes;
-        QElapsedTimer t;
-        t.start();
         EXPECT_EQ(MailWithProgram(file, program, [&](unsigned code) { codes << code; }), 0u);
-        EXPECT_LT(t.elapsed(), 900);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(codes.isEmpty());
+        QFile(program + ".go").open(QIODevice::WriteOnly);
         testsupport::WaitFor([&] { return !codes.isEmpty(); }, c.code ? 10000 : 1500);
         EXPECT_EQ(codes, c.code ? QList<unsigned>{c.code} : QList<unsigned>{});
     }
