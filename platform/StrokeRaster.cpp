@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -31,11 +32,31 @@ constexpr double kMaxWork = double(1 << 25);
 // Pixels of one pass: larger strokes are drawn in runs of rows.
 constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
 
-// A flattened subpath in device pixels: its corners, and whether it closes on itself.
-struct Polyline {
-    std::vector<QPointF> points;
+// Flattened subpaths in device pixels: corners [begin, end) of the shared list, and whether
+// the subpath closes on itself.
+struct Subpath {
+    size_t begin = 0, end = 0;
     bool closed = false;
 };
+
+// Per thread, reused from stroke to stroke: bands of a page draw at once, and a page of
+// thousands of strokes must not ask the allocator (and through it the kernel) for memory
+// at each. `cover` and `pixels` are all zero between strokes: each stroke clears what it wrote.
+struct Scratch {
+    std::vector<QPointF> corners;
+    std::vector<Subpath> subpaths;
+    std::vector<uint8_t> cover;
+    std::vector<uint32_t> pixels;
+    std::vector<int> from, to;
+    // Device rows the caller keeps, [keepTop, keepBottom); the others may stay undrawn.
+    int keepTop = INT_MIN, keepBottom = INT_MAX;
+};
+
+Scratch& ThreadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
 
 // std::hypot guards against overflow that coordinates capped at kMaxCoord cannot reach, and
 // costs several times as much.
@@ -45,20 +66,19 @@ double Length(double x, double y)
 }
 
 struct Flattener {
-    std::vector<Polyline>& out;
+    Scratch& out;
     size_t points = 0;
     bool overflow = false;
 
     void Add(QPointF p)
     {
-        std::vector<QPointF>& line = out.back().points;
-        if (!line.empty() && line.back() == p)
+        if (out.corners.size() > out.subpaths.back().begin && out.corners.back() == p)
             return;
         if (++points > kMaxPoints) {
             overflow = true;
             return;
         }
-        line.push_back(p);
+        out.corners.push_back(p);
     }
 
     // Long straight parts are cut so that each piece visits only the pixels near it.
@@ -110,9 +130,12 @@ bool Sane(QPointF p)
     return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= kMaxCoord && std::abs(p.y()) <= kMaxCoord;
 }
 
-// The path's centre lines in device pixels, or false where it is not ours to draw.
-bool Flatten(const QPainterPath& path, const QTransform& toDevice, std::vector<Polyline>& out)
+// The path's centre lines in device pixels into the scratch's corners and subpaths, or
+// false where it is not ours to draw.
+bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
 {
+    out.corners.clear();
+    out.subpaths.clear();
     Flattener f{out};
     QPointF at;
     const int n = path.elementCount();
@@ -123,16 +146,18 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, std::vector<P
             return false;
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            out.emplace_back();
+            if (!out.subpaths.empty())
+                out.subpaths.back().end = out.corners.size();
+            out.subpaths.push_back({out.corners.size(), out.corners.size(), false});
             f.Add(p);
             break;
         case QPainterPath::LineToElement:
-            if (out.empty())
+            if (out.subpaths.empty())
                 return false;
             f.Line(at, p);
             break;
         case QPainterPath::CurveToElement: {
-            if (out.empty() || i + 2 >= n)
+            if (out.subpaths.empty() || i + 2 >= n)
                 return false;
             const QPointF c2 = toDevice.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
             const QPointF end = toDevice.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
@@ -150,24 +175,12 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, std::vector<P
     }
     if (f.overflow)
         return false;
+    if (!out.subpaths.empty())
+        out.subpaths.back().end = out.corners.size();
     // As Qt strokes it: a subpath ending where it began joins there instead of taking caps.
-    for (Polyline& line : out)
-        line.closed = line.points.size() > 2 && line.points.front() == line.points.back();
+    for (Subpath& line : out.subpaths)
+        line.closed = line.end - line.begin > 2 && out.corners[line.begin] == out.corners[line.end - 1];
     return true;
-}
-
-// Per thread: bands of a page draw at once.
-// The cover is all zero between strokes: each stroke clears the columns it touched.
-struct Scratch {
-    std::vector<uint8_t> cover;
-    std::vector<uint32_t> pixels;
-    std::vector<int> from, to;
-};
-
-Scratch& ThreadScratch()
-{
-    thread_local Scratch scratch;
-    return scratch;
 }
 
 uint8_t ToByte(double c)
@@ -182,7 +195,8 @@ double Dot(QPointF a, QPointF b)
 
 // Cover of the pixels of one pass (`width` x `rows` from left, top) by the strokes: each
 // pixel takes the largest cover of the parts of the stroke near it (the pieces, and the
-// round joins and caps at their ends), so joins and crossings are not inked twice.
+// round joins and caps at their ends), so joins and crossings are not inked twice. A pixel's
+// value follows from the stroke alone, whatever pass or band it falls in.
 class Coverer {
 public:
     // `from` and `to` get, per row, the columns touched (relative to left).
@@ -195,21 +209,19 @@ public:
         std::fill(to, to + rows, 0);
     }
 
-    void Stroke(const Polyline& line)
+    void Stroke(const QPointF* p, size_t n, bool closed)
     {
-        const std::vector<QPointF>& p = line.points;
-        const size_t n = p.size();
         if (n < 2)
             return;
         for (size_t i = 0; i + 1 < n; ++i) {
-            const bool capStart = !line.closed && i == 0, capEnd = !line.closed && i + 2 == n;
+            const bool capStart = !closed && i == 0, capEnd = !closed && i + 2 == n;
             Piece(p[i], p[i + 1], capStart && !roundCaps_, capEnd && !roundCaps_);
         }
         // Only the signs of the products with these directions count: no need to scale them.
         const QPointF first = p[1] - p[0], last = p[n - 1] - p[n - 2];
         for (size_t i = 1; i + 1 < n; ++i)
             Wedge(p[i], p[i] - p[i - 1], p[i + 1] - p[i]);
-        if (line.closed)
+        if (closed)
             Wedge(p[0], last, first);
         else if (roundCaps_) {
             Wedge(p[0], -first, first);
@@ -218,8 +230,9 @@ public:
     }
 
 private:
-    // The rows and columns within reach of the box, clipped to the pass; false if none.
-    bool Span(double l, double t, double r, double b, int& x0, int& x1, int& y0, int& y1) const
+    // The rows and columns within reach of the box, clipped to the pass, noted as touched;
+    // false if none.
+    bool Box(double l, double t, double r, double b, int& x0, int& x1, int& y0, int& y1) const
     {
         x0 = std::max(left_, int(std::floor(l - reach_)));
         x1 = std::min(left_ + width_, int(std::ceil(r + reach_)) + 1);
@@ -240,8 +253,8 @@ private:
     void Piece(QPointF a, QPointF b, bool flatStart, bool flatEnd)
     {
         int x0, x1, y0, y1;
-        if (!Span(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), x0, x1,
-                  y0, y1))
+        if (!Box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), x0, x1,
+                 y0, y1))
             return;
         const double len = Length(b.x() - a.x(), b.y() - a.y());
         const QPointF d = (b - a) / len;
@@ -276,7 +289,7 @@ private:
     void Wedge(QPointF at, QPointF in, QPointF out)
     {
         int x0, x1, y0, y1;
-        if (!Span(at.x(), at.y(), at.x(), at.y(), x0, x1, y0, y1))
+        if (!Box(at.x(), at.y(), at.x(), at.y(), x0, x1, y0, y1))
             return;
         for (int y = y0; y < y1; ++y) {
             const double vy = y + 0.5 - at.y();
@@ -317,31 +330,31 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
     if (!(w >= kMinWidth && w <= kMaxWidth))
         return false;
 
-    std::vector<Polyline> lines;
-    if (!Flatten(path, toDevice, lines))
+    Scratch& scratch = ThreadScratch();
+    if (!Flatten(path, toDevice, scratch))
         return false;
-    size_t corners = 0;
-    for (const Polyline& line : lines)
-        corners += line.points.size();
-    if (double(corners) * (w + 3.0) * (w + 3.0) > kMaxWork)
+    const std::vector<QPointF>& corners = scratch.corners;
+    if (double(corners.size()) * (w + 3.0) * (w + 3.0) > kMaxWork)
         return false;
     if (color.alpha() == 0)
         return true;
 
     const double reach = w / 2.0 + 0.5;
     double l = kMaxCoord, r = -kMaxCoord, t = kMaxCoord, b = -kMaxCoord;
-    for (const Polyline& line : lines)
-        for (QPointF p : line.points) {
-            l = std::min(l, p.x());
-            r = std::max(r, p.x());
-            t = std::min(t, p.y());
-            b = std::max(b, p.y());
-        }
+    for (QPointF p : corners) {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
     if (l > r)
         return true;
     QRect area(QPoint(int(std::floor(l - reach)), int(std::floor(t - reach))),
                QPoint(int(std::ceil(r + reach)), int(std::ceil(b + reach))));
     area &= QRect(0, 0, device->width(), device->height());
+    if (scratch.keepTop > INT_MIN || scratch.keepBottom < INT_MAX)
+        area &= QRect(QPoint(area.left(), std::max(scratch.keepTop, area.top())),
+                      QPoint(area.right(), std::min(scratch.keepBottom - 1, area.bottom())));
 
     if (painter.hasClipping()) {
         QRect clip;
@@ -367,22 +380,25 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
         shade[c] = part(24) | part(16) | part(8) | part(0);
     }
 
-    Scratch& scratch = ThreadScratch();
     const int tileRows = int(std::clamp<int64_t>(kMaxTilePixels / area.width(), 1, area.height()));
     for (int top = area.top(); top <= area.bottom(); top += tileRows) {
         const int rows = std::min(tileRows, area.bottom() + 1 - top);
         const size_t count = size_t(area.width()) * size_t(rows);
         if (scratch.cover.size() < count)
             scratch.cover.resize(count);
-        scratch.from.resize(size_t(rows));
-        scratch.to.resize(size_t(rows));
+        if (scratch.from.size() < size_t(rows)) {
+            scratch.from.resize(size_t(rows));
+            scratch.to.resize(size_t(rows));
+        }
         Coverer coverer(w / 2.0, roundCaps, area.left(), top, area.width(), rows, scratch.cover.data(),
                         scratch.from.data(), scratch.to.data());
-        for (const Polyline& line : lines)
-            coverer.Stroke(line);
-        // The stroke goes on as an image: QPainter's blending of it beats any done here
-        // pixel by pixel, and keeps the clip.
-        scratch.pixels.assign(count, 0);
+        for (const Subpath& line : scratch.subpaths)
+            coverer.Stroke(corners.data() + line.begin, line.end - line.begin, line.closed);
+        // The stroke goes on as an image: QPainter's blending of it beats any done here pixel
+        // by pixel, and keeps the clip. Only the columns touched are written, and cleared
+        // again once drawn.
+        if (scratch.pixels.size() < count)
+            scratch.pixels.resize(count);
         for (int y = 0; y < rows; ++y) {
             uint8_t* cover = scratch.cover.data() + size_t(y) * size_t(area.width());
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
@@ -402,8 +418,30 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
             painter.drawImage(QPoint(area.left(), top), sprite);
             painter.restore();
         }
+        for (int y = 0; y < rows; ++y) {
+            uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
+            const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];
+            if (from < to)
+                std::fill(line + from, line + to, 0u);
+        }
     }
     return true;
+}
+
+KeptRows::KeptRows(int top, int bottom)
+{
+    Scratch& scratch = ThreadScratch();
+    top_ = scratch.keepTop;
+    bottom_ = scratch.keepBottom;
+    scratch.keepTop = top;
+    scratch.keepBottom = bottom;
+}
+
+KeptRows::~KeptRows()
+{
+    Scratch& scratch = ThreadScratch();
+    scratch.keepTop = top_;
+    scratch.keepBottom = bottom_;
 }
 
 } // namespace drawing

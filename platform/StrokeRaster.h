@@ -19,4 +19,17 @@ namespace drawing {
 // huge coordinates).
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps);
 
+// While one lives, strokes drawn here on this thread may leave device rows outside
+// [top, bottom) undrawn: the caller keeps only those rows (a band of a page drawn in bands).
+class KeptRows {
+public:
+    KeptRows(int top, int bottom);
+    ~KeptRows();
+    KeptRows(const KeptRows&) = delete;
+    KeptRows& operator=(const KeptRows&) = delete;
+
+private:
+    int top_, bottom_;
+};
+
 } // namespace drawing
