@@ -8,6 +8,7 @@
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
 #include "PixelRatio.h"
+#include "StrokeRaster.h"
 
 #include <QPainter>
 #include <QSemaphore>
@@ -16,7 +17,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -216,6 +222,16 @@ bool IsThreadSafeKind(const PenNode& node)
     return IsBasicStableType(type);
 }
 
+} // namespace
+
+bool OnlyThreadSafeKinds(const PageNode& page)
+{
+    const ObjectList& objects = page.Objects();
+    return std::all_of(objects.begin(), objects.end(), [](const auto& obj) { return obj && IsThreadSafeKind(*obj); });
+}
+
+namespace {
+
 // What some kinds write while drawing is written here, on this thread, so that the bands
 // drawing one object at once only read it.
 void SettleBeforeBands(PenNode& obj)
@@ -243,6 +259,33 @@ void SettleBeforeBands(PenNode& obj)
     }
 }
 
+// Bands drawn at once with fewer objects each than this are no faster than one thread.
+constexpr int kObjectsPerBand = 16;
+
+// The cores this process may use that no other running thread holds now: a band past
+// that many waits for a core, and only adds its own set-up and copies.
+int FreeCores()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+#if defined(__linux__)
+    // The fourth field counts the threads running or ready to run on the whole machine,
+    // this one among them; the others are spread over its cores.
+    int running = 0, threads = 0;
+    double one = 0, five = 0, fifteen = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf %d/%d", &one, &five, &fifteen, &running, &threads) != 5)
+            running = 0;
+        std::fclose(f);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (running > 1 && online > 0) {
+        const int busy = int((int64_t(running - 1) * cores + online - 1) / online);
+        return std::clamp(cores - busy, 1, cores);
+    }
+#endif
+    return cores;
+}
+
 void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool background)
 {
     QPainter p(&target);
@@ -254,8 +297,8 @@ void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool backgrou
         objects[size_t(i)]->Draw(p);
 }
 
-// Objects [from, to), all of thread-safe kinds, in bands.
-void DrawBands(PageNode& page, QImage& target, int from, int to, bool background, int bands)
+// Objects [from, to), all of thread-safe kinds, in bands, over what the target holds.
+void DrawBands(PageNode& page, QImage& target, int from, int to, int bands)
 {
     const ObjectList& objects = page.Objects();
     std::vector<QRectF> extents;
@@ -263,10 +306,9 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, bool background
     for (int i = from; i < to; ++i)
         extents.push_back(Extent(*objects[size_t(i)]));
 
-    // Each band draws into a picture from the top of the target down to the band's last
-    // row, so objects keep their coordinates and are rasterised exactly as by one painter
-    // (a device cut short at the bottom changes no pixel above the cut); only the band's
-    // rows are kept.
+    // Each band draws into a picture of the target's size, so objects keep their coordinates
+    // and are rasterised exactly as by one painter; only the band's rows are copied in and
+    // kept. Strokes covered by distance draw only those rows.
     const int height = target.height();
     uchar* const bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
@@ -284,10 +326,9 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, bool background
             std::memcpy(picture.scanLine(y), bits + stride * y, size_t(stride));
         const QRectF rows(0.0, double(r0) / ratio, double(size.width()) / ratio, double(r1 - r0) / ratio);
         {
+            const drawing::KeptRows kept(r0, r1);
             QPainter p(&picture);
             p.setRenderHint(QPainter::Antialiasing);
-            if (background)
-                page.DrawBackground(p);
             for (int i = from; i < to; ++i) {
                 const QRectF& e = extents[size_t(i - from)];
                 if (e.isNull() || e.intersects(rows))
@@ -321,34 +362,32 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
     if (target.isNull() || (from == to && !background))
         return;
     if (bands <= 0)
-        bands = QThread::idealThreadCount();
+        bands = std::min(FreeCores(), (to - from) / kObjectsPerBand);
     // Bands thinner than this cost more in set-up than they save.
     bands = std::clamp(std::min(bands, target.height() / 32), 1, 64);
     if (bands == 1) {
         DrawInOrder(page, target, from, to, background);
         return;
     }
+    // The background once, here; the bands draw over it.
+    if (background)
+        DrawInOrder(page, target, from, from, true);
     for (int i = from; i < to; ++i)
         SettleBeforeBands(*objects[size_t(i)]);
     // Runs of thread-safe objects go to the bands; any other object is drawn here, in
     // its place in the order.
     int i = from;
-    while (i < to || background) {
+    while (i < to) {
         int j = i;
         while (j < to && IsThreadSafeKind(*objects[size_t(j)]))
             ++j;
-        if (j > i || background) {
-            if (j - i >= 2 || (background && j > i))
-                DrawBands(page, target, i, j, background, bands);
-            else
-                DrawInOrder(page, target, i, j, background);
-            background = false;
-        }
+        if (j - i >= 2)
+            DrawBands(page, target, i, j, bands);
+        else if (j > i)
+            DrawInOrder(page, target, i, j, false);
         if (j < to)
             DrawInOrder(page, target, j, j + 1, false);
         i = j + 1;
-        if (j >= to)
-            break;
     }
 }
 

@@ -24,9 +24,13 @@ namespace pagelayers {
 // on the calling thread). They are kept in pictures.
 bool IsStableKind(const PenNode& node);
 uint64_t Signature(const PenNode& node);
+// Whether every object of the page is of a kind drawn on any thread (no text, no kinds of
+// other libraries): such pages may be drawn at once on several threads.
+bool OnlyThreadSafeKinds(const PageNode& page);
 // Draws objects [from, to) of the page onto target, after the page's background when
-// asked, in horizontal bands on worker threads (bands 0: one per core). The pixels are
-// those of one painter drawing the same in order.
+// asked, in horizontal bands on worker threads (bands 0: one per core no other thread is
+// running on, and one thread for a few objects). The pixels are those of one painter
+// drawing the same in order.
 void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0);
 
 } // namespace pagelayers
@@ -45,7 +49,7 @@ public:
     void Keep(const std::vector<const PageNode*>& pages);
     void Clear() { entries_.clear(); }
     bool Has(const PageNode* page) const;
-    // Bands used for a fresh picture (0: one per core).
+    // Bands used for a fresh picture (0: as DrawObjects chooses).
     void SetBands(int bands) { bands_ = bands; }
     // How many pictures were drawn from the background up.
     int FreshPictures() const { return fresh_; }
