@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <mutex>
 
 using namespace DocumentExport;
 
@@ -262,14 +263,23 @@ bool FileNode::ExportPdf(const QString& path)
         return false;
     const QString target = PdfTargetPath(path);
     PagesForWorker snapshot(*this);
-    // The pages go over one at a time, drawn as the writer asks for them.
+    // The writer asks for several pages at once, each on a thread of its own. Pages with
+    // objects drawn only on one thread at a time (text, figures of other libraries) take
+    // turns, as they did on the one worker.
+    std::mutex oneAtATime;
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         progress.total = snapshot.Count();
         return services->ExportPagesToPdf(target, snapshot.Count(), [&](int i) {
-            progress.done = i + 1;
             if (IsWorkCancelled() || i < 0 || i >= snapshot.Count())
                 return QImage();
-            return RenderPageImage(snapshot.pages[size_t(i)].get(), snapshot.screen);
+            PageNode* page = snapshot.pages[size_t(i)].get();
+            std::unique_lock<std::mutex> turn(oneAtATime, std::defer_lock);
+            if (!pagelayers::OnlyThreadSafeKinds(*page))
+                turn.lock();
+            QImage image = RenderPageImage(page, snapshot.screen);
+            for (int seen = progress.done; seen < i + 1 && !progress.done.compare_exchange_weak(seen, i + 1);) {
+            }
+            return image;
         });
     });
 }

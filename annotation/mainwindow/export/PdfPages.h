@@ -18,6 +18,12 @@ struct PdfPlacement {
 };
 PdfPlacement PlacePdfPicture(int width, int height);
 
+// The JPEG quality of the pictures: strokes at 100 % look as drawn, at about a third of
+// the bytes of a near-lossless quality.
+inline constexpr int kPdfJpegQuality = 80;
+
 // Writes count pages (PDF 1.4); picture(i) gives page i's picture, a null one leaves the
-// page with its header and rule. False when the file could not be written.
+// page with its header and rule. The pictures are asked for and encoded on worker threads,
+// several at once and a few pages ahead (picture must allow that), each once at the size
+// it is placed. False when the file could not be written.
 bool WritePdfPages(const QString& path, int count, const std::function<QImage(int)>& picture);
