@@ -96,7 +96,7 @@ void BM_UndoCapture1000Strokes(benchmark::State& state)
 BENCHMARK(BM_UndoCapture1000Strokes)->Unit(benchmark::kMillisecond);
 
 // A page of strokes that each cross the whole screen, opened, drawn and captured for undo
-// as a document given at start is.
+// as a document given at start is; 20,000 of them (32 MB) once showed the window after 70 s.
 void BM_OpenAndShowLongStrokes(benchmark::State& state)
 {
     const int strokes = int(state.range(0));
@@ -122,6 +122,6 @@ void BM_OpenAndShowLongStrokes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * strokes);
 }
-BENCHMARK(BM_OpenAndShowLongStrokes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndShowLongStrokes)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,9 @@
 // From a ".inkd" file to a PDF, as "Save as" PDF does it: one 1920x1080 page of 10,000
 // strokes of 50 points (target under 300 ms), and 50 pages of 1,000 such strokes (target
-// under 1.2 s). The strokes are seeded random walks, widths 2 to 6. Besides the total, the
-// counters split each run into open, draw (the page pictures) and encode + write (the PDF
-// writer), all in ms, with the core count.
+// under 1.2 s). The strokes are seeded random walks, widths 2 to 6; a third case exports
+// the handwriting of the side-by-side measure. Besides the total, the counters give the
+// open, the export (pages drawn, encoded and written, several at once), and the time the
+// page pictures took summed over the threads drawing them, all in ms, with the core count.
 
 #include "BenchDocument.h"
 #include "DesktopExportServices.h"
@@ -15,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <atomic>
 #include <random>
 
 namespace {
@@ -37,10 +40,45 @@ std::unique_ptr<PenNode> Walk(std::mt19937& rng)
     return n;
 }
 
-// The document file the benchmark exports, written once.
-QString StrokeFile(int pages, int strokes)
+// Handwriting as the side-by-side measure against Xournal++ writes it: a smooth walk of
+// steps of 2.5 to 7 pixels, turning by up to 0.6 radians a step, bouncing off the page's
+// edges, in one of four colours and widths 2, 3, 4 or 6.
+std::unique_ptr<PenNode> Handwriting(std::mt19937& rng)
 {
-    const QString path = BenchTemp().path() + QStringLiteral("/strokes_%1x%2.inkd").arg(pages).arg(strokes);
+    std::uniform_real_distribution<double> startX(30, 1890), startY(30, 1050), turn(-0.6, 0.6), step(2.5, 7.0),
+        heading0(0, 6.283185307179586);
+    static const Color colours[] = {Color(255, 0, 0, 0), Color(255, 0x33, 0x33, 0xCC), Color(255, 0xFF, 0, 0),
+                                    Color(255, 0, 0x80, 0)};
+    static const float widths[] = {2, 3, 4, 6};
+    std::unique_ptr<PenNode> n = CreatePenNode(PenNodeType::Curve);
+    double x = startX(rng), y = startY(rng), heading = heading0(rng);
+    for (int i = 0; i < kPoints; ++i) {
+        n->AddPointXY(int(std::lround(x)), int(std::lround(y)), 1, 1000 + 8 * i);
+        heading += turn(rng);
+        const double s = step(rng);
+        double nx = x + s * std::cos(heading), ny = y + s * std::sin(heading);
+        if (nx < 2 || nx > 1917) {
+            heading = 3.141592653589793 - heading;
+            nx = x + s * std::cos(heading);
+        }
+        if (ny < 2 || ny > 1077) {
+            heading = -heading;
+            ny = y + s * std::sin(heading);
+        }
+        x = std::clamp(nx, 2.0, 1917.0);
+        y = std::clamp(ny, 2.0, 1077.0);
+    }
+    n->SetPenWidth(widths[rng() % 4]);
+    n->SetColor(colours[rng() % 4]);
+    n->RecalcBounds();
+    return n;
+}
+
+// The document file the benchmark exports, written once.
+QString StrokeFile(int pages, int strokes, bool handwriting = false)
+{
+    const QString path = BenchTemp().path() +
+                         QStringLiteral("/strokes_%1x%2%3.inkd").arg(pages).arg(strokes).arg(handwriting ? "h" : "");
     if (QFileInfo::exists(path))
         return path;
     BenchDoc doc;
@@ -48,7 +86,7 @@ QString StrokeFile(int pages, int strokes)
     for (int p = 0; p < pages; ++p) {
         doc.NewPage(Color(255, 255, 255, 255));
         for (int s = 0; s < strokes; ++s)
-            doc.AddObjectToPage(Walk(rng));
+            doc.AddObjectToPage(handwriting ? Handwriting(rng) : Walk(rng));
     }
     return doc.SaveFile(path) ? path : QString();
 }
@@ -62,16 +100,16 @@ public:
             QElapsedTimer t;
             t.start();
             QImage image = picture(i);
-            drawNs += t.nsecsElapsed();
+            drawNs += t.nsecsElapsed();   // several pages at once
             return image;
         });
     }
-    qint64 drawNs = 0;
+    std::atomic<qint64> drawNs{0};
 };
 
-void ExportToPdf(benchmark::State& state, int pages, int strokes)
+void ExportToPdf(benchmark::State& state, int pages, int strokes, bool handwriting = false)
 {
-    const QString source = StrokeFile(pages, strokes);
+    const QString source = StrokeFile(pages, strokes, handwriting);
     if (source.isEmpty()) {
         state.SkipWithError("the stroke file was not written");
         return;
@@ -97,13 +135,13 @@ void ExportToPdf(benchmark::State& state, int pages, int strokes)
         const qint64 all = t.nsecsElapsed();
         openMs += opened / 1e6;
         drawMs += services.drawNs / 1e6;
-        writeMs += (all - opened - services.drawNs) / 1e6;
+        writeMs += (all - opened) / 1e6;
     }
     FileNode::SetExportServices(nullptr);
     const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["open_ms"] = openMs / runs;
-    state.counters["draw_ms"] = drawMs / runs;
-    state.counters["encode_write_ms"] = writeMs / runs;
+    state.counters["draw_threads_ms"] = drawMs / runs;
+    state.counters["export_ms"] = writeMs / runs;
     state.counters["pdf_bytes"] = double(QFileInfo(target).size());
     state.counters["cores"] = double(QThread::idealThreadCount());
 }
@@ -119,5 +157,13 @@ void BM_InkdToPdf_50Pages1000Strokes(benchmark::State& state)
     ExportToPdf(state, 50, 1000);
 }
 BENCHMARK(BM_InkdToPdf_50Pages1000Strokes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The strokes of the side-by-side measure (target: three times as fast as Xournal++'s
+// command-line export of the same strokes, at most 30 MB).
+void BM_InkdToPdf_50Pages1000Handwriting(benchmark::State& state)
+{
+    ExportToPdf(state, 50, 1000, true);
+}
+BENCHMARK(BM_InkdToPdf_50Pages1000Handwriting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -18,9 +18,10 @@ struct PdfPlacement {
 };
 PdfPlacement PlacePdfPicture(int width, int height);
 
-// The JPEG quality of the pictures: strokes at 100 % look as drawn, at about a third of
-// the bytes of a near-lossless quality.
-inline constexpr int kPdfJpegQuality = 80;
+// The JPEG quality of the pictures: a screen-sized page is placed at about a quarter of its
+// width, where strokes look as drawn even enlarged several times, at well under half the
+// bytes of a near-lossless quality.
+inline constexpr int kPdfJpegQuality = 50;
 
 // Writes count pages (PDF 1.4); picture(i) gives page i's picture, a null one leaves the
 // page with its header and rule. The pictures are asked for and encoded on worker threads,
