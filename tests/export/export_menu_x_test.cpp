@@ -191,7 +191,8 @@ TEST_F(MenuOnX, SaveAsPdfWritesEveryPageThroughTheFileDialog)
 // byte for byte (the export writes beside it and replaces it only when whole).
 TEST_F(MenuOnX, AnExportKilledHalfwayLeavesTheOldPdf)
 {
-    StartWithThreePages(400);
+    // Enough pages that an export drawing and encoding several at once still runs for seconds.
+    StartWithThreePages(4000);
     const QString target = home + "/lesson.pdf";
     const QByteArray old = "%PDF-1.4 the lesson as it was\n%%EOF\n";
     {
