@@ -68,7 +68,7 @@ double ProcessCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Arg: bands (0: one per core, 1: one thread). work_ms: the processor time of all
+// Arg: bands (0: one per free core, 1: one thread). work_ms: the processor time of all
 // threads per picture, the figure that a loaded machine does not stretch.
 void BM_DrawUncached(benchmark::State& state)
 {
