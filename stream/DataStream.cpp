@@ -212,6 +212,14 @@ bool DataStream::LoadFile(const QString& path)
     return true;
 }
 
+bool DataStream::Extend(int n)
+{
+    if (n < 0 || n > capacity_ - length_)
+        return false;
+    length_ += n;
+    return true;
+}
+
 bool DataStream::SaveFile(const QString& path) const
 {
     const QFileInfo info(path);

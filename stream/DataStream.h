@@ -69,6 +69,10 @@ public:
     // Replaces the whole stream by the file's bytes; false (and an empty stream) when the
     // file cannot be read.
     bool LoadFile(const QString& path);
+    // Counts n more bytes of the buffer past the length, which the caller has filled through
+    // GetBuffer (a file read in parts into an allocated stream); false, and nothing changed,
+    // when they pass the capacity.
+    bool Extend(int n);
     // Creates the missing folders, then writes atomically (temporary file, flush, rename);
     // false when anything failed, and the old file is then untouched.
     bool SaveFile(const QString& path) const;

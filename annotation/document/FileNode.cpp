@@ -4,6 +4,7 @@
 #include "BaseHelpers.h"
 #include "Clock.h"
 #include "Folders.h"
+#include "PendingRead.h"
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
@@ -22,6 +23,7 @@ FileNode::FileNode()
 
 FileNode::~FileNode()
 {
+    CancelReading();
     // The recorder's replay refers to the document: end it before the pages go, without
     // calling back into a document that is half destroyed.
     recorder_.Init(nullptr);
@@ -63,6 +65,8 @@ QString FileNode::GetUserDefaultPath()
 
 PageNode* FileNode::GetPage(int index) const
 {
+    // Reading a page in is not a change of the document.
+    const_cast<FileNode*>(this)->EnsureRead(index);
     if (index < 0 || index >= int(pages_.size()))
         return nullptr;
     return pages_[size_t(index)].get();
@@ -70,6 +74,7 @@ PageNode* FileNode::GetPage(int index) const
 
 PageNode* FileNode::FindPageById(int id)
 {
+    FinishReading();
     for (const auto& p : pages_)
         if (p->GetPageId() == id)
             return p.get();

@@ -379,6 +379,22 @@ public:
     // Replaces the document by the file, read whole before anything of the open document
     // is given up; a file that cannot be read is said and changes nothing: false.
     bool OpenDocumentFile(const QString& path);
+    // Appends the pages of the file like LoadFile, but reads only the first of them now and
+    // selects it; the others follow when first needed (GetPage, SelectPage, any operation on
+    // the page list, saving, exports) or through ReadPendingPages, the recording last. A file
+    // whose start or first page cannot be read loads nothing: false.
+    bool LoadFileInParts(const QString& path);
+    // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
+    bool IsReadingPages() const { return bool(pending_); }
+    // Reads pages for about budgetMs (at least one) once the file is in memory, without
+    // waiting for it; true while pages remain.
+    bool ReadPendingPages(int budgetMs);
+    // Reads whatever remains; false when a later page could not be read: the open then
+    // fails as a whole, as if the file had been read at once (OnReadingEnded).
+    bool FinishReading();
+    // Tests: how much of a file is read before its first page (the rest is read on a
+    // worker meanwhile); 0 or less restores the default.
+    static void SetReadAheadForTests(int bytes);
     QString GetDefaultFolder();
     // The folders holding the files extracted by the loads of this document.
     const QStringList& ExtractionFolders() const { return extractionFolders_; }
@@ -480,6 +496,11 @@ public:
     static QRect PageNumberRect(int screenWidth);
 
 protected:
+    // An open read in parts ended. failed: a later page could not be read, and the pages are
+    // as before the open (replaced: the document that was open, with its recording and
+    // modified flag; else without the file's pages). picturesKept: pictures that did not
+    // decode are kept as stored. The default says either at once.
+    virtual void OnReadingEnded(bool failed, bool replaced, bool picturesKept);
     // Empties the pointer's and both touch slots.
     void EmptySlots();
     void ShowSegmentOf(PenNode* object);
@@ -542,6 +563,23 @@ protected:
     // Lets a mail program that fails after the call know whether this document is still there.
     std::shared_ptr<int> mailToken_ = std::make_shared<int>(0);
     std::vector<std::unique_ptr<PageNode>> pages_;
+    // The open being read in parts (FileNodeReading.cpp); its pages' slots in pages_ are
+    // empty until read.
+    struct PendingRead;
+    std::unique_ptr<PendingRead> pending_;
+    // Starts reading path: its first page into first; false when that cannot be read.
+    bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
+    // Reads the file's pages up to the one in slot index (any, when -1: all, the recording too).
+    void EnsureRead(int index);
+    // One more page, or the recording after the last; false once reading ended.
+    bool ReadStep();
+    void EndReading(bool failed);
+    // FinishReading without OnReadingEnded for a failure: the open that started it says so.
+    bool FinishReadingQuietly();
+    bool readFailed_ = false;
+    bool quietFailure_ = false;
+    // Drops the open being read without telling anything (the pages are being cleared).
+    void CancelReading();
     float dragX_ = 0.0f;
     float dragY_ = 0.0f;
     int modified_ = 0;

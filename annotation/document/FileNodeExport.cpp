@@ -187,6 +187,7 @@ QImage FileNode::RenderPageImage(PageNode* page, QSize size)
 
 void FileNode::Export()
 {
+    FinishReading();
     if (pages_.empty() || busy_)
         return;
     workCut_ = false;
@@ -383,6 +384,7 @@ void FileNode::PrintCurrent()
 
 void FileNode::PrintAll()
 {
+    FinishReading();
     for (const auto& page : pages_) {
         if (!PrintPage(page.get())) {
             ShowMessage(PrintFailedText(), ButtonsOk);

@@ -80,6 +80,7 @@ QString FileNode::TimeStampName(const QDateTime& when)
 
 void FileNode::SaveToStream(DataStream& ds)
 {
+    FinishReading();
     ds.WriteInt(kVersion);
     ds.WriteInt(int32_t(pages_.size()));
     for (const auto& page : pages_)
@@ -183,6 +184,7 @@ void FileNode::DropExtractionFolders()
 
 bool FileNode::LoadFile(const QString& path)
 {
+    FinishReading();
     DataStream ds;
     if (!ds.LoadFile(path))
         return false;
@@ -230,34 +232,6 @@ bool FileNode::Open()
     if (!AskOpenFileName(proposed, chosen) || chosen.isEmpty())
         return false;
     return OpenDocumentFile(chosen);
-}
-
-bool FileNode::OpenDocumentFile(const QString& path)
-{
-    // Read the whole file before anything of the open document is given up.
-    DataStream ds;
-    std::vector<std::unique_ptr<PageNode>> pages;
-    StepList steps;
-    int current = 0;
-    if (!ds.LoadFile(path) || !ReadDocument(ds, pages, current, steps)) {
-        DiscardExtractionFolder(ds);
-        ShowMessage(OpenFailedText(), ButtonsOk);
-        return false;
-    }
-    EmptySlots();
-    ClearPages();
-    recorder_.ClearSteps();
-    DropExtractionFolders();
-    KeepExtractionFolder(ds);
-    for (auto& p : pages)
-        pages_.push_back(std::move(p));
-    recorder_.AppendSteps(std::move(steps));
-    if (pages_.empty())
-        NewPage(Color(255, 255, 255, 255));
-    SelectPage(0);
-    Redraw();
-    TellPicturesKept(ds);
-    return true;
 }
 
 QString FileNode::GetDefaultFolder()

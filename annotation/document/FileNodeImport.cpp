@@ -90,6 +90,8 @@ void FileNode::SetPictureBudgetForTests(int64_t pixels)
 
 int64_t FileNode::PicturePixels() const
 {
+    // Reading the pages in is not a change of the document.
+    const_cast<FileNode*>(this)->FinishReading();
     int64_t pixels = 0;
     for (const auto& page : pages_) {
         if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(page.get()))

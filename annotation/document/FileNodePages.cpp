@@ -83,6 +83,7 @@ void FileNode::InsertPage(std::unique_ptr<PageNode> page)
 {
     if (!page)
         return;
+    FinishReading();
     page->SetObjectHandler(objectHandler_);
     page->SetHost(pageHost_, 1);
     PageNode* raw = page.get();
@@ -102,6 +103,7 @@ void FileNode::InsertPage(std::unique_ptr<PageNode> page)
 
 void FileNode::DeletePage(int index)
 {
+    FinishReading();
     const int count = int(pages_.size());
     if (index < 0 || index >= count)
         return;
@@ -130,6 +132,7 @@ void FileNode::DeletePage(int index)
 
 void FileNode::SwapPages(int a, int b)
 {
+    FinishReading();
     const int count = int(pages_.size());
     if (a < 0 || b < 0 || a >= count || b >= count || a == b)
         return;
@@ -149,6 +152,7 @@ void FileNode::DeleteCurrentPage()
 
 void FileNode::SelectPage(int index)
 {
+    EnsureRead(index);
     if (index < 0 || index >= int(pages_.size()))
         return;
     currentIndex_ = index;
@@ -188,6 +192,7 @@ int FileNode::PrevPage()
 
 void FileNode::ClearPages()
 {
+    CancelReading();
     currentPage_ = nullptr;
     currentIndex_ = -1;
     pages_.clear();
@@ -292,6 +297,7 @@ void FileNode::Redo()
 
 void FileNode::StartRecording()
 {
+    FinishReading();
     recorder_.ClearSteps();
     recorder_.StartRecording();
     recorder_.AddStep(currentPage_, nullptr);
@@ -300,6 +306,7 @@ void FileNode::StartRecording()
 
 void FileNode::PlayRecording()
 {
+    FinishReading();
     if (recorder_.IsReplaying())
         return;
     recordingMark_ = 0;

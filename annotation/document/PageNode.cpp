@@ -329,8 +329,10 @@ void PageNode::LoadAnimation(DataStream& ds)
 void PageNode::Save(DataStream& ds)
 {
     ds.WriteInt(int32_t(objects_.size()));
-    for (const auto& obj : objects_)
+    for (const auto& obj : objects_) {
+        record::GrowAhead(ds);
         SavePenNode(ds, obj.get());
+    }
     ds.WriteInt(kind_);
     ds.WriteInt(transition_);
     ds.WriteColor(background_);

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 namespace record {
 
 void Fail(DataStream& ds)
@@ -29,6 +31,15 @@ bool CheckCount(DataStream& ds, int32_t n, int minBytes)
         return false;
     }
     return true;
+}
+
+void GrowAhead(DataStream& ds)
+{
+    constexpr int kStep = 32768;
+    const int length = ds.GetLength();
+    if (ds.GetCapacity() - length >= kStep)
+        return;
+    ds.Reserve(unsigned(std::max(kStep, length / 2)));
 }
 
 } // namespace record

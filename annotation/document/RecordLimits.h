@@ -22,4 +22,9 @@ void Fail(DataStream& ds);
 // True when n items of at least minBytes each can still be read; else fails the stream.
 bool CheckCount(DataStream& ds, int32_t n, int minBytes);
 
+// A stream grows by what each write asks for: a page of many objects written into it
+// would grow it (and move it) thousands of times. Called between records, this asks for
+// half the length ahead, so a large stream grows geometrically.
+void GrowAhead(DataStream& ds);
+
 } // namespace record

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -323,6 +324,13 @@ void CStepRecorder::Load(DataStream& ds, IPageEventHandler* host, IPenEventHandl
     StepList loaded;
     if (LoadSteps(ds, loaded, host, handler))
         AppendSteps(std::move(loaded));
+}
+
+StepList CStepRecorder::TakeSteps()
+{
+    if (replayActive_)
+        Stop();
+    return std::exchange(steps_, StepList());
 }
 
 void CStepRecorder::AppendSteps(StepList steps)

@@ -76,6 +76,8 @@ public:
     static bool LoadSteps(DataStream& ds, StepList& out, IPageEventHandler* host, IPenEventHandler* handler);
     void Load(DataStream& ds, IPageEventHandler* host, IPenEventHandler* handler);
     void AppendSteps(StepList steps);
+    // The steps, taken out (a running replay ends first).
+    StepList TakeSteps();
 
     // Milliseconds from one step tick to the next, unsigned and limited to kMaxWaitMs.
     static uint32_t StepDelay(uint32_t from, uint32_t to);

@@ -2,6 +2,7 @@
 
 #include "DataStream.h"
 #include "PenNodeFactory.h"
+#include "RecordLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,7 @@ void RecordObjects(const PageNode& page, DataStream& ds, std::vector<int32_t>& e
     ds.SetIdentityOnly(true);
     ends.reserve(ends.size() + page.Objects().size());
     for (const auto& obj : page.Objects()) {
+        record::GrowAhead(ds);
         SavePenNode(ds, obj.get());
         ends.push_back(ds.GetLength());
     }

@@ -246,7 +246,10 @@ TEST_F(DocumentFile, DamagedTruncatedAndForeignFilesChangeNothing)
         EXPECT_FALSE(doc.LoadFile(path));
         doc.openName = path;
         doc.messages.clear();
-        EXPECT_FALSE(doc.Open());
+        // Refused at once, or when the page that cannot be read is reached: said once either
+        // way, and the document is as it was.
+        if (doc.Open())
+            EXPECT_FALSE(doc.FinishReading());
         EXPECT_EQ(doc.messages.size(), 1u);
         ASSERT_EQ(DocumentBytes(doc), before);
         // Nothing a refused load extracted stays behind.
@@ -374,6 +377,10 @@ TEST_F(DocumentFile, ExtractedFilesLiveInOneFolderPerLoadAndGoWithTheDocument)
         // Opening another document replaces this one: only the new load's folder is left.
         doc.openName = rich;
         ASSERT_TRUE(doc.Open());
+        // The replaced document's files stay until the new one is read whole: it comes back
+        // if a later page cannot be read.
+        EXPECT_EQ(TempEntries().size(), 3);
+        ASSERT_TRUE(doc.FinishReading());
         entries = TempEntries();
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(doc.ExtractionFolders(), QStringList{dir_ + "/temp/" + entries[0]});

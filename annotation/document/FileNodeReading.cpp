@@ -1,0 +1,397 @@
+// Opening a document in parts: the first page is read and shown, the others when needed.
+// Every page is read from the one stream in file order with the checks of a whole read, so
+// the document, and what it saves, is the same as after reading it at once; a page that
+// cannot be read fails the open as a whole, only later.
+#include "PendingRead.h"
+
+#include "Language.h"
+#include "RecordLimits.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What is read before the first page is tried.
+constexpr int kReadAhead = 64 << 10;
+// A first page that needs more than this waits for the whole file.
+constexpr int64_t kWholeAfter = 8 << 20;
+int g_readAheadForTests = 0;
+
+int ReadAhead()
+{
+    return g_readAheadForTests > 0 ? g_readAheadForTests : kReadAhead;
+}
+
+// Reads up to n bytes at offset; the count read (less at the end of the file), -1 on an error.
+int64_t ReadAt(int fd, uint8_t* into, int64_t n, int64_t offset)
+{
+    int64_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, into + got, size_t(std::min<int64_t>(n - got, 1 << 30)), off_t(offset + got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+// Faults of fresh memory are what reading a large file costs most: in large pages a
+// 300 MB file takes a few hundred of them instead of 75,000. Only a hint.
+void AskForLargePages(uint8_t* buffer, int64_t size)
+{
+    constexpr int64_t kLarge = 2 << 20;
+    if (!buffer || size < 2 * kLarge)
+        return;
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(buffer) + page - 1) / page * page;
+    const uintptr_t end = (uintptr_t(buffer) + uintptr_t(size)) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+} // namespace
+
+// The worker's part: the file from readFrom to its size, then whatever it grew by.
+void FileNode::PendingRead::ReadRest(uint8_t* into, int64_t size)
+{
+    PendingRead* read = this;
+    const int64_t got = ReadAt(read->fd, into, size - read->readFrom, read->readFrom);
+    read->readOk = got >= 0;
+    read->readBytes = std::max<int64_t>(got, 0);
+    // A file that grows while it is read: the rest follows, as a whole read takes it.
+    if (read->readOk && got == size - read->readFrom) {
+        char block[65536];
+        int64_t at = size;
+        for (;;) {
+            const int64_t n = ReadAt(read->fd, reinterpret_cast<uint8_t*>(block), sizeof block, at);
+            if (n < 0) {
+                read->readOk = false;
+                break;
+            }
+            if (n == 0)
+                break;
+            if (uint64_t(size) + uint64_t(read->grown.size()) + uint64_t(n)
+                > uint64_t(std::numeric_limits<int32_t>::max())) {
+                read->readOk = false;
+                break;
+            }
+            read->grown.append(block, qsizetype(n));
+            at += n;
+        }
+    }
+    read->readDone.store(true, std::memory_order_release);
+}
+
+void FileNode::PendingRead::StartReader()
+{
+    if (!restPending || reader.joinable() || readDone.load(std::memory_order_acquire))
+        return;
+    uint8_t* rest = ds.GetBuffer(int(readFrom));
+    reader = std::thread([this, rest] { ReadRest(rest, size); });
+}
+
+bool FileNode::PendingRead::JoinReader()
+{
+    if (reader.joinable())
+        reader.join();
+    else if (restPending && !readDone.load(std::memory_order_acquire))
+        ReadRest(ds.GetBuffer(int(readFrom)), size);   // needed now: no worker to wait for
+    if (restPending) {
+        restPending = false;
+        if (readOk)
+            readOk = ds.Extend(int(readBytes));
+        if (readOk && !grown.isEmpty()) {
+            ds.Reserve(unsigned(grown.size()));
+            readOk = !ds.WriteFailed() && ds.GetCapacity() - ds.GetLength() >= grown.size();
+            if (readOk) {
+                std::memcpy(ds.GetBuffer(ds.GetLength()), grown.constData(), size_t(grown.size()));
+                readOk = ds.Extend(int(grown.size()));
+            }
+        }
+        grown.clear();
+    }
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return readOk;
+}
+
+// n more bytes of the file into the stream, on this thread; the file ended when fewer came.
+bool FileNode::PendingRead::ReadMore(int64_t n)
+{
+    n = std::min(n, size - readFrom);
+    const int64_t got = ReadAt(fd, ds.GetBuffer(int(readFrom)), n, readFrom);
+    if (got < 0 || !ds.Extend(int(got)))
+        return false;
+    readFrom += got;
+    if (got < n || readFrom >= size)
+        return JoinReader();   // the rest: what the file grew by, if anything
+    return true;
+}
+
+void FileNode::SetReadAheadForTests(int bytes)
+{
+    g_readAheadForTests = bytes;
+}
+
+bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first)
+{
+    DataStream& ds = read.ds;
+    read.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (read.fd < 0 || ::fstat(read.fd, &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe tells no size: read whole, as a whole read does.
+        if (!ds.LoadFile(path))
+            return false;
+    } else {
+        const int64_t size = st.st_size;
+        if (size < 0 || uint64_t(size) > uint64_t(std::numeric_limits<int32_t>::max()))
+            return false;
+        ds.Allocate(int(size));
+        if (size > 0 && !ds.GetBuffer())
+            return false;
+        AskForLargePages(ds.GetBuffer(), size);
+        read.size = size;
+        read.restPending = true;
+        if (!read.ReadMore(ReadAhead()))
+            return false;
+    }
+    // The start and the first page from what is read so far; when they run past it, again
+    // over twice as much, and at last over the whole file (a whole read then decides). Only
+    // what the first page needs is read now: fresh memory costs a fault per page.
+    for (;;) {
+        const bool whole = !read.restPending;
+        int32_t version = 0;
+        ds.ReadInt(version);
+        if (!ds.Failed() && version != kVersion && version != kOldVersion)
+            return false;
+        int32_t count = 0;
+        ds.ReadInt(count);
+        bool ok = record::CheckCount(ds, count, 8);   // the smallest page: its kind and no objects
+        if (ok && count > 0) {
+            first = LoadPageNode(ds, pageHost_, objectHandler_);
+            ok = first && !ds.Failed();
+        }
+        if (ok) {
+            read.count = count;
+            read.next = count > 0 ? 1 : 0;
+            return true;
+        }
+        first.reset();
+        if (whole)
+            return false;
+        const int64_t have = read.readFrom;
+        if (have < kWholeAfter ? !read.ReadMore(have) : !read.JoinReader())
+            return false;
+        ds.Rewind();
+    }
+}
+
+bool FileNode::OpenDocumentFile(const QString& path)
+{
+    FinishReading();
+    auto read = std::make_unique<PendingRead>();
+    std::unique_ptr<PageNode> first;
+    if (!StartReading(*read, path, first)) {
+        read->JoinReader();
+        DiscardExtractionFolder(read->ds);
+        ShowMessage(OpenFailedText(), ButtonsOk);
+        return false;
+    }
+    EmptySlots();
+    read->replace = true;
+    read->previousPages = std::move(pages_);
+    read->previousIndex = currentIndex_;
+    read->previousSteps = recorder_.TakeSteps();
+    read->previousFolders = std::exchange(extractionFolders_, QStringList());
+    read->previousModified = modified_;
+    ClearPages();
+    pages_.resize(size_t(read->count));
+    if (first)
+        pages_[0] = std::move(first);
+    pending_ = std::move(read);
+    // A file without pages, or read whole with its only page, ends at once, as a whole read.
+    if (pending_->next >= pending_->count && pending_->ReaderDone() && !FinishReadingQuietly()) {
+        ShowMessage(OpenFailedText(), ButtonsOk);
+        return false;
+    }
+    if (pages_.empty())
+        NewPage(Color(255, 255, 255, 255));
+    SelectPage(0);
+    Redraw();
+    return true;
+}
+
+bool FileNode::LoadFileInParts(const QString& path)
+{
+    FinishReading();
+    auto read = std::make_unique<PendingRead>();
+    std::unique_ptr<PageNode> first;
+    if (!StartReading(*read, path, first)) {
+        read->JoinReader();
+        DiscardExtractionFolder(read->ds);
+        return false;
+    }
+    read->offset = int(pages_.size());
+    read->previousIndex = currentIndex_;
+    pages_.resize(size_t(read->offset + read->count));
+    if (first)
+        pages_[size_t(read->offset)] = std::move(first);
+    const int offset = read->offset;
+    pending_ = std::move(read);
+    if (pending_->next >= pending_->count && pending_->ReaderDone() && !FinishReadingQuietly())
+        return false;
+    if (offset < int(pages_.size()))
+        SelectPage(offset);
+    return true;
+}
+
+bool FileNode::ReadStep()
+{
+    PendingRead& read = *pending_;
+    if (!read.JoinReader()) {
+        EndReading(true);
+        return false;
+    }
+    DataStream& ds = read.ds;
+    if (read.next < read.count) {
+        std::unique_ptr<PageNode> page = LoadPageNode(ds, pageHost_, objectHandler_);
+        if (!page || ds.Failed()) {
+            EndReading(true);
+            return false;
+        }
+        pages_[size_t(read.offset + read.next)] = std::move(page);
+        ++read.next;
+        return true;
+    }
+    // The stored current page is not taken: the first page is already shown.
+    int32_t index = 0;
+    ds.ReadInt(index);
+    StepList steps;
+    if (ds.Failed() || !CStepRecorder::LoadSteps(ds, steps, pageHost_, objectHandler_)) {
+        EndReading(true);
+        return false;
+    }
+    recorder_.AppendSteps(std::move(steps));
+    EndReading(false);
+    return false;
+}
+
+void FileNode::EndReading(bool failed)
+{
+    std::unique_ptr<PendingRead> read = std::move(pending_);
+    read->JoinReader();
+    if (failed) {
+        DiscardExtractionFolder(read->ds);
+        if (read->replace) {
+            EmptySlots();
+            ClearPages();
+            pages_ = std::move(read->previousPages);
+            recorder_.ClearSteps();
+            recorder_.AppendSteps(std::move(read->previousSteps));
+            extractionFolders_ = read->previousFolders;
+            modified_ = read->previousModified;
+        } else {
+            if (currentIndex_ >= read->offset) {
+                currentPage_ = nullptr;
+                currentIndex_ = -1;
+            }
+            pages_.resize(size_t(read->offset));
+        }
+        if (read->previousIndex >= 0 && read->previousIndex < int(pages_.size()))
+            SelectPage(read->previousIndex);
+        DropPageLayer();
+        Redraw();
+    } else {
+        if (read->replace) {
+            extractionFolders_ += read->previousFolders;
+            DropExtractionFolders();
+        }
+        KeepExtractionFolder(read->ds);
+    }
+    const bool kept = !failed && read->ds.UndecodedPictures() > 0;
+    const bool replaced = read->replace;
+    read.reset();
+    readFailed_ = failed;
+    if (!(failed && quietFailure_))
+        OnReadingEnded(failed, replaced, kept);
+}
+
+void FileNode::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
+{
+    (void)replaced;
+    if (failed)
+        ShowMessage(OpenFailedText(), ButtonsOk);
+    else if (picturesKept)
+        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Unreadable pictures are kept.")), ButtonsOk);
+}
+
+void FileNode::CancelReading()
+{
+    if (!pending_)
+        return;
+    std::unique_ptr<PendingRead> read = std::move(pending_);
+    read->JoinReader();
+    DiscardExtractionFolder(read->ds);
+    // The document that was open goes with the pages; its files with the document's own.
+    extractionFolders_ += read->previousFolders;
+}
+
+void FileNode::EnsureRead(int index)
+{
+    while (pending_ && index >= 0) {
+        const PendingRead& read = *pending_;
+        if (index < read.offset + read.next || index >= read.offset + read.count)
+            return;
+        ReadStep();
+    }
+}
+
+bool FileNode::ReadPendingPages(int budgetMs)
+{
+    if (!pending_)
+        return false;
+    pending_->StartReader();
+    if (!pending_->ReaderDone())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    while (pending_ && ReadStep() && clock.elapsed() < budgetMs) {
+    }
+    return bool(pending_);
+}
+
+bool FileNode::FinishReading()
+{
+    if (!pending_)
+        return true;
+    readFailed_ = false;
+    while (pending_)
+        ReadStep();
+    return !readFailed_;
+}
+
+bool FileNode::FinishReadingQuietly()
+{
+    quietFailure_ = true;
+    const bool ok = FinishReading();
+    quietFailure_ = false;
+    return ok;
+}
