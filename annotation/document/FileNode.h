@@ -386,6 +386,8 @@ public:
     bool LoadFileInParts(const QString& path);
     // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
     bool IsReadingPages() const { return bool(pending_); }
+    // While the pages still to be read wait for the file's rest, read on a worker.
+    bool IsWaitingForFile() const;
     // Reads pages for about budgetMs (at least one) once the file is in memory, without
     // waiting for it; true while pages remain.
     bool ReadPendingPages(int budgetMs);

@@ -364,6 +364,11 @@ void FileNode::EnsureRead(int index)
     }
 }
 
+bool FileNode::IsWaitingForFile() const
+{
+    return pending_ && !pending_->ReaderDone();
+}
+
 bool FileNode::ReadPendingPages(int budgetMs)
 {
     if (!pending_)

@@ -217,6 +217,7 @@ void CTessaroDlg::FinishStartUp()
         return;
     AddTrayIcon();
     CreateCustomKeys();
+    KeepReadingPages();
 }
 
 void CTessaroDlg::AddTrayIcon()
@@ -280,6 +281,9 @@ void CTessaroDlg::RegisterWithServer()
 
 int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
 {
+    // The board's pen acts on the document as the pointer does (see eventFilter).
+    if (message == WM_BOARD_EVENT)
+        FinishReading();
     if (message == WM_BOARD_EVENT)
         return OnBoardEvent(wParam, lParam);
     if (message == WM_COPYDATA)
@@ -307,7 +311,8 @@ void CTessaroDlg::StartUp()
     if (request.kind == CommandLineRequest::PenColour) {
         SetPenColor(request.pen);
     } else if (request.kind == CommandLineRequest::Document) {
-        const bool loaded = LoadFile(request.path);
+        // Its first page now; the others once the window shows it (KeepReadingPages).
+        const bool loaded = LoadFileInParts(request.path);
         if (loaded && GetPageCount() > 0) {
             SelectPage(0);
             SetTool(ToolId::Select);
@@ -319,7 +324,15 @@ void CTessaroDlg::StartUp()
             ShowMessage(OpenFailedText(), MB_SET_OK);
         }
     }
-    if (!m_documentOpened && QFileInfo(m_autoSavePath).isFile()) {
+    if (!m_documentOpened)
+        StartWithoutDocument();
+    Redraw();
+    SetAutoSaveTimer(m_settings.AutoSaveTime);
+}
+
+void CTessaroDlg::StartWithoutDocument()
+{
+    if (QFileInfo(m_autoSavePath).isFile()) {
         const QString text = GetLanguageText(279, QStringLiteral("Continue last operate?"));
         const QString caption = GetLanguageText(276, QStringLiteral("Notice"));
         bool yes = false;
@@ -349,8 +362,41 @@ void CTessaroDlg::StartUp()
         // A fresh start page holds nothing to save.
         SetModified(0);
     }
-    Redraw();
-    SetAutoSaveTimer(m_settings.AutoSaveTime);
+}
+
+void CTessaroDlg::KeepReadingPages()
+{
+    if (!IsReadingPages() || m_quitRequested)
+        return;
+    if (!m_readTimer) {
+        m_readTimer = new QTimer(this);
+        m_readTimer->setSingleShot(true);
+        connect(m_readTimer, &QTimer::timeout, this, [this] {
+            // Short slices keep the window answering; while the file's rest is still being
+            // read there is nothing to do but wait for it.
+            if (ReadPendingPages(8))
+                m_readTimer->start(IsWaitingForFile() ? 10 : 0);
+        });
+    }
+    if (!m_readTimer->isActive())
+        m_readTimer->start(0);
+}
+
+void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
+{
+    // Said from the event loop: the reading may end inside a paint or an input's delivery.
+    QTimer::singleShot(0, this, [this, failed, replaced, picturesKept] {
+        if (m_quitRequested)
+            return;
+        FileNode::OnReadingEnded(failed, replaced, picturesKept);
+        // A document given at start that could not be read: the board starts as it does
+        // without one, as when the start of the file cannot be read.
+        if (failed && !replaced && m_documentOpened && GetPageCount() == 0) {
+            m_documentOpened = false;
+            StartWithoutDocument();
+            Redraw();
+        }
+    });
 }
 
 void CTessaroDlg::CreateToolBars()

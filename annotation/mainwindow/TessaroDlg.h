@@ -49,6 +49,7 @@ class QDialog;
 class QProgressDialog;
 class MessageEndpoint;
 class QSystemTrayIcon;
+class QTimer;
 class CSoundRecorder;
 struct FunctionAction;
 
@@ -85,6 +86,9 @@ public:
     // after OnInitDialog, and not once the exit has begun.
     void FinishStartUp();
     bool IsStartUpFinished() const { return !m_startUpPending; }
+    // Reads the pages of an open document that are still to be read while the program is
+    // idle, once its first page is shown.
+    void KeepReadingPages();
     void RegisterTouchInput();
     void ExitApplication();
     // The end asked for by the session or by kill (SIGTERM, SIGINT): nobody is there to
@@ -175,6 +179,7 @@ public:
     std::unique_ptr<QImage> CaptureScreen() override;
     void GetPageSize(int& width, int& height) override;
     int ShowMessage(const QString& text, int buttons) override;
+    void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;
     bool HasWindow() const override { return true; }
@@ -465,6 +470,9 @@ private:
     int m_framesShown = 0;
     bool m_hiddenSinceShown = false;
     bool m_startUpPending = false;
+    QTimer* m_readTimer = nullptr;
+    // The board as it starts without a document: the last session's work or a start page.
+    void StartWithoutDocument();
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -214,6 +214,7 @@ bool CTessaroDlg::OpenDocument(const QString& path)
     if (!(path.isEmpty() ? Open() : OpenDocumentFile(path)))
         return false;
     SetModified(0);
+    KeepReadingPages();
     return true;
 }
 

@@ -110,6 +110,24 @@ bool CTessaroDlg::IsProgramWindow(const QObject* object) const
 bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    // Input may change the document: the pages of an open still being read come in first,
+    // so that one that cannot be read fails the open before anything is changed.
+    if (IsReadingPages()) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            FinishReading();
+            break;
+        default:
+            break;
+        }
+    }
     if (type == QEvent::Show && watched->isWidgetType()) {
         // A modal box takes the input of every other window: a menu or popup left open
         // under it could hold on to the pointer or the keyboard, or be left behind, mapped
