@@ -91,12 +91,32 @@ void ApplyPictureAllocationLimit()
     QImageReader::setAllocationLimit(int((kMaxPicturePixels * 8) >> 20));
 }
 
+namespace {
+
+// The common formats are named to the reader by their first bytes, and it looks no further:
+// a reader that may find the format itself asks every picture plugin, loading each with the
+// libraries behind it, on the first icon the program shows. Others are still found by it.
+const char* KnownFormat(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    return nullptr;
+}
+
+} // namespace
+
 int64_t PicturePixels(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const char* format = KnownFormat(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(!format);
     const QSize size = reader.size();
     if (!size.isValid())
         return -1;
@@ -111,7 +131,17 @@ QImage DecodePicture(const QByteArray& bytes)
 {
     if (PicturePixels(bytes) > kMaxPicturePixels)
         return {};
-    QImage image = QImage::fromData(bytes);
+    QImage image;
+    if (const char* format = KnownFormat(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    } else {
+        image = QImage::fromData(bytes);
+    }
     if (int64_t(image.width()) * image.height() > kMaxPicturePixels)
         return {};
     return image;

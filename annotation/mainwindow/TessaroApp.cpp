@@ -48,10 +48,11 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Extracted files of documents that a killed Inkora had open.
     RemoveFoldersOfEndedProcesses(PrivateTempFolder(), QLatin1String(DataStream::kExtractionPrefix));
 
-    RegisterDocumentType(QCoreApplication::applicationFilePath());
-
     CTessaroDlg::SetRecognizerSource([] { return std::make_unique<CHWRecognizer>(); });
     CTessaroDlg dlg;
+    // Written once per user, and it starts two programs: a fork of this process makes every
+    // page it writes afterwards a copy, so it waits until the window shows.
+    dlg.SetAfterStartUp([] { RegisterDocumentType(QCoreApplication::applicationFilePath()); });
     EndSignalWatcher endSignals([&dlg] { dlg.EndOnSignal(); });
     dlg.SetCommandLine(arguments.mid(1));
     dlg.OnInitDialog();

@@ -218,6 +218,8 @@ void CTessaroDlg::FinishStartUp()
     AddTrayIcon();
     CreateCustomKeys();
     KeepReadingPages();
+    if (auto work = std::exchange(m_afterStartUp, nullptr))
+        work();
 }
 
 void CTessaroDlg::AddTrayIcon()

@@ -89,6 +89,8 @@ public:
     // Reads the pages of an open document that are still to be read while the program is
     // idle, once its first page is shown.
     void KeepReadingPages();
+    // Work the first frame does not wait for, run once with the rest of the start-up.
+    void SetAfterStartUp(std::function<void()> work) { m_afterStartUp = std::move(work); }
     void RegisterTouchInput();
     void ExitApplication();
     // The end asked for by the session or by kill (SIGTERM, SIGINT): nobody is there to
@@ -471,6 +473,7 @@ private:
     bool m_hiddenSinceShown = false;
     bool m_startUpPending = false;
     QTimer* m_readTimer = nullptr;
+    std::function<void()> m_afterStartUp;
     // The board as it starts without a document: the last session's work or a start page.
     void StartWithoutDocument();
 
