@@ -23,7 +23,7 @@ namespace {
 // What is read before the first page is tried.
 constexpr int kReadAhead = 64 << 10;
 // A first page that needs more than this waits for the whole file.
-constexpr int64_t kWholeAfter = 8 << 20;
+constexpr int64_t kWholeAfter = 1 << 20;
 int g_readAheadForTests = 0;
 
 int ReadAhead()
