@@ -227,8 +227,9 @@ bool FileNode::OpenDocumentFile(const QString& path)
     if (first)
         pages_[0] = std::move(first);
     pending_ = std::move(read);
-    // A file without pages, or read whole with its only page, ends at once, as a whole read.
-    if (pending_->next >= pending_->count && pending_->ReaderDone() && !FinishReadingQuietly()) {
+    // With no page left to read (none at all, or only the first), the open ends at once, as
+    // a whole read does.
+    if (pending_->next >= pending_->count && !FinishReadingQuietly()) {
         ShowMessage(OpenFailedText(), ButtonsOk);
         return false;
     }
@@ -256,7 +257,7 @@ bool FileNode::LoadFileInParts(const QString& path)
         pages_[size_t(read->offset)] = std::move(first);
     const int offset = read->offset;
     pending_ = std::move(read);
-    if (pending_->next >= pending_->count && pending_->ReaderDone() && !FinishReadingQuietly())
+    if (pending_->next >= pending_->count && !FinishReadingQuietly())
         return false;
     if (offset < int(pages_.size()))
         SelectPage(offset);
