@@ -1,6 +1,7 @@
 #include "BaseHelpers.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +110,31 @@ TEST(BaseHelpers, PngRoundTripKeepsSizeAndPixels)
     auto junk = ImageFromMemory(reinterpret_cast<const uint8_t*>("junk"), 4);
     ASSERT_NE(junk, nullptr);
     EXPECT_TRUE(junk->isNull());
+}
+
+// Pictures whose format the first bytes tell decode as the reader decodes them when it
+// finds the format itself; a damaged one of them decodes to nothing either way.
+TEST(BaseHelpers, PicturesOfEveryCommonFormatDecodeAsTheReaderFindsThem)
+{
+    const QImage img = sampleImage();
+    for (const char* format : {"png", "jpeg", "gif", "bmp", "tiff"}) {
+        SCOPED_TRACE(format);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!img.save(&buffer, format))
+            continue;   // no writer for it here
+        for (const bool whole : {true, false}) {
+            const QByteArray data = whole ? bytes : bytes.left(bytes.size() / 2);
+            auto back = ImageFromMemory(reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+            ASSERT_NE(back, nullptr);
+            const QImage found = QImage::fromData(data);
+            EXPECT_EQ(back->isNull(), found.isNull());
+            // The missing half of a cut picture holds whatever its decoder leaves there.
+            if (whole && !found.isNull())
+                EXPECT_EQ(back->convertToFormat(QImage::Format_ARGB32), found.convertToFormat(QImage::Format_ARGB32));
+        }
+    }
 }
 
 TEST(BaseHelpers, LoadImageFromFileDoesNotKeepTheFile)
