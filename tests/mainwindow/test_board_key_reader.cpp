@@ -22,6 +22,8 @@ struct FakeBoard {
     bool present = true;
     bool readable = true;          // false: the user may not open it
     int opens = 0;
+    int tries = 0;                 // opens asked for, granted or not
+    int looks = 0;                 // searches for the board
     int generation = 0;            // bumped by every unplug: open devices of before are gone
     std::deque<QByteArray> reports;
     std::thread::id readerThread;
@@ -65,6 +67,7 @@ public:
     std::vector<std::string> FindBoardKeyDevices() override
     {
         std::lock_guard<std::mutex> lock(m_board.mutex);
+        ++m_board.looks;
         if (!m_board.present)
             return {};
         return {"/dev/hidraw7"};
@@ -72,6 +75,7 @@ public:
     std::unique_ptr<IHidDevice> Open(const std::string&) override
     {
         std::lock_guard<std::mutex> lock(m_board.mutex);
+        ++m_board.tries;
         if (!m_board.present || !m_board.readable)
             return nullptr;
         ++m_board.opens;
@@ -141,7 +145,6 @@ TEST(BoardKeyReader, ReportsReachTheUiThreadInOrderAndABoardIsReopened)
         board.reports = {QByteArray("late")};
     }
     // The thread is joined: nothing arrives after the reader is gone.
-    QThread::msleep(50);
     QCoreApplication::processEvents();
     EXPECT_EQ(got.size(), 4u);
 }
@@ -153,7 +156,11 @@ TEST(BoardKeyReader, ABoardWithoutAccessIsTriedAgainAndStopIsPrompt)
     int reports = 0;
     BoardKeyReader reader(std::make_unique<FakeBackend>(board), [&](const QByteArray&) { ++reports; }, 30);
     reader.Start();
-    QThread::msleep(100);
+    // Refused, the open is tried again.
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        return board.tries >= 2;
+    }));
     EXPECT_EQ(reader.OpenDevices(), 0);
     {
         std::lock_guard<std::mutex> lock(board.mutex);
@@ -175,7 +182,10 @@ TEST(BoardKeyReader, WithoutABoardTheReaderWaitsAndStops)
     auto reader = std::make_unique<BoardKeyReader>(std::make_unique<FakeBackend>(board),
                                                    [](const QByteArray&) {}, 2000);
     reader->Start();
-    QThread::msleep(20);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> lock(board.mutex);
+        return board.looks >= 1;
+    }));
     QElapsedTimer t;
     t.start();
     reader.reset();
