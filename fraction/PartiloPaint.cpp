@@ -181,8 +181,32 @@ GradientTexture makeTexture(const QPainterPath& path, const PathGradient& g, con
 
 } // namespace
 
+QSizeF GradientTexelScale(const QPainter& p, const QRect& area)
+{
+    // A path shown smaller than its units (a chart scaled down) needs fewer texels.
+    const QTransform shown = p.combinedTransform();
+    double kx = std::clamp(std::hypot(shown.m11(), shown.m12()), 1.0 / 64.0, 1.0);
+    double ky = std::clamp(std::hypot(shown.m21(), shown.m22()), 1.0 / 64.0, 1.0);
+    // Never many more texels than the device has pixels: under a view that nearly flattens
+    // the path, the part that shows is a sliver whose bounds in the path's units are vast.
+    if (const QPaintDevice* d = p.device(); d && d->width() > 0 && d->height() > 0) {
+        const double ratio = std::max(1.0, d->devicePixelRatioF());
+        const double budget = std::max(4096.0, 4.0 * d->width() * d->height() * ratio * ratio);
+        const double texels = area.width() * kx * area.height() * ky;
+        if (texels > budget) {
+            const double f = std::sqrt(budget / texels);
+            kx *= f;
+            ky *= f;
+        }
+    }
+    return {kx, ky};
+}
+
 void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g)
 {
+    // A view that flattens the path leaves it no area to fill.
+    if (!p.combinedTransform().isInvertible())
+        return;
     QRect area = path.boundingRect().toAlignedRect();
     if (area.isEmpty() || qint64(area.width()) * area.height() > 4096 * 4096)
         return;
@@ -193,10 +217,8 @@ void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient&
         return;
     static std::vector<GradientTexture> cache;   // UI thread only
     std::vector<double> key = textureKey(path, g);
-    // A path shown smaller than its units (a chart scaled down) needs fewer texels.
-    const QTransform shown = p.combinedTransform();
-    const double kx = std::clamp(std::hypot(shown.m11(), shown.m12()), 1.0 / 64.0, 1.0);
-    const double ky = std::clamp(std::hypot(shown.m21(), shown.m22()), 1.0 / 64.0, 1.0);
+    const QSizeF scale = GradientTexelScale(p, area);
+    const double kx = scale.width(), ky = scale.height();
     key.insert(key.end(), {double(area.x()), double(area.y()), double(area.width()), double(area.height()), kx, ky});
     auto hit = std::find_if(cache.begin(), cache.end(), [&](const GradientTexture& t) { return t.key == key; });
     if (hit == cache.end()) {

@@ -41,6 +41,10 @@ struct PathGradient {
 // once), computed per pixel.
 void FillPathGradient(QPainter& p, const QPainterPath& path, const PathGradient& g);
 
+// Texels per unit, across and down, of the texture such a gradient over area takes under
+// the painter's view.
+QSizeF GradientTexelScale(const QPainter& p, const QRect& area);
+
 // The same when the outline is known to be the circle around circleCentre: a focal radial
 // gradient, exact and cheap, for the wheel's many circular parts.
 void FillPathGradientCircle(QPainter& p, const QPainterPath& path, const PathGradient& g, QPointF circleCentre,

@@ -1,3 +1,4 @@
+#include "PartiloPaint.h"
 #include "PieWheel.h"
 #include "partilo_test_util.h"
 
@@ -307,4 +308,48 @@ TEST(FractionPath, NumeralsOverATwoPixelBar)
     PathBuilder raw;
     AddFractionPath(CFraction(4, 8), 50, box, raw);
     EXPECT_NE(raw.path().intersected(upper).boundingRect(), num);
+}
+
+// A gradient's texture takes about as many texels as the device shows, whatever the view:
+// plain and halved views keep one texel per shown pixel, while a view that nearly flattens a
+// large path (whose shown part is a sliver with vast bounds) gets no more than the budget.
+// A view that flattens the path fills nothing.
+TEST(PathGradientTexture, TexelsStayNearWhatTheDeviceShows)
+{
+    QImage canvas(64, 64, QImage::Format_ARGB32_Premultiplied);
+    const struct {
+        const char* name;
+        QTransform view;
+        QRect area;
+        QSizeF scale;
+    } cases[] = {
+        {"plain", QTransform(), QRect(-2, -2, 68, 68), QSizeF(1, 1)},
+        {"halved", QTransform::fromScale(0.5, 0.5), QRect(-4, -4, 136, 136), QSizeF(0.5, 0.5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPainter p(&canvas);
+        p.setTransform(c.view);
+        EXPECT_EQ(partilo::GradientTexelScale(p, c.area), c.scale);
+    }
+    QPainter p(&canvas);
+    p.setTransform(QTransform(1, 1, 1, 1.001, 0, 0));
+    const QRect vast(0, 0, 4000, 4000);
+    const QSizeF k = partilo::GradientTexelScale(p, vast);
+    EXPECT_LE(vast.width() * k.width() * vast.height() * k.height(), 4.0 * 64 * 64 + 1);
+    p.end();
+
+    canvas.fill(Qt::white);
+    const QImage before = canvas;
+    QPainter flat(&canvas);
+    flat.setTransform(QTransform(1, 1, 1, 1, 0, 0));
+    QPainterPath path;
+    path.addRect(0, 0, 4000, 4000);
+    partilo::PathGradient g;
+    g.centre = QPointF(2000, 2000);
+    g.centreColour = Color(255, 255, 0, 0);
+    g.surround = Color(255, 0, 0, 255);
+    partilo::FillPathGradient(flat, path, g);
+    flat.end();
+    EXPECT_EQ(canvas, before);
 }
