@@ -297,14 +297,67 @@ void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool backgrou
         objects[size_t(i)]->Draw(p);
 }
 
+// The most objects any one of `bands` bands of a picture `height` device rows tall draws.
+// A band draws every object crossing it whole (only some strokes skip the rows it does not
+// keep), so this bounds what the slowest band does.
+int MostObjectsInABand(const std::vector<QRectF>& extents, int height, qreal ratio, int bands)
+{
+    std::vector<int> starts(size_t(bands) + 1, 0);
+    auto bandOf = [&](double row) {
+        return int(std::clamp(std::floor(row * bands / height), 0.0, double(bands - 1)));
+    };
+    for (const QRectF& e : extents) {
+        int b0 = 0, b1 = bands - 1;
+        if (!e.isNull()) {
+            const double top = e.top() * ratio, bottom = e.bottom() * ratio;
+            if (!(bottom >= 0.0 && top < double(height)))
+                continue;
+            b0 = bandOf(top);
+            b1 = bandOf(bottom);
+        }
+        ++starts[size_t(b0)];
+        --starts[size_t(b1) + 1];
+    }
+    int most = 0, running = 0;
+    for (int b = 0; b < bands; ++b)
+        most = std::max(most, running += starts[size_t(b)]);
+    return most;
+}
+
+// Of at most `bands` bands, the count whose slowest band draws the fewest objects; 1 where
+// no count spares a good share of the drawing one thread does (objects as tall as the
+// page are drawn again by every band they cross, and bands gain nothing).
+int BandsWorthDrawing(const std::vector<QRectF>& extents, int height, qreal ratio, int bands)
+{
+    const int count = int(extents.size());
+    int best = 1, fewest = count;
+    for (int k = 2; k <= bands; ++k) {
+        const int most = MostObjectsInABand(extents, height, ratio, k);
+        if (most < fewest) {
+            fewest = most;
+            best = k;
+        }
+    }
+    return int64_t(fewest) * 4 <= int64_t(count) * 3 ? best : 1;
+}
+
 // Objects [from, to), all of thread-safe kinds, in bands, over what the target holds.
-void DrawBands(PageNode& page, QImage& target, int from, int to, int bands)
+// `chosen`: the band count is only an upper bound, fewer (down to one thread) where more
+// would redraw the same objects.
+void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool chosen)
 {
     const ObjectList& objects = page.Objects();
     std::vector<QRectF> extents;
     extents.reserve(size_t(to - from));
     for (int i = from; i < to; ++i)
         extents.push_back(Extent(*objects[size_t(i)]));
+    if (chosen) {
+        bands = BandsWorthDrawing(extents, target.height(), target.devicePixelRatio(), bands);
+        if (bands == 1) {
+            DrawInOrder(page, target, from, to, false);
+            return;
+        }
+    }
 
     // Each band draws into a picture of the target's size, so objects keep their coordinates
     // and are rasterised exactly as by one painter; only the band's rows are copied in and
@@ -361,7 +414,8 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
     to = std::clamp(to, from, int(objects.size()));
     if (target.isNull() || (from == to && !background))
         return;
-    if (bands <= 0)
+    const bool chosen = bands <= 0;
+    if (chosen)
         bands = std::min(FreeCores(), (to - from) / kObjectsPerBand);
     // Bands thinner than this cost more in set-up than they save.
     bands = std::clamp(std::min(bands, target.height() / 32), 1, 64);
@@ -382,7 +436,7 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
         while (j < to && IsThreadSafeKind(*objects[size_t(j)]))
             ++j;
         if (j - i >= 2)
-            DrawBands(page, target, i, j, bands);
+            DrawBands(page, target, i, j, bands, chosen);
         else if (j > i)
             DrawInOrder(page, target, i, j, false);
         if (j < to)

@@ -29,7 +29,8 @@ uint64_t Signature(const PenNode& node);
 bool OnlyThreadSafeKinds(const PageNode& page);
 // Draws objects [from, to) of the page onto target, after the page's background when
 // asked, in horizontal bands on worker threads (bands 0: one per core no other thread is
-// running on, and one thread for a few objects). The pixels are those of one painter
+// running on, and one thread for a few objects or for objects so tall that most bands would
+// each draw them whole). The pixels are those of one painter
 // drawing the same in order.
 void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0);
 

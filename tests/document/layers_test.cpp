@@ -175,6 +175,39 @@ TEST_F(LayerCache, BandsMatchOnePainter)
     }
 }
 
+// Bands chosen by the drawing itself, over pages of strokes as tall as the picture (drawn by
+// one thread, as bands would redraw each whole), of short ones (spread over the bands) and
+// of both: the pixels of one painter.
+TEST_F(LayerCache, ChosenBandsMatchOnePainter)
+{
+    enum Mix { Tall, Short, Both };
+    for (Mix mix : {Tall, Short, Both}) {
+        SCOPED_TRACE(testing::Message() << "mix " << int(mix));
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        PageNode& page = *doc.GetCurrentPage();
+        for (int i = 0; i < 160; ++i) {
+            const bool tall = mix == Tall || (mix == Both && i % 2 == 0);
+            auto n = CreatePenNode(i % 3 == 0 ? PenNodeType::Base : PenNodeType::Curve);
+            for (int k = 0; k < 30; ++k)
+                n->AddPointXY(3 + (i * 7 + k * 9) % 300, tall ? 2 + (i * 5 + k * 37) % 236 : 2 + (i * 11) % 220 + k % 6, 1,
+                              1000 + 16 * k);
+            n->SetPenWidth(float(1 + i % 5));
+            n->SetColor(Color(uint8_t(120 + i % 100), uint8_t(i * 29), uint8_t(i * 53), 90));
+            n->RecalcBounds();
+            doc.AddObjectToPage(std::move(n));
+        }
+        const int count = int(page.Objects().size());
+        QImage one(QSize(320, 240), QImage::Format_ARGB32_Premultiplied);
+        one.fill(Qt::transparent);
+        pagelayers::DrawObjects(page, one, 0, count, true, 1);
+        QImage chosen(one.size(), one.format());
+        chosen.fill(Qt::transparent);
+        pagelayers::DrawObjects(page, chosen, 0, count, true, 0);
+        EXPECT_EQ(Differences(one, chosen), 0);
+    }
+}
+
 // Strokes whose caps, miters or spline bulges reach just past a band's edge: each band
 // must still draw them, for every plain pen style and width.
 TEST_F(LayerCache, BandsDrawCapsAndMitersReachingPastTheirEdge)
