@@ -302,9 +302,14 @@ TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
 
     PresentationStub show(screen);
     ASSERT_NE(show.d, nullptr);
-    Xdotool({"windowactivate", "--sync", QString::number(show.window)});
+    // Asked again until it holds: a window manager still busy with the board's leaving may
+    // pass over one request.
     ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return Xdotool({"getactivewindow"}).toULongLong() == show.window; }, 10000));
+        [&] {
+            Xdotool({"windowactivate", QString::number(show.window)});
+            return Xdotool({"getactivewindow"}).toULongLong() == show.window;
+        },
+        10000));
 
     Click(19, keyY("117"));
     EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Left"); }, 5000)) << "no Left";
