@@ -224,6 +224,16 @@ bool PenNode_Table::SetSelectedCellText(const QString& text)
 
 // ---- drawing ----
 
+namespace {
+
+// A header's box in ints: sides that a damaged record puts past an int stay at its ends.
+RectLTRB HeaderBox(int64_t left, int64_t top, int64_t width, int64_t height)
+{
+    return RectLTRB(ClampToInt(left), ClampToInt(top), ClampToInt(left + width), ClampToInt(top + height));
+}
+
+} // namespace
+
 void PenNode_Table::Draw(QPainter& dc)
 {
     if (state_ == StateHidden)
@@ -272,7 +282,7 @@ void PenNode_Table::Draw(QPainter& dc)
             dc.fillRect(box, header);
             frame(box);
             DrawTextInRectEx(dc, color_, QString::number(j), headerFont,
-                             RectLTRB::fromQRect(box.toRect()), true);
+                             HeaderBox(x, int64_t(r.top) + kTitleHeight, w, kHeaderSize), true);
             x += w;
         }
         int64_t y = int64_t(r.top) + kCellsTop;
@@ -282,7 +292,7 @@ void PenNode_Table::Draw(QPainter& dc)
             dc.fillRect(box, header);
             frame(box);
             DrawTextInRectEx(dc, color_, QString::number(i), headerFont,
-                             RectLTRB::fromQRect(box.toRect()), true);
+                             HeaderBox(r.left, y, kHeaderSize, h), true);
             y += h;
         }
         const RectLTRB titleStrip(r.left, r.top, r.right, Add(r.top, kTitleHeight));
