@@ -571,6 +571,10 @@ protected:
     std::unique_ptr<PendingRead> pending_;
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
+    // Ends any read, then starts one of path; null, with nothing of it kept, when it cannot start.
+    std::unique_ptr<PendingRead> BeginReading(const QString& path, std::unique_ptr<PageNode>& first);
+    // Makes read the pending one; false when a read with no page left after the first fails.
+    bool KeepReading(std::unique_ptr<PendingRead> read);
     // Reads the file's pages up to the one in slot index (any, when -1: all, the recording too).
     void EnsureRead(int index);
     // One more page, or the recording after the last; false once reading ended.

@@ -204,14 +204,31 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
     }
 }
 
-bool FileNode::OpenDocumentFile(const QString& path)
+std::unique_ptr<FileNode::PendingRead> FileNode::BeginReading(const QString& path,
+                                                              std::unique_ptr<PageNode>& first)
 {
     FinishReading();
     auto read = std::make_unique<PendingRead>();
+    if (StartReading(*read, path, first))
+        return read;
+    read->JoinReader();
+    DiscardExtractionFolder(read->ds);
+    return nullptr;
+}
+
+bool FileNode::KeepReading(std::unique_ptr<PendingRead> read)
+{
+    pending_ = std::move(read);
+    // With no page left to read (none at all, or only the first), the read ends at once, as
+    // a whole read does.
+    return pending_->next < pending_->count || FinishReadingQuietly();
+}
+
+bool FileNode::OpenDocumentFile(const QString& path)
+{
     std::unique_ptr<PageNode> first;
-    if (!StartReading(*read, path, first)) {
-        read->JoinReader();
-        DiscardExtractionFolder(read->ds);
+    auto read = BeginReading(path, first);
+    if (!read) {
         ShowMessage(OpenFailedText(), ButtonsOk);
         return false;
     }
@@ -226,10 +243,7 @@ bool FileNode::OpenDocumentFile(const QString& path)
     pages_.resize(size_t(read->count));
     if (first)
         pages_[0] = std::move(first);
-    pending_ = std::move(read);
-    // With no page left to read (none at all, or only the first), the open ends at once, as
-    // a whole read does.
-    if (pending_->next >= pending_->count && !FinishReadingQuietly()) {
+    if (!KeepReading(std::move(read))) {
         ShowMessage(OpenFailedText(), ButtonsOk);
         return false;
     }
@@ -242,22 +256,17 @@ bool FileNode::OpenDocumentFile(const QString& path)
 
 bool FileNode::LoadFileInParts(const QString& path)
 {
-    FinishReading();
-    auto read = std::make_unique<PendingRead>();
     std::unique_ptr<PageNode> first;
-    if (!StartReading(*read, path, first)) {
-        read->JoinReader();
-        DiscardExtractionFolder(read->ds);
+    auto read = BeginReading(path, first);
+    if (!read)
         return false;
-    }
     read->offset = int(pages_.size());
     read->previousIndex = currentIndex_;
     pages_.resize(size_t(read->offset + read->count));
     if (first)
         pages_[size_t(read->offset)] = std::move(first);
     const int offset = read->offset;
-    pending_ = std::move(read);
-    if (pending_->next >= pending_->count && !FinishReadingQuietly())
+    if (!KeepReading(std::move(read)))
         return false;
     if (offset < int(pages_.size()))
         SelectPage(offset);
