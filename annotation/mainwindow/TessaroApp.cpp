@@ -3,6 +3,7 @@
 #include "BaseHelpers.h"
 #include "DataStream.h"
 #include "DialogResults.h"
+#include "DrawingHelpers.h"
 #include "EndSignals.h"
 #include "Folders.h"
 #include "HWRecognizer.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 
 #include <cstdio>
 
@@ -76,12 +78,22 @@ int CTessaroApp::HandOverDocument(const QString& path)
     // busy, and a file manager shows no terminal.
     InitLanguage();
     InstallProgramFonts();
-    const QString text =
-        answer ? GetLanguageText(323, QStringLiteral("Inkora is already running but could not take the document:"))
-               : GetLanguageText(322, QStringLiteral("Inkora is already running but did not answer. Open the "
-                                                     "document again once it is free:"));
-    std::fprintf(stderr, "Inkora: %s %s\n", qPrintable(text), qPrintable(path));
-    CTipPopDlg box(nullptr, text + QLatin1Char('\n') + path, MB_SET_OK);
+    const QString text = HandOverFailureText(answer.has_value(), path);
+    std::fprintf(stderr, "Inkora: %s (%s)\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                 qPrintable(path));
+    CTipPopDlg box(nullptr, text, MB_SET_OK);
     box.DoModal();
     return 1;
+}
+
+QString CTessaroApp::HandOverFailureText(bool answered, const QString& path)
+{
+    // The message box shows two lines of about 200 pixels whole: a short text, then the
+    // file's name with its middle left out when longer. The folder goes to standard error.
+    constexpr int kLineWidth = 200;
+    constexpr float kBoxFontSize = 11.0f;
+    const QString text = answered ? GetLanguageText(323, QStringLiteral("Inkora could not take:"))
+                                  : GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
+    const QFontMetrics metrics(CreateTimesFont(kBoxFontSize));
+    return text + QLatin1Char('\n') + metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kLineWidth);
 }

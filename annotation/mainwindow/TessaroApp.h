@@ -18,6 +18,10 @@ public:
     // 0, showing nothing.
     int InitInstance(const QStringList& arguments);
 
+    // What a second start says when the running program did not take its document (it
+    // answered no, or did not answer at all): fits the message box whole.
+    static QString HandOverFailureText(bool answered, const QString& path);
+
 private:
     static int HandOverDocument(const QString& path);
 };

@@ -3,14 +3,21 @@
 #include "MainWindowFixture.h"
 
 #include "DataStream.h"
+#include "DialogResults.h"
+#include "DrawingHelpers.h"
+#include "Language.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "StartupServices.h"
+#include "TessaroApp.h"
+#include "TipPopDlg.h"
 #include "xsupport.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 
 #include <atomic>
 #include <optional>
@@ -177,6 +184,37 @@ TEST_F(HandOver, ArrivesAcrossTheSocketFromASecondStart)
     EXPECT_EQ(answer, 1);
     // No window of that title: no answer.
     EXPECT_EQ(HandDocumentToWindow(QStringLiteral("NoSuchWindow"), lesson, 300), std::nullopt);
+}
+
+// A second start whose document was not taken says so in its message box, whole in either
+// language: the box draws its text 50 pixels in from either side and in 40 pixels of height,
+// and cuts off what goes past.
+TEST_F(MainWindowTest, ANotTakenDocumentIsSaidWholeInTheMessageBox)
+{
+    const QString path = root + "/docs/a folder with a long name/the lesson of the third week on fractions.inkd";
+    const QFontMetrics metrics(CreateTimesFont(11.0f));
+    for (const char* language : {"English", "Chinese"}) {
+        const QString shipped = QDir::cleanPath(qEnvironmentVariable("WB_TEST_DATA") + "/../../assets/lang/"
+                                                + language + ".lng");
+        QFile::remove(root + "/prog/" + language + ".lng");
+        ASSERT_TRUE(QFile::copy(shipped, root + "/prog/" + language + ".lng"));
+        LoadLangFile(QString::fromLatin1(language));
+        for (const bool answered : {false, true}) {
+            SCOPED_TRACE(std::string(language) + (answered ? ", refused" : ", no answer"));
+            const QString text = CTessaroApp::HandOverFailureText(answered, path);
+            EXPECT_EQ(text.section('\n', 0, 0), GetLanguageText(answered ? 323 : 322, QString()));
+            CTipPopDlg box(nullptr, text, MB_SET_OK);
+            const int width = box.Layout().window.Width() - 100;
+            const QStringList lines = text.split('\n');
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_LE(lines.size() * metrics.lineSpacing(), 40);
+            for (const QString& line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+            // The file's name, its middle left out.
+            EXPECT_TRUE(lines[1].startsWith("the lesson")) << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].endsWith("fractions.inkd")) << lines[1].toStdString();
+        }
+    }
 }
 
 // SIGTERM and SIGINT reach EndOnSignal (see the process test): nobody answers a question.
