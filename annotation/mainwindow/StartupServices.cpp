@@ -57,32 +57,38 @@ bool HandablePath(const QString& path)
 
 } // namespace
 
-QByteArray EncodeDocumentHandOver(const QString& path)
+QByteArray EncodeDocumentHandOver(const QString& path, int64_t answerBy)
 {
     if (!HandablePath(path))
         return {};
     DataStream ds;
     ds.WriteString(path);
+    ds.WriteDword(uint32_t(uint64_t(answerBy)));
+    ds.WriteDword(uint32_t(uint64_t(answerBy) >> 32));
     return ds.ToByteArray();
 }
 
-QString DecodeDocumentHandOver(const QByteArray& payload)
+QString DecodeDocumentHandOver(const QByteArray& payload, int64_t* answerBy)
 {
     // Larger than any path the sender writes: not read at all.
-    if (payload.isEmpty() || payload.size() > 8 + 2 * kMaxHandedPathLength)
+    if (payload.isEmpty() || payload.size() > 16 + 2 * kMaxHandedPathLength)
         return {};
     DataStream ds(reinterpret_cast<const uint8_t*>(payload.constData()), int(payload.size()));
     QString path;
+    uint32_t low = 0, high = 0;
     ds.ReadString(path);
+    ds.ReadDword(low);
+    ds.ReadDword(high);
     if (ds.Failed() || ds.GetPosition() != ds.GetLength() || !HandablePath(path))
         return {};
+    if (answerBy)
+        *answerBy = int64_t(uint64_t(high) << 32 | low);
     return path;
 }
 
 std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs)
 {
-    const QByteArray payload = EncodeDocumentHandOver(path);
-    if (payload.isEmpty())
+    if (!HandablePath(path))
         return 0;
     const QDeadlineTimer deadline(waitMs);
     while (!FindWindowByTitle(title)) {
@@ -91,7 +97,12 @@ std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString&
         QThread::msleep(100);
     }
     const int remaining = int(std::max<qint64>(1000, deadline.remainingTime()));
-    return SendToWindow(title, WM_COPYDATA, 0, kDocumentHandOver, payload, remaining);
+    // The running program takes the document only while this side still waits, with time
+    // left over for the answer to come back: once given up, the user has been told that it
+    // was not taken.
+    constexpr int kAnswerTravelMs = 500;
+    const QByteArray payload = EncodeDocumentHandOver(path, QDeadlineTimer(remaining).deadline());
+    return SendToWindow(title, WM_COPYDATA, 0, kDocumentHandOver, payload, remaining + kAnswerTravelMs);
 }
 
 QString DesktopExecLine(const QString& programPath)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,15 +38,19 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments);
 // ---- a second start ----
 
 // WM_COPYDATA dwData of a document that a second start hands to the running program's main
-// window (wParam 0): the payload is the document's absolute path as one data-stream string.
-// The answer is 1 when the path was taken, 0 when it was refused.
+// window (wParam 0): the payload is the document's absolute path as one data-stream string,
+// then, as two dwords (low, high), the time on the system's monotonic clock in milliseconds
+// (QDeadlineTimer::deadline) after which the sender no longer waits for the answer. The
+// answer is 1 when the path was taken, 0 when it was refused or came after that time.
 inline constexpr int32_t kDocumentHandOver = 102;
 // The longest path handed over.
 inline constexpr int kMaxHandedPathLength = 4096;
 // Empty for a path that cannot be handed over (empty, relative, too long, holding NUL).
-QByteArray EncodeDocumentHandOver(const QString& path);
-// The path, or empty unless the payload is exactly one such path.
-QString DecodeDocumentHandOver(const QByteArray& payload);
+// Without a time the sender waits for ever.
+QByteArray EncodeDocumentHandOver(const QString& path, int64_t answerBy = std::numeric_limits<int64_t>::max());
+// The path, or empty unless the payload is exactly one such path and its time; the time
+// goes to answerBy when given.
+QString DecodeDocumentHandOver(const QByteArray& payload, int64_t* answerBy = nullptr);
 // Hands path to the window titled title, waiting at most waitMs for it to listen (a
 // program that holds the single-instance lock listens a moment later) and to answer. The
 // answer, or nullopt when none came. The message is sent once: a second copy after a

@@ -12,6 +12,7 @@
 #include "StartupServices.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -130,8 +131,11 @@ int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
 
 int32_t CTessaroDlg::TakeHandedDocument(const QByteArray& data)
 {
-    const QString path = DecodeDocumentHandOver(data);
-    if (path.isEmpty() || m_quitRequested)
+    int64_t answerBy = 0;
+    const QString path = DecodeDocumentHandOver(data, &answerBy);
+    // Too late: the second start no longer waits and has told the user the document was
+    // not taken (this program was busy meanwhile).
+    if (path.isEmpty() || m_quitRequested || QDeadlineTimer::current().deadline() > answerBy)
         return 0;
     // Opened from the event loop: the second start has its answer at once, and the
     // question the open may ask never runs inside the message's delivery.

@@ -14,6 +14,7 @@
 #include "xsupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -164,6 +165,27 @@ TEST_F(HandOver, TheOpenWaitsForAModalWindowAndTheLastHandedDocumentWins)
     EXPECT_EQ(w.HandedDocument(), lesson);
     EXPECT_EQ(w.GetPageCount(), 1);
     modal.hide();
+    ASSERT_TRUE(Opened());
+    EXPECT_TRUE(ShowsLesson());
+}
+
+// A second start that gave up waiting (this program was busy past its wait) has told the user
+// that the document was not taken: when its message is served at last, it is refused.
+TEST_F(HandOver, ADocumentHandedAfterItsSenderGaveUpIsRefused)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    const int64_t now = QDeadlineTimer::current().deadline();
+    EXPECT_EQ(w.OnWindowMessage(WM_COPYDATA, 0, kDocumentHandOver, EncodeDocumentHandOver(lesson, now - 1)), 0);
+    EXPECT_TRUE(w.HandedDocument().isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(w.GetPageCount(), 1);
+    EXPECT_TRUE(asked.empty());
+    // The time comes through whole; while the sender still waits the document is taken.
+    int64_t answerBy = 0;
+    EXPECT_EQ(DecodeDocumentHandOver(EncodeDocumentHandOver(lesson, now + 60000), &answerBy), lesson);
+    EXPECT_EQ(answerBy, now + 60000);
+    EXPECT_EQ(w.OnWindowMessage(WM_COPYDATA, 0, kDocumentHandOver, EncodeDocumentHandOver(lesson, now + 60000)), 1);
     ASSERT_TRUE(Opened());
     EXPECT_TRUE(ShowsLesson());
 }
