@@ -20,6 +20,9 @@ public:
     // header only. The file is written whole or not at all; false when it was not. May run
     // on a worker.
     virtual bool ExportPagesToPdf(const QString& pdfPath, int count, const std::function<QImage(int)>& picture) = 0;
+    // The size in pixels the pictures of pages of pageSize are drawn at for the PDF: the
+    // size the writer places them at.
+    virtual QSize PdfPictureSize(QSize pageSize) const { return pageSize; }
 
     // ---- office programs ----
     // Whether the user is editing a Word document or an Excel workbook that notes can go to.

@@ -450,6 +450,9 @@ public:
     static QImage RenderPageImage(PageNode* page);
     // The same at the size given (any thread: the screen is not asked).
     static QImage RenderPageImage(PageNode* page, QSize size);
+    // A page of pageSize drawn scaled into a picture of pictureSize, which it covers, in
+    // that many bands (0: as many as pay).
+    static QImage RenderPageImage(PageNode* page, QSize pageSize, QSize pictureSize, int bands = 0);
 
     // ---- long exports and imports ----
     // They run on a worker, on copies of the pages, while this thread keeps serving its

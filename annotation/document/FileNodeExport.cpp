@@ -15,7 +15,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -173,15 +175,24 @@ QImage FileNode::RenderPageImage(PageNode* page)
 
 QImage FileNode::RenderPageImage(PageNode* page, QSize size)
 {
-    if (!page || size.isEmpty())
+    return RenderPageImage(page, size, size);
+}
+
+QImage FileNode::RenderPageImage(PageNode* page, QSize pageSize, QSize pictureSize, int bands)
+{
+    if (!page || pageSize.isEmpty() || pictureSize.isEmpty())
         return {};
-    QImage image(size, QImage::Format_RGB32);
+    QImage image(pictureSize, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     image.fill(Qt::black);
+    // One scale for both sides, the larger: the page's background reaches every edge.
+    const double scale = pictureSize == pageSize ? 1.0
+                                                 : std::max(double(pictureSize.width()) / pageSize.width(),
+                                                            double(pictureSize.height()) / pageSize.height());
     // Drawn as an uncached page is on screen, in bands on every core, but without selection.
     const SelectionHidden plain(page);
-    pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true);
+    pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true, bands, scale);
     return image;
 }
 
@@ -264,6 +275,11 @@ bool FileNode::ExportPdf(const QString& path)
         return false;
     const QString target = PdfTargetPath(path);
     PagesForWorker snapshot(*this);
+    // Drawn once at the size the writer places them at, not at the screen's.
+    const QSize pictureSize = services->PdfPictureSize(snapshot.screen);
+    // With a page for every core each page is drawn on one thread: bands would only add
+    // their set-up and wake-ups.
+    const int bands = snapshot.Count() >= QThread::idealThreadCount() ? 1 : 0;
     // The writer asks for several pages at once, each on a thread of its own. Pages with
     // objects drawn only on one thread at a time (text, figures of other libraries) take
     // turns, as they did on the one worker.
@@ -277,7 +293,7 @@ bool FileNode::ExportPdf(const QString& path)
             std::unique_lock<std::mutex> turn(oneAtATime, std::defer_lock);
             if (!pagelayers::OnlyThreadSafeKinds(*page))
                 turn.lock();
-            QImage image = RenderPageImage(page, snapshot.screen);
+            QImage image = RenderPageImage(page, snapshot.screen, pictureSize, bands);
             for (int seen = progress.done; seen < i + 1 && !progress.done.compare_exchange_weak(seen, i + 1);) {
             }
             return image;

@@ -286,10 +286,12 @@ int FreeCores()
     return cores;
 }
 
-void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool background)
+void DrawInOrder(PageNode& page, QImage& target, int from, int to, bool background, double scale)
 {
     QPainter p(&target);
     p.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1.0)
+        p.scale(scale, scale);
     if (background)
         page.DrawBackground(p);
     const ObjectList& objects = page.Objects();
@@ -344,7 +346,7 @@ int BandsWorthDrawing(const std::vector<QRectF>& extents, int height, qreal rati
 // Objects [from, to), all of thread-safe kinds, in bands, over what the target holds.
 // `chosen`: the band count is only an upper bound, fewer (down to one thread) where more
 // would redraw the same objects.
-void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool chosen)
+void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool chosen, double scale)
 {
     const ObjectList& objects = page.Objects();
     std::vector<QRectF> extents;
@@ -352,9 +354,9 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool
     for (int i = from; i < to; ++i)
         extents.push_back(Extent(*objects[size_t(i)]));
     if (chosen) {
-        bands = BandsWorthDrawing(extents, target.height(), target.devicePixelRatio(), bands);
+        bands = BandsWorthDrawing(extents, target.height(), target.devicePixelRatio() * scale, bands);
         if (bands == 1) {
-            DrawInOrder(page, target, from, to, false);
+            DrawInOrder(page, target, from, to, false, scale);
             return;
         }
     }
@@ -377,11 +379,15 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool
         picture.setDevicePixelRatio(ratio);
         for (int y = r0; y < r1; ++y)
             std::memcpy(picture.scanLine(y), bits + stride * y, size_t(stride));
-        const QRectF rows(0.0, double(r0) / ratio, double(size.width()) / ratio, double(r1 - r0) / ratio);
+        // The band's rows in the objects' coordinates.
+        const double toRows = ratio * scale;
+        const QRectF rows(0.0, double(r0) / toRows, double(size.width()) / toRows, double(r1 - r0) / toRows);
         {
             const drawing::KeptRows kept(r0, r1);
             QPainter p(&picture);
             p.setRenderHint(QPainter::Antialiasing);
+            if (scale != 1.0)
+                p.scale(scale, scale);
             for (int i = from; i < to; ++i) {
                 const QRectF& e = extents[size_t(i - from)];
                 if (e.isNull() || e.intersects(rows))
@@ -407,8 +413,10 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool
 
 } // namespace
 
-void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands)
+void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands, double scale)
 {
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        scale = 1.0;
     const ObjectList& objects = page.Objects();
     from = std::clamp(from, 0, int(objects.size()));
     to = std::clamp(to, from, int(objects.size()));
@@ -420,12 +428,12 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
     // Bands thinner than this cost more in set-up than they save.
     bands = std::clamp(std::min(bands, target.height() / 32), 1, 64);
     if (bands == 1) {
-        DrawInOrder(page, target, from, to, background);
+        DrawInOrder(page, target, from, to, background, scale);
         return;
     }
     // The background once, here; the bands draw over it.
     if (background)
-        DrawInOrder(page, target, from, from, true);
+        DrawInOrder(page, target, from, from, true, scale);
     for (int i = from; i < to; ++i)
         SettleBeforeBands(*objects[size_t(i)]);
     // Runs of thread-safe objects go to the bands; any other object is drawn here, in
@@ -436,11 +444,11 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
         while (j < to && IsThreadSafeKind(*objects[size_t(j)]))
             ++j;
         if (j - i >= 2)
-            DrawBands(page, target, i, j, bands, chosen);
+            DrawBands(page, target, i, j, bands, chosen, scale);
         else if (j > i)
-            DrawInOrder(page, target, i, j, false);
+            DrawInOrder(page, target, i, j, false, scale);
         if (j < to)
-            DrawInOrder(page, target, j, j + 1, false);
+            DrawInOrder(page, target, j, j + 1, false, scale);
         i = j + 1;
     }
 }

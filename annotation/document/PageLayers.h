@@ -31,8 +31,10 @@ bool OnlyThreadSafeKinds(const PageNode& page);
 // asked, in horizontal bands on worker threads (bands 0: one per core no other thread is
 // running on, and one thread for a few objects or for objects so tall that most bands would
 // each draw them whole). The pixels are those of one painter
-// drawing the same in order.
-void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0);
+// drawing the same in order. scale: target pixels per page pixel (a picture smaller or
+// larger than the page).
+void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0,
+                 double scale = 1.0);
 
 } // namespace pagelayers
 

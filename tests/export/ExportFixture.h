@@ -77,9 +77,15 @@ public:
     bool ExportPagesToPdf(const QString& pdfPath, int count, const std::function<QImage(int)>& picture) override
     {
         pdfPaths << pdfPath;
-        for (int i = 0; i < count; ++i)
-            pdfPictures << picture(i).size();
+        for (int i = 0; i < count; ++i) {
+            pdfImages << picture(i);
+            pdfPictures << pdfImages.back().size();
+        }
         return pdfResult;
+    }
+    QSize PdfPictureSize(QSize pageSize) const override
+    {
+        return pdfPictureSize.isValid() ? pdfPictureSize : pageSize;
     }
     bool IsWordDocumentOpen() override { return false; }
     bool IsExcelWorkbookOpen() override { return false; }
@@ -134,6 +140,8 @@ public:
 
     QStringList pdfPaths;
     QList<QSize> pdfPictures;
+    QList<QImage> pdfImages;
+    QSize pdfPictureSize;   // the size asked for; invalid: the page's
     bool pdfResult = true;
     QStringList calls;
     QStringList seenPictures;

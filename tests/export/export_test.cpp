@@ -85,6 +85,45 @@ TEST_F(ExportTest, PdfAndHtmlTargetsGetTheirExtension)
     EXPECT_EQ(services.pdfPictures, (QList<QSize>{QSize(320, 240), QSize(320, 240), QSize(320, 240)}));
 }
 
+// Pages go to the PDF writer drawn once at the size it asks for, not the screen's: scaled as a
+// whole, with the background reaching every edge and thin strokes kept, in bands or on one
+// thread alike.
+TEST_F(ExportTest, PdfPicturesAreDrawnAtTheSizeTheWriterAsksFor)
+{
+    AddPages(1);
+    // A wide red band across the 320 x 240 page, a thin blue line down it.
+    doc.AddObjectToPage(Stroke(PenNodeType::Curve, Color(255, 255, 0, 0), 24, {{40, 120}, {280, 120}}));
+    doc.AddObjectToPage(Stroke(PenNodeType::Line, Color(255, 0, 0, 255), 2, {{160, 20}, {160, 220}}));
+    doc.exportName = dir + "/scaled";
+    doc.exportEntry = 6;
+    for (const QSize size : {QSize(160, 120), QSize(481, 361), QSize(1030, 773)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        services.pdfPictureSize = size;
+        services.pdfImages.clear();
+        doc.Export();
+        ASSERT_EQ(services.pdfImages.size(), 1);
+        const QImage picture = services.pdfImages.front();
+        ASSERT_EQ(picture.size(), size);
+        const double k = size.width() / 320.0;
+        auto at = [&](double x, double y) { return picture.pixelColor(int(x * k), int(y * k)); };
+        EXPECT_EQ(at(100, 120), QColor(255, 0, 0));
+        EXPECT_EQ(at(100, 90), QColor(250, 250, 255));
+        EXPECT_EQ(at(20, 120), QColor(250, 250, 255));
+        // The thin line, at least half its blue where it crosses no band.
+        const QColor line = at(160.5, 60);
+        EXPECT_GE(line.blue(), 128);
+        EXPECT_LT(line.red(), 200);
+        // The page's own colour in every corner, the last row and column too.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+                                    QPoint(size.width() - 1, size.height() - 1)})
+            EXPECT_EQ(picture.pixelColor(corner), QColor(250, 250, 255)) << corner.x() << "," << corner.y();
+        // Drawn in bands, the same pixels.
+        for (int bands : {1, 4})
+            EXPECT_EQ(FileNode::RenderPageImage(doc.GetCurrentPage(), QSize(320, 240), size, bands), picture) << bands;
+    }
+    EXPECT_TRUE(doc.messages.isEmpty());
+}
+
 TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
 {
     AddPages(1);

@@ -94,6 +94,27 @@ TEST(PdfPages, PicturesArePlacedByTheirLargerRatio)
     EXPECT_EQ(PlacePdfPicture(0, 10).scale, 0.0);
 }
 
+TEST(PdfPages, PicturesAreDrawnAtTwoPixelsAPointOfTheSizeTheyArePlacedAt)
+{
+    struct Case {
+        QSize page, drawn;
+    } cases[] = {
+        {{1920, 1080}, {1030, 579}},   // the area's width, 515 points
+        {{1024, 768}, {1030, 773}},
+        {{600, 1200}, {740, 1480}},    // the area's height, 740 points
+        {{103, 148}, {1030, 1480}},    // small: enlarged as it is placed
+        {{0, 10}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.page.width()) + "x" + std::to_string(c.page.height()));
+        EXPECT_EQ(PdfPictureSize(c.page.width(), c.page.height()), c.drawn);
+        EXPECT_EQ(DesktopExportServices().PdfPictureSize(c.page), c.drawn);
+        if (!c.drawn.isEmpty()) {
+            EXPECT_NEAR(PlacePdfPicture(c.drawn.width(), c.drawn.height()).scale, 0.5, 0.001);
+        }
+    }
+}
+
 TEST(PdfPages, PagesReadBackWithHeadersAndPictureBoxes)
 {
     const QString path = testsupport::scratchDir() + "/out.pdf";

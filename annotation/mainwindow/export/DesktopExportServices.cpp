@@ -48,6 +48,11 @@ bool DesktopExportServices::ExportPagesToPdf(const QString& pdfPath, int count,
     return WritePdfPages(pdfPath, count, picture);
 }
 
+QSize DesktopExportServices::PdfPictureSize(QSize pageSize) const
+{
+    return ::PdfPictureSize(pageSize.width(), pageSize.height());
+}
+
 int DesktopExportServices::ConvertTextTo(const QByteArray& text, const QString& name, const QString& format,
                                          const QString& target)
 {

@@ -19,6 +19,7 @@ public:
     void SetMailProgram(const QString& program) { mailProgram_ = program; }
 
     bool ExportPagesToPdf(const QString& pdfPath, int count, const std::function<QImage(int)>& picture) override;
+    QSize PdfPictureSize(QSize pageSize) const override;
     bool IsWordDocumentOpen() override { return false; }
     bool IsExcelWorkbookOpen() override { return false; }
     int WordRunAddPictures(const QString& target, const QString& format, const QStringList& pictures) override;

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,15 @@ PdfPlacement PlacePdfPicture(int width, int height)
         at.y = 60.0;
     }
     return at;
+}
+
+QSize PdfPictureSize(int width, int height)
+{
+    const PdfPlacement at = PlacePdfPicture(width, height);
+    const double k = at.scale * kPdfPixelsPerPoint;
+    if (!(k > 0.0))
+        return {};
+    return QSize(std::max(1, int(std::lround(width * k))), std::max(1, int(std::lround(height * k))));
 }
 
 namespace {

@@ -18,10 +18,18 @@ struct PdfPlacement {
 };
 PdfPlacement PlacePdfPicture(int width, int height);
 
-// The JPEG quality of the pictures: a screen-sized page is placed at about a quarter of its
-// width, where strokes look as drawn even enlarged several times, at well under half the
-// bytes of a near-lossless quality.
-inline constexpr int kPdfJpegQuality = 50;
+// Pictures are drawn at 2 pixels a point (144 an inch): at 100 % on a screen of 96 an inch
+// each shown pixel takes one and a half drawn ones, so strokes keep smooth edges, and a
+// 1920 x 1080 page takes under a third of the pixels of its screen picture.
+inline constexpr double kPdfPixelsPerPoint = 2.0;
+
+// The size a page of w x h pixels is drawn at for its PDF page: the size it is placed at,
+// at kPdfPixelsPerPoint. An empty size for an empty page.
+QSize PdfPictureSize(int width, int height);
+
+// The JPEG quality of the pictures: at 2 pixels a point, 75 shows strokes at 100 % as drawn,
+// without the grey fringes and blocks about thin coloured lines that 50 shows.
+inline constexpr int kPdfJpegQuality = 75;
 
 // Writes count pages (PDF 1.4); picture(i) gives page i's picture, a null one leaves the
 // page with its header and rule. The pictures are asked for and encoded on worker threads,
