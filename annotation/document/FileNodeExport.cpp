@@ -18,8 +18,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace DocumentExport;
 
@@ -79,11 +81,29 @@ struct PagesForWorker {
             pageSize = QSize(w, h);
         }
         host = std::make_unique<FixedPageHost>(pageSize);
-        pages.reserve(size_t(doc.GetPageCount()));
-        for (int i = 0; i < doc.GetPageCount(); ++i) {
-            std::unique_ptr<PageNode> copy = doc.GetPage(i)->Clone();
-            copy->SetHost(host.get(), 1);
-            pages.push_back(std::move(copy));
+        std::vector<const PageNode*> originals;
+        for (int i = 0; i < doc.GetPageCount(); ++i)
+            originals.push_back(doc.GetPage(i));
+        pages.resize(originals.size());
+        // Pages of plain kinds are copied on several threads while this one waits, so
+        // nothing changes them meanwhile; pages with other kinds are copied here.
+        std::atomic<size_t> next{0};
+        auto copyPlain = [&] {
+            for (size_t i = next++; i < originals.size(); i = next++)
+                if (pagelayers::OnlyThreadSafeKinds(*originals[i]))
+                    pages[i] = originals[i]->Clone();
+        };
+        std::vector<std::thread> helpers;
+        const int threads = std::min(QThread::idealThreadCount(), int(originals.size()));
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(copyPlain);
+        copyPlain();
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (size_t i = 0; i < originals.size(); ++i) {
+            if (!pages[i])
+                pages[i] = originals[i]->Clone();
+            pages[i]->SetHost(host.get(), 1);
         }
     }
     int Count() const { return int(pages.size()); }
