@@ -1,9 +1,10 @@
 // From a ".inkd" file to a PDF, as "Save as" PDF does it: one 1920x1080 page of 10,000
 // strokes of 50 points (target under 300 ms), and 50 pages of 1,000 such strokes (target
 // under 1.2 s). The strokes are seeded random walks, widths 2 to 6; a third case exports
-// the handwriting of the side-by-side measure. Besides the total, the counters give the
-// open, the export (pages drawn, encoded and written, several at once), and the time the
-// page pictures took summed over the threads drawing them, all in ms, with the core count.
+// the handwriting of the side-by-side measure, a fourth a document named in the environment
+// (below). Besides the total, the counters give the open, the export (pages drawn, encoded
+// and written, several at once), and the time the page pictures took summed over the
+// threads drawing them, all in ms, with the core count.
 
 #include "BenchDocument.h"
 #include "DesktopExportServices.h"
@@ -107,14 +108,9 @@ public:
     std::atomic<qint64> drawNs{0};
 };
 
-void ExportToPdf(benchmark::State& state, int pages, int strokes, bool handwriting = false)
+// Opens source and exports it to target, as often as the state asks.
+void ExportFileToPdf(benchmark::State& state, const QString& source, const QString& target, int pages)
 {
-    const QString source = StrokeFile(pages, strokes, handwriting);
-    if (source.isEmpty()) {
-        state.SkipWithError("the stroke file was not written");
-        return;
-    }
-    const QString target = BenchTemp().path() + QStringLiteral("/out_%1.pdf").arg(pages);
     TimedServices services;
     FileNode::SetExportServices(&services);
     double openMs = 0, drawMs = 0, writeMs = 0;
@@ -122,7 +118,7 @@ void ExportToPdf(benchmark::State& state, int pages, int strokes, bool handwriti
         QElapsedTimer t;
         t.start();
         BenchDoc doc;
-        if (!doc.LoadFile(source) || doc.GetPageCount() != pages) {
+        if (!doc.LoadFile(source) || (pages > 0 && doc.GetPageCount() != pages)) {
             state.SkipWithError("open failed");
             break;
         }
@@ -146,6 +142,16 @@ void ExportToPdf(benchmark::State& state, int pages, int strokes, bool handwriti
     state.counters["cores"] = double(QThread::idealThreadCount());
 }
 
+void ExportToPdf(benchmark::State& state, int pages, int strokes, bool handwriting = false)
+{
+    const QString source = StrokeFile(pages, strokes, handwriting);
+    if (source.isEmpty()) {
+        state.SkipWithError("the stroke file was not written");
+        return;
+    }
+    ExportFileToPdf(state, source, BenchTemp().path() + QStringLiteral("/out_%1.pdf").arg(pages), pages);
+}
+
 void BM_InkdToPdf_1Page10000Strokes(benchmark::State& state)
 {
     ExportToPdf(state, 1, 10000);
@@ -165,5 +171,18 @@ void BM_InkdToPdf_50Pages1000Handwriting(benchmark::State& state)
     ExportToPdf(state, 50, 1000, true);
 }
 BENCHMARK(BM_InkdToPdf_50Pages1000Handwriting)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A document of one's own, such as the side-by-side measure's s50x1k.inkd: its path in
+// INKORA_BENCH_PDF_SOURCE, the PDF into INKORA_BENCH_PDF_OUT when set (to look at).
+void BM_InkdToPdf_File(benchmark::State& state)
+{
+    const QString out = qEnvironmentVariable("INKORA_BENCH_PDF_OUT");
+    ExportFileToPdf(state, qEnvironmentVariable("INKORA_BENCH_PDF_SOURCE"),
+                    out.isEmpty() ? BenchTemp().path() + QStringLiteral("/out_file.pdf") : out, 0);
+}
+[[maybe_unused]] const bool fileCase = !qEnvironmentVariableIsEmpty("INKORA_BENCH_PDF_SOURCE") &&
+                      benchmark::RegisterBenchmark("BM_InkdToPdf_File", BM_InkdToPdf_File)
+                          ->Unit(benchmark::kMillisecond)
+                          ->UseRealTime();
 
 } // namespace
