@@ -1,6 +1,7 @@
 // The document's exports, imports, printing and mail, with the outside programs stood in.
 
 #include "ExportFixture.h"
+#include "../document/RichDocument.h"
 
 #include "DocumentExport.h"
 #include "PageNode.h"
@@ -13,7 +14,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 using namespace DocumentExport;
 
@@ -122,6 +125,44 @@ TEST_F(ExportTest, PdfPicturesAreDrawnAtTheSizeTheWriterAsksFor)
             EXPECT_EQ(FileNode::RenderPageImage(doc.GetCurrentPage(), QSize(320, 240), size, bands), picture) << bands;
     }
     EXPECT_TRUE(doc.messages.isEmpty());
+}
+
+// Every kind of page and object, drawn scaled for the PDF: each follows the scale (the
+// picture is the full-size one reduced, but for edges), in bands as on one thread.
+TEST_F(ExportTest, EveryKindFollowsTheScaleOfAPdfPicture)
+{
+    richdoc::Fill(doc, dir);
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        PageNode* page = doc.GetPage(i);
+        const QImage full = FileNode::RenderPageImage(page, QSize(320, 240), QSize(320, 240), 1);
+        for (const QSize size : {QSize(160, 120), QSize(480, 360)}) {
+            SCOPED_TRACE(testing::Message() << "page " << i << " at " << size.width() << "x" << size.height());
+            const QImage one = FileNode::RenderPageImage(page, QSize(320, 240), size, 1);
+            ASSERT_EQ(one.size(), size);
+            EXPECT_EQ(FileNode::RenderPageImage(page, QSize(320, 240), size, 5), one);
+            // Compared at the smaller of the two sizes, in blocks of 8 pixels: an object drawn
+            // at the wrong scale or place leaves whole blocks apart.
+            const QSize common(160, 120);
+            const QImage a = full.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage b = one.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            int worst = 0;
+            for (int by = 0; by < common.height(); by += 8)
+                for (int bx = 0; bx < common.width(); bx += 8) {
+                    int sum[2][3] = {};
+                    for (int y = by; y < by + 8; ++y)
+                        for (int x = bx; x < bx + 8; ++x)
+                            for (int k = 0; k < 2; ++k) {
+                                const QRgb c = (k == 0 ? a : b).pixel(x, y);
+                                sum[k][0] += qRed(c);
+                                sum[k][1] += qGreen(c);
+                                sum[k][2] += qBlue(c);
+                            }
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(sum[0][c] - sum[1][c]) / 64);
+                }
+            EXPECT_LE(worst, 24);
+        }
+    }
 }
 
 TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
