@@ -201,9 +201,10 @@ TEST_F(MenuOnX, AnExportKilledHalfwayLeavesTheOldPdf)
         f.write(old);
     }
     SaveAs(home + "/lesson", 6);
-    // Killed while the progress shows.
+    // Killed while the progress shows, soon enough that pages drawn on every core are not
+    // all written yet.
     ASSERT_FALSE(Visible("^Exporting", 30000).isEmpty()) << "no export running";
-    Pause(1500);
+    Pause(300);
     display.Shot("export_killed_halfway");
     ASSERT_FALSE(Visible("^Exporting", 1000).isEmpty()) << "the export ended before it was killed";
     inkora.kill();
