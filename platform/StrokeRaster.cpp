@@ -396,7 +396,10 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
             coverer.Stroke(corners.data() + line.begin, line.end - line.begin, line.closed);
         // The stroke goes on as an image: QPainter's blending of it beats any done here pixel
         // by pixel, and keeps the clip. Only the columns touched are written, and cleared
-        // again once drawn.
+        // again once drawn. Without smooth scaling, QPainter blends an image at a whole-pixel
+        // offset on this thread with its vector loops; with it, it splits even a small image
+        // over its own pool of threads and wakes them at every stroke.
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
         if (scratch.pixels.size() < count)
             scratch.pixels.resize(count);
         for (int y = 0; y < rows; ++y) {
@@ -410,6 +413,8 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
         }
         const QImage sprite(reinterpret_cast<const uchar*>(scratch.pixels.data()), area.width(), rows,
                             area.width() * 4, QImage::Format_ARGB32_Premultiplied);
+        if (smooth)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         if (toDevice.isIdentity()) {
             painter.drawImage(QPoint(area.left(), top), sprite);
         } else {
@@ -418,6 +423,8 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
             painter.drawImage(QPoint(area.left(), top), sprite);
             painter.restore();
         }
+        if (smooth)
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         for (int y = 0; y < rows; ++y) {
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
             const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];

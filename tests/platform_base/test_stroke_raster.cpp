@@ -165,6 +165,34 @@ TEST(StrokeRaster, KeepsToAClipOfSeveralRectangles)
     }
 }
 
+// Page painters ask for smooth scaling of pictures: the stroke's pixels do not change with
+// it, over any ground, and the painter keeps the hint for what it draws next.
+TEST(StrokeRaster, SmoothScalingOfPicturesChangesNothing)
+{
+    QImage ground = White(260, 140, QImage::Format_ARGB32);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qRgba((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255, (x + 3 * y) & 255));
+    ground = ground.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (const Stroke& s : Strokes()) {
+        SCOPED_TRACE(s.name);
+        QImage plain = ground, smooth = ground;
+        ASSERT_TRUE(Ours(plain, s));
+        bool kept = false;
+        {
+            QPainter p(&smooth);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setTransform(s.transform);
+            ASSERT_TRUE(drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps));
+            kept = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        }
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(smooth, plain);
+        EXPECT_NE(plain, ground);
+    }
+}
+
 // What it leaves to QPainter: it draws nothing and says so.
 TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
 {
