@@ -316,7 +316,10 @@ void CTessaroDlg::StartUp()
         // Its first page now; the others once the window shows it (KeepReadingPages).
         const bool loaded = LoadFileInParts(request.path);
         if (loaded && GetPageCount() > 0) {
-            SelectPage(0);
+            // The open shows and notes its first page already: noting it again would copy
+            // every object of the page a second time.
+            if (GetCurrentIndex() != 0)
+                SelectPage(0);
             SetTool(ToolId::Select);
             SetModified(0);
             m_timers.SetTimer(kTimerLaser, 600);

@@ -260,6 +260,26 @@ TEST_F(MainWindowTest, OpeningAndShowingDrawTheFirstPageOnce)
     w.hide();
 }
 
+// The first change to a document given at start undoes to its first page as opened, and no
+// further.
+TEST_F(MainWindowTest, TheFirstEditOfTheDocumentGivenAtStartUndoesToThePageAsOpened)
+{
+    const QString path = root + "/docs/lesson.inkd";
+    WriteDocument(path, 3);
+    CTessaroDlg& w = Start({path});
+    ASSERT_EQ(w.GetCurrentIndex(), 0);
+    ASSERT_EQ(ObjectCount(), 1u);
+    w.SetTool(ToolId::Curve);
+    Stroke({{100, 100}, {160, 130}, {220, 100}});
+    ASSERT_EQ(ObjectCount(), 2u);
+    w.Undo();
+    EXPECT_EQ(w.GetCurrentIndex(), 0);
+    EXPECT_EQ(ObjectCount(), 1u);
+    w.Undo();
+    EXPECT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.GetPageCount(), 3);
+}
+
 TEST_F(MainWindowTest, MathFontsAreMadeAtTwentyFourPoints)
 {
     CreateMathFonts(0);   // none
