@@ -9,29 +9,78 @@
 
 namespace {
 
-// Pixels and embedded files are compared by identity: a snapshot beside a photo or a video
-// costs what one beside a stroke does. All records go into one stream.
-void RecordObjects(const PageNode& page, DataStream& ds, std::vector<int32_t>& ends)
+constexpr uint64_t kMulA = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kMulB = 0xC2B2AE3D27D4EB4Full;
+
+uint64_t Rotl(uint64_t v, int r)
 {
+    return (v << r) | (v >> (64 - r));
+}
+
+uint64_t Final(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+// Two independent 64-bit lanes over the bytes of the records, eight at a time.
+struct Digester {
+    uint64_t a = 0x243F6A8885A308D3ull, b = 0x13198A2E03707344ull;
+    uint64_t length = 0;
+
+    void Add(const uint8_t* p, size_t n)
+    {
+        length += n;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            a = Rotl(a ^ (w * kMulA), 31) * kMulB;
+            b = Rotl(b ^ (w * kMulB), 27) * kMulA + 0x52DCE729;
+        }
+        if (i < n) {
+            uint64_t w = uint64_t(n - i) << 56;
+            std::memcpy(&w, p + i, n - i);
+            a = Rotl(a ^ (w * kMulA), 31) * kMulB;
+            b = Rotl(b ^ (w * kMulB), 27) * kMulA + 0x52DCE729;
+        }
+    }
+};
+
+} // namespace
+
+// Pixels and embedded files are compared by identity: a snapshot beside a photo or a video
+// costs what one beside a stroke does. The records go through a small stream, digested and
+// emptied as it fills, so that no page makes them all take memory at once.
+PageSnapshot::Digest PageSnapshot::RecordObjects(const PageNode& page, std::vector<int32_t>& ends)
+{
+    constexpr int kChunk = 256 * 1024;
+    thread_local DataStream ds(kChunk + 4096);
+    ds.Clear();
     ds.SetIdentityOnly(true);
+    Digester digest;
+    int64_t done = 0;
     ends.reserve(ends.size() + page.Objects().size());
     for (const auto& obj : page.Objects()) {
         record::GrowAhead(ds);
         SavePenNode(ds, obj.get());
-        ends.push_back(ds.GetLength());
+        ends.push_back(int32_t(std::min<int64_t>(done + ds.GetLength(), INT32_MAX)));
+        if (ds.GetLength() >= kChunk) {
+            digest.Add(ds.GetBuffer(), size_t(ds.GetLength()));
+            done += ds.GetLength();
+            ds.Clear();
+        }
     }
+    if (ds.GetLength() > 0)
+        digest.Add(ds.GetBuffer(), size_t(ds.GetLength()));
+    ds.Clear();
+    ds.SetIdentityOnly(false);
+    return {Final(digest.a ^ digest.length), Final(digest.b + Rotl(digest.a, 17))};
 }
-
-bool SameRecords(const uint8_t* a, const std::vector<int32_t>& aEnds, const QByteArray& b,
-                 const std::vector<int32_t>& bEnds)
-{
-    if (aEnds != bEnds)
-        return false;
-    const qsizetype n = aEnds.empty() ? 0 : aEnds.back();
-    return n == b.size() && (n == 0 || std::memcmp(a, b.constData(), size_t(n)) == 0);
-}
-
-} // namespace
 
 PageSnapshot::~PageSnapshot() = default;
 
@@ -59,13 +108,13 @@ void PageSnapshot::CaptureFrom(PageNode* page)
         return;
     captureView(page);
     captureClones(page);
-    DataStream ds(4096);
-    const int32_t base = int32_t(records_.size());
+    // Captured again, the snapshot holds both: the later objects' records follow.
+    const int64_t base = recordEnds_.empty() ? 0 : recordEnds_.back();
     std::vector<int32_t> ends;
-    RecordObjects(*page, ds, ends);
-    records_.append(reinterpret_cast<const char*>(ds.GetBuffer()), ds.GetLength());
+    const Digest more = RecordObjects(*page, ends);
     for (int32_t e : ends)
-        recordEnds_.push_back(base + e);
+        recordEnds_.push_back(int32_t(std::min<int64_t>(base + e, INT32_MAX)));
+    records_ = base == 0 && records_ == Digest() ? more : Digest{Final(records_.a ^ more.a), Final(records_.b + more.b)};
 }
 
 std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, const PageSnapshot* current)
@@ -73,19 +122,18 @@ std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, con
     auto snapshot = std::make_unique<PageSnapshot>();
     if (!page)
         return snapshot->IsEqual(current) ? nullptr : std::move(snapshot);
-    DataStream ds(4096);
     std::vector<int32_t> ends;
-    RecordObjects(*page, ds, ends);
-    if (current && current->holdsPage(page, ds.GetBuffer(), ends))
+    const Digest records = RecordObjects(*page, ends);
+    if (current && current->holdsPage(page, records, ends))
         return nullptr;
     snapshot->captureView(page);
     snapshot->captureClones(page);
-    snapshot->records_ = QByteArray(reinterpret_cast<const char*>(ds.GetBuffer()), ds.GetLength());
+    snapshot->records_ = records;
     snapshot->recordEnds_ = std::move(ends);
     return snapshot;
 }
 
-int PageSnapshot::holdsPage(PageNode* page, const uint8_t* pageRecords, const std::vector<int32_t>& pageEnds) const
+int PageSnapshot::holdsPage(PageNode* page, const Digest& pageRecords, const std::vector<int32_t>& pageEnds) const
 {
     // The checks of IsEqual, against the live objects in place of their clones.
     const ObjectList& live = page->Objects();
@@ -98,7 +146,7 @@ int PageSnapshot::holdsPage(PageNode* page, const uint8_t* pageRecords, const st
         return 0;
     if (!hasPage || pageId != page->GetPageId())
         return 0;
-    if (!SameRecords(pageRecords, pageEnds, records_, recordEnds_))
+    if (pageEnds != recordEnds_ || !(pageRecords == records_))
         return 0;
     for (size_t i = 0; i < live.size(); ++i)
         if (!live[i]->IsEqual(objects[i].get()))
@@ -129,8 +177,7 @@ int PageSnapshot::IsEqual(const PageSnapshot* other) const
     // Snapshots of two pages are never the same state.
     if (hasPage != other->hasPage || pageId != other->pageId)
         return 0;
-    if (!SameRecords(reinterpret_cast<const uint8_t*>(records_.constData()), recordEnds_, other->records_,
-                     other->recordEnds_))
+    if (recordEnds_ != other->recordEnds_ || !(records_ == other->records_))
         return 0;
     for (size_t i = 0; i < objects.size(); ++i)
         if (!objects[i]->IsEqual(other->objects[i].get()))

@@ -6,8 +6,7 @@
 #include "PageAnimation.h"
 #include "PageNode.h"
 
-#include <QByteArray>
-
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,15 +40,21 @@ public:
     std::unique_ptr<PageAnimation> animation;
 
 private:
+    struct Digest {
+        uint64_t a = 0, b = 0;
+        bool operator==(const Digest&) const = default;
+    };
     void captureView(PageNode* page);
     void captureClones(PageNode* page);
     // 1 when this snapshot's objects and animation are those of the page, whose records
     // are in pageRecords/pageEnds.
-    int holdsPage(PageNode* page, const uint8_t* pageRecords, const std::vector<int32_t>& pageEnds) const;
+    int holdsPage(PageNode* page, const Digest& pageRecords, const std::vector<int32_t>& pageEnds) const;
 
-    // The stored records of all objects one after the other, for IsEqual; recordEnds_[i]
-    // is where object i's record ends.
-    QByteArray records_;
+    // The stored records of all objects one after the other, for IsEqual: where object i's
+    // record ends (recordEnds_[i]) and a digest of their bytes. The bytes themselves are not
+    // kept: a page of many strokes holds megabytes of them, written again at every capture.
+    static Digest RecordObjects(const PageNode& page, std::vector<int32_t>& ends);
+    Digest records_;
     std::vector<int32_t> recordEnds_;
 };
 

@@ -1,6 +1,7 @@
 // Undo and redo of page states.
 #include "DocHost.h"
 
+#include "PenNodeFactory.h"
 #include "PenNodeType.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,48 @@ TEST(PageSnapshots, EqualityTable)
         EXPECT_EQ(after.IsEqual(&before), c.equal);
         EXPECT_EQ(after.IsEqual(nullptr), 0);
     }
+}
+
+// A page of thousands of strokes: one point moved by one unit anywhere in it, which the
+// objects' own check does not see, still makes another state; the same page taken twice,
+// or captured once more into a snapshot, compares as its records say.
+TEST(PageSnapshots, AMovedPointAnywhereInALargePageCounts)
+{
+    FakeClock clock;
+    auto fill = [](PageNode& page) {
+        for (int s = 0; s < 3000; ++s) {
+            std::unique_ptr<PenNode> n = CreatePenNode(PenNodeType::Curve);
+            for (int i = 0; i < 50; ++i)
+                n->AddPointXY(10 + (s * 7 + i * 3) % 1900, 10 + (s * 13 + i * 5) % 1000, 1, 1000 + 8 * i);
+            n->RecalcBounds();
+            page.AddObject(std::move(n));
+        }
+    };
+    PageNode page;
+    fill(page);
+    PageSnapshot first;
+    first.CaptureFrom(&page);
+    PageSnapshot again;
+    again.CaptureFrom(&page);
+    EXPECT_EQ(again.IsEqual(&first), 1);
+    for (size_t which : {size_t(0), size_t(1500), size_t(2999)}) {
+        SCOPED_TRACE(which);
+        PointNode& p = page.Objects()[which]->Points()[25];
+        ++p.x;
+        PageSnapshot moved;
+        moved.CaptureFrom(&page);
+        EXPECT_EQ(moved.IsEqual(&first), 0);
+        --p.x;
+        PageSnapshot back;
+        back.CaptureFrom(&page);
+        EXPECT_EQ(back.IsEqual(&first), 1);
+    }
+    // Captured twice, a snapshot holds the objects of both captures.
+    PageSnapshot both;
+    both.CaptureFrom(&page);
+    both.CaptureFrom(&page);
+    EXPECT_EQ(both.objects.size(), 2 * page.Objects().size());
+    EXPECT_EQ(both.IsEqual(&first), 0);
 }
 
 } // namespace
