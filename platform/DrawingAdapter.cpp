@@ -453,10 +453,9 @@ void StrokeOutline(QPainter& painter, const QPainterPath& path, const PenSpec& p
             pattern.clear();
     }
     if (!transformed && !pen.texture) {
-        // Most ink: solid and round at every join.
-        if (pattern.isEmpty() && (qtCap == Qt::RoundCap || qtCap == Qt::FlatCap) && pen.join == Qt::RoundJoin &&
-            brush.style() == Qt::SolidPattern &&
-            FillRoundJoinStroke(painter, path, brush.color(), w, qtCap == Qt::RoundCap))
+        // Most ink and lines: solid, round or flat at the ends.
+        if (pattern.isEmpty() && brush.style() == Qt::SolidPattern &&
+            FillSolidStroke(painter, path, brush.color(), w, qtCap, QtJoin(pen.join), pen.miterLimit))
             return;
         QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
         qpen.setMiterLimit(pen.miterLimit);

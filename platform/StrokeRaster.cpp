@@ -29,6 +29,7 @@ constexpr double kMaxPiece = 16.0;
 constexpr double kMaxCoord = double(1 << 22);
 constexpr size_t kMaxPoints = 50000;
 constexpr double kMaxWork = double(1 << 25);
+constexpr double kMaxMiterLimit = 1000.0;
 // Pixels of one pass: larger strokes are drawn in runs of rows.
 constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
 
@@ -44,6 +45,9 @@ struct Subpath {
 // at each. `cover` and `pixels` are all zero between strokes: each stroke clears what it wrote.
 struct Scratch {
     std::vector<QPointF> corners;
+    // Per corner: whether it is a corner of the path itself, where the pen's join applies,
+    // rather than a point of a flattened curve, whose offset Qt draws smooth.
+    std::vector<uint8_t> sharp;
     std::vector<Subpath> subpaths;
     std::vector<uint8_t> cover;
     std::vector<uint32_t> pixels;
@@ -70,29 +74,33 @@ struct Flattener {
     size_t points = 0;
     bool overflow = false;
 
-    void Add(QPointF p)
+    // A point equal to the last adds nothing, as Qt skips segments of no length.
+    void Add(QPointF p, bool sharp)
     {
-        if (out.corners.size() > out.subpaths.back().begin && out.corners.back() == p)
+        if (out.corners.size() > out.subpaths.back().begin && out.corners.back() == p) {
+            out.sharp.back() = uint8_t(out.sharp.back() | uint8_t(sharp));
             return;
+        }
         if (++points > kMaxPoints) {
             overflow = true;
             return;
         }
         out.corners.push_back(p);
+        out.sharp.push_back(uint8_t(sharp));
     }
 
     // Long straight parts are cut so that each piece visits only the pixels near it.
-    void Line(QPointF a, QPointF b)
+    void Line(QPointF a, QPointF b, bool sharpEnd)
     {
         if (std::abs(b.x() - a.x()) < kMaxPiece / 2 && std::abs(b.y() - a.y()) < kMaxPiece / 2) {
-            Add(b);
+            Add(b, sharpEnd);
             return;
         }
         const double len = Length(b.x() - a.x(), b.y() - a.y());
         const int pieces = std::max(1, int(std::ceil(len / kMaxPiece)));
         for (int i = 1; i < pieces && !overflow; ++i)
-            Add(a + (b - a) * (double(i) / pieces));
-        Add(b);
+            Add(a + (b - a) * (double(i) / pieces), false);
+        Add(b, sharpEnd);
     }
 
     // Both control points within kFlatness of the chord (of the start, for a closed curve).
@@ -115,7 +123,7 @@ struct Flattener {
         if (overflow)
             return;
         if (depth >= 16 || Flat(a, b, c, d)) {
-            Line(a, d);
+            Line(a, d, false);
             return;
         }
         const QPointF ab = (a + b) / 2, bc = (b + c) / 2, cd = (c + d) / 2;
@@ -135,6 +143,7 @@ bool Sane(QPointF p)
 bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
 {
     out.corners.clear();
+    out.sharp.clear();
     out.subpaths.clear();
     Flattener f{out};
     QPointF at;
@@ -149,12 +158,12 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
             if (!out.subpaths.empty())
                 out.subpaths.back().end = out.corners.size();
             out.subpaths.push_back({out.corners.size(), out.corners.size(), false});
-            f.Add(p);
+            f.Add(p, true);
             break;
         case QPainterPath::LineToElement:
             if (out.subpaths.empty())
                 return false;
-            f.Line(at, p);
+            f.Line(at, p, true);
             break;
         case QPainterPath::CurveToElement: {
             if (out.subpaths.empty() || i + 2 >= n)
@@ -164,6 +173,9 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
             if (!Sane(c2) || !Sane(end))
                 return false;
             f.Cubic(at, p, c2, end, 0);
+            // The curve's end joins what follows as a corner of the path.
+            if (!f.overflow && out.corners.size() > out.subpaths.back().begin)
+                out.sharp.back() = 1;
             at = end;
             i += 2;
             continue;
@@ -193,23 +205,59 @@ double Dot(QPointF a, QPointF b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
+// The outer corner where two pieces meet, as Qt's stroker makes it for a join other than
+// round: an SVG miter keeps its point while the tip lies within `miterLimit` half-widths of
+// the corner and is cut straight (a bevel) past that; a bevel join is a miter of limit zero.
+struct OuterCorner {
+    // Unit directions of the pieces in and out, and their unit normals on the outer side.
+    QPointF in, out, n1, n2;
+    // The tip's offset from the corner, where the miter holds.
+    QPointF tip;
+    bool miter = false;
+
+    // False where the pieces go on straight: there is no outer corner.
+    bool Make(QPointF dirIn, QPointF dirOut, double halfWidth, double miterLimit)
+    {
+        in = dirIn / Length(dirIn.x(), dirIn.y());
+        out = dirOut / Length(dirOut.x(), dirOut.y());
+        const double cross = in.x() * out.y() - in.y() * out.x();
+        const double cosine = Dot(in, out);
+        if (cross == 0.0 && cosine > 0.0)
+            return false;
+        const double side = cross > 0.0 ? -1.0 : 1.0;
+        n1 = QPointF(-in.y(), in.x()) * side;
+        n2 = QPointF(-out.y(), out.x()) * side;
+        // The offset edges meet sqrt(2 / (1 + cos)) half-widths from the corner; pieces that
+        // turn right back have no meeting point and are bevelled, as in Qt.
+        const double opening = 1.0 + cosine;
+        miter = opening > 0.0 && opening * miterLimit * miterLimit >= 2.0;
+        if (miter)
+            tip = (n1 + n2) * (halfWidth / opening);
+        return true;
+    }
+};
+
 // Cover of the pixels of one pass (`width` x `rows` from left, top) by the strokes: each
 // pixel takes the largest cover of the parts of the stroke near it (the pieces, and the
-// round joins and caps at their ends), so joins and crossings are not inked twice. A pixel's
+// joins and caps at their ends), so joins and crossings are not inked twice. A pixel's
 // value follows from the stroke alone, whatever pass or band it falls in.
 class Coverer {
 public:
-    // `from` and `to` get, per row, the columns touched (relative to left).
-    Coverer(double halfWidth, bool roundCaps, int left, int top, int width, int rows, uint8_t* cover, int* from,
-            int* to)
-        : reach_(halfWidth + 0.5), roundCaps_(roundCaps), left_(left), top_(top), width_(width), rows_(rows),
-          cover_(cover), from_(from), to_(to)
+    // `from` and `to` get, per row, the columns touched (relative to left). Joins are round,
+    // or (`miterJoins`) mitered up to `miterLimit` and bevelled past it.
+    Coverer(double halfWidth, bool roundCaps, bool miterJoins, double miterLimit, int left, int top, int width,
+            int rows, uint8_t* cover, int* from, int* to)
+        : halfWidth_(halfWidth), reach_(halfWidth + 0.5), roundCaps_(roundCaps), miterJoins_(miterJoins),
+          miterLimit_(miterLimit), left_(left), top_(top), width_(width), rows_(rows), cover_(cover), from_(from),
+          to_(to)
     {
         std::fill(from, from + rows, width);
         std::fill(to, to + rows, 0);
     }
 
-    void Stroke(const QPointF* p, size_t n, bool closed)
+    // `sharp` tells, per corner, whether the pen's join applies there; the points of a
+    // flattened curve join round.
+    void Stroke(const QPointF* p, const uint8_t* sharp, size_t n, bool closed)
     {
         if (n < 2)
             return;
@@ -220,9 +268,9 @@ public:
         // Only the signs of the products with these directions count: no need to scale them.
         const QPointF first = p[1] - p[0], last = p[n - 1] - p[n - 2];
         for (size_t i = 1; i + 1 < n; ++i)
-            Wedge(p[i], p[i] - p[i - 1], p[i + 1] - p[i]);
+            Join(p[i], p[i] - p[i - 1], p[i + 1] - p[i], sharp[i] != 0);
         if (closed)
-            Wedge(p[0], last, first);
+            Join(p[0], last, first, sharp[0] != 0);
         else if (roundCaps_) {
             Wedge(p[0], -first, first);
             Wedge(p[n - 1], last, -last);
@@ -230,14 +278,27 @@ public:
     }
 
 private:
+    void Join(QPointF at, QPointF in, QPointF out, bool sharp)
+    {
+        if (miterJoins_ && sharp)
+            Corner(at, in, out);
+        else
+            Wedge(at, in, out);
+    }
+
     // The rows and columns within reach of the box, clipped to the pass, noted as touched;
     // false if none.
     bool Box(double l, double t, double r, double b, int& x0, int& x1, int& y0, int& y1) const
     {
-        x0 = std::max(left_, int(std::floor(l - reach_)));
-        x1 = std::min(left_ + width_, int(std::ceil(r + reach_)) + 1);
-        y0 = std::max(top_, int(std::floor(t - reach_)));
-        y1 = std::min(top_ + rows_, int(std::ceil(b + reach_)) + 1);
+        return Box(l, t, r, b, reach_, x0, x1, y0, y1);
+    }
+
+    bool Box(double l, double t, double r, double b, double margin, int& x0, int& x1, int& y0, int& y1) const
+    {
+        x0 = std::max(left_, int(std::floor(l - margin)));
+        x1 = std::min(left_ + width_, int(std::ceil(r + margin)) + 1);
+        y0 = std::max(top_, int(std::floor(t - margin)));
+        y1 = std::min(top_ + rows_, int(std::ceil(b + margin)) + 1);
         if (x0 >= x1 || y0 >= y1)
             return false;
         for (int y = y0; y < y1; ++y) {
@@ -305,8 +366,64 @@ private:
         }
     }
 
+    // The outer corner of a mitered or bevelled join: beyond the end of the piece coming in
+    // and before the start of the piece going out, inside both pieces' outer edges and, for a
+    // bevel, inside the straight cut between their ends. A miter's point narrows to less than
+    // a pixel: the cover of two edges crossing there is about the product of theirs, of two
+    // edges meeting almost straight about the smaller.
+    void Corner(QPointF at, QPointF in, QPointF out)
+    {
+        OuterCorner c;
+        if (!c.Make(in, out, halfWidth_, miterLimit_))
+            return;
+        const QPointF a = at + c.n1 * halfWidth_, b = at + c.n2 * halfWidth_;
+        double l = std::min({at.x(), a.x(), b.x()}), r = std::max({at.x(), a.x(), b.x()});
+        double t = std::min({at.y(), a.y(), b.y()}), bottom = std::max({at.y(), a.y(), b.y()});
+        if (c.miter) {
+            l = std::min(l, at.x() + c.tip.x());
+            r = std::max(r, at.x() + c.tip.x());
+            t = std::min(t, at.y() + c.tip.y());
+            bottom = std::max(bottom, at.y() + c.tip.y());
+        }
+        int x0, x1, y0, y1;
+        if (!Box(l, t, r, bottom, 1.0, x0, x1, y0, y1))
+            return;
+        const double straight = std::max(0.0, Dot(c.in, c.out));
+        QPointF cut = c.n1 + c.n2;
+        double cutAt = 0.0;
+        const double cutLength = Length(cut.x(), cut.y());
+        if (cutLength > 1e-9) {
+            cut /= cutLength;
+            cutAt = halfWidth_ * Dot(c.n1, cut);
+        } else {
+            cut = c.in;
+        }
+        for (int y = y0; y < y1; ++y) {
+            const double vy = y + 0.5 - at.y();
+            uint8_t* row = Row(y);
+            for (int x = x0; x < x1; ++x) {
+                const QPointF v(x + 0.5 - at.x(), vy);
+                if (!(Dot(v, c.in) > 0.0 && Dot(v, c.out) < 0.0))
+                    continue;
+                const double e1 = std::clamp(reach_ - Dot(v, c.n1), 0.0, 1.0);
+                const double e2 = std::clamp(reach_ - Dot(v, c.n2), 0.0, 1.0);
+                double cover;
+                if (c.miter)
+                    cover = (1.0 - straight) * e1 * e2 + straight * std::min(e1, e2);
+                else
+                    cover = std::min({e1, e2, cutAt + 0.5 - Dot(v, cut)});
+                const uint8_t value = ToByte(cover);
+                if (value > row[x])
+                    row[x] = value;
+            }
+        }
+    }
+
+    double halfWidth_;
     double reach_;
     bool roundCaps_;
+    bool miterJoins_;
+    double miterLimit_;
     int left_, top_, width_, rows_;
     uint8_t* cover_;
     int* from_;
@@ -315,8 +432,19 @@ private:
 
 } // namespace
 
-bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps)
+bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
+                     Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit)
 {
+    if ((cap != Qt::FlatCap && cap != Qt::RoundCap) ||
+        (join != Qt::RoundJoin && join != Qt::SvgMiterJoin && join != Qt::BevelJoin))
+        return false;
+    const bool roundCaps = cap == Qt::RoundCap;
+    const bool miterJoins = join != Qt::RoundJoin;
+    if (join == Qt::BevelJoin)
+        miterLimit = 0.0;
+    // Past this a miter's tip reaches further than the page: no pen asks for one.
+    if (!(miterLimit >= 0.0 && miterLimit <= kMaxMiterLimit))
+        return false;
     QPaintEngine* engine = painter.paintEngine();
     QPaintDevice* device = painter.device();
     if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devicePixelRatio() != 1.0 ||
@@ -334,10 +462,9 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
     if (!Flatten(path, toDevice, scratch))
         return false;
     const std::vector<QPointF>& corners = scratch.corners;
-    if (double(corners.size()) * (w + 3.0) * (w + 3.0) > kMaxWork)
+    double work = double(corners.size()) * (w + 3.0) * (w + 3.0);
+    if (work > kMaxWork)
         return false;
-    if (color.alpha() == 0)
-        return true;
 
     const double reach = w / 2.0 + 0.5;
     double l = kMaxCoord, r = -kMaxCoord, t = kMaxCoord, b = -kMaxCoord;
@@ -349,8 +476,37 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
     }
     if (l > r)
         return true;
-    QRect area(QPoint(int(std::floor(l - reach)), int(std::floor(t - reach))),
-               QPoint(int(std::ceil(r + reach)), int(std::ceil(b + reach))));
+    l -= reach;
+    r += reach;
+    t -= reach;
+    b += reach;
+    if (miterJoins && miterLimit > 1.0) {
+        // Miter tips stick out past the pen's reach, by up to the limit's half-widths each.
+        for (const Subpath& line : scratch.subpaths) {
+            const size_t n = line.end - line.begin;
+            for (size_t k = line.closed ? 0 : 1; n > 2 && k + 1 < n; ++k) {
+                const size_t i = line.begin + k;
+                if (!scratch.sharp[i])
+                    continue;
+                const QPointF before = k == 0 ? corners[line.end - 2] : corners[i - 1];
+                OuterCorner c;
+                if (!c.Make(corners[i] - before, corners[i + 1] - corners[i], w / 2.0, miterLimit) || !c.miter)
+                    continue;
+                const QPointF tip = corners[i] + c.tip;
+                const double extent = Length(c.tip.x(), c.tip.y()) + 1.5;
+                work += 4.0 * extent * extent;
+                l = std::min(l, tip.x() - 1.5);
+                r = std::max(r, tip.x() + 1.5);
+                t = std::min(t, tip.y() - 1.5);
+                b = std::max(b, tip.y() + 1.5);
+            }
+        }
+        if (work > kMaxWork)
+            return false;
+    }
+    if (color.alpha() == 0)
+        return true;
+    QRect area(QPoint(int(std::floor(l)), int(std::floor(t))), QPoint(int(std::ceil(r)), int(std::ceil(b))));
     area &= QRect(0, 0, device->width(), device->height());
     if (scratch.keepTop > INT_MIN || scratch.keepBottom < INT_MAX)
         area &= QRect(QPoint(area.left(), std::max(scratch.keepTop, area.top())),
@@ -390,10 +546,11 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
             scratch.from.resize(size_t(rows));
             scratch.to.resize(size_t(rows));
         }
-        Coverer coverer(w / 2.0, roundCaps, area.left(), top, area.width(), rows, scratch.cover.data(),
-                        scratch.from.data(), scratch.to.data());
+        Coverer coverer(w / 2.0, roundCaps, miterJoins, miterLimit, area.left(), top, area.width(), rows,
+                        scratch.cover.data(), scratch.from.data(), scratch.to.data());
         for (const Subpath& line : scratch.subpaths)
-            coverer.Stroke(corners.data() + line.begin, line.end - line.begin, line.closed);
+            coverer.Stroke(corners.data() + line.begin, scratch.sharp.data() + line.begin, line.end - line.begin,
+                           line.closed);
         // The stroke goes on as an image: QPainter's blending of it beats any done here pixel
         // by pixel, and keeps the clip. Only the columns touched are written, and cleared
         // again once drawn. Without smooth scaling, QPainter blends an image at a whole-pixel
@@ -433,6 +590,11 @@ bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QCol
         }
     }
     return true;
+}
+
+bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps)
+{
+    return FillSolidStroke(painter, path, color, width, roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin, 0.0);
 }
 
 KeptRows::KeptRows(int top, int bottom)

@@ -1,22 +1,29 @@
 #pragma once
-// Solid strokes with round joins, drawn by computing each pixel's cover from its
-// distance to the flattened centre line. The common ink stroke is thin and long: QPainter's
+// Solid strokes drawn by computing each pixel's cover from its distance to the flattened
+// centre line and to the joins' outer edges. The common ink stroke is thin and long: QPainter's
 // outline-and-fill path spends most of a page draw on such strokes, this costs a small
 // fraction of it. A pixel's value depends on the stroke alone, never on the clip, so a page
 // drawn in bands gives the same pixels as one drawn whole.
 
 #include <QColor>
+#include <Qt>
 
 class QPainter;
 class QPainterPath;
 
 namespace drawing {
 
-// Draws the stroke of `path` `width` wide in `color`, with round joins and round or flat
-// caps, and returns true; or returns false without drawing where the painter or the stroke
-// is outside what this handles (no antialiasing, a vector device, a rotating or shearing
-// transform, opacity, another composition mode, very wide or very thin pens, non-finite or
-// huge coordinates).
+// Draws the stroke of `path` `width` wide in `color` with flat or round caps and round,
+// bevel or SVG miter joins (Qt's Qt::SvgMiterJoin: a miter whose tip lies further than
+// `miterLimit` half-widths from its corner is bevelled), as QPainter draws that pen within
+// antialiasing, and returns true; or returns false without drawing where the painter or the
+// stroke is outside what this handles (no antialiasing, a vector device, a rotating or
+// shearing transform, opacity, another composition mode, other caps or joins, very wide or
+// very thin pens, non-finite or huge coordinates, too many corners or miters for the pen).
+bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
+                     Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit);
+
+// The same with round joins, and round or flat caps.
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps);
 
 // While one lives, strokes drawn here on this thread may leave device rows outside

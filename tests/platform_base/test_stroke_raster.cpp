@@ -57,6 +57,8 @@ struct Stroke {
     bool roundCaps;
     QColor color;
     QTransform transform;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    double miterLimit = 10.0;
 };
 
 void WithQt(QImage& img, const Stroke& s)
@@ -64,7 +66,9 @@ void WithQt(QImage& img, const Stroke& s)
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(s.transform);
-    p.setPen(QPen(s.color, s.width, Qt::SolidLine, s.roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin));
+    QPen pen(s.color, s.width, Qt::SolidLine, s.roundCaps ? Qt::RoundCap : Qt::FlatCap, s.join);
+    pen.setMiterLimit(s.miterLimit);
+    p.setPen(pen);
     p.drawPath(s.path);
 }
 
@@ -75,7 +79,22 @@ bool Ours(QImage& img, const Stroke& s, const std::function<void(QPainter&)>& se
     p.setTransform(s.transform);
     if (setUp)
         setUp(p);
-    return drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps);
+    if (s.join == Qt::RoundJoin)
+        return drawing::FillRoundJoinStroke(p, s.path, s.color, s.width, s.roundCaps);
+    return drawing::FillSolidStroke(p, s.path, s.color, s.width, s.roundCaps ? Qt::RoundCap : Qt::FlatCap, s.join,
+                                    s.miterLimit);
+}
+
+// Two straight pieces meeting at `corner`: the first comes in from the left, the second
+// leaves downwards at `degrees` from the first's way back (180 goes on straight, 0 turns
+// right back).
+QPainterPath Angle(QPointF corner, double degrees, double in, double out)
+{
+    const double a = degrees * M_PI / 180.0;
+    QPainterPath path(corner - QPointF(in, 0));
+    path.lineTo(corner);
+    path.lineTo(corner + QPointF(-std::cos(a), std::sin(a)) * out);
+    return path;
 }
 
 std::vector<Stroke> Strokes()
@@ -93,20 +112,85 @@ std::vector<Stroke> Strokes()
     };
 }
 
+// Mitered and bevelled: Qt's SVG miter, which bevels a corner whose tip lies further than the
+// limit's half-widths away.
+std::vector<Stroke> MiterStrokes()
+{
+    const QTransform none;
+    const Qt::PenJoinStyle miter = Qt::SvgMiterJoin;
+    QPainterPath curveIntoCorner(QPointF(20, 110));
+    curveIntoCorner.cubicTo(QPointF(60, 20), QPointF(100, 20), QPointF(130, 100));
+    curveIntoCorner.lineTo(QPointF(240, 30));
+    QPainterPath square(QPointF(60, 30));
+    square.lineTo(200, 30);
+    square.lineTo(200, 110);
+    square.lineTo(60, 110);
+    square.closeSubpath();
+    QPainterPath twoLines = Polygon({{20, 30}, {120, 60}, {40, 100}});
+    twoLines.addPath(Polygon({{150, 110}, {240, 20}, {240, 120}}));
+    // As the long-stroke page: steps across with a jump back up where the height wraps.
+    std::vector<QPointF> saw;
+    for (int i = 0; i < 14; ++i)
+        saw.emplace_back(10 + 17 * i, 10 + (i * 23) % 120);
+    QPainterPath sawtooth(saw[0]);
+    for (size_t i = 1; i < saw.size(); ++i)
+        sawtooth.lineTo(saw[i]);
+    return {
+        {"right angle", Angle({130, 40}, 90, 100, 90), 10, false, Qt::black, none, miter},
+        {"obtuse", Angle({130, 40}, 135, 100, 90), 10, false, Qt::black, none, miter},
+        {"sharp", Angle({200, 20}, 30, 150, 150), 8, false, Qt::black, none, miter},
+        {"just inside the limit", Angle({220, 20}, 12, 190, 190), 6, false, Qt::black, none, miter},
+        {"just past the limit", Angle({220, 20}, 11, 190, 190), 6, false, Qt::black, none, miter},
+        {"just inside a limit of two", Angle({200, 30}, 62, 160, 100), 12, false, Qt::black, none, miter, 2.0},
+        {"just past a limit of two", Angle({200, 30}, 58, 160, 100), 12, false, Qt::black, none, miter, 2.0},
+        {"reversal", Polygon({{20, 70}, {200, 70}, {80, 70}}), 10, false, Qt::black, none, miter},
+        {"nearly a reversal", Angle({200, 70}, 1, 180, 120), 10, false, Qt::black, none, miter},
+        {"straight run", Polygon({{20, 70}, {80, 70}, {140, 70}, {240, 70}}), 9, false, Qt::black, none, miter},
+        {"almost straight", Polygon({{20, 60}, {130, 70}, {240, 60}}), 9, false, Qt::black, none, miter},
+        {"zero-length pieces", Polygon({{20, 20}, {120, 20}, {120, 20}, {120, 120}, {120, 120}, {230, 60}}), 8, false,
+         Qt::black, none, miter},
+        {"wide pen", Polygon({{20, 120}, {80, 30}, {140, 120}, {200, 30}, {240, 100}}), 24, false,
+         QColor(200, 0, 0), none, miter},
+        {"bevel joins", Polygon({{20, 120}, {80, 30}, {140, 120}, {200, 30}, {240, 100}}), 14, false, Qt::black,
+         none, Qt::BevelJoin},
+        {"closed square", square, 10, false, Qt::black, none, miter},
+        {"round ends", Polygon({{30, 110}, {130, 30}, {230, 110}}), 12, true, Qt::black, none, miter},
+        {"translucent", Polygon({{20, 120}, {80, 20}, {140, 120}, {200, 20}}), 10, false, QColor(0, 0, 255, 128),
+         none, miter},
+        {"two subpaths", twoLines, 7, false, Qt::black, none, miter},
+        {"curve into a corner", curveIntoCorner, 6, false, Qt::black, none, miter},
+        {"sawtooth", sawtooth, 2, false, Qt::black, none, miter},
+        {"zoomed", Polygon({{10, 80}, {60, 10}, {110, 80}, {160, 40}}), 3, false, Qt::darkGreen,
+         QTransform::fromTranslate(5, 3).scale(1.5, 1.5), miter},
+    };
+}
+
+std::vector<Stroke> AllStrokes()
+{
+    std::vector<Stroke> all = Strokes();
+    for (Stroke& s : MiterStrokes())
+        all.push_back(std::move(s));
+    return all;
+}
+
 TEST(StrokeRaster, LooksLikeQtsOwnStroke)
 {
-    for (const Stroke& s : Strokes()) {
+    for (const Stroke& s : AllStrokes()) {
         SCOPED_TRACE(s.name);
         QImage qt = White(), ours = White();
         WithQt(qt, s);
         ASSERT_TRUE(Ours(ours, s));
         int64_t inkQt = 0, inkOurs = 0;
-        int strongQt = 0, strongOurs = 0, missed = 0, extra = 0;
+        int strongQt = 0, strongOurs = 0, missed = 0, extra = 0, worst = 0, farOff = 0;
         for (int y = 0; y < qt.height(); ++y)
             for (int x = 0; x < qt.width(); ++x) {
                 const int a = Ink(qt.pixel(x, y)), b = Ink(ours.pixel(x, y));
                 inkQt += a;
                 inkOurs += b;
+                // Antialiasing differs by a part of a pixel's ink; a join of the wrong shape
+                // leaves whole pixels inked on one side only.
+                worst = std::max(worst, std::abs(a - b));
+                farOff += std::abs(a - b) > 255 ? 1 : 0;
                 // The body of the stroke is the same pixels; they differ only in the edge ramp.
                 if (a > 600) {
                     ++strongQt;
@@ -121,13 +205,15 @@ TEST(StrokeRaster, LooksLikeQtsOwnStroke)
         EXPECT_NEAR(double(inkOurs) / double(inkQt), 1.0, 0.03);
         EXPECT_LE(missed, strongQt / 200);
         EXPECT_LE(extra, strongOurs / 200);
+        EXPECT_LE(worst, 400);
+        EXPECT_LE(farOff, 6);
     }
 }
 
 // Pages are drawn in bands at once: a pixel must not depend on the band it falls in.
 TEST(StrokeRaster, BandsGiveThePixelsOfOneWholeDrawing)
 {
-    for (const Stroke& s : Strokes()) {
+    for (const Stroke& s : AllStrokes()) {
         SCOPED_TRACE(s.name);
         QImage whole = White();
         ASSERT_TRUE(Ours(whole, s));
@@ -146,7 +232,7 @@ TEST(StrokeRaster, BandsGiveThePixelsOfOneWholeDrawing)
 // it none.
 TEST(StrokeRaster, KeepsToAClipOfSeveralRectangles)
 {
-    for (const Stroke& s : Strokes()) {
+    for (const Stroke& s : AllStrokes()) {
         SCOPED_TRACE(s.name);
         QImage straight = White();
         ASSERT_TRUE(Ours(straight, s));
@@ -231,6 +317,43 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         EXPECT_FALSE(drawing::FillRoundJoinStroke(p, c.path, Qt::black, c.width, false));
         p.end();
         EXPECT_EQ(img, White());
+    }
+    // Joins and caps it does not draw, limits no pen asks for, and sharp miters of a wide pen
+    // whose tips would cost far more than the stroke.
+    QPainterPath spiky(QPointF(10, 10));
+    for (int i = 1; i < 300; ++i)
+        spiky.lineTo(10 + (i % 2) * 100, 10 + i * 12.3);
+    struct Style {
+        const char* name;
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        double miterLimit;
+        double width;
+        QPainterPath path;
+    };
+    const std::vector<Style> styles = {
+        {"clipped miter", Qt::FlatCap, Qt::MiterJoin, 10, 4, path},
+        {"square caps", Qt::SquareCap, Qt::SvgMiterJoin, 10, 4, path},
+        {"miter limit not a number", Qt::FlatCap, Qt::SvgMiterJoin, std::nan(""), 4, path},
+        {"negative miter limit", Qt::FlatCap, Qt::SvgMiterJoin, -1, 4, path},
+        {"huge miter limit", Qt::FlatCap, Qt::SvgMiterJoin, 1e9, 4, path},
+        {"sharp miters of a wide pen", Qt::FlatCap, Qt::SvgMiterJoin, 10, 60, spiky},
+    };
+    for (const Style& c : styles) {
+        SCOPED_TRACE(c.name);
+        QImage img = White();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        EXPECT_FALSE(drawing::FillSolidStroke(p, c.path, Qt::black, c.width, c.cap, c.join, c.miterLimit));
+        p.end();
+        EXPECT_EQ(img, White());
+    }
+    {
+        // The same corners joined round cost what their pen does.
+        QImage img = White();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        EXPECT_TRUE(drawing::FillSolidStroke(p, spiky, Qt::black, 60, Qt::FlatCap, Qt::RoundJoin, 10));
     }
     // A recording is replayed elsewhere: it keeps the vector stroke.
     QPicture picture;
