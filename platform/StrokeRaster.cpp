@@ -32,6 +32,12 @@ constexpr double kMaxWork = double(1 << 25);
 constexpr double kMaxMiterLimit = 1000.0;
 // Pixels of one pass: larger strokes are drawn in runs of rows.
 constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
+// A long stroke crossing the page touches a small part of its bounding box: its picture is
+// made and cleared only in the runs of kSpan columns of each row that it touches, and handed
+// on only in the tiles of kBlock pixels square that it touches.
+constexpr int kSpan = 16;
+constexpr int kBlock = 64;
+constexpr int kSpansPerBlock = kBlock / kSpan;
 
 // Flattened subpaths in device pixels: corners [begin, end) of the shared list, and whether
 // the subpath closes on itself.
@@ -51,7 +57,9 @@ struct Scratch {
     std::vector<Subpath> subpaths;
     std::vector<uint8_t> cover;
     std::vector<uint32_t> pixels;
-    std::vector<int> from, to;
+    // Per row of a pass, which runs of kSpan columns the stroke touched; per tile of
+    // kBlock x kBlock pixels, whether any of its rows did.
+    std::vector<uint8_t> touched, tiles;
     // Device rows the caller keeps, [keepTop, keepBottom); the others may stay undrawn.
     int keepTop = INT_MIN, keepBottom = INT_MAX;
 };
@@ -243,16 +251,15 @@ struct OuterCorner {
 // value follows from the stroke alone, whatever pass or band it falls in.
 class Coverer {
 public:
-    // `from` and `to` get, per row, the columns touched (relative to left). Joins are round,
-    // or (`miterJoins`) mitered up to `miterLimit` and bevelled past it.
+    // `touched` gets, per row, the runs of kSpan columns written (`spans` a row). Joins are
+    // round, or (`miterJoins`) mitered up to `miterLimit` and bevelled past it.
     Coverer(double halfWidth, bool roundCaps, bool miterJoins, double miterLimit, int left, int top, int width,
-            int rows, uint8_t* cover, int* from, int* to)
+            int rows, uint8_t* cover, uint8_t* touched, int spans)
         : halfWidth_(halfWidth), reach_(halfWidth + 0.5), roundCaps_(roundCaps), miterJoins_(miterJoins),
-          miterLimit_(miterLimit), left_(left), top_(top), width_(width), rows_(rows), cover_(cover), from_(from),
-          to_(to)
+          miterLimit_(miterLimit), left_(left), top_(top), width_(width), rows_(rows), cover_(cover),
+          touched_(touched), spans_(spans)
     {
-        std::fill(from, from + rows, width);
-        std::fill(to, to + rows, 0);
+        std::fill(touched, touched + size_t(rows) * size_t(spans), uint8_t(0));
     }
 
     // `sharp` tells, per corner, whether the pen's join applies there; the points of a
@@ -301,9 +308,10 @@ private:
         y1 = std::min(top_ + rows_, int(std::ceil(b + margin)) + 1);
         if (x0 >= x1 || y0 >= y1)
             return false;
+        const int b0 = (x0 - left_) / kSpan, b1 = (x1 - 1 - left_) / kSpan;
         for (int y = y0; y < y1; ++y) {
-            from_[y - top_] = std::min(from_[y - top_], x0 - left_);
-            to_[y - top_] = std::max(to_[y - top_], x1 - left_);
+            uint8_t* row = touched_ + size_t(y - top_) * size_t(spans_);
+            std::fill(row + b0, row + b1 + 1, uint8_t(1));
         }
         return true;
     }
@@ -426,8 +434,8 @@ private:
     double miterLimit_;
     int left_, top_, width_, rows_;
     uint8_t* cover_;
-    int* from_;
-    int* to_;
+    uint8_t* touched_;
+    int spans_;
 };
 
 } // namespace
@@ -536,59 +544,81 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
         shade[c] = part(24) | part(16) | part(8) | part(0);
     }
 
-    const int tileRows = int(std::clamp<int64_t>(kMaxTilePixels / area.width(), 1, area.height()));
+    const int spans = (area.width() + kSpan - 1) / kSpan;
+    const int blocks = (area.width() + kBlock - 1) / kBlock;
+    // Whole tiles a pass, so that tiles never straddle two passes.
+    const int tileRows = int(std::clamp<int64_t>(kMaxTilePixels / area.width() / kBlock * kBlock, kBlock,
+                                                 std::max(area.height(), kBlock)));
+    const bool moved = !toDevice.isIdentity();
+    if (moved) {
+        painter.save();
+        painter.resetTransform();
+    }
     for (int top = area.top(); top <= area.bottom(); top += tileRows) {
         const int rows = std::min(tileRows, area.bottom() + 1 - top);
+        const int tileRowCount = (rows + kBlock - 1) / kBlock;
         const size_t count = size_t(area.width()) * size_t(rows);
         if (scratch.cover.size() < count)
             scratch.cover.resize(count);
-        if (scratch.from.size() < size_t(rows)) {
-            scratch.from.resize(size_t(rows));
-            scratch.to.resize(size_t(rows));
-        }
+        if (scratch.touched.size() < size_t(rows) * size_t(spans))
+            scratch.touched.resize(size_t(rows) * size_t(spans));
+        scratch.tiles.assign(size_t(tileRowCount) * size_t(blocks), uint8_t(0));
         Coverer coverer(w / 2.0, roundCaps, miterJoins, miterLimit, area.left(), top, area.width(), rows,
-                        scratch.cover.data(), scratch.from.data(), scratch.to.data());
+                        scratch.cover.data(), scratch.touched.data(), spans);
         for (const Subpath& line : scratch.subpaths)
             coverer.Stroke(corners.data() + line.begin, scratch.sharp.data() + line.begin, line.end - line.begin,
                            line.closed);
         // The stroke goes on as an image: QPainter's blending of it beats any done here pixel
-        // by pixel, and keeps the clip. Only the columns touched are written, and cleared
-        // again once drawn. Without smooth scaling, QPainter blends an image at a whole-pixel
-        // offset on this thread with its vector loops; with it, it splits even a small image
-        // over its own pool of threads and wakes them at every stroke.
-        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        // by pixel, and keeps the clip. Only the runs touched are written, and cleared again
+        // once drawn.
         if (scratch.pixels.size() < count)
             scratch.pixels.resize(count);
+        auto spanEnd = [&](int b) { return std::min(area.width(), (b + 1) * kSpan); };
+        auto blockEnd = [&](int b) { return std::min(area.width(), (b + 1) * kBlock); };
         for (int y = 0; y < rows; ++y) {
             uint8_t* cover = scratch.cover.data() + size_t(y) * size_t(area.width());
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
-            const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];
-            for (int x = from; x < to; ++x)
-                line[x] = shade[cover[x]];
-            if (from < to)
+            const uint8_t* touched = scratch.touched.data() + size_t(y) * size_t(spans);
+            for (int b = 0; b < spans; ++b) {
+                if (!touched[b])
+                    continue;
+                scratch.tiles[size_t(y / kBlock) * size_t(blocks) + size_t(b / kSpansPerBlock)] = 1;
+                const int from = b * kSpan, to = spanEnd(b);
+                for (int x = from; x < to; ++x)
+                    line[x] = shade[cover[x]];
                 std::fill(cover + from, cover + to, uint8_t(0));
+            }
         }
-        const QImage sprite(reinterpret_cast<const uchar*>(scratch.pixels.data()), area.width(), rows,
-                            area.width() * 4, QImage::Format_ARGB32_Premultiplied);
-        if (smooth)
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        if (toDevice.isIdentity()) {
-            painter.drawImage(QPoint(area.left(), top), sprite);
-        } else {
-            painter.save();
-            painter.resetTransform();
-            painter.drawImage(QPoint(area.left(), top), sprite);
-            painter.restore();
+        // Side by side touched tiles go on as one image.
+        for (int ty = 0; ty < tileRowCount; ++ty) {
+            const uint8_t* tiles = scratch.tiles.data() + size_t(ty) * size_t(blocks);
+            const int y0 = ty * kBlock, height = std::min(rows - y0, kBlock);
+            for (int b = 0; b < blocks;) {
+                if (!tiles[b]) {
+                    ++b;
+                    continue;
+                }
+                int e = b + 1;
+                while (e < blocks && tiles[e])
+                    ++e;
+                const int x0 = b * kBlock;
+                const QImage part(
+                    reinterpret_cast<const uchar*>(scratch.pixels.data() + size_t(y0) * size_t(area.width()) + x0),
+                    blockEnd(e - 1) - x0, height, area.width() * 4, QImage::Format_ARGB32_Premultiplied);
+                painter.drawImage(QPoint(area.left() + x0, top + y0), part);
+                b = e;
+            }
         }
-        if (smooth)
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         for (int y = 0; y < rows; ++y) {
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
-            const int from = scratch.from[size_t(y)], to = scratch.to[size_t(y)];
-            if (from < to)
-                std::fill(line + from, line + to, 0u);
+            const uint8_t* touched = scratch.touched.data() + size_t(y) * size_t(spans);
+            for (int b = 0; b < spans; ++b)
+                if (touched[b])
+                    std::fill(line + b * kSpan, line + spanEnd(b), 0u);
         }
     }
+    if (moved)
+        painter.restore();
     return true;
 }
 

@@ -228,6 +228,43 @@ TEST(StrokeRaster, BandsGiveThePixelsOfOneWholeDrawing)
     }
 }
 
+// A stroke crossing a page as wide as a screen and taller than one pass of the rasteriser,
+// touching few of the tiles of its bounding box: it looks as Qt's, and bands of uneven heights
+// give the pixels of one drawing.
+TEST(StrokeRaster, ALongStrokeAcrossManyTilesLooksTheSameInBands)
+{
+    std::vector<QPointF> p;
+    for (int i = 0; i < 100; ++i)
+        p.emplace_back(3 + 19.3 * i, 40 + (i * 137) % 2500);
+    QPainterPath path(p[0]);
+    for (size_t i = 1; i < p.size(); ++i)
+        path.lineTo(p[i]);
+    const Stroke s{"long", path, 3, false, Qt::black, {}, Qt::SvgMiterJoin, 10.0};
+    QImage qt = White(1940, 2600, QImage::Format_RGB32), ours = qt;
+    WithQt(qt, s);
+    ASSERT_TRUE(Ours(ours, s));
+    int64_t inkQt = 0, inkOurs = 0;
+    int farOff = 0;
+    for (int y = 0; y < qt.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(qt.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+        for (int x = 0; x < qt.width(); ++x) {
+            inkQt += Ink(a[x]);
+            inkOurs += Ink(b[x]);
+            farOff += std::abs(Ink(a[x]) - Ink(b[x])) > 255 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(inkQt, 0);
+    EXPECT_NEAR(double(inkOurs) / double(inkQt), 1.0, 0.03);
+    EXPECT_LE(farOff, 20);
+    QImage banded = White(1940, 2600, QImage::Format_RGB32);
+    for (int top = 0, step = 37; top < banded.height(); top += step, step = step * 3 % 701 + 50)
+        ASSERT_TRUE(Ours(banded, s, [&](QPainter& painter) {
+            painter.setClipRect(QRect(0, top, banded.width(), step));
+        }));
+    EXPECT_EQ(banded, ours);
+}
+
 // Under a clip of several rectangles: inside it the pixels of the unclipped stroke, outside
 // it none.
 TEST(StrokeRaster, KeepsToAClipOfSeveralRectangles)
