@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace drawing {
@@ -30,8 +31,9 @@ constexpr double kMaxCoord = double(1 << 22);
 constexpr size_t kMaxPoints = 50000;
 constexpr double kMaxWork = double(1 << 25);
 constexpr double kMaxMiterLimit = 1000.0;
-// Pixels of one pass: larger strokes are drawn in runs of rows.
-constexpr int64_t kMaxTilePixels = int64_t(1) << 22;
+// Pixels of one pass: larger strokes are drawn in runs of rows. A pass's cover and picture
+// stay in the processor's cache while it is made, handed on and cleared.
+constexpr int64_t kMaxTilePixels = int64_t(1) << 17;
 // A long stroke crossing the page touches a small part of its bounding box: its picture is
 // made and cleared only in the runs of kSpan columns of each row that it touches, and handed
 // on only in the tiles of kBlock pixels square that it touches.
@@ -381,6 +383,10 @@ private:
     // edges meeting almost straight about the smaller.
     void Corner(QPointF at, QPointF in, QPointF out)
     {
+        // Most corners of a long stroke are far from the pass: no need to work out their shape.
+        const double farthest = halfWidth_ * std::max(miterLimit_, 1.0) + 2.0;
+        if (at.y() + farthest < top_ || at.y() - farthest > top_ + rows_)
+            return;
         OuterCorner c;
         if (!c.Make(in, out, halfWidth_, miterLimit_))
             return;
@@ -437,6 +443,25 @@ private:
     uint8_t* touched_;
     int spans_;
 };
+
+// Calls `f` with the index of each of the `count` marks that is set, eight marks at a look.
+template <class F>
+void ForEachTouched(const uint8_t* marks, int count, F&& f)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, marks + i, sizeof eight);
+        if (eight == 0)
+            continue;
+        for (int k = i; k < i + 8; ++k)
+            if (marks[k])
+                f(k);
+    }
+    for (; i < count; ++i)
+        if (marks[i])
+            f(i);
+}
 
 } // namespace
 
@@ -579,15 +604,23 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
             uint8_t* cover = scratch.cover.data() + size_t(y) * size_t(area.width());
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
             const uint8_t* touched = scratch.touched.data() + size_t(y) * size_t(spans);
-            for (int b = 0; b < spans; ++b) {
-                if (!touched[b])
-                    continue;
+            ForEachTouched(touched, spans, [&](int b) {
                 scratch.tiles[size_t(y / kBlock) * size_t(blocks) + size_t(b / kSpansPerBlock)] = 1;
                 const int from = b * kSpan, to = spanEnd(b);
-                for (int x = from; x < to; ++x)
+                // Most of a touched run is still blank: eight blank covers are skipped at once.
+                int x = from;
+                for (; x + 8 <= to; x += 8) {
+                    uint64_t eight;
+                    std::memcpy(&eight, cover + x, sizeof eight);
+                    if (eight == 0)
+                        continue;
+                    for (int k = x; k < x + 8; ++k)
+                        line[k] = shade[cover[k]];
+                }
+                for (; x < to; ++x)
                     line[x] = shade[cover[x]];
                 std::fill(cover + from, cover + to, uint8_t(0));
-            }
+            });
         }
         // Side by side touched tiles go on as one image.
         for (int ty = 0; ty < tileRowCount; ++ty) {
@@ -612,9 +645,7 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
         for (int y = 0; y < rows; ++y) {
             uint32_t* line = scratch.pixels.data() + size_t(y) * size_t(area.width());
             const uint8_t* touched = scratch.touched.data() + size_t(y) * size_t(spans);
-            for (int b = 0; b < spans; ++b)
-                if (touched[b])
-                    std::fill(line + b * kSpan, line + spanEnd(b), 0u);
+            ForEachTouched(touched, spans, [&](int b) { std::fill(line + b * kSpan, line + spanEnd(b), 0u); });
         }
     }
     if (moved)

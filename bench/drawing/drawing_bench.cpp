@@ -1,9 +1,12 @@
-// Drawing a full 1920 x 1080 page of 10,000 strokes of 50 points, and drawing the newest
-// segment of a stroke on such a page (the live path of every pointer move).
+// Drawing a full 1920 x 1080 page of 10,000 strokes of 50 points, drawing the newest
+// segment of a stroke on such a page (the live path of every pointer move), and one
+// miter-joined stroke crossing the page, by the stroke rasteriser and by QPainter's own pen.
 
 #include "PageNode.h"
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
+
+#include "DrawingAdapter.h"
 
 #include <QRandomGenerator>
 
@@ -84,5 +87,40 @@ void BM_DrawNewSegment(benchmark::State& state)
     state.SetLabel(tag == 1 ? "plain pen" : tag == 2 ? "flat nib" : "ink brush");
 }
 BENCHMARK(BM_DrawNewSegment)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// A stroke of the long-stroke page: 100 points across the page, rising, with jumps back up,
+// two pixels wide with the plain pen's miter joins. 0: as pages draw it, 1: QPainter's pen.
+void BM_LongMiterStroke(benchmark::State& state)
+{
+    QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    drawing::PenSpec pen;
+    pen.color = Color(255, 255, 0, 0);
+    pen.width = 2.0f;
+    int s = 0;
+    for (auto _ : state) {
+        QPainterPath path;
+        for (int i = 0; i < 100; ++i) {
+            const QPointF p(19 * i, 40 + (s * 7 + i * 13) % 1000);
+            if (i == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        ++s;
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (state.range(0) == 0) {
+            drawing::DrawPath(painter, path, pen);
+        } else {
+            QPen qpen(pen.color.toQColor(), pen.width, Qt::SolidLine, Qt::FlatCap, Qt::SvgMiterJoin);
+            qpen.setMiterLimit(pen.miterLimit);
+            painter.setPen(qpen);
+            painter.drawPath(path);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LongMiterStroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
