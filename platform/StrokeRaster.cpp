@@ -304,18 +304,28 @@ private:
 
     bool Box(double l, double t, double r, double b, double margin, int& x0, int& x1, int& y0, int& y1) const
     {
+        if (!Bounds(l, t, r, b, margin, x0, x1, y0, y1))
+            return false;
+        for (int y = y0; y < y1; ++y)
+            Mark(y, x0, x1);
+        return true;
+    }
+
+    // The same without noting them.
+    bool Bounds(double l, double t, double r, double b, double margin, int& x0, int& x1, int& y0, int& y1) const
+    {
         x0 = std::max(left_, int(std::floor(l - margin)));
         x1 = std::min(left_ + width_, int(std::ceil(r + margin)) + 1);
         y0 = std::max(top_, int(std::floor(t - margin)));
         y1 = std::min(top_ + rows_, int(std::ceil(b + margin)) + 1);
-        if (x0 >= x1 || y0 >= y1)
-            return false;
-        const int b0 = (x0 - left_) / kSpan, b1 = (x1 - 1 - left_) / kSpan;
-        for (int y = y0; y < y1; ++y) {
-            uint8_t* row = touched_ + size_t(y - top_) * size_t(spans_);
-            std::fill(row + b0, row + b1 + 1, uint8_t(1));
-        }
-        return true;
+        return x0 < x1 && y0 < y1;
+    }
+
+    // Notes columns [x0, x1) of row y as touched.
+    void Mark(int y, int x0, int x1) const
+    {
+        uint8_t* row = touched_ + size_t(y - top_) * size_t(spans_);
+        std::fill(row + (x0 - left_) / kSpan, row + (x1 - 1 - left_) / kSpan + 1, uint8_t(1));
     }
 
     uint8_t* Row(int y) const { return cover_ + size_t(y - top_) * size_t(width_) - left_; }
@@ -324,8 +334,8 @@ private:
     void Piece(QPointF a, QPointF b, bool flatStart, bool flatEnd)
     {
         int x0, x1, y0, y1;
-        if (!Box(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()), x0, x1,
-                 y0, y1))
+        if (!Bounds(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y()),
+                    reach_, x0, x1, y0, y1))
             return;
         const double len = Length(b.x() - a.x(), b.y() - a.y());
         const QPointF d = (b - a) / len;
@@ -334,8 +344,27 @@ private:
         const double lo = flatStart ? -0.5 : -kSeam, hi = flatEnd ? len + 0.5 : len + kSeam;
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5 - a.y();
+            // The columns where the piece can reach in this row, a pixel wider each side than
+            // the tests below need: a slanted piece crosses a row in a few pixels of its box.
+            double from = x0 - 0.5 - a.x(), to = x1 + 0.5 - a.x();
+            auto within = [&](double k, double low, double high) {
+                if (std::abs(k) < 1e-9)
+                    return;
+                double u = low / k, v = high / k;
+                if (u > v)
+                    std::swap(u, v);
+                from = std::max(from, u);
+                to = std::min(to, v);
+            };
+            within(d.y(), py * d.x() - reach_, py * d.x() + reach_);
+            within(d.x(), lo - py * d.y(), hi - py * d.y());
+            const int xa = std::max(x0, int(std::floor(from + a.x() - 0.5)) - 1);
+            const int xb = std::min(x1, int(std::ceil(to + a.x() - 0.5)) + 2);
+            if (xa >= xb)
+                continue;
+            Mark(y, xa, xb);
             uint8_t* row = Row(y);
-            for (int x = x0; x < x1; ++x) {
+            for (int x = xa; x < xb; ++x) {
                 const double px = x + 0.5 - a.x();
                 const double along = px * d.x() + py * d.y();
                 if (along < lo || along > hi)
