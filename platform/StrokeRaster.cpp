@@ -32,8 +32,12 @@ constexpr size_t kMaxPoints = 50000;
 constexpr double kMaxWork = double(1 << 25);
 constexpr double kMaxMiterLimit = 1000.0;
 // Pixels of one pass: larger strokes are drawn in runs of rows. A pass's cover and picture
-// stay in the processor's cache while it is made, handed on and cleared.
+// stay in the processor's cache while it is made, handed on and cleared. A stroke of so many
+// corners that its passes would look at more than kMaxPassLooks of them in all takes larger
+// passes, of up to kMaxPassPixels.
 constexpr int64_t kMaxTilePixels = int64_t(1) << 17;
+constexpr int64_t kMaxPassPixels = int64_t(1) << 22;
+constexpr int64_t kMaxPassLooks = int64_t(1) << 22;
 // A long stroke crossing the page touches a small part of its bounding box: its picture is
 // made and cleared only in the runs of kSpan columns of each row that it touches, and handed
 // on only in the tiles of kBlock pixels square that it touches.
@@ -601,8 +605,12 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     const int spans = (area.width() + kSpan - 1) / kSpan;
     const int blocks = (area.width() + kBlock - 1) / kBlock;
     // Whole tiles a pass, so that tiles never straddle two passes.
-    const int tileRows = int(std::clamp<int64_t>(kMaxTilePixels / area.width() / kBlock * kBlock, kBlock,
-                                                 std::max(area.height(), kBlock)));
+    // Each pass looks at every corner.
+    const int64_t cachedRows = kMaxTilePixels / area.width();
+    const int64_t fewerRows = int64_t(area.height()) * int64_t(corners.size()) / kMaxPassLooks;
+    const int64_t largestRows = std::max<int64_t>(kMaxPassPixels / area.width(), kBlock);
+    const int tileRows = int(std::clamp<int64_t>(std::min(std::max(cachedRows, fewerRows), largestRows) / kBlock * kBlock,
+                                                 kBlock, std::max(area.height(), kBlock)));
     const bool moved = !toDevice.isIdentity();
     if (moved) {
         painter.save();
