@@ -346,8 +346,15 @@ private:
         // Neighbouring pieces meet without a gap however the sums round.
         constexpr double kSeam = 1e-7;
         const double lo = flatStart ? -0.5 : -kSeam, hi = flatEnd ? len + 0.5 : len + kSeam;
+        // A short piece's box is small: working out its columns per row would cost more.
+        const bool narrow = x1 - x0 <= kSpan;
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5 - a.y();
+            if (narrow) {
+                Mark(y, x0, x1);
+                Cover(Row(y), x0, x1, a, d, py, len, lo, hi, flatStart, flatEnd);
+                continue;
+            }
             // The columns where the piece can reach in this row, a pixel wider each side than
             // the tests below need: a slanted piece crosses a row in a few pixels of its box.
             double from = x0 - 0.5 - a.x(), to = x1 + 0.5 - a.x();
@@ -367,24 +374,30 @@ private:
             if (xa >= xb)
                 continue;
             Mark(y, xa, xb);
-            uint8_t* row = Row(y);
-            for (int x = xa; x < xb; ++x) {
-                const double px = x + 0.5 - a.x();
-                const double along = px * d.x() + py * d.y();
-                if (along < lo || along > hi)
-                    continue;
-                const double across = std::abs(px * d.y() - py * d.x());
-                double c = reach_ - across;
-                if (c <= 0.0)
-                    continue;
-                if (flatStart)
-                    c = std::min(c, along + 0.5);
-                if (flatEnd)
-                    c = std::min(c, len - along + 0.5);
-                const uint8_t v = ToByte(c);
-                if (v > row[x])
-                    row[x] = v;
-            }
+            Cover(Row(y), xa, xb, a, d, py, len, lo, hi, flatStart, flatEnd);
+        }
+    }
+
+    // Columns [xa, xb) of one row of a piece from `a` along unit `d`, `py` below `a`.
+    void Cover(uint8_t* row, int xa, int xb, QPointF a, QPointF d, double py, double len, double lo, double hi,
+               bool flatStart, bool flatEnd) const
+    {
+        for (int x = xa; x < xb; ++x) {
+            const double px = x + 0.5 - a.x();
+            const double along = px * d.x() + py * d.y();
+            if (along < lo || along > hi)
+                continue;
+            const double across = std::abs(px * d.y() - py * d.x());
+            double c = reach_ - across;
+            if (c <= 0.0)
+                continue;
+            if (flatStart)
+                c = std::min(c, along + 0.5);
+            if (flatEnd)
+                c = std::min(c, len - along + 0.5);
+            const uint8_t v = ToByte(c);
+            if (v > row[x])
+                row[x] = v;
         }
     }
 
