@@ -629,6 +629,12 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
         painter.save();
         painter.resetTransform();
     }
+    // Without smooth scaling, QPainter blends an image at a whole-pixel offset on this thread
+    // with its vector loops; with it, it splits even a small image over its own pool of threads
+    // and wakes them at every image.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int top = area.top(); top <= area.bottom(); top += tileRows) {
         const int rows = std::min(tileRows, area.bottom() + 1 - top);
         const int tileRowCount = (rows + kBlock - 1) / kBlock;
@@ -698,6 +704,8 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
             ForEachTouched(touched, spans, [&](int b) { std::fill(line + b * kSpan, line + spanEnd(b), 0u); });
         }
     }
+    if (smooth)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (moved)
         painter.restore();
     return true;
