@@ -2,11 +2,10 @@
 
 #include "Folders.h"
 #include "Language.h"
+#include "PdfReader.h"
 #include "Sound.h"
 #include "VideoDlg.h"
 #include "Worker.h"
-
-#include <poppler-qt6.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,11 +39,7 @@ bool IsOfficeExtension(const QString& ext)
 CPdfPagesView::CPdfPagesView(QWidget* parent) : QWidget(parent)
 {
     // A damaged file is said in the viewer; the library's own complaints go nowhere.
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-        return true;
-    }();
-    (void)quiet;
+    // The PDF module is loaded with the first file shown, not with the viewer.
 }
 
 CPdfPagesView::~CPdfPagesView() = default;
@@ -60,16 +55,20 @@ void CPdfPagesView::Clear()
 bool CPdfPagesView::Load(const QString& path)
 {
     Clear();
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
-    if (!document || document->isLocked() || document->numPages() <= 0)
+    // A damaged file is said in the viewer; the library's own complaints go nowhere.
+    static const bool quiet = [] {
+        if (IPdfModule* module = PdfModule())
+            module->Quiet();
+        return true;
+    }();
+    (void)quiet;
+    std::unique_ptr<IPdfDocument> document = OpenPdf(path);
+    if (!document || document->PageCount() <= 0)
         return false;
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     std::vector<QSizeF> sizes;
-    sizes.reserve(size_t(document->numPages()));
-    for (int i = 0; i < document->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page = document->page(i);
-        QSizeF size = page ? page->pageSizeF() : QSizeF();
+    sizes.reserve(size_t(document->PageCount()));
+    for (int i = 0; i < document->PageCount(); ++i) {
+        QSizeF size = document->PageSize(i);
         if (!(size.width() > 1.0 && size.height() > 1.0) || size.width() > 1e5 || size.height() > 1e5)
             size = QSizeF(595, 842);   // an A4 sheet stands in for a page without a usable size
         sizes.push_back(size);
@@ -113,11 +112,8 @@ QImage CPdfPagesView::RenderPage(int index)
     const QRect r = PageRect(index);
     if (qint64(r.width()) * r.height() > kMaxPagePixels)
         return {};
-    std::unique_ptr<Poppler::Page> page = m_document->page(index);
-    if (!page)
-        return {};
     const double dpi = 72.0 * m_width / m_sizes[size_t(index)].width();
-    QImage image = page->renderToImage(dpi, dpi);
+    QImage image = m_document->Render(index, dpi, dpi);
     if (image.isNull())
         return {};
     if (m_cache.size() >= kCachedPages)

@@ -14,9 +14,7 @@
 #include <map>
 #include <memory>
 
-namespace Poppler {
-class Document;
-}
+class IPdfDocument;
 
 // The pages of a PDF one under the other at the view's width; a page is rendered when it
 // comes into view and a few are kept.
@@ -44,7 +42,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    std::unique_ptr<Poppler::Document> m_document;
+    std::unique_ptr<IPdfDocument> m_document;
     std::vector<QSizeF> m_sizes;   // points
     std::map<int, QImage> m_cache;
     int m_width = 400;

@@ -1,13 +1,13 @@
 #include "HWRecognizer.h"
 
+#include "FeatureModules.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTouchEvent>
-
-#include <zinnia.h>
 
 #include <algorithm>
 #include <cmath>
@@ -223,8 +223,9 @@ std::vector<CHWRecognizer::Model> CHWRecognizer::InstalledModels()
 
 bool CHWRecognizer::SetRecognizer(const Model& model)
 {
-    std::unique_ptr<zinnia::Recognizer> context(zinnia::Recognizer::create());
-    if (!context || !context->open(QFile::encodeName(model.path).constData()))
+    IHandwritingModule* module = HandwritingModule();
+    std::unique_ptr<IHandwritingModel> context = module ? module->Open(model.path) : nullptr;
+    if (!context)
         return false;
     context_ = std::move(context);
     currentModel_ = model.name;
@@ -290,24 +291,18 @@ bool CHWRecognizer::RecognizeInto(QStringList& candidates)
     const double scale = kBox * 0.9 / side;
     const double ox = (kBox - bounds.width() * scale) / 2;
     const double oy = (kBox - bounds.height() * scale) / 2;
-    std::unique_ptr<zinnia::Character> character(zinnia::Character::create());
-    character->set_width(kBox);
-    character->set_height(kBox);
-    size_t id = 0;
+    std::vector<std::vector<QPoint>> points;
+    points.reserve(strokes.size());
     for (const InkStroke& s : strokes) {
+        std::vector<QPoint>& stroke = points.emplace_back();
+        stroke.reserve(s.size());
         for (const QPointF& p : s)
-            character->add(id, int(std::lround(ox + (p.x() - bounds.left()) * scale)),
-                           int(std::lround(oy + (p.y() - bounds.top()) * scale)));
-        ++id;
+            stroke.emplace_back(int(std::lround(ox + (p.x() - bounds.left()) * scale)),
+                                int(std::lround(oy + (p.y() - bounds.top()) * scale)));
     }
     if (maxAlternates_ <= 0)
         return true;
-    std::unique_ptr<zinnia::Result> result(context_->classify(*character, size_t(maxAlternates_)));
-    if (!result)
-        return false;
-    for (size_t i = 0; i < result->size() && int(i) < maxAlternates_; ++i)
-        candidates.append(QString::fromUtf8(result->value(i)));
-    return true;
+    return context_->Classify(kBox, points, maxAlternates_, candidates);
 }
 
 void CHWRecognizer::SelectRecognizer(const QString& name)

@@ -1,6 +1,6 @@
 #pragma once
 // Handwriting recognition on the main window: an ink collector gathers (and shows) the
-// mouse and touch strokes written on the window, and a zinnia recogniser of the chosen
+// mouse and touch strokes written on the window, and a zinnia recogniser (loaded on first use) of the chosen
 // tegaki model turns them into candidate characters, best first.
 
 #include "DocumentServices.h"
@@ -15,9 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace zinnia {
-class Recognizer;
-}
+class IHandwritingModel;
 
 using InkStroke = std::vector<QPointF>;
 
@@ -93,7 +91,7 @@ private:
     bool SetRecognizer(const Model& model);
 
     std::unique_ptr<CInkCollector> collector_;
-    std::unique_ptr<zinnia::Recognizer> context_;
+    std::unique_ptr<IHandwritingModel> context_;   // in the handwriting module
     QString currentModel_;
     QWidget* window_ = nullptr;
     int maxAlternates_ = 1;

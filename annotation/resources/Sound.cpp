@@ -1,35 +1,12 @@
 #include "Sound.h"
 
+#include "FeatureModules.h"
 #include "Folders.h"
 
-#include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QUrl>
 
 namespace {
-
-class QtSoundBackend final : public ISoundBackend {
-public:
-    QtSoundBackend() { player_.setAudioOutput(&output_); }
-    ~QtSoundBackend() override { player_.stop(); }
-    void Play(const QString& file) override
-    {
-        player_.setSource(QUrl::fromLocalFile(file));
-        player_.setPosition(0);
-        player_.play();
-    }
-    bool HasEnded() const override
-    {
-        const auto status = player_.mediaStatus();
-        return status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
-    }
-
-private:
-    QAudioOutput output_;
-    QMediaPlayer player_;
-};
 
 std::function<std::unique_ptr<ISoundBackend>()>& BackendMaker()
 {
@@ -46,8 +23,12 @@ std::unique_ptr<Sound>& Current()
 } // namespace
 
 Sound::Sound()
-    : backend_(BackendMaker() ? BackendMaker()() : std::make_unique<QtSoundBackend>())
 {
+    // Without the media module nothing plays; the sound still counts as started.
+    if (BackendMaker())
+        backend_ = BackendMaker()();
+    else if (IMediaModule* media = MediaModule())
+        backend_ = media->NewSoundBackend();
 }
 
 Sound::~Sound() = default;

@@ -1,17 +1,14 @@
 #include "VideoDlg.h"
 
+#include "FeatureModules.h"
 #include "Folders.h"
 #include "Language.h"
 #include "SkinImage.h"
 #include "Sound.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QUrl>
-#include <QVideoWidget>
 
 namespace {
 
@@ -20,36 +17,26 @@ QString IconPath(const char* name)
     return ProgramFolder() + QStringLiteral("/UI/Icon/") + QString::fromLatin1(name);
 }
 
-class QtVideoPlayer final : public IVideoPlayer {
+// Without the media module: says of every file that it cannot be played.
+class NoVideoPlayer final : public IVideoPlayer {
 public:
-    explicit QtVideoPlayer(QWidget* parent) : m_view(new QVideoWidget(parent))
+    explicit NoVideoPlayer(QString cannotPlay) : m_cannotPlay(std::move(cannotPlay)) {}
+    void SetSource(const QString& file) override { m_source = file; }
+    bool HasSource() const override { return !m_source.isEmpty(); }
+    void Play() override
     {
-        m_player.setAudioOutput(&m_audio);
-        m_player.setVideoOutput(m_view);
-        m_view->setAspectRatioMode(Qt::IgnoreAspectRatio);   // stretched to the window
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, m_view,
-                         [this](QMediaPlayer::Error error, const QString&) {
-                             if (error != QMediaPlayer::NoError && m_sink)
-                                 m_sink(GetLanguageText(295, QStringLiteral("This video cannot be played.")));
-                         });
+        if (!m_source.isEmpty() && m_sink)
+            m_sink(m_cannotPlay);
     }
-    ~QtVideoPlayer() override { m_player.stop(); }
-    void SetSource(const QString& file) override
-    {
-        m_player.setSource(file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file));
-    }
-    bool HasSource() const override { return !m_player.source().isEmpty(); }
-    void Play() override { m_player.play(); }
-    void Pause() override { m_player.pause(); }
-    void Stop() override { m_player.stop(); }
-    bool IsPlaying() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
-    QWidget* View() override { return m_view; }
+    void Pause() override {}
+    void Stop() override {}
+    bool IsPlaying() const override { return false; }
+    QWidget* View() override { return nullptr; }
     void SetErrorSink(std::function<void(const QString&)> sink) override { m_sink = std::move(sink); }
 
 private:
-    QVideoWidget* m_view;   // a child of the window
-    QAudioOutput m_audio;
-    QMediaPlayer m_player;
+    QString m_cannotPlay;
+    QString m_source;
     std::function<void(const QString&)> m_sink;
 };
 
@@ -74,7 +61,13 @@ CVideoDlg::CVideoDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Video"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
-    m_player = PlayerFactory() ? PlayerFactory()() : std::make_unique<QtVideoPlayer>(this);
+    const QString cannotPlay = GetLanguageText(295, QStringLiteral("This video cannot be played."));
+    if (PlayerFactory())
+        m_player = PlayerFactory()();
+    else if (IMediaModule* media = MediaModule())
+        m_player = media->NewVideoPlayer(this, cannotPlay);
+    else
+        m_player = std::make_unique<NoVideoPlayer>(cannotPlay);
     m_player->SetErrorSink([this](const QString& text) { SetNotice(text); });
     if (QWidget* view = m_player->View())
         view->setParent(this);

@@ -1,5 +1,7 @@
 #include "Webcam.h"
 
+#include "FeatureModules.h"
+
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -130,4 +132,10 @@ bool SaveJpeg(const QImage& image, const QString& path)
 void SetWebcamBackendForTests(std::function<std::unique_ptr<IWebcamBackend>()> make)
 {
     BackendMaker() = std::move(make);
+}
+
+std::unique_ptr<IWebcamBackend> CreateQtWebcamBackend()
+{
+    IMediaModule* media = MediaModule();
+    return media ? media->NewWebcamBackend() : nullptr;
 }

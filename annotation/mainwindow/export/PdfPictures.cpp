@@ -1,8 +1,7 @@
 #include "PdfPictures.h"
 
+#include "PdfReader.h"
 #include "Worker.h"
-
-#include <poppler-qt6.h>
 
 #include <QImage>
 #include <QImageWriter>
@@ -12,24 +11,19 @@
 
 namespace {
 
-int RenderPages(Poppler::Document* document, QSize screen, const std::function<QString(int)>& name,
+int RenderPages(const IPdfDocument* document, QSize screen, const std::function<QString(int)>& name,
                 int64_t pixelBudget, int* leftOut)
 {
     if (leftOut)
         *leftOut = 0;
-    if (!document || document->isLocked())
+    if (!document)
         return 0;
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    const int count = document->numPages();
+    const int count = document->PageCount();
     const int pages = std::min(count, kMaxPdfPictures);
     int written = 0;
     int i = 0;
     for (; i < pages && !IsWorkCancelled(); ++i) {
-        std::unique_ptr<Poppler::Page> page = document->page(i);
-        if (!page)
-            continue;
-        const QSizeF points = page->pageSizeF();
+        const QSizeF points = document->PageSize(i);
         const QSize pixels = FitPageToScreen(points, screen);
         if (pixels.isEmpty())
             continue;
@@ -39,7 +33,7 @@ int RenderPages(Poppler::Document* document, QSize screen, const std::function<Q
             break;
         const double dpiX = pixels.width() * 72.0 / points.width();
         const double dpiY = pixels.height() * 72.0 / points.height();
-        QImage image = page->renderToImage(dpiX, dpiY, 0, 0, pixels.width(), pixels.height());
+        QImage image = document->Render(i, dpiX, dpiY, 0, 0, pixels.width(), pixels.height());
         if (image.isNull())
             continue;
         QImageWriter writer(name(i), "jpeg");
@@ -72,12 +66,12 @@ QSize FitPageToScreen(QSizeF pagePoints, QSize screen)
 int PdfToPictures(const QString& pdfPath, QSize screen, const std::function<QString(int)>& name,
                   int64_t pixelBudget, int* leftOut)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(pdfPath);
+    std::unique_ptr<IPdfDocument> document = OpenPdf(pdfPath);
     return RenderPages(document.get(), screen, name, pixelBudget, leftOut);
 }
 
 int PdfBytesToPictures(const QByteArray& pdf, QSize screen, const std::function<QString(int)>& name)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+    std::unique_ptr<IPdfDocument> document = OpenPdfData(pdf);
     return RenderPages(document.get(), screen, name, -1, nullptr);
 }

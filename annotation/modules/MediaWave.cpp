@@ -1,8 +1,8 @@
-// The system's default sound devices through Qt Multimedia. Each open device has a thread
+// The media module's sound devices: the system's default ones through Qt Multimedia. Each open device has a thread
 // of its own with an event loop: the sink or source lives there, blocks are moved in and
 // out there, and the done callback runs there.
 
-#include "WaveDriver.h"
+#include "MediaModuleParts.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -260,17 +260,10 @@ public:
     }
 };
 
-IWaveDriver* g_testDriver = nullptr;
-
 } // namespace
 
-IWaveDriver& WaveDriver()
+IWaveDriver& QtSystemWaveDriver()
 {
     static QtWaveDriver system;
-    return g_testDriver ? *g_testDriver : system;
-}
-
-void SetWaveDriverForTests(IWaveDriver* driver)
-{
-    g_testDriver = driver;
+    return system;
 }

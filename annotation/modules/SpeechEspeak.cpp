@@ -1,6 +1,6 @@
-// The speech engine on espeak-ng, synthesising into memory: no sound device of its own.
+// The speech module: espeak-ng synthesising into memory, no sound device of its own.
 
-#include "Speech.h"
+#include "FeatureModules.h"
 
 #include <espeak-ng/speak_lib.h>
 
@@ -65,43 +65,40 @@ int EspeakProcess::Start()
     return rate_;
 }
 
-class EspeakEngine final : public ISpeechEngine {
+class EspeakModule final : public ISpeechModule {
 public:
-    bool Create() override
+    int Start() override
     {
         EspeakProcess& espeak = EspeakProcess::Get();
         std::lock_guard lock(espeak.mutex);
-        rate_ = espeak.Start();
-        return rate_ > 0;
+        return espeak.Start();
     }
 
-    bool Synthesize(const QString& text, const QString& voice, CWave& wave, const std::atomic<bool>& cancel) override
+    bool Synthesize(const QByteArray& utf8, const QByteArray& language, std::vector<uint8_t>& pcm,
+                    const std::atomic<bool>& cancel) override
     {
-        if (rate_ <= 0)
+        EspeakProcess& espeak = EspeakProcess::Get();
+        std::lock_guard lock(espeak.mutex);
+        if (espeak.Start() <= 0)
             return false;
-        std::lock_guard lock(EspeakProcess::Get().mutex);
-        const QByteArray language = voice.toUtf8();
         espeak_VOICE wanted{};
         wanted.languages = language.constData();
         if (espeak_SetVoiceByProperties(&wanted) != EE_OK)
             return false;
         Collected into;
         into.cancel = &cancel;
-        const QByteArray utf8 = text.toUtf8();
-        if (espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &into) != EE_OK)
-            return false;
-        wave.BuildFormat(1, uint32_t(rate_), 16);
-        wave.SetSamples(into.bytes);
-        return !into.bytes.empty();
+        into.bytes = std::move(pcm);
+        const bool done = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                       nullptr, &into) == EE_OK;
+        pcm = std::move(into.bytes);
+        return done;
     }
-
-private:
-    int rate_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<ISpeechEngine> CreateEspeakEngine()
+extern "C" __attribute__((visibility("default"))) ISpeechModule* InkoraSpeechModule()
 {
-    return std::make_unique<EspeakEngine>();
+    static EspeakModule module;
+    return &module;
 }

@@ -1,7 +1,7 @@
 // The system's default camera through Qt Multimedia: a capture session with the camera, a
 // still-image capture and a video widget as the preview.
 
-#include "Webcam.h"
+#include "MediaModuleParts.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -115,7 +115,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IWebcamBackend> CreateQtWebcamBackend()
+std::unique_ptr<IWebcamBackend> NewQtWebcamBackend()
 {
     return std::make_unique<QtWebcamBackend>();
 }

@@ -1,0 +1,84 @@
+#include "FeatureModule.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <dlfcn.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Loaded {
+    void* handle = nullptr;
+    QString error;
+};
+
+std::mutex g_mutex;
+
+std::map<std::string, Loaded>& Modules()
+{
+    static std::map<std::string, Loaded> modules;
+    return modules;
+}
+
+} // namespace
+
+QStringList FeatureModuleFolders()
+{
+    // The executable's folder, not the program folder the tests may point elsewhere.
+    const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (folder.isEmpty())
+        return {};
+    return {folder, folder + QStringLiteral("/lib")};
+}
+
+void* FeatureModuleEntry(const char* file, const char* symbol)
+{
+    std::lock_guard lock(g_mutex);
+    auto [it, fresh] = Modules().try_emplace(file);
+    Loaded& module = it->second;
+    if (!fresh && !module.handle)
+        return nullptr;   // failed before: said once
+    if (!module.handle) {
+        QStringList reasons;
+        for (const QString& folder : FeatureModuleFolders()) {
+            const QString path = folder + QLatin1Char('/') + QString::fromLatin1(file);
+            if (!QFileInfo::exists(path))
+                continue;
+            // Local: the modules' own libraries stay out of the program's symbol lookups.
+            module.handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+            if (module.handle)
+                break;
+            reasons << QString::fromLocal8Bit(dlerror());
+        }
+        if (!module.handle) {
+            module.error = reasons.isEmpty()
+                               ? QStringLiteral("%1 is in none of %2").arg(QString::fromLatin1(file),
+                                                                          FeatureModuleFolders().join(QStringLiteral(", ")))
+                               : reasons.join(QStringLiteral("; "));
+            qWarning("The module %s could not be loaded, so its feature is not available: %s", file,
+                     qPrintable(module.error));
+            return nullptr;
+        }
+    }
+    dlerror();
+    void* entry = dlsym(module.handle, symbol);
+    if (!entry) {
+        module.error = QStringLiteral("%1 has no %2").arg(QString::fromLatin1(file), QString::fromLatin1(symbol));
+        qWarning("The module %s could not be used: %s", file, qPrintable(module.error));
+    } else {
+        module.error.clear();
+    }
+    return entry;
+}
+
+QString FeatureModuleError(const char* file)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = Modules().find(file);
+    return it == Modules().end() ? QString() : it->second.error;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Features whose libraries are large (PDF pages, sound and video, speech, handwriting) live in
+// modules of their own, loaded when the feature is first used: the program starts without
+// mapping and relocating them. A module sits beside the executable or in its "lib" folder
+// and has one entry point that returns its interface.
+
+#include <QString>
+
+// The entry point `symbol` of the module file `file` (e.g. "libInkoraPdf.so"), loaded once
+// and kept for the life of the process; null when the module cannot be loaded, after one
+// warning that names the module and the reason. Safe from any thread.
+void* FeatureModuleEntry(const char* file, const char* symbol);
+
+// Why the last load of that module, or of an entry point from it, failed; empty when the
+// last one succeeded or none was tried.
+QString FeatureModuleError(const char* file);
+
+// The folders searched, in order: the executable's own and its "lib" folder.
+QStringList FeatureModuleFolders();
