@@ -1,5 +1,5 @@
-// The feature modules: the program's libraries leave out Poppler, Qt Multimedia, espeak-ng
-// and zinnia, each module brings its library in when its feature is first used, and a
+// The feature modules: the program's libraries leave out Poppler, Qt Multimedia, Qt Print
+// Support, espeak-ng and zinnia, each module brings its library in when its feature is first used, and a
 // module that cannot be loaded is said and gives nothing.
 #include "FeatureModule.h"
 #include "FeatureModules.h"
@@ -18,7 +18,8 @@
 
 namespace {
 
-const char* const kFeatureLibraries[] = {"libpoppler-qt6", "libQt6Multimedia", "libespeak-ng", "libzinnia"};
+const char* const kFeatureLibraries[] = {"libpoppler-qt6", "libQt6Multimedia", "libQt6PrintSupport", "libespeak-ng",
+                                         "libzinnia"};
 
 // The feature libraries mapped into this process.
 std::set<std::string> MappedFeatureLibraries()
@@ -113,6 +114,11 @@ TEST(FeatureModules, EachLibraryIsLoadedOnlyWhenItsFeatureIsFirstUsed)
     EXPECT_EQ(player->View()->parentWidget(), &window);
     EXPECT_FALSE(player->HasSource());
     EXPECT_FALSE(player->IsPlaying());
+
+    // Printing (the export library's; its interface is not this library's).
+    EXPECT_FALSE(Mapped("libQt6PrintSupport"));
+    EXPECT_NE(FeatureModuleEntry("libInkoraPrint.so", "InkoraPrintModule"), nullptr);
+    EXPECT_TRUE(Mapped("libQt6PrintSupport"));
 
     // Each module is loaded once.
     EXPECT_EQ(FeatureModuleEntry(kPdfModuleFile, kPdfModuleEntry), FeatureModuleEntry(kPdfModuleFile, kPdfModuleEntry));
