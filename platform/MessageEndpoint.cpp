@@ -15,7 +15,6 @@
 #include "MessagingInternal.h"
 
 #include <QFile>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QMutexLocker>
 #include <QPointer>
@@ -70,15 +69,10 @@ ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& erro
             error = QStringLiteral("%1 is not a socket").arg(path);
             return ListenOutcome::Failed;
         }
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(kProbeTimeoutMs)) {
-            probe.abort();
+        messaging::LocalConnection probe;
+        // Connected, or busy rather than dead: never steal it.
+        if (probe.Connect(path, QDeadlineTimer(kProbeTimeoutMs)) != messaging::LocalConnection::Outcome::NoListener)
             return ListenOutcome::Taken;
-        }
-        const QLocalSocket::LocalSocketError why = probe.error();
-        if (why != QLocalSocket::ConnectionRefusedError && why != QLocalSocket::ServerNotFoundError)
-            return ListenOutcome::Taken; // busy rather than dead: never steal it
         ::unlink(encoded.constData());
     }
     sockaddr_un addr{};

@@ -5,12 +5,14 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,6 +66,104 @@ QString socketPath(const QString& name)
     return path;
 }
 
+void LocalConnection::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool LocalConnection::Wait(short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd p{fd_, events, 0};
+        const int ms = int(std::min<qint64>(std::max<qint64>(0, deadline.remainingTime()), 1 << 30));
+        const int n = ::poll(&p, 1, ms);
+        if (n > 0)
+            return true;   // ready, or an error the next call reports
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+LocalConnection::Outcome LocalConnection::Connect(const QString& path, const QDeadlineTimer& deadline)
+{
+    Close();
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || size_t(encoded.size()) >= sizeof addr.sun_path)
+        return Outcome::Failed;
+    std::memcpy(addr.sun_path, encoded.constData(), size_t(encoded.size()));
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ < 0)
+        return Outcome::Failed;
+    for (;;) {
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            return Outcome::Connected;
+        const int why = errno;
+        if (why == EINTR)
+            continue;
+        if (why == ECONNREFUSED || why == ENOENT) {
+            Close();
+            return Outcome::NoListener;
+        }
+        if (why == EAGAIN && !deadline.hasExpired()) {
+            // The listener's queue is full: it is alive, and may take us in a moment.
+            ::poll(nullptr, 0, int(std::min<qint64>(10, std::max<qint64>(1, deadline.remainingTime()))));
+            continue;
+        }
+        if (why == EINPROGRESS && Wait(POLLOUT, deadline)) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0)
+                return Outcome::Connected;
+            Close();
+            return error == ECONNREFUSED || error == ENOENT ? Outcome::NoListener : Outcome::Failed;
+        }
+        Close();
+        return Outcome::Failed;
+    }
+}
+
+bool LocalConnection::WriteAll(const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype done = 0;
+    while (fd_ >= 0 && done < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!Wait(POLLOUT, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return fd_ >= 0;
+}
+
+bool LocalConnection::ReadExactly(char* into, qsizetype size, const QDeadlineTimer& deadline)
+{
+    qsizetype done = 0;
+    while (fd_ >= 0 && done < size) {
+        const ssize_t n = ::recv(fd_, into + done, size_t(size - done), 0);
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!Wait(POLLIN, deadline))
+                return false;
+        } else {
+            return false;   // the peer's end, or an error
+        }
+    }
+    return fd_ >= 0;
+}
+
 } // namespace messaging
 
 namespace {
@@ -74,11 +174,6 @@ using messaging::socketPath;
 constexpr int kMaxTitleLength = 64;
 constexpr int kProbeTimeoutMs = 1000;
 
-int remainingMs(const QDeadlineTimer& deadline)
-{
-    return int(std::max<qint64>(0, deadline.remainingTime()));
-}
-
 MessageEndpoint* localEndpoint(const QString& title, uint32_t handle)
 {
     messaging::Registry& r = registry();
@@ -86,13 +181,12 @@ MessageEndpoint* localEndpoint(const QString& title, uint32_t handle)
 }
 
 // Connects to a socket of the runtime folder and checks that the listener is this user.
-bool connectChecked(QLocalSocket& socket, const QString& path, const QDeadlineTimer& deadline)
+bool connectChecked(messaging::LocalConnection& socket, const QString& path, const QDeadlineTimer& deadline)
 {
-    socket.connectToServer(path);
-    if (socket.state() != QLocalSocket::ConnectedState && !socket.waitForConnected(remainingMs(deadline)))
+    if (socket.Connect(path, deadline) != messaging::LocalConnection::Outcome::Connected)
         return false;
-    if (!PeerAllowed(PeerUid(socket.socketDescriptor()), ::getuid())) {
-        socket.abort();
+    if (!PeerAllowed(PeerUid(socket.Descriptor()), ::getuid())) {
+        socket.Close();
         return false;
     }
     return true;
@@ -106,32 +200,17 @@ std::optional<int32_t> transmit(const QString& name, const MessageFrame& frame, 
     if (path.isEmpty() || bytes.isEmpty())
         return std::nullopt;
     const QDeadlineTimer deadline(std::max(0, timeoutMs));
-    QLocalSocket socket;
+    messaging::LocalConnection socket;
     if (!connectChecked(socket, path, deadline))
         return std::nullopt;
-    if (socket.write(bytes) != bytes.size()) {
-        socket.abort();
+    if (!socket.WriteAll(bytes, deadline))
         return std::nullopt;
-    }
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remainingMs(deadline))) {
-            socket.abort();
-            return std::nullopt;
-        }
-    }
-    if (!frame.isSend()) {
-        socket.disconnectFromServer();
+    if (!frame.isSend())
         return 0;
-    }
-    while (socket.bytesAvailable() < kFrameResultSize) {
-        if (!socket.waitForReadyRead(remainingMs(deadline))) {
-            socket.abort();
-            return std::nullopt;
-        }
-    }
-    const std::optional<int32_t> result = DecodeResult(socket.read(kFrameResultSize));
-    socket.abort();
-    return result;
+    QByteArray answer(kFrameResultSize, Qt::Uninitialized);
+    if (!socket.ReadExactly(answer.data(), answer.size(), deadline))
+        return std::nullopt;
+    return DecodeResult(answer);
 }
 
 // The same limit inside this process as on the wire, so a caller cannot depend on a
@@ -233,10 +312,8 @@ bool FindWindowByTitle(const QString& title)
     const QString path = socketPath(title);
     if (path.isEmpty())
         return false;
-    QLocalSocket socket;
-    const bool found = connectChecked(socket, path, QDeadlineTimer(kProbeTimeoutMs));
-    socket.abort();
-    return found;
+    messaging::LocalConnection socket;
+    return connectChecked(socket, path, QDeadlineTimer(kProbeTimeoutMs));
 }
 
 QString HandleEndpointName(uint32_t handle)
