@@ -1,5 +1,7 @@
 #include "FeatureModule.h"
 
+#include "Language.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -19,6 +21,12 @@ struct Loaded {
 
 std::mutex g_mutex;
 
+std::function<void(const QString&)>& Notice()
+{
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
 std::map<std::string, Loaded>& Modules()
 {
     static std::map<std::string, Loaded> modules;
@@ -36,9 +44,15 @@ QStringList FeatureModuleFolders()
     return {folder, folder + QStringLiteral("/lib")};
 }
 
-void* FeatureModuleEntry(const char* file, const char* symbol)
+void SetFeatureModuleNotice(std::function<void(const QString&)> notice)
 {
     std::lock_guard lock(g_mutex);
+    Notice() = std::move(notice);
+}
+
+void* FeatureModuleEntry(const char* file, const char* symbol)
+{
+    std::unique_lock lock(g_mutex);
     auto [it, fresh] = Modules().try_emplace(file);
     Loaded& module = it->second;
     if (!fresh && !module.handle)
@@ -62,6 +76,12 @@ void* FeatureModuleEntry(const char* file, const char* symbol)
                                : reasons.join(QStringLiteral("; "));
             qWarning("The module %s could not be loaded, so its feature is not available: %s", file,
                      qPrintable(module.error));
+            // Told outside the lock: the notice may ask for another module.
+            const std::function<void(const QString&)> notice = Notice();
+            lock.unlock();
+            if (notice)
+                notice(GetLanguageText(388, QStringLiteral("This feature is not available.")) + QLatin1Char('\n')
+                       + GetLanguageText(389, QStringLiteral("Missing: %1"), QString::fromLatin1(file)));
             return nullptr;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The entry point `symbol` of the module file `file` (e.g. "libInkoraPdf.so"), loaded once
 // and kept for the life of the process; null when the module cannot be loaded, after one
 // warning that names the module and the reason. Safe from any thread.
@@ -14,6 +16,10 @@ void* FeatureModuleEntry(const char* file, const char* symbol);
 // Why the last load of that module, or of an entry point from it, failed; empty when the
 // last one succeeded or none was tried.
 QString FeatureModuleError(const char* file);
+
+// Told once per module that cannot be loaded, with a sentence for the user, on the thread
+// that asked for it; empty stops telling. The warning on the terminal comes in any case.
+void SetFeatureModuleNotice(std::function<void(const QString& text)> notice);
 
 // The folders searched, in order: the executable's own and its "lib" folder.
 QStringList FeatureModuleFolders();

@@ -5,6 +5,7 @@
 #include "DialogResults.h"
 #include "DrawingHelpers.h"
 #include "EndSignals.h"
+#include "FeatureModule.h"
 #include "Folders.h"
 #include "HWRecognizer.h"
 #include "Language.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -61,10 +63,21 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Ended by a signal during start-up, before the event loop ran.
     if (dlg.IsQuitRequested())
         return 0;
+    // A feature whose module is missing says so in the window, whichever thread asked for it.
+    QPointer<CTessaroDlg> window(&dlg);
+    SetFeatureModuleNotice([window](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp, [window, text] {
+                if (window)
+                    window->ShowMessage(text, MB_SET_OK);
+            },
+            Qt::QueuedConnection);
+    });
     dlg.show();
     dlg.raise();
     dlg.activateWindow();
     const int code = QApplication::exec();
+    SetFeatureModuleNotice({});
     return code;
 }
 

@@ -127,13 +127,19 @@ TEST(FeatureModules, EachLibraryIsLoadedOnlyWhenItsFeatureIsFirstUsed)
 
 TEST(FeatureModules, AModuleThatCannotBeLoadedIsSaidAndGivesNothing)
 {
+    QStringList told;
+    SetFeatureModuleNotice([&told](const QString& text) { told << text; });
     EXPECT_FALSE(FeatureModuleFolders().isEmpty());
     EXPECT_EQ(FeatureModuleEntry("libInkoraNoSuchModule.so", "InkoraNoSuchModule"), nullptr);
+    // The user is told once, with the module's name.
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QLatin1String("libInkoraNoSuchModule.so"))) << told.front().toStdString();
     const QString missing = FeatureModuleError("libInkoraNoSuchModule.so");
     EXPECT_TRUE(missing.contains(QLatin1String("libInkoraNoSuchModule.so"))) << missing.toStdString();
     EXPECT_TRUE(missing.contains(FeatureModuleFolders().front())) << missing.toStdString();
-    // Asked again: still nothing, and no second attempt.
+    // Asked again: still nothing, and no second attempt or notice.
     EXPECT_EQ(FeatureModuleEntry("libInkoraNoSuchModule.so", "InkoraNoSuchModule"), nullptr);
+    EXPECT_EQ(told.size(), 1);
 
     // A module without the entry asked for.
     EXPECT_EQ(FeatureModuleEntry(kHandwritingModuleFile, "InkoraNoSuchEntry"), nullptr);
@@ -141,6 +147,8 @@ TEST(FeatureModules, AModuleThatCannotBeLoadedIsSaidAndGivesNothing)
     // The right entry still comes.
     EXPECT_NE(FeatureModuleEntry(kHandwritingModuleFile, kHandwritingModuleEntry), nullptr);
     EXPECT_TRUE(FeatureModuleError(kHandwritingModuleFile).isEmpty());
+    EXPECT_EQ(told.size(), 1);
+    SetFeatureModuleNotice({});
 }
 
 } // namespace
