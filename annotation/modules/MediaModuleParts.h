@@ -6,4 +6,4 @@
 IWaveDriver& QtSystemWaveDriver();
 std::unique_ptr<IWebcamBackend> NewQtWebcamBackend();
 std::unique_ptr<ISoundBackend> NewQtSoundBackend();
-std::unique_ptr<IVideoPlayer> NewQtVideoPlayer(QWidget* parent, const QString& cannotPlay);
+std::unique_ptr<IVideoPlayer> NewQtVideoPlayer(QWidget* parent, std::function<QString()> cannotPlay);

@@ -32,15 +32,15 @@ private:
 
 class QtVideoPlayer final : public IVideoPlayer {
 public:
-    QtVideoPlayer(QWidget* parent, const QString& cannotPlay) : m_view(new QVideoWidget(parent))
+    QtVideoPlayer(QWidget* parent, std::function<QString()> cannotPlay) : m_view(new QVideoWidget(parent))
     {
         m_player.setAudioOutput(&m_audio);
         m_player.setVideoOutput(m_view);
         m_view->setAspectRatioMode(Qt::IgnoreAspectRatio);   // stretched to the window
         QObject::connect(&m_player, &QMediaPlayer::errorOccurred, m_view,
-                         [this, cannotPlay](QMediaPlayer::Error error, const QString&) {
+                         [this, cannotPlay = std::move(cannotPlay)](QMediaPlayer::Error error, const QString&) {
                              if (error != QMediaPlayer::NoError && m_sink)
-                                 m_sink(cannotPlay);
+                                 m_sink(cannotPlay());
                          });
     }
     ~QtVideoPlayer() override { m_player.stop(); }
@@ -67,9 +67,9 @@ class QtMediaModule final : public IMediaModule {
 public:
     IWaveDriver& SystemWaveDriver() override { return QtSystemWaveDriver(); }
     std::unique_ptr<ISoundBackend> NewSoundBackend() override { return NewQtSoundBackend(); }
-    std::unique_ptr<IVideoPlayer> NewVideoPlayer(QWidget* parent, const QString& cannotPlay) override
+    std::unique_ptr<IVideoPlayer> NewVideoPlayer(QWidget* parent, std::function<QString()> cannotPlay) override
     {
-        return NewQtVideoPlayer(parent, cannotPlay);
+        return NewQtVideoPlayer(parent, std::move(cannotPlay));
     }
     std::unique_ptr<IWebcamBackend> NewWebcamBackend() override { return NewQtWebcamBackend(); }
 };
@@ -81,9 +81,9 @@ std::unique_ptr<ISoundBackend> NewQtSoundBackend()
     return std::make_unique<QtSoundBackend>();
 }
 
-std::unique_ptr<IVideoPlayer> NewQtVideoPlayer(QWidget* parent, const QString& cannotPlay)
+std::unique_ptr<IVideoPlayer> NewQtVideoPlayer(QWidget* parent, std::function<QString()> cannotPlay)
 {
-    return std::make_unique<QtVideoPlayer>(parent, cannotPlay);
+    return std::make_unique<QtVideoPlayer>(parent, std::move(cannotPlay));
 }
 
 extern "C" __attribute__((visibility("default"))) IMediaModule* InkoraMediaModule()

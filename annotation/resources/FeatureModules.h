@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,8 +27,9 @@ public:
     // The system's default sound devices.
     virtual IWaveDriver& SystemWaveDriver() = 0;
     virtual std::unique_ptr<ISoundBackend> NewSoundBackend() = 0;
-    // The view is made a child of parent; cannotPlay is what the player says of a file it cannot play.
-    virtual std::unique_ptr<IVideoPlayer> NewVideoPlayer(QWidget* parent, const QString& cannotPlay) = 0;
+    // The view is made a child of parent; cannotPlay gives what the player says, in the
+    // language of the moment, of a file it cannot play.
+    virtual std::unique_ptr<IVideoPlayer> NewVideoPlayer(QWidget* parent, std::function<QString()> cannotPlay) = 0;
     virtual std::unique_ptr<IWebcamBackend> NewWebcamBackend() = 0;
 };
 

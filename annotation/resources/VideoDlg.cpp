@@ -20,13 +20,13 @@ QString IconPath(const char* name)
 // Without the media module: says of every file that it cannot be played.
 class NoVideoPlayer final : public IVideoPlayer {
 public:
-    explicit NoVideoPlayer(QString cannotPlay) : m_cannotPlay(std::move(cannotPlay)) {}
+    explicit NoVideoPlayer(std::function<QString()> cannotPlay) : m_cannotPlay(std::move(cannotPlay)) {}
     void SetSource(const QString& file) override { m_source = file; }
     bool HasSource() const override { return !m_source.isEmpty(); }
     void Play() override
     {
         if (!m_source.isEmpty() && m_sink)
-            m_sink(m_cannotPlay);
+            m_sink(m_cannotPlay());
     }
     void Pause() override {}
     void Stop() override {}
@@ -35,7 +35,7 @@ public:
     void SetErrorSink(std::function<void(const QString&)> sink) override { m_sink = std::move(sink); }
 
 private:
-    QString m_cannotPlay;
+    std::function<QString()> m_cannotPlay;
     QString m_source;
     std::function<void(const QString&)> m_sink;
 };
@@ -61,7 +61,7 @@ CVideoDlg::CVideoDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Video"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
-    const QString cannotPlay = GetLanguageText(295, QStringLiteral("This video cannot be played."));
+    const auto cannotPlay = [] { return GetLanguageText(295, QStringLiteral("This video cannot be played.")); };
     if (PlayerFactory())
         m_player = PlayerFactory()();
     else if (IMediaModule* media = MediaModule())

@@ -109,7 +109,7 @@ TEST(FeatureModules, EachLibraryIsLoadedOnlyWhenItsFeatureIsFirstUsed)
     EXPECT_TRUE(MediaModule()->NewSoundBackend());
     EXPECT_TRUE(MediaModule()->NewWebcamBackend());
     QWidget window;
-    std::unique_ptr<IVideoPlayer> player = MediaModule()->NewVideoPlayer(&window, QStringLiteral("cannot"));
+    std::unique_ptr<IVideoPlayer> player = MediaModule()->NewVideoPlayer(&window, [] { return QStringLiteral("cannot"); });
     ASSERT_TRUE(player);
     EXPECT_EQ(player->View()->parentWidget(), &window);
     EXPECT_FALSE(player->HasSource());
