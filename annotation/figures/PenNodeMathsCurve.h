@@ -25,8 +25,9 @@ class PenNode_MathsCurve : public PenNode_MathsBase {
 public:
     // Ticks per axis beyond which a tiny step draws no more.
     static constexpr int kMaxTicks = 1000;
-    // Samples of one draw at most, whatever the width.
-    static constexpr int kMaxSamples = 16384;
+    // Samples of one draw at most, whatever the width: one every three pixels up to a
+    // curve four screens wide. Each sample parses the expression's text again.
+    static constexpr int kMaxSamples = 4096;
 
     PenNode_MathsCurve();
     PenNode_MathsCurve(const PenNode_MathsCurve& o);
