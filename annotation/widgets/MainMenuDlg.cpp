@@ -124,6 +124,15 @@ void CMainMenuDlg::OnKillFocus()
     CMenuDlg::OnKillFocus();
 }
 
+void CMainMenuDlg::hideEvent(QHideEvent* e)
+{
+    // A window does not go with the window it belongs to: the submenu would stay mapped
+    // over the board, unpainted and unseen, however the menu went.
+    if (m_languageMenu)
+        m_languageMenu->hide();
+    CMenuDlg::hideEvent(e);
+}
+
 CSubMenuDlg::CSubMenuDlg(CMainMenuDlg* parentMenu) : CMenuDlg(parentMenu), m_parentMenu(parentMenu)
 {
     SetBackgroundImage(ProgramFolder() + QStringLiteral("/UI/Icon/SubMenuDlg.png"));

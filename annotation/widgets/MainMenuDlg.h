@@ -29,6 +29,9 @@ public:
 
     CSubMenuDlg* GetLanguageMenu() const { return m_languageMenu.get(); }
 
+protected:
+    void hideEvent(QHideEvent* e) override;
+
 private:
     void BuildItems();
 

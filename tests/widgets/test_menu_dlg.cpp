@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 namespace {
 
@@ -220,6 +223,54 @@ TEST_F(MainMenuTest, FocusToTheSubmenuKeepsTheMenuClickingElsewhereClosesBoth)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     EXPECT_FALSE(sub->isVisible());
     EXPECT_FALSE(menu.isVisible());
+}
+
+// The submenu need not have had the keyboard: on this desktop showing it leaves the keyboard with
+// the menu. Whatever hides the menu takes the submenu along, its window as well, or it would stay
+// mapped over the board, unseen and unpainted.
+TEST_F(MainMenuTest, WhateverHidesTheMenuHidesTheSubmenusWindowToo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CMainMenuDlg&)> hideMenu;
+    };
+    const Case cases[] = {
+        {"another window takes the keyboard",
+         [](CMainMenuDlg&) {
+             QWidget elsewhere;
+             elsewhere.setGeometry(600, 400, 100, 100);
+             elsewhere.show();
+             elsewhere.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+         }},
+        {"the menu is hidden", [](CMainMenuDlg& menu) { menu.hide(); }},
+        {"an item is chosen",
+         [](CMainMenuDlg& menu) {
+             const RectLTRB item = menu.FindItem(101)->rect;
+             QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(item.left + 5, (item.top + item.bottom) / 2));
+         }},
+    };
+    for (const Case& c : cases) {
+        CMainMenuDlg menu(nullptr, &host);
+        menu.MoveWindow(RectLTRB(100, 100, 101, 101));
+        menu.Popup();
+        menu.show();
+        menu.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&menu)) << c.name;
+        menu.OnItem(1001, 110);
+        CSubMenuDlg* sub = menu.GetLanguageMenu();
+        ASSERT_TRUE(sub->isVisible() && sub->windowHandle()->isVisible()) << c.name;
+        ASSERT_EQ(QApplication::activeWindow(), &menu) << c.name << ": the keyboard stays with the menu";
+        c.hideMenu(menu);
+        EXPECT_FALSE(menu.isVisible()) << c.name;
+        EXPECT_FALSE(sub->isVisible()) << c.name;
+        EXPECT_FALSE(sub->windowHandle()->isVisible()) << c.name << ": its window is left mapped";
+        // Shown again, the menu comes without its submenu, which opens again on its item.
+        menu.show();
+        EXPECT_FALSE(sub->windowHandle()->isVisible()) << c.name;
+        menu.OnItem(1001, 110);
+        EXPECT_TRUE(sub->isVisible() && sub->windowHandle()->isVisible()) << c.name;
+    }
 }
 
 } // namespace
