@@ -267,8 +267,9 @@ public:
     // The nearest place for a window of `size` at `origin` that lies whole on the screen
     // (the top-left one when the window is larger than the screen).
     static QPoint KeepOnScreen(QPoint origin, QSize size, const QRect& screen);
-    // Where a window of that size goes below a button of the main toolbar (PlaceOffBar).
-    QPoint PlaceBelowButton(QSize size, int buttonId) const;
+    // Where a window of that size goes below a button of the main toolbar (PlaceOffBar); with
+    // clearOfBar, off the bar's whole window rather than only off its buttons.
+    QPoint PlaceBelowButton(QSize size, int buttonId, bool clearOfBar = false) const;
     // The popup placed off the main toolbar below one of its buttons, then shown.
     void ShowBelowButton(QWidget* popup, int buttonId);
     // The font popup's first place: below the text tool's button.

@@ -129,7 +129,7 @@ QPoint CTessaroDlg::PlaceOffBar(const QRect& buttons, int x, QSize size, const Q
     return KeepOnScreen(QPoint(x - size.width() / 2, top), size, screen);
 }
 
-QPoint CTessaroDlg::PlaceBelowButton(QSize size, int buttonId) const
+QPoint CTessaroDlg::PlaceBelowButton(QSize size, int buttonId, bool clearOfBar) const
 {
     QRect buttons;
     int middle = 0;
@@ -137,6 +137,8 @@ QPoint CTessaroDlg::PlaceBelowButton(QSize size, int buttonId) const
         // A button of the bar's second row must stay reachable under a popup of the first.
         const RectLTRB bar = m_mainToolBar->GetWindowRect();
         auto take = [&](const auto& list) {
+            if (clearOfBar)
+                return;
             for (const auto& b : list)
                 if (b->IsVisible() && !b->GetRect().IsRectEmpty()) {
                     const RectLTRB& r = b->GetRect();
@@ -168,7 +170,10 @@ void CTessaroDlg::PlaceFontDialog()
     if (!m_fontDlg)
         return;
     const int button = m_mainToolBar && !m_mainToolBar->GetButtonRect(62).IsRectEmpty() ? 62 : 60;
-    m_fontDlg->move(PlaceBelowButton(m_fontDlg->frameGeometry().size().expandedTo(m_fontDlg->size()), button));
+    // Clear of the whole bar, not only of its buttons: the window stays open while the bar is
+    // used, and the bar, raised on every click, would hide the upper part of its caption.
+    m_fontDlg->move(
+        PlaceBelowButton(m_fontDlg->frameGeometry().size().expandedTo(m_fontDlg->size()), button, true));
 }
 
 void CTessaroDlg::ShowPopup(int functionId)

@@ -258,7 +258,11 @@ TEST_F(PopupsTest, EveryPopupOfTheGeneratedBarLeavesItsButtonsFree)
     check("capture bar", CaptureBar(w));
     w.OnFunctionButton(62);
     check("font setting", w.FontDialog());
-    EXPECT_EQ(w.FontDialog()->frameGeometry().top(), buttons.bottom() + 1) << "just below the bar";
+    // It stays open while the bar is used, and the bar is raised on every click: clear of the
+    // bar's whole window, or the bar would cover the top of its caption.
+    const QRect barWindow(barRect.left, barRect.top, barRect.Width(), barRect.Height());
+    EXPECT_FALSE(w.FontDialog()->frameGeometry().intersects(barWindow));
+    EXPECT_EQ(w.FontDialog()->frameGeometry().top(), barRect.bottom) << "just below the bar";
 }
 
 TEST_F(PopupsTest, BoxesStandAboveEveryWindowOfTheProgram)
