@@ -238,13 +238,11 @@ void CTessaroDlg::ClosePopup(QWidget* popup)
 {
     if (!popup)
         return;
-    QWidget* submenu = m_mainMenu ? m_mainMenu->GetLanguageMenu() : nullptr;
-    if (popup == submenu && m_mainMenu->isVisible()) {
-        // The menu takes the keyboard before the submenu goes, so that the submenu's loss of
-        // the focus does not close the menu as well.
-        m_mainMenu->activateWindow();
-    } else if (popup == m_mainMenu && submenu) {
-        submenu->hide();
+    CSubMenuDlg* submenu = m_mainMenu ? m_mainMenu->GetLanguageMenu() : nullptr;
+    if (submenu && popup == submenu) {
+        // The menu stays and takes the keyboard back.
+        submenu->CloseToMenu();
+        return;
     }
     popup->hide();
 }

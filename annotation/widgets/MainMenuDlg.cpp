@@ -170,7 +170,18 @@ void CSubMenuDlg::OnKillFocus()
 {
     hide();
     // Back to the main menu unless the focus went somewhere else: then both close.
-    if (m_parentMenu && QApplication::activeWindow() != m_parentMenu)
+    if (m_parentMenu && !m_closingToMenu && QApplication::activeWindow() != m_parentMenu)
         m_parentMenu->hide();
     CMenuDlg::OnKillFocus();
+}
+
+void CSubMenuDlg::CloseToMenu()
+{
+    // The window system hands the keyboard on later than the submenu loses it: by then
+    // nothing is active, which would read as a click elsewhere and close the menu too.
+    m_closingToMenu = true;
+    hide();
+    m_closingToMenu = false;
+    if (m_parentMenu && m_parentMenu->isVisible())
+        m_parentMenu->activateWindow();
 }

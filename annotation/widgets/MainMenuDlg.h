@@ -51,10 +51,13 @@ public:
     void Layout() override;
     void OnItem(int menuTag, int itemId) override;
     void OnKillFocus() override;
+    // Hides the submenu alone (Esc on it): the menu stays and has the keyboard again.
+    void CloseToMenu();
     // The language names, in name order, read when the submenu was made.
     const QStringList& Languages() const { return m_languages; }
 
 private:
     CMainMenuDlg* m_parentMenu = nullptr;
     QStringList m_languages;
+    bool m_closingToMenu = false;
 };

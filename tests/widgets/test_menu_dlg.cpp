@@ -273,4 +273,23 @@ TEST_F(MainMenuTest, WhateverHidesTheMenuHidesTheSubmenusWindowToo)
     }
 }
 
+TEST_F(MainMenuTest, TheSubmenuClosedAloneHandsTheKeyboardBackToTheMenu)
+{
+    CMainMenuDlg menu(nullptr, &host);
+    menu.MoveWindow(RectLTRB(100, 100, 101, 101));
+    menu.Popup();
+    menu.show();
+    menu.OnItem(1001, 110);
+    CSubMenuDlg* sub = menu.GetLanguageMenu();
+    sub->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sub));
+    sub->CloseToMenu();
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&menu));
+    // It opens again on its item.
+    menu.OnItem(1001, 110);
+    EXPECT_TRUE(sub->isVisible());
+}
+
 } // namespace
