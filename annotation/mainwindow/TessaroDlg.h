@@ -267,6 +267,10 @@ public:
     // The nearest place for a window of `size` at `origin` that lies whole on the screen
     // (the top-left one when the window is larger than the screen).
     static QPoint KeepOnScreen(QPoint origin, QSize size, const QRect& screen);
+    // The video player's place for a media object's frame (screen coordinates): at the frame's
+    // top-left with its width (at least 140), the height following the width, narrowed and
+    // moved so as to be whole on the screen.
+    static QRect PlacePlayer(const QRect& frame, QSize screen);
     // Where a window of that size goes below a button of the main toolbar (PlaceOffBar); with
     // clearOfBar, off the bar's whole window rather than only off its buttons.
     QPoint PlaceBelowButton(QSize size, int buttonId, bool clearOfBar = false) const;

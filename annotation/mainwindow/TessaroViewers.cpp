@@ -20,14 +20,9 @@ public:
     {
         if (!m_player)
             m_player = new CVideoDlg(m_window);
-        // The player's height follows its width; it goes whole on the screen.
-        const QSize screen = ScreenSize();
-        const int widest = std::min(screen.width(), (screen.height() - 20) * 5 / 4);
-        const int width = std::min(std::max(140, rect.Width()), widest);
-        const QSize size(width, CVideoDlg::HeightForWidth(width));
-        const QPoint at = CTessaroDlg::KeepOnScreen(m_window->mapToGlobal(QPoint(rect.left, rect.top)), size,
-                                                    QRect(QPoint(0, 0), screen));
-        m_player->MoveTo(at.x(), at.y(), width);
+        const QRect place = CTessaroDlg::PlacePlayer(
+            QRect(m_window->mapToGlobal(QPoint(rect.left, rect.top)), QSize(rect.Width(), rect.Height())), ScreenSize());
+        m_player->MoveTo(place.x(), place.y(), place.width());
         m_player->Show(true);
         m_player->Play(path);
     }
@@ -84,6 +79,15 @@ IMediaViewers*& ViewersForTests()
 }
 
 } // namespace
+
+QRect CTessaroDlg::PlacePlayer(const QRect& frame, QSize screen)
+{
+    // The player's height follows its width; it goes whole on the screen.
+    const int widest = std::min(screen.width(), (screen.height() - 20) * 5 / 4);
+    const int width = std::min(std::max(140, frame.width()), widest);
+    const QSize size(width, CVideoDlg::HeightForWidth(width));
+    return {KeepOnScreen(frame.topLeft(), size, QRect(QPoint(0, 0), screen)), size};
+}
 
 void CTessaroDlg::SetMediaViewers(IMediaViewers* viewers)
 {

@@ -211,6 +211,29 @@ TEST(PopupPlacement, OffTheBarAndWholeOnTheScreen)
     EXPECT_EQ(CTessaroDlg::KeepOnScreen(QPoint(100, 100), QSize(640, 532), screen), QPoint(100, 100));
 }
 
+TEST(PopupPlacement, ThePlayerTakesItsObjectsPlaceAndWidthWholeOnTheScreen)
+{
+    const QSize screen(1920, 1080);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QRect expected;
+    } cases[] = {
+        // The height follows the width (4:5, and 20 for the controls), whatever the frame's.
+        {"at the frame, its width", QRect(300, 200, 400, 100), QRect(300, 200, 400, 340)},
+        {"no narrower than 140", QRect(300, 200, 60, 60), QRect(300, 200, 140, 132)},
+        {"moved up and left onto the screen", QRect(1800, 1000, 400, 300), QRect(1520, 740, 400, 340)},
+        {"moved down and right onto the screen", QRect(-50, -30, 400, 300), QRect(0, 0, 400, 340)},
+        // Wider than the screen's height allows: narrowed until its height fits.
+        {"narrowed to the screen's height", QRect(0, 0, 3000, 2000), QRect(0, 0, 1325, 1080)},
+    };
+    for (const Case& c : cases) {
+        const QRect placed = CTessaroDlg::PlacePlayer(c.frame, screen);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        EXPECT_TRUE(QRect(QPoint(0, 0), screen).contains(placed)) << c.name;
+    }
+}
+
 TEST_F(PopupsTest, EveryPopupOfTheGeneratedBarLeavesItsButtonsFree)
 {
     if (!UseBuiltProgramFolder())
