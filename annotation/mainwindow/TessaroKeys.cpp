@@ -4,9 +4,11 @@
 
 #include "Clock.h"
 #include "KeyboardLayout.h"
+#include "SystemMessageBox.h"
 #include "VirEdit.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -135,6 +137,9 @@ bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
         const auto* shown = static_cast<const QWidget*>(watched);
         if (shown->isWindow() && shown->isModal())
             ClosePopups();
+        // The desktop's file dialogs speak the teacher's language too, wherever they are asked.
+        if (auto* files = qobject_cast<QFileDialog*>(watched); files && files->isWindow())
+            TranslateFileDialog(files);
         return false;
     }
     if (type == QEvent::ApplicationStateChange && QGuiApplication::applicationState() != Qt::ApplicationActive) {

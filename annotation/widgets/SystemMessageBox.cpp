@@ -3,6 +3,7 @@
 #include "Language.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -85,4 +86,25 @@ int RunSystemMessageBox(QWidget* parent, const QString& caption, const QString& 
 {
     const std::unique_ptr<QMessageBox> box = MakeSystemMessageBox(parent, caption, text, buttonSet);
     return SystemMessageBoxAnswer(box->exec(), buttonSet);
+}
+
+void TranslateFileDialog(QFileDialog* dialog)
+{
+    if (!dialog)
+        return;
+    const bool save = dialog->acceptMode() == QFileDialog::AcceptSave;
+    const bool folders = dialog->fileMode() == QFileDialog::Directory;
+    // The dialog's own caption when the program gave none.
+    const QString title = dialog->windowTitle();
+    if (title.isEmpty() || title == QLatin1String("Open") || title == QLatin1String("Save As"))
+        dialog->setWindowTitle(save ? GetLanguageText(369, QStringLiteral("Save As"))
+                                    : GetLanguageText(367, QStringLiteral("Open")));
+    dialog->setLabelText(QFileDialog::LookIn, GetLanguageText(364, QStringLiteral("Look in:")));
+    if (!folders) {
+        dialog->setLabelText(QFileDialog::FileName, GetLanguageText(365, QStringLiteral("File name:")));
+        dialog->setLabelText(QFileDialog::FileType, GetLanguageText(366, QStringLiteral("Files of type:")));
+        dialog->setLabelText(QFileDialog::Accept, save ? GetLanguageText(368, QStringLiteral("Save"))
+                                                       : GetLanguageText(367, QStringLiteral("Open")));
+    }
+    dialog->setLabelText(QFileDialog::Reject, MessageButtonLabel(4));
 }

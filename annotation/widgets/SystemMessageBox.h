@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -22,3 +23,7 @@ std::unique_ptr<QMessageBox> MakeSystemMessageBox(QWidget* parent, const QString
 int SystemMessageBoxAnswer(int execResult, int buttonSet);
 // Shows the box modally and returns SystemMessageBoxAnswer.
 int RunSystemMessageBox(QWidget* parent, const QString& caption, const QString& text, int buttonSet);
+
+// The texts of the desktop's file dialog (its caption, its labels and its two buttons) in the
+// current language. A caption the program gave it is kept.
+void TranslateFileDialog(QFileDialog* dialog);

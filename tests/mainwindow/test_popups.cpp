@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QDialog>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -370,6 +371,50 @@ TEST_F(PopupsTest, EveryBoxAndButtonSpeaksTheCurrentLanguage)
     w.ChangeLanguage(QStringLiteral("English"));
     EXPECT_EQ(w.FontDialog()->windowTitle(), QStringLiteral("Font Setting"));
     EXPECT_EQ(MessageButtonLabel(2), QStringLiteral("Yes"));
+}
+
+TEST_F(PopupsTest, TheFileDialogsSpeakTheCurrentLanguage)
+{
+    if (!UseBuiltProgramFolder())
+        GTEST_SKIP() << "the generated language files are not built";
+    const IniFile zh = [] {
+        IniFile ini;
+        ini.Load(ProgramFolder() + "/Chinese.lng");
+        return ini;
+    }();
+    auto text = [&](int key) {
+        const QString t = zh.GetString("Text", QString::number(key));
+        EXPECT_FALSE(t.isEmpty()) << key;
+        return t;
+    };
+    CTessaroDlg& w = Prepare();
+    w.ChangeLanguage(QStringLiteral("Chinese"));
+    struct Case {
+        const char* name;
+        QFileDialog::AcceptMode mode;
+        QString caption;
+        QString title;
+        int accept;
+    } cases[] = {
+        {"save", QFileDialog::AcceptSave, QString(), text(369), 368},
+        {"open", QFileDialog::AcceptOpen, QString(), text(367), 367},
+        {"a caption of the program's own is kept", QFileDialog::AcceptOpen, QStringLiteral("Lesson"),
+         QStringLiteral("Lesson"), 367},
+    };
+    for (const Case& c : cases) {
+        // As the program asks: a dialog of the desktop's kind, shown modally over the board.
+        QFileDialog files(&w, c.caption);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        files.setAcceptMode(c.mode);
+        QTimer::singleShot(0, &files, [&files] { files.reject(); });
+        files.exec();
+        EXPECT_EQ(files.windowTitle(), c.title) << c.name;
+        EXPECT_EQ(files.labelText(QFileDialog::Accept), text(c.accept)) << c.name;
+        EXPECT_EQ(files.labelText(QFileDialog::Reject), text(268)) << c.name;
+        EXPECT_EQ(files.labelText(QFileDialog::LookIn), text(364)) << c.name;
+        EXPECT_EQ(files.labelText(QFileDialog::FileName), text(365)) << c.name;
+        EXPECT_EQ(files.labelText(QFileDialog::FileType), text(366)) << c.name;
+    }
 }
 
 TEST(SystemMessageBox, AnswersByTheButtonClickedOrTheSetsWayOut)
