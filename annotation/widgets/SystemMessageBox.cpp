@@ -94,17 +94,25 @@ void TranslateFileDialog(QFileDialog* dialog)
         return;
     const bool save = dialog->acceptMode() == QFileDialog::AcceptSave;
     const bool folders = dialog->fileMode() == QFileDialog::Directory;
+    // Where the language says what the dialog says already, the dialog's own words stay, with
+    // their Alt keys.
+    auto set = [dialog](QFileDialog::DialogLabel label, const QString& text, const char* english) {
+        if (text != QLatin1String(english))
+            dialog->setLabelText(label, text);
+    };
     // The dialog's own caption when the program gave none.
     const QString title = dialog->windowTitle();
     if (title.isEmpty() || title == QLatin1String("Open") || title == QLatin1String("Save As"))
         dialog->setWindowTitle(save ? GetLanguageText(369, QStringLiteral("Save As"))
                                     : GetLanguageText(367, QStringLiteral("Open")));
-    dialog->setLabelText(QFileDialog::LookIn, GetLanguageText(364, QStringLiteral("Look in:")));
+    set(QFileDialog::LookIn, GetLanguageText(364, QStringLiteral("Look in:")), "Look in:");
     if (!folders) {
-        dialog->setLabelText(QFileDialog::FileName, GetLanguageText(365, QStringLiteral("File name:")));
-        dialog->setLabelText(QFileDialog::FileType, GetLanguageText(366, QStringLiteral("Files of type:")));
-        dialog->setLabelText(QFileDialog::Accept, save ? GetLanguageText(368, QStringLiteral("Save"))
-                                                       : GetLanguageText(367, QStringLiteral("Open")));
+        set(QFileDialog::FileName, GetLanguageText(365, QStringLiteral("File name:")), "File name:");
+        set(QFileDialog::FileType, GetLanguageText(366, QStringLiteral("Files of type:")), "Files of type:");
+        if (save)
+            set(QFileDialog::Accept, GetLanguageText(368, QStringLiteral("Save")), "Save");
+        else
+            set(QFileDialog::Accept, GetLanguageText(367, QStringLiteral("Open")), "Open");
     }
-    dialog->setLabelText(QFileDialog::Reject, MessageButtonLabel(4));
+    set(QFileDialog::Reject, MessageButtonLabel(4), "Cancel");
 }

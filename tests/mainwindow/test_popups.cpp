@@ -415,6 +415,16 @@ TEST_F(PopupsTest, TheFileDialogsSpeakTheCurrentLanguage)
         EXPECT_EQ(files.labelText(QFileDialog::FileName), text(365)) << c.name;
         EXPECT_EQ(files.labelText(QFileDialog::FileType), text(366)) << c.name;
     }
+    // In English the dialog keeps its own words, and with them its Alt keys.
+    w.ChangeLanguage(QStringLiteral("English"));
+    QFileDialog files(&w);
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    const QString accept = files.labelText(QFileDialog::Accept);
+    QTimer::singleShot(0, &files, [&files] { files.reject(); });
+    files.exec();
+    EXPECT_EQ(files.labelText(QFileDialog::Accept), accept);
+    EXPECT_EQ(files.windowTitle(), QStringLiteral("Save As"));
 }
 
 TEST(SystemMessageBox, AnswersByTheButtonClickedOrTheSetsWayOut)
