@@ -22,12 +22,15 @@ function(wb_library)
   endif()
 endfunction()
 
-# wb_add_gtest(NAME <exe> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB])
+# wb_add_gtest(NAME <exe> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB] [OWN_PROCESS])
 # LABELS sanitize: the suite also runs in the AddressSanitizer/UBSan build (readers of outside bytes).
 # One GoogleTest executable; its tests are registered with CTest one by one and run
 # headless (offscreen Qt platform) unless XVFB asks for a real X server.
+# With WB_TEST_SUITES, each test suite is one CTest test that runs its tests in one
+# process, which saves a process start per test; XVFB and OWN_PROCESS programs keep a
+# process per test (their tests start programs and servers, or change what the next one sees).
 function(wb_add_gtest)
-  cmake_parse_arguments(A "XVFB" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "XVFB;OWN_PROCESS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   # The sanitizer build carries only the suites labelled "sanitize".
   if(WB_SANITIZE AND NOT "sanitize" IN_LIST A_LABELS)
     return()
@@ -39,21 +42,47 @@ function(wb_add_gtest)
   # test properties and arguments do not survive test discovery.
   # Suites on the shared X server take turns: pointer and key events of one would land
   # in another's windows.
+  # A high COST starts the long tests first (CTest has no times of its own on a fresh
+  # build): the X tests, which take turns, and the programs' end-to-end runs.
   if(A_XVFB)
     set(_args "--wb-x11")
-    set(_props TIMEOUT 300 RESOURCE_LOCK x11_display)
+    set(_props TIMEOUT 300 RESOURCE_LOCK x11_display COST 60)
+  elseif(A_OWN_PROCESS)
+    set(_args "--wb-offscreen")
+    set(_props TIMEOUT 300 COST 30)
   else()
     set(_args "--wb-offscreen")
     set(_props TIMEOUT 300)
   endif()
-  gtest_discover_tests(${A_NAME}
-    EXTRA_ARGS ${_args}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${_props})
+  if(WB_TEST_SUITES AND NOT A_XVFB AND NOT A_OWN_PROCESS)
+    _wb_add_gtest_suites(${A_NAME} ${_args})
+  else()
+    gtest_discover_tests(${A_NAME}
+      EXTRA_ARGS ${_args}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${_props})
+  endif()
   if("sanitize" IN_LIST A_LABELS)
     add_dependencies(sanitize_all ${A_NAME})
   endif()
+endfunction()
+
+# CTest reads the program's suites when it runs (as gtest_discover_tests' PRE_TEST does):
+# a suite is given five minutes and one more per test.
+function(_wb_add_gtest_suites name)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${_include} CONTENT
+"set(WB_EXE [==[$<TARGET_FILE:${name}>]==])
+set(WB_NAME [==[${name}]==])
+set(WB_ARGS [==[${ARGN}]==])
+set(WB_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(WB_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(WB_TIMEOUT 300)
+set(WB_TIMEOUT_PER_TEST 60)
+include([==[${PROJECT_SOURCE_DIR}/cmake/wb_gtest_suites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n] [INPUT_SECONDS n])
@@ -78,7 +107,8 @@ function(wb_add_fuzz)
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} -timeout=${A_INPUT_SECONDS} -rss_limit_mb=2048 -max_len=65536
             ${_corpus} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${A_NAME})
-  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
+  # Started first: a fuzz run takes its whole time.
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600 COST ${A_SECONDS})
   file(MAKE_DIRECTORY ${_corpus})
   add_dependencies(fuzz_all ${A_NAME})
 endfunction()
@@ -117,5 +147,30 @@ function(_wb_unity_skip_x11)
         set_source_files_properties(${_abs} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endif()
+  endforeach()
+endfunction()
+
+# wb_unsanitized_tool(<targets...>)
+# Build-time generators that link no library of ours and read only the pinned data the
+# build itself provides are built optimised and without the sanitizers in the sanitizer
+# build: instrumented, the pinyin table alone took a minute and a half. The readers of
+# their output keep their sanitizer suites and fuzz targets.
+function(wb_unsanitized_tool)
+  if(NOT WB_SANITIZE AND NOT WB_FUZZ)
+    return()
+  endif()
+  foreach(_t ${ARGN})
+    get_target_property(_opts ${_t} COMPILE_OPTIONS)
+    if(NOT _opts)
+      set(_opts "")
+    endif()
+    list(FILTER _opts EXCLUDE REGEX "^-f(no-)?sanitize|^-O")
+    set_target_properties(${_t} PROPERTIES COMPILE_OPTIONS "${_opts};-O2")
+    get_target_property(_opts ${_t} LINK_OPTIONS)
+    if(NOT _opts)
+      set(_opts "")
+    endif()
+    list(FILTER _opts EXCLUDE REGEX "^-f(no-)?sanitize")
+    set_target_properties(${_t} PROPERTIES LINK_OPTIONS "${_opts}")
   endforeach()
 endfunction()

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,5 +49,10 @@ int main(int argc, char** argv)
     if (listing)
         return RUN_ALL_TESTS();
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A CTest test that runs a whole suite counts as skipped only when every test of it was.
+    const auto& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0)
+        std::printf("[ ALL SKIPPED ]\n");
+    return result;
 }
