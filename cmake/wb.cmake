@@ -22,15 +22,18 @@ function(wb_library)
   endif()
 endfunction()
 
-# wb_add_gtest(NAME <exe> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB] [OWN_PROCESS])
+# wb_add_gtest(NAME <exe> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [XVFB] [OWN_PROCESS]
+#              [COST <seconds>])
 # LABELS sanitize: the suite also runs in the AddressSanitizer/UBSan build (readers of outside bytes).
 # One GoogleTest executable; its tests are registered with CTest one by one and run
 # headless (offscreen Qt platform) unless XVFB asks for a real X server.
 # With WB_TEST_SUITES, each test suite is one CTest test that runs its tests in one
 # process, which saves a process start per test; XVFB and OWN_PROCESS programs keep a
 # process per test (their tests start programs and servers, or change what the next one sees).
+# COST: about how long each test takes; CTest, which has no times of its own on a fresh
+# build, starts the long ones first.
 function(wb_add_gtest)
-  cmake_parse_arguments(A "XVFB;OWN_PROCESS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "XVFB;OWN_PROCESS" "NAME;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   # The sanitizer build carries only the suites labelled "sanitize".
   if(WB_SANITIZE AND NOT "sanitize" IN_LIST A_LABELS)
     return()
@@ -42,17 +45,19 @@ function(wb_add_gtest)
   # test properties and arguments do not survive test discovery.
   # Suites on the shared X server take turns: pointer and key events of one would land
   # in another's windows.
-  # A high COST starts the long tests first (CTest has no times of its own on a fresh
-  # build): the X tests, which take turns, and the programs' end-to-end runs.
   if(A_XVFB)
     set(_args "--wb-x11")
-    set(_props TIMEOUT 300 RESOURCE_LOCK x11_display COST 60)
-  elseif(A_OWN_PROCESS)
-    set(_args "--wb-offscreen")
-    set(_props TIMEOUT 300 COST 30)
+    set(_props TIMEOUT 300 RESOURCE_LOCK x11_display)
+    # The X tests take turns: started first, their queue runs beside the others.
+    if(NOT A_COST)
+      set(A_COST 60)
+    endif()
   else()
     set(_args "--wb-offscreen")
     set(_props TIMEOUT 300)
+  endif()
+  if(A_COST)
+    list(APPEND _props COST ${A_COST})
   endif()
   if(WB_TEST_SUITES AND NOT A_XVFB AND NOT A_OWN_PROCESS)
     _wb_add_gtest_suites(${A_NAME} ${_args})

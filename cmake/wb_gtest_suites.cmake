@@ -1,7 +1,8 @@
 # Read by CTest through a test program's include file (see wb_add_gtest): lists the
 # program's tests and registers one CTest test per test suite, which runs that suite's
-# tests in one process. The list is read again whenever the program is newer than it.
-# A suite's COST, its number of tests, starts the larger ones first.
+# tests in one process. The list is read again whenever the program or this script is
+# newer than it.
+# A suite's COST, about a third of a second per test, starts the larger ones first.
 # Input variables: WB_EXE, WB_NAME, WB_ARGS, WB_LIST, WB_WORKDIR, WB_TIMEOUT, WB_TIMEOUT_PER_TEST.
 
 if(NOT EXISTS "${WB_EXE}")
@@ -10,7 +11,8 @@ if(NOT EXISTS "${WB_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${WB_LIST}" OR "${WB_EXE}" IS_NEWER_THAN "${WB_LIST}")
+if(NOT EXISTS "${WB_LIST}" OR "${WB_EXE}" IS_NEWER_THAN "${WB_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${WB_LIST}")
   execute_process(
     COMMAND "${WB_EXE}" ${WB_ARGS} --gtest_list_tests
     WORKING_DIRECTORY "${WB_WORKDIR}"
@@ -46,8 +48,9 @@ if(NOT EXISTS "${WB_LIST}" OR "${WB_EXE}" IS_NEWER_THAN "${WB_LIST}")
     # A suite's tests in their order of definition, as the program runs them itself.
     string(APPEND _text " [==[--gtest_filter=${_s}.*]==])\n")
     math(EXPR _timeout "${WB_TIMEOUT} + ${WB_TIMEOUT_PER_TEST} * ${_enabled_${_s}}")
+    math(EXPR _cost "${_enabled_${_s}} * 3 / 10")
     string(APPEND _text "set_tests_properties([==[${_test}]==] PROPERTIES WORKING_DIRECTORY [==[${WB_WORKDIR}]==]"
-                        " TIMEOUT ${_timeout} COST ${_enabled_${_s}} SKIP_REGULAR_EXPRESSION [==[\\[ ALL SKIPPED \\]]==]")
+                        " TIMEOUT ${_timeout} COST ${_cost} SKIP_REGULAR_EXPRESSION [==[\\[ ALL SKIPPED \\]]==]")
     if(_enabled_${_s} EQUAL 0)
       string(APPEND _text " DISABLED TRUE")
     endif()
