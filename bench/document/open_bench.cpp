@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -92,18 +93,19 @@ void OpenUntilDrawn(benchmark::State& state, const QString& path)
     }
     double rest = 0;
     for (auto _ : state) {
-        BenchDoc doc(true);
-        if (!doc.LoadFileInParts(path) || doc.GetPageCount() < 1)
+        auto doc = std::make_unique<BenchDoc>(true);
+        if (!doc->LoadFileInParts(path) || doc->GetPageCount() < 1)
             state.SkipWithError("open failed");
-        doc.SelectPage(0);
-        doc.Redraw();
+        doc->SelectPage(0);
+        doc->Redraw();
         state.PauseTiming();
         QElapsedTimer clock;
         clock.start();
-        if (!doc.FinishReading())
+        if (!doc->FinishReading())
             state.SkipWithError("a later page failed");
         rest += double(clock.nsecsElapsed()) / 1e6;
-        doc.ClearPages();
+        // Freeing the document and its file's bytes belongs to no open.
+        doc.reset();
         state.ResumeTiming();
     }
     state.counters["rest_ms"] = rest / double(state.iterations());
