@@ -229,6 +229,11 @@ public:
         XClassHint hint{instance, cls};
         XSetClassHint(d, window, &hint);
         XStoreName(d, window, "Presentation");
+        // It takes the keyboard as a slide show does, so the window manager may focus it.
+        XWMHints wmHints{};
+        wmHints.flags = InputHint;
+        wmHints.input = True;
+        XSetWMHints(d, window, &wmHints);
         Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
         XChangeProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&fullScreen), 1);
@@ -303,13 +308,14 @@ TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
     PresentationStub show(screen);
     ASSERT_NE(show.d, nullptr);
     // Asked again until it holds: a window manager still busy with the board's leaving may
-    // pass over one request.
+    // pass over one request, and on a loaded two-core machine for several seconds.
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             Xdotool({"windowactivate", QString::number(show.window)});
             return Xdotool({"getactivewindow"}).toULongLong() == show.window;
         },
-        10000));
+        30000))
+        << "the slide show was never activated";
 
     Click(19, keyY("117"));
     EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Left"); }, 5000)) << "no Left";
