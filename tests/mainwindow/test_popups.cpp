@@ -72,6 +72,14 @@ protected:
         SetProgramFolderForTests(QString());
         return QFile::exists(ProgramFolder() + "/UI/MainToolBar.xml") && QFile::exists(ProgramFolder() + "/Chinese.lng");
     }
+
+    // The built Chinese language file, to compare shown texts with.
+    static IniFile Chinese()
+    {
+        IniFile ini;
+        ini.Load(ProgramFolder() + "/Chinese.lng");
+        return ini;
+    }
 };
 
 TEST_F(PopupsTest, EveryPopupIsClosedBeforeAQuestionIsAsked)
@@ -327,11 +335,7 @@ TEST_F(PopupsTest, EveryBoxAndButtonSpeaksTheCurrentLanguage)
 {
     if (!UseBuiltProgramFolder())
         GTEST_SKIP() << "the generated language files are not built";
-    const IniFile zh = [] {
-        IniFile ini;
-        ini.Load(ProgramFolder() + "/Chinese.lng");
-        return ini;
-    }();
+    const IniFile zh = Chinese();
     auto text = [&](const char* section, int key) { return zh.GetString(section, QString::number(key)); };
     CTessaroDlg& w = Prepare();
     w.OnFunctionButton(62);
@@ -377,11 +381,7 @@ TEST_F(PopupsTest, TheFileDialogsSpeakTheCurrentLanguage)
 {
     if (!UseBuiltProgramFolder())
         GTEST_SKIP() << "the generated language files are not built";
-    const IniFile zh = [] {
-        IniFile ini;
-        ini.Load(ProgramFolder() + "/Chinese.lng");
-        return ini;
-    }();
+    const IniFile zh = Chinese();
     auto text = [&](int key) {
         const QString t = zh.GetString("Text", QString::number(key));
         EXPECT_FALSE(t.isEmpty()) << key;
