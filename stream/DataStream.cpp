@@ -154,6 +154,14 @@ void DataStream::Rewind()
     undecodedPictures_ = 0;
 }
 
+bool DataStream::Seek(int position)
+{
+    if (failed_ || position < 0 || position > length_)
+        return false;
+    pos_ = position;
+    return true;
+}
+
 bool DataStream::CanRead(unsigned n) const
 {
     return uint64_t(pos_) + n <= uint64_t(length_);

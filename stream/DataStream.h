@@ -57,6 +57,9 @@ public:
     QByteArray ToByteArray() const;
     void Clear();
     void Rewind();
+    // Moves the read position to `position` of the data, as if the bytes before it had been
+    // read; false, and nothing changed, outside [0, length] or on a failed stream.
+    bool Seek(int position);
     bool CanRead(unsigned n) const;
 
     // True once any read ran past the data, met an impossible count or a picture over the

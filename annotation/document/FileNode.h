@@ -582,6 +582,9 @@ protected:
     void EnsureRead(int index);
     // One more page, or the recording after the last; false once reading ended.
     bool ReadStep();
+    // The pages up to slot index that several threads can read at once, as ReadStep would
+    // read them one after another; the rest is left to ReadStep.
+    void ReadPagesAtOnce(int index);
     void EndReading(bool failed);
     // FinishReading without OnReadingEnded for a failure: the open that started it says so.
     bool FinishReadingQuietly();

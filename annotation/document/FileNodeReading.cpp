@@ -5,10 +5,12 @@
 #include "PendingRead.h"
 
 #include "Language.h"
+#include "PlainPages.h"
 #include "RecordLimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <limits>
@@ -304,6 +306,21 @@ bool FileNode::ReadStep()
     return false;
 }
 
+void FileNode::ReadPagesAtOnce(int index)
+{
+    if (!pending_)
+        return;
+    PendingRead& read = *pending_;
+    const int wanted = std::min(index, read.offset + read.count - 1) - (read.offset + read.next) + 1;
+    // A file that could not be read whole fails at ReadStep, as it would have.
+    if (wanted < 2 || !read.JoinReader())
+        return;
+    std::vector<std::unique_ptr<PageNode>> pages =
+        ReadPlainPages(read.ds, wanted, pageHost_, objectHandler_, QThread::idealThreadCount());
+    for (auto& page : pages)
+        pages_[size_t(read.offset + read.next++)] = std::move(page);
+}
+
 void FileNode::EndReading(bool failed)
 {
     std::unique_ptr<PendingRead> read = std::move(pending_);
@@ -370,7 +387,9 @@ void FileNode::EnsureRead(int index)
         const PendingRead& read = *pending_;
         if (index < read.offset + read.next || index >= read.offset + read.count)
             return;
-        ReadStep();
+        ReadPagesAtOnce(index);
+        if (pending_ && index >= pending_->offset + pending_->next)
+            ReadStep();
     }
 }
 
@@ -398,8 +417,10 @@ bool FileNode::FinishReading()
     if (!pending_)
         return true;
     readFailed_ = false;
-    while (pending_)
+    while (pending_) {
+        ReadPagesAtOnce(pending_->offset + pending_->count - 1);
         ReadStep();
+    }
     return !readFailed_;
 }
 

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 void EmptyHandler() {}
 
@@ -42,6 +43,9 @@ int RoundToInt(double v)
 
 int32_t NewObjectId()
 {
+    // Pages of a file are read on several threads at once.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
     int32_t now = int32_t(Tick());
     // Wrap-safe "not later than the last one".
     if (g_haveObjectId && int32_t(uint32_t(now) - uint32_t(g_lastObjectId)) <= 0)

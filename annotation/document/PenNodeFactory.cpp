@@ -54,8 +54,9 @@ Table& Makers()
     return table;
 }
 
-// Groups around the object LoadPenNode reads now.
-int g_loadDepth = 0;
+// Groups around the object LoadPenNode reads now, per thread: the pages of a file are
+// read on several at once.
+thread_local int g_loadDepth = 0;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "RichDocument.h"
 
 #include "BaseHelpers.h"
+#include "PlainPages.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,6 +272,209 @@ TEST_F(ReadingInParts, FilesRefusedAtTheStartChangeNothing)
             EXPECT_EQ(DocumentBytes(doc), before);
             EXPECT_EQ(TempEntries(), QStringList());
         }
+    }
+}
+
+// Pages of pen strokes of every kind read on several threads, with pages of other kinds
+// and a recording between them.
+class PagesAtOnce : public ReadingInParts {
+protected:
+    // Twelve pages: board and transparent pages of pens, brushes, writing brushes and laser
+    // strokes, an empty page, a page with a text (the sixth) and one with a semitransparent
+    // stroke (the tenth).
+    QString WriteStrokes(const QString& name)
+    {
+        const QString path = dir_ + "/" + name;
+        TestDoc source;
+        source.StartRecording();
+        for (int p = 0; p < 12; ++p) {
+            if (p % 4 == 3)
+                source.NewTransparentPage();
+            else
+                source.NewPage(Color(255, 255, 255, uint8_t(20 * p)));
+            if (p == 7)
+                continue;
+            const int kinds[] = {PenNodeType::Curve, PenNodeType::Brush, PenNodeType::Writingbrush,
+                                 PenNodeType::Laser};
+            for (int s = 0; s < 12; ++s)
+                source.AddObjectToPage(richdoc::Freehand(kinds[s % 4], 5 * s, 7 * p, 3 + s));
+            if (p == 5) {
+                auto text = CreatePenNode(PenNodeType::Text);
+                QString words = QStringLiteral("words");
+                text->SetProperty(10, {&words});
+                source.AddObjectToPage(std::move(text));
+            }
+            if (p == 9)
+                source.AddObjectToPage(richdoc::Freehand(PenNodeType::Semitransparent, 3, 3, 5));
+        }
+        source.StopRecorder();
+        EXPECT_TRUE(source.SaveFile(path));
+        return path;
+    }
+    // Where each page record of the saved bytes ends, as a reader going through them finds.
+    static std::vector<int> PageEnds(const QByteArray& bytes)
+    {
+        DataStream ds(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        int32_t version = 0, count = 0;
+        ds.ReadInt(version).ReadInt(count);
+        std::vector<int> ends;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(LoadPageNode(ds, nullptr, nullptr) != nullptr);
+            ends.push_back(ds.GetPosition());
+        }
+        return ends;
+    }
+};
+
+TEST_F(PagesAtOnce, TheWalkFindsWherePagesOfStrokesEndAndStopsAtAnyOtherPage)
+{
+    const QByteArray bytes = Read(WriteStrokes("strokes.inkd"));
+    const std::vector<int> ends = PageEnds(bytes);
+    ASSERT_EQ(ends.size(), 12u);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const int length = int(bytes.size());
+    auto expected = [&](int first, int last) { return std::vector<int>(ends.begin() + first, ends.begin() + last); };
+    // From the first page: up to the text page; then up to the semitransparent stroke.
+    EXPECT_EQ(PlainPageEnds(data, length, 8, 100), expected(0, 5));
+    EXPECT_EQ(PlainPageEnds(data, length, ends[5], 100), expected(6, 9));
+    EXPECT_EQ(PlainPageEnds(data, length, ends[9], 100), expected(10, 12));
+    EXPECT_EQ(PlainPageEnds(data, length, 8, 3), expected(0, 3));
+    // The recording after the last page is no page; nor is a cut page or the file's start.
+    EXPECT_TRUE(PlainPageEnds(data, length, ends[11], 100).empty());
+    EXPECT_EQ(PlainPageEnds(data, ends[11] - 1, ends[9], 100), expected(10, 11));
+    EXPECT_TRUE(PlainPageEnds(data, length, 0, 100).empty());
+    EXPECT_TRUE(PlainPageEnds(data, length, length + 1, 100).empty());
+    EXPECT_TRUE(PlainPageEnds(nullptr, 0, 0, 100).empty());
+
+    // Anything else a page of strokes may carry stops the walk before that page.
+    struct Extra {
+        const char* name;
+        std::function<void(TestDoc&)> add;
+        int plainBefore = 1;
+    };
+    const QString sound = dir_ + "/sound.wav";
+    {
+        QFile f(sound);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF sound");
+    }
+    const std::vector<Extra> extras = {
+        {"a page's sound", [&](TestDoc& d) { d.GetCurrentPage()->SetLinkSound(sound); }},
+        {"a stroke's sound", [&](TestDoc& d) { d.GetCurrentPage()->Objects()[0]->SetLink(sound); }},
+        {"an animation", [](TestDoc& d) {
+             d.GetCurrentPage()->Objects()[0]->SetState(StateSelected);
+             d.GetCurrentPage()->AddAnimationStep(3);
+             d.GetCurrentPage()->Objects()[0]->SetState(StateNormal);
+         }},
+        {"a line", [](TestDoc& d) {
+             auto line = CreatePenNode(PenNodeType::Line);
+             line->AddPointXY(1, 1, 1, 1);
+             line->AddPointXY(9, 9, 1, 2);
+             d.AddObjectToPage(std::move(line));
+         }},
+        {"a picture page after it", [](TestDoc& d) {
+             d.NewImagePage(richdoc::Picture(8, 8));
+             d.AddObjectToPage(richdoc::Freehand(PenNodeType::Curve, 1, 1, 4));
+         }, 2},
+    };
+    for (const Extra& extra : extras) {
+        SCOPED_TRACE(extra.name);
+        TestDoc doc;
+        for (int p = 0; p < 3; ++p) {
+            doc.NewPage(Color(255, 255, 255, 255));
+            doc.AddObjectToPage(richdoc::Freehand(PenNodeType::Curve, 10, 10 * p, 6));
+            if (p == 1)
+                extra.add(doc);
+        }
+        const QByteArray other = DocumentBytes(doc);
+        const std::vector<int> otherEnds = PageEnds(other);
+        ASSERT_GE(otherEnds.size(), 3u);
+        EXPECT_EQ(PlainPageEnds(reinterpret_cast<const unsigned char*>(other.constData()), int(other.size()), 8, 100),
+                  std::vector<int>(otherEnds.begin(), otherEnds.begin() + extra.plainBefore));
+    }
+}
+
+TEST_F(PagesAtOnce, TheDocumentSavesTheBytesOfAWholeRead)
+{
+    const QString path = WriteStrokes("strokes.inkd");
+    for (const Use& use : Uses()) {
+        SCOPED_TRACE(use.name);
+        TestDoc whole;
+        ASSERT_TRUE(whole.LoadFile(path));
+        whole.SelectPage(0);
+        whole.Redraw();
+        use.act(whole);
+
+        TestDoc parts;
+        parts.openName = path;
+        ASSERT_TRUE(parts.Open());
+        use.act(parts);
+        EXPECT_TRUE(parts.FinishReading());
+        EXPECT_EQ(DocumentBytes(parts), DocumentBytes(whole));
+        EXPECT_EQ(parts.Recorder().Steps().size(), whole.Recorder().Steps().size());
+        EXPECT_TRUE(parts.messages.empty());
+    }
+    // Pages asked for far ahead, then one after another.
+    TestDoc whole, parts;
+    ASSERT_TRUE(whole.LoadFile(path));
+    whole.SelectPage(0);   // the page an open in parts shows
+    ASSERT_TRUE(parts.LoadFileInParts(path));
+    for (int page : {4, 2, 8, 11, 0}) {
+        ASSERT_NE(parts.GetPage(page), nullptr);
+        EXPECT_EQ(parts.GetPage(page)->Objects().size(), whole.GetPage(page)->Objects().size());
+    }
+    EXPECT_EQ(DocumentBytes(parts), DocumentBytes(whole));
+}
+
+// A page of strokes that cannot be read, among pages read at once, fails the open as a whole
+// read does, with the document that was open back.
+TEST_F(PagesAtOnce, ADamagedPageAmongThemFailsTheOpen)
+{
+    const QByteArray good = Read(WriteStrokes("strokes.inkd"));
+    const std::vector<int> ends = PageEnds(good);
+    ASSERT_EQ(ends.size(), 12u);
+    // The third page's first object is of a kind no program knows; the fourth page is cut
+    // short.
+    QByteArray unknownKind = good;
+    {
+        const int tagAt = ends[1] + 4 + 4;   // after the page's kind and object count
+        DataStream tag(reinterpret_cast<const uint8_t*>(good.constData()) + tagAt, 4);
+        int32_t was = 0;
+        tag.ReadInt(was);
+        ASSERT_EQ(was, PenNodeType::Curve);
+        unknownKind[tagAt] = char(99);
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"an unknown object kind", unknownKind},
+        {"cut short", good.left(ends[2] + (ends[3] - ends[2]) / 2)},
+    };
+    for (const auto& bad : damaged) {
+        SCOPED_TRACE(bad.name);
+        const QString path = dir_ + "/damaged.inkd";
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bad.bytes);
+        }
+        {
+            TestDoc whole;
+            EXPECT_FALSE(whole.LoadFile(path));
+        }
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
+        const QByteArray before = DocumentBytes(doc);
+        doc.openName = path;
+        ASSERT_TRUE(doc.Open());
+        EXPECT_EQ(doc.GetPageCount(), 12);
+        EXPECT_FALSE(doc.FinishReading());
+        ASSERT_EQ(doc.messages.size(), 1u);
+        EXPECT_EQ(doc.messages[0], FileNode::OpenFailedText());
+        EXPECT_EQ(DocumentBytes(doc), before);
+        EXPECT_EQ(TempEntries(), QStringList());
     }
 }
 

@@ -569,6 +569,30 @@ TEST(DataStreamStorage, ConstructorsAndState)
     EXPECT_EQ(exact.GetCapacity(), 3);
 }
 
+TEST(DataStreamStorage, SeekMovesWithinTheDataOnlyAndNotPastAFailure)
+{
+    const uint8_t raw[] = {1, 2, 3, 4, 5};
+    DataStream ds(raw, 5);
+    uint8_t b = 0;
+    EXPECT_TRUE(ds.Seek(3));
+    ds.ReadByte(b);
+    EXPECT_EQ(b, 4);
+    EXPECT_TRUE(ds.Seek(0));
+    ds.ReadByte(b);
+    EXPECT_EQ(b, 1);
+    EXPECT_TRUE(ds.Seek(5));   // the end: nothing left, nothing failed
+    EXPECT_FALSE(ds.Failed());
+    EXPECT_FALSE(ds.CanRead(1));
+    for (int outside : {-1, 6}) {
+        EXPECT_FALSE(ds.Seek(outside));
+        EXPECT_EQ(ds.GetPosition(), 5);
+    }
+    ds.ReadByte(b);   // past the end: failed, and a seek does not hide it
+    ASSERT_TRUE(ds.Failed());
+    EXPECT_FALSE(ds.Seek(0));
+    EXPECT_TRUE(ds.Failed());
+}
+
 TEST(DataStreamStorage, SaveAndLoadRoundTripCreatingFolders)
 {
     const QString path = testsupport::scratchDir() + QStringLiteral("/a/b/doc");
