@@ -106,7 +106,8 @@ EncodedPicture Encode(const QImage& image)
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(kPdfJpegQuality);
-        writer.setOptimizedWrite(true);
+        // Optimised Huffman tables take a second pass over the picture: four times the
+        // encoding time for 3 % of the size.
         out.jpeg = writer.write(Opaque(image));
     }
     if (!out.jpeg) {
