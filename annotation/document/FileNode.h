@@ -453,6 +453,8 @@ public:
     // A page of pageSize drawn scaled into a picture of pictureSize, which it covers, in
     // that many bands (0: as many as pay).
     static QImage RenderPageImage(PageNode* page, QSize pageSize, QSize pictureSize, int bands = 0);
+    // The same into picture, drawn over whole; false (picture untouched) for nothing to draw.
+    static bool RenderPageImage(PageNode* page, QSize pageSize, QImage& picture, int bands = 0);
 
     // ---- long exports and imports ----
     // They run on a worker, on copies of the pages, while this thread keeps serving its

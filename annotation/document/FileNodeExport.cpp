@@ -203,8 +203,16 @@ QImage FileNode::RenderPageImage(PageNode* page, QSize pageSize, QSize pictureSi
     if (!page || pageSize.isEmpty() || pictureSize.isEmpty())
         return {};
     QImage image(pictureSize, QImage::Format_RGB32);
-    if (image.isNull())
+    if (image.isNull() || !RenderPageImage(page, pageSize, image, bands))
         return {};
+    return image;
+}
+
+bool FileNode::RenderPageImage(PageNode* page, QSize pageSize, QImage& image, int bands)
+{
+    const QSize pictureSize = image.size();
+    if (!page || pageSize.isEmpty() || pictureSize.isEmpty())
+        return false;
     image.fill(Qt::black);
     // One scale for both sides, the larger: the page's background reaches every edge.
     const double scale = pictureSize == pageSize ? 1.0
@@ -213,7 +221,7 @@ QImage FileNode::RenderPageImage(PageNode* page, QSize pageSize, QSize pictureSi
     // Drawn as an uncached page is on screen, in bands on every core, but without selection.
     const SelectionHidden plain(page);
     pagelayers::DrawObjects(*page, image, 0, int(page->Objects().size()), true, bands, scale);
-    return image;
+    return true;
 }
 
 void FileNode::Export()
@@ -313,7 +321,15 @@ bool FileNode::ExportPdf(const QString& path)
             std::unique_lock<std::mutex> turn(oneAtATime, std::defer_lock);
             if (!pagelayers::OnlyThreadSafeKinds(*page))
                 turn.lock();
-            QImage image = RenderPageImage(page, snapshot.screen, pictureSize, bands);
+            // Each thread draws its pages into one picture: fresh memory for every page
+            // costs more than the drawing. The writer is done with a page's picture
+            // before it asks the thread for the next (were it not, the next would be
+            // drawn into a copy).
+            static thread_local QImage canvas;
+            if (canvas.size() != pictureSize)
+                canvas = QImage(pictureSize, QImage::Format_RGB32);
+            QImage image = !canvas.isNull() && RenderPageImage(page, snapshot.screen, canvas, bands) ? canvas
+                                                                                                    : QImage();
             for (int seen = progress.done; seen < i + 1 && !progress.done.compare_exchange_weak(seen, i + 1);) {
             }
             return image;
