@@ -2,8 +2,9 @@
 // strokes of 50 points (target under 300 ms), and 50 pages of 1,000 such strokes (target
 // under 1.2 s). The strokes are seeded random walks, widths 2 to 6; a third case exports
 // the handwriting of the side-by-side measure, a fourth a document named in the environment
-// (below). Besides the total, the counters give the open, the export (pages drawn, encoded
-// and written, several at once), and the time the page pictures took summed over the
+// (below). Besides the total, the counters give the open (to the first page), the export
+// (the other pages read, then all drawn, encoded and written, several at once), the part
+// of it that read the other pages, and the time the page pictures took summed over the
 // threads drawing them, all in ms, with the core count.
 
 #include "BenchDocument.h"
@@ -108,34 +109,39 @@ public:
     std::atomic<qint64> drawNs{0};
 };
 
-// Opens source and exports it to target, as often as the state asks.
+// Opens source and exports it to target, as often as the state asks, as the menus do: the
+// open reads the first page, the export the others, then draws and writes them.
 void ExportFileToPdf(benchmark::State& state, const QString& source, const QString& target, int pages)
 {
     TimedServices services;
     FileNode::SetExportServices(&services);
-    double openMs = 0, drawMs = 0, writeMs = 0;
+    double openMs = 0, readMs = 0, drawMs = 0, writeMs = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         BenchDoc doc;
-        if (!doc.LoadFile(source) || (pages > 0 && doc.GetPageCount() != pages)) {
+        if (!doc.LoadFileInParts(source) || (pages > 0 && doc.GetPageCount() != pages)) {
             state.SkipWithError("open failed");
             break;
         }
         const qint64 opened = t.nsecsElapsed();
         services.drawNs = 0;
-        if (!doc.ExportPdf(target)) {
+        const bool read = doc.FinishReading();
+        const qint64 readAll = t.nsecsElapsed();
+        if (!read || !doc.ExportPdf(target)) {
             state.SkipWithError("export failed");
             break;
         }
         const qint64 all = t.nsecsElapsed();
         openMs += opened / 1e6;
+        readMs += (readAll - opened) / 1e6;
         drawMs += services.drawNs / 1e6;
         writeMs += (all - opened) / 1e6;
     }
     FileNode::SetExportServices(nullptr);
     const double runs = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["open_ms"] = openMs / runs;
+    state.counters["rest_read_ms"] = readMs / runs;
     state.counters["draw_threads_ms"] = drawMs / runs;
     state.counters["export_ms"] = writeMs / runs;
     state.counters["pdf_bytes"] = double(QFileInfo(target).size());
