@@ -21,6 +21,8 @@ namespace {
 // draws pens up to a pixel wide on a fast path of its own); past the widest, the work per
 // piece grows with the square of the width.
 constexpr double kMinWidth = 1.5;
+// ThinPens: anything wider than Qt's own thin lines.
+const double kThinMinWidth = std::nextafter(1.0, 2.0);
 constexpr double kMaxWidth = 64.0;
 // How far a flattened curve may stray from the true one, in device pixels.
 constexpr double kFlatness = 0.2;
@@ -68,6 +70,8 @@ struct Scratch {
     std::vector<uint8_t> touched, tiles;
     // Device rows the caller keeps, [keepTop, keepBottom); the others may stay undrawn.
     int keepTop = INT_MIN, keepBottom = INT_MAX;
+    // The thinnest pen drawn here (ThinPens).
+    double minWidth = kMinWidth;
 };
 
 Scratch& ThreadScratch()
@@ -534,10 +538,9 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || !(toDevice.m11() > 0.0))
         return false;
     const double w = width * toDevice.m11();
-    if (!(w >= kMinWidth && w <= kMaxWidth))
-        return false;
-
     Scratch& scratch = ThreadScratch();
+    if (!(w >= scratch.minWidth && w <= kMaxWidth))
+        return false;
     if (!Flatten(path, toDevice, scratch))
         return false;
     const std::vector<QPointF>& corners = scratch.corners;
@@ -730,6 +733,21 @@ KeptRows::~KeptRows()
     Scratch& scratch = ThreadScratch();
     scratch.keepTop = top_;
     scratch.keepBottom = bottom_;
+}
+
+ThinPens::ThinPens() : minWidth_(ThreadScratch().minWidth)
+{
+    ThreadScratch().minWidth = kThinMinWidth;
+}
+
+ThinPens::~ThinPens()
+{
+    ThreadScratch().minWidth = minWidth_;
+}
+
+bool ThinPens::Active()
+{
+    return ThreadScratch().minWidth < kMinWidth;
 }
 
 } // namespace drawing

@@ -39,4 +39,21 @@ private:
     int top_, bottom_;
 };
 
+// While one lives, pens over one pixel wide, not only from one and a half, are drawn here on
+// this thread. A page drawn small, as for a PDF, has most of its pens that thin, and QPainter
+// outlines and fills each. From one pixel up the cover's ramp keeps a stroke's ink to its
+// width; what changes against QPainter is only how the edge pixels share it.
+class ThinPens {
+public:
+    ThinPens();
+    ~ThinPens();
+    ThinPens(const ThinPens&) = delete;
+    ThinPens& operator=(const ThinPens&) = delete;
+    // Whether one lives on this thread (bands of a page take it over).
+    static bool Active();
+
+private:
+    double minWidth_;
+};
+
 } // namespace drawing

@@ -7,6 +7,7 @@
 #include "Folders.h"
 #include "Language.h"
 #include "PageLayers.h"
+#include "StrokeRaster.h"
 #include "WholeFile.h"
 #include "Worker.h"
 
@@ -328,6 +329,8 @@ bool FileNode::ExportPdf(const QString& path)
             static thread_local QImage canvas;
             if (canvas.size() != pictureSize)
                 canvas = QImage(pictureSize, QImage::Format_RGB32);
+            // Drawn at their placed size, most pens are under one and a half pixels wide.
+            const drawing::ThinPens thin;
             QImage image = !canvas.isNull() && RenderPageImage(page, snapshot.screen, canvas, bands) ? canvas
                                                                                                     : QImage();
             for (int seen = progress.done; seen < i + 1 && !progress.done.compare_exchange_weak(seen, i + 1);) {

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #if defined(__linux__)
 #include <unistd.h>
@@ -370,6 +371,8 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool
     const QSize size = target.size();
     const QImage::Format format = target.format();
     const qreal ratio = target.devicePixelRatio();
+    // Every band draws thin pens as this thread does.
+    const bool thin = drawing::ThinPens::Active();
     auto drawBand = [&, bits, stride](int band) {
         const int r0 = int(int64_t(height) * band / bands);
         const int r1 = int(int64_t(height) * (band + 1) / bands);
@@ -384,6 +387,9 @@ void DrawBands(PageNode& page, QImage& target, int from, int to, int bands, bool
         const QRectF rows(0.0, double(r0) / toRows, double(size.width()) / toRows, double(r1 - r0) / toRows);
         {
             const drawing::KeptRows kept(r0, r1);
+            std::optional<drawing::ThinPens> thinPens;
+            if (thin)
+                thinPens.emplace();
             QPainter p(&picture);
             p.setRenderHint(QPainter::Antialiasing);
             if (scale != 1.0)

@@ -8,8 +8,10 @@
 #include "PenNodeFixFigure.h"
 #include "PenNodeLine.h"
 #include "PenNodeType.h"
+#include "StrokeRaster.h"
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -173,6 +175,36 @@ TEST_F(LayerCache, BandsMatchOnePainter)
             }
         }
     }
+}
+
+// A page drawn small with ThinPens, as a PDF page is: every band draws its thin pens as the
+// thread that asked does, so bands give the pixels of one painter.
+TEST_F(LayerCache, ThinPensReachEveryBand)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    PageNode& page = *doc.GetCurrentPage();
+    for (int i = 0; i < 60; ++i) {
+        auto n = richdoc::Freehand(PenNodeType::Curve, 3 + (i * 37) % 280, 2 + (i * 23) % 200, 12);
+        n->SetPenWidth(float(2 + i % 3));
+        n->RecalcBounds();
+        doc.AddObjectToPage(std::move(n));
+    }
+    const int count = int(page.Objects().size());
+    const double scale = 0.536;   // a screen's page at two pixels a point of its PDF place
+    auto draw = [&](int bands, bool thin) {
+        QImage picture(QSize(172, 129), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        std::optional<drawing::ThinPens> pens;
+        if (thin)
+            pens.emplace();
+        pagelayers::DrawObjects(page, picture, 0, count, true, bands, scale);
+        return picture;
+    };
+    const QImage one = draw(1, true);
+    for (int bands : {2, 3})
+        EXPECT_EQ(Differences(one, draw(bands, true)), 0) << bands << " bands";
+    EXPECT_GT(Differences(one, draw(1, false)), 0);
 }
 
 // Bands chosen by the drawing itself, over pages of strokes as tall as the picture (drawn by

@@ -317,6 +317,54 @@ TEST(StrokeRaster, SmoothScalingOfPicturesChangesNothing)
 }
 
 // What it leaves to QPainter: it draws nothing and says so.
+// Pens over one pixel wide and under one and a half are drawn here only while ThinPens lives
+// (PDF pages drawn small); they keep the ink of Qt's stroke and its pixels but for the edges.
+TEST(StrokeRaster, ThinPensAreDrawnHereOnlyWhenAskedForAndKeepTheirInk)
+{
+    const std::vector<Stroke> thin = {
+        {"zigzag, round ends", Zigzag(20, 20, 30, 7, 40), 1.07, true, Qt::black, {}},
+        {"zigzag, flat ends", Zigzag(20, 20, 30, 7, 40), 1.25, false, QColor(0, 0x80, 0), {}},
+        {"slanted line", Polygon({{10.3, 10.7}, {230.2, 90.1}}), 1.07, true, Qt::black, {}},
+        {"level line", Polygon({{10, 30.5}, {230, 30.5}}), 1.4, false, QColor(0x33, 0x33, 0xCC), {}},
+        {"zoomed out", Zigzag(20, 20, 30, 14, 80), 2, true, Qt::red, QTransform::fromScale(0.536, 0.536)},
+    };
+    for (const Stroke& s : thin) {
+        SCOPED_TRACE(s.name);
+        QImage declined = White();
+        EXPECT_FALSE(Ours(declined, s));
+        EXPECT_EQ(declined, White());
+        QImage qt = White(), ours = White();
+        WithQt(qt, s);
+        {
+            const drawing::ThinPens pens;
+            EXPECT_TRUE(drawing::ThinPens::Active());
+            ASSERT_TRUE(Ours(ours, s));
+        }
+        EXPECT_FALSE(drawing::ThinPens::Active());
+        EXPECT_FALSE(Ours(declined, s));
+        int64_t inkQt = 0, inkOurs = 0;
+        int worst = 0, missed = 0;
+        for (int y = 0; y < qt.height(); ++y)
+            for (int x = 0; x < qt.width(); ++x) {
+                const int a = Ink(qt.pixel(x, y)), b = Ink(ours.pixel(x, y));
+                inkQt += a;
+                inkOurs += b;
+                worst = std::max(worst, std::abs(a - b));
+                missed += a > 300 && b == 0 ? 1 : 0;
+            }
+        ASSERT_GT(inkQt, 0);
+        EXPECT_NEAR(double(inkOurs) / double(inkQt), 1.0, 0.03);
+        EXPECT_EQ(missed, 0);
+        EXPECT_LE(worst, 400);
+    }
+    // Up to a pixel, QPainter's own thin-line drawing takes them still.
+    const drawing::ThinPens pens;
+    for (double width : {0.9, 1.0}) {
+        QImage hairline = White();
+        EXPECT_FALSE(Ours(hairline, {"hairline", Zigzag(20, 20, 30, 7, 40), width, true, Qt::black, {}}));
+    }
+}
+
 TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
 {
     const QPainterPath path = Zigzag(20, 20, 10, 7, 40);
