@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace drawing {
 namespace {
 
@@ -350,43 +354,131 @@ private:
         // Neighbouring pieces meet without a gap however the sums round.
         constexpr double kSeam = 1e-7;
         const double lo = flatStart ? -0.5 : -kSeam, hi = flatEnd ? len + 0.5 : len + kSeam;
-        // A short piece's box is small: working out its columns per row would cost more.
-        const bool narrow = x1 - x0 <= kSpan;
+        // Per row, only the columns where the piece can reach: where the pixel's centre lies
+        // within reach across the piece and within [lo, hi] along it. Even a short piece of a
+        // flattened curve touches about half its box.
+        const Slab across(d.y(), -d.x(), -reach_, reach_), along(d.x(), d.y(), lo, hi);
+        const double left = x0 - 0.5 - a.x(), right = x1 + 0.5 - a.x();
         for (int y = y0; y < y1; ++y) {
             const double py = y + 0.5 - a.y();
-            if (narrow) {
-                Mark(y, x0, x1);
-                Cover(Row(y), x0, x1, a, d, py, len, lo, hi, flatStart, flatEnd);
+            double from = left, to = right;
+            across.Narrow(py, from, to);
+            along.Narrow(py, from, to);
+            int xa, xb;
+            if (!Columns(from + a.x(), to + a.x(), x0, x1, xa, xb))
                 continue;
-            }
-            // The columns where the piece can reach in this row, a pixel wider each side than
-            // the tests below need: a slanted piece crosses a row in a few pixels of its box.
-            double from = x0 - 0.5 - a.x(), to = x1 + 0.5 - a.x();
-            auto within = [&](double k, double low, double high) {
-                if (std::abs(k) < 1e-9)
-                    return;
-                double u = low / k, v = high / k;
-                if (u > v)
-                    std::swap(u, v);
-                from = std::max(from, u);
-                to = std::min(to, v);
-            };
-            within(d.y(), py * d.x() - reach_, py * d.x() + reach_);
-            within(d.x(), lo - py * d.y(), hi - py * d.y());
-            const int xa = std::max(x0, int(std::floor(from + a.x() - 0.5)) - 1);
-            const int xb = std::min(x1, int(std::ceil(to + a.x() - 0.5)) + 2);
-            if (xa >= xb)
-                continue;
-            Mark(y, xa, xb);
             Cover(Row(y), xa, xb, a, d, py, len, lo, hi, flatStart, flatEnd);
+            Mark(y, xa, xb);
         }
     }
+
+    // The p of a row where k * p + m * py lies within [low, high]: a bound the pixels in it
+    // are still tested against one by one. A k near zero bounds nothing.
+    struct Slab {
+        Slab(double k, double m, double low, double high)
+        {
+            if (!(std::abs(k) >= 1e-9))
+                return;
+            // p = (bound - m * py) / k
+            const double inverse = 1.0 / k;
+            fromAt = (k > 0.0 ? low : high) * inverse;
+            toAt = (k > 0.0 ? high : low) * inverse;
+            perRow = -m * inverse;
+        }
+        void Narrow(double py, double& from, double& to) const
+        {
+            from = std::max(from, fromAt + py * perRow);
+            to = std::min(to, toAt + py * perRow);
+        }
+        double fromAt = -1e300, toAt = 1e300, perRow = 0.0;
+    };
+
+    // Where k * p + c is above zero (`above`) or below it, for the p of a row: narrows [from,
+    // to] to it; false where no p is. Only a bound, as Slab.
+    struct Side {
+        Side(double k, bool above) : k(k), above(above), inverse(std::abs(k) >= 1e-9 ? -1.0 / k : 0.0) {}
+        bool Narrow(double c, double& from, double& to) const
+        {
+            if (k == 0.0)
+                return above ? c > 0.0 : c < 0.0;
+            if (inverse == 0.0)
+                return true;
+            const double root = c * inverse;
+            if ((k > 0.0) == above)
+                from = std::max(from, root);
+            else
+                to = std::min(to, root);
+            return true;
+        }
+        double k;
+        bool above;
+        double inverse;
+    };
+
+    // The columns [xa, xb) of pixels whose centres (x + 0.5) may lie in [from, to], with a
+    // pixel to spare each side, within [x0, x1); false if none. `from` and `to` lie within
+    // half a pixel of [x0, x1].
+    bool Columns(double from, double to, int x0, int x1, int& xa, int& xb) const
+    {
+        if (!(from <= to))
+            return false;
+        // Truncation toward zero is a pixel off floor or ceiling at most: one pixel more each side.
+        xa = std::max(x0, int(from - 0.5) - 2);
+        xb = std::min(x1, int(to - 0.5) + 3);
+        if (xa >= xb)
+            return false;
+        // Whole groups of four for the loops of four pixels. Pixels past the piece's reach get
+        // no cover from it, as they would from a pixel-by-pixel look at the whole box.
+        const int whole = (xb - xa + kGroup - 1) / kGroup * kGroup;
+        if (xa + whole <= left_ + width_) {
+            xb = xa + whole;
+        } else {
+            xb = left_ + width_;
+            xa = std::max(left_, xb - whole);
+        }
+        return true;
+    }
+
+    static constexpr int kGroup = 4;
 
     // Columns [xa, xb) of one row of a piece from `a` along unit `d`, `py` below `a`.
     void Cover(uint8_t* row, int xa, int xb, QPointF a, QPointF d, double py, double len, double lo, double hi,
                bool flatStart, bool flatEnd) const
     {
-        for (int x = xa; x < xb; ++x) {
+        int x = xa;
+#if defined(__SSE2__)
+        // Four pixels at a time with the same sums as the pixel-by-pixel loop below, in the
+        // same order: the same covers to the bit. A pixel off the piece or out of reach gets
+        // zero, which never raises the cover it has.
+        const __m128d half = _mm_set1_pd(0.5), dx = _mm_set1_pd(d.x()), dy = _mm_set1_pd(d.y());
+        const __m128d pyDx = _mm_set1_pd(py * d.x()), pyDy = _mm_set1_pd(py * d.y());
+        const __m128d reach = _mm_set1_pd(reach_), low = _mm_set1_pd(lo), high = _mm_set1_pd(hi);
+        const __m128d length = _mm_set1_pd(len), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+        const __m128d full = _mm_set1_pd(255.0), sign = _mm_set1_pd(-0.0), step = _mm_set1_pd(2.0);
+        const __m128d ax = _mm_set1_pd(a.x());
+        __m128d xs = _mm_set_pd(double(x + 1), double(x));
+        // The next two columns.
+        auto two = [&]() {
+            const __m128d p = _mm_sub_pd(_mm_add_pd(xs, half), ax);
+            const __m128d on = _mm_add_pd(_mm_mul_pd(p, dx), pyDy);
+            const __m128d off = _mm_andnot_pd(sign, _mm_sub_pd(_mm_mul_pd(p, dy), pyDx));
+            __m128d c = _mm_sub_pd(reach, off);
+            if (flatStart)
+                c = _mm_min_pd(c, _mm_add_pd(on, half));
+            if (flatEnd)
+                c = _mm_min_pd(c, _mm_add_pd(_mm_sub_pd(length, on), half));
+            c = _mm_and_pd(c, _mm_and_pd(_mm_cmpge_pd(on, low), _mm_cmple_pd(on, high)));
+            c = _mm_min_pd(_mm_max_pd(c, zero), one);
+            xs = _mm_add_pd(xs, step);
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(c, full), half));
+        };
+        for (; x + kGroup <= xb; x += kGroup) {
+            const __m128i first = two();
+            const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(first, two()), _mm_setzero_si128());
+            MaxInto(row + x, _mm_packus_epi16(words, words));
+        }
+#endif
+        for (; x < xb; ++x) {
             const double px = x + 0.5 - a.x();
             const double along = px * d.x() + py * d.y();
             if (along < lo || along > hi)
@@ -405,17 +497,62 @@ private:
         }
     }
 
+#if defined(__SSE2__)
+    // The larger of four covers at `at` and the four lowest bytes of `bytes`.
+    static void MaxInto(uint8_t* at, __m128i bytes)
+    {
+        int32_t had;
+        std::memcpy(&had, at, sizeof had);
+        const int32_t now = _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(had)));
+        std::memcpy(at, &now, sizeof now);
+    }
+#endif
+
     // The round part at a corner: the disc beyond the end of the piece coming in (`in`) and
     // before the start of the piece going out (`out`), where neither piece reaches.
     void Wedge(QPointF at, QPointF in, QPointF out)
     {
         int x0, x1, y0, y1;
-        if (!Box(at.x(), at.y(), at.x(), at.y(), x0, x1, y0, y1))
+        if (!Bounds(at.x(), at.y(), at.x(), at.y(), reach_, x0, x1, y0, y1))
             return;
+        // Per row, the columns in reach that lie beyond the one piece and before the other: at
+        // the gentle turns of a flattened curve a sliver of the box.
+        const Side beyond(in.x(), true), before(out.x(), false);
         for (int y = y0; y < y1; ++y) {
             const double vy = y + 0.5 - at.y();
+            const double room = reach_ * reach_ - vy * vy;
+            if (room <= 0.0)
+                continue;
+            double from = -std::sqrt(room), to = -from;
+            // Dot(v, in) > 0 and Dot(v, out) < 0.
+            if (!beyond.Narrow(vy * in.y(), from, to) || !before.Narrow(vy * out.y(), from, to))
+                continue;
+            int xa, xb;
+            if (!Columns(from + at.x(), to + at.x(), x0, x1, xa, xb))
+                continue;
             uint8_t* row = Row(y);
-            for (int x = x0; x < x1; ++x) {
+            int x = xa;
+#if defined(__SSE2__)
+            // As the loop below, four pixels at a time: the same sums in the same order.
+            const __m128d half = _mm_set1_pd(0.5), ax = _mm_set1_pd(at.x()), v2 = _mm_set1_pd(vy);
+            const __m128d inX = _mm_set1_pd(in.x()), inY = _mm_set1_pd(vy * in.y());
+            const __m128d outX = _mm_set1_pd(out.x()), outY = _mm_set1_pd(vy * out.y());
+            const __m128d reach = _mm_set1_pd(reach_), zero = _mm_setzero_pd(), one = _mm_set1_pd(1.0);
+            const __m128d full = _mm_set1_pd(255.0), vy2 = _mm_mul_pd(v2, v2);
+            auto two = [&](int from) {
+                const __m128d vx = _mm_sub_pd(_mm_add_pd(_mm_set_pd(double(from + 1), double(from)), half), ax);
+                const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(_mm_add_pd(_mm_mul_pd(vx, inX), inY), zero),
+                                                  _mm_cmplt_pd(_mm_add_pd(_mm_mul_pd(vx, outX), outY), zero));
+                __m128d c = _mm_sub_pd(reach, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(vx, vx), vy2)));
+                c = _mm_min_pd(_mm_max_pd(_mm_and_pd(c, inside), zero), one);
+                return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(c, full), half));
+            };
+            for (; x + kGroup <= xb; x += kGroup) {
+                const __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(two(x), two(x + 2)), _mm_setzero_si128());
+                MaxInto(row + x, _mm_packus_epi16(words, words));
+            }
+#endif
+            for (; x < xb; ++x) {
                 const QPointF v(x + 0.5 - at.x(), vy);
                 if (!(Dot(v, in) > 0.0 && Dot(v, out) < 0.0))
                     continue;
@@ -423,6 +560,7 @@ private:
                 if (c > row[x])
                     row[x] = c;
             }
+            Mark(y, xa, xb);
         }
     }
 

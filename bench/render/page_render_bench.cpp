@@ -1,7 +1,7 @@
 // The page render path on a 1920x1080 page of 10,000 strokes of 50 points: a redraw from
 // the cached picture, a redraw after one new stroke, a fresh picture in bands (and on one
-// thread), a file opened until its page is drawn, and undo snapshots beside a photo and
-// beside a large embedded video. Every figure carries the core count and load it was taken on.
+// thread), the same for handwriting, a file opened until its page is drawn, and undo
+// snapshots beside a photo and beside a large embedded video. Every figure carries the core count and load it was taken on.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +88,44 @@ void BM_DrawUncached(benchmark::State& state)
     Cores(state);
 }
 BENCHMARK(BM_DrawUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Handwriting as a lesson holds it: 10,000 smooth random walks of 50 points, steps of 2.5 to
+// 7 pixels, widths 2, 3, 4 and 6, four inks. Arg: bands, as BM_DrawUncached.
+void BM_DrawHandwriting(benchmark::State& state)
+{
+    BenchDoc doc(true);
+    doc.NewPage(Color(255, 255, 255, 255));
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const Color inks[] = {Color(0, 0, 0), Color(0x33, 0x33, 0xCC), Color(255, 0, 0), Color(0, 0x80, 0)};
+    const float widths[] = {2.0f, 3.0f, 4.0f, 6.0f};
+    for (int s = 0; s < kStrokes; ++s) {
+        std::unique_ptr<PenNode> n = CreatePenNode(1);
+        double x = 30 + u(rng) * 1860, y = 30 + u(rng) * 1020, heading = u(rng) * 6.283;
+        for (int i = 0; i < kPoints; ++i) {
+            n->AddPointXY(int(std::lround(x)), int(std::lround(y)), 1, 1000 + 8 * i);
+            heading += (u(rng) - 0.5) * 1.2;
+            const double step = 2.5 + u(rng) * 4.5;
+            x = std::clamp(x + step * std::cos(heading), 2.0, 1917.0);
+            y = std::clamp(y + step * std::sin(heading), 2.0, 1077.0);
+        }
+        n->SetColor(inks[rng() % 4]);
+        n->SetPenWidth(widths[rng() % 4]);
+        n->RecalcBounds();
+        doc.AddObjectToPage(std::move(n));
+    }
+    doc.PageLayers().SetBands(int(state.range(0)));
+    double work = 0;
+    for (auto _ : state) {
+        doc.DropPageLayer();
+        const double before = ProcessCpuMs();
+        doc.Redraw();
+        work += ProcessCpuMs() - before;
+    }
+    state.counters["work_ms"] = work / double(state.iterations());
+    Cores(state);
+}
+BENCHMARK(BM_DrawHandwriting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenFileUntilDrawn(benchmark::State& state)
 {
