@@ -76,6 +76,32 @@ struct Scratch {
     int keepTop = INT_MIN, keepBottom = INT_MAX;
     // The thinnest pen drawn here (ThinPens).
     double minWidth = kMinWidth;
+
+    // The colour `premul` at each cover, premultiplied. A page's strokes take few inks: the
+    // tables of the last few are kept, the oldest made over.
+    const std::array<uint32_t, 256>& Shades(QRgb premul)
+    {
+        for (Shade& s : shades)
+            if (s.made && s.premul == premul)
+                return s.table;
+        Shade& s = shades[nextShade];
+        nextShade = (nextShade + 1) % shades.size();
+        s.made = true;
+        s.premul = premul;
+        s.table[0] = 0;
+        for (uint32_t c = 1; c < 256; ++c) {
+            auto part = [&](int shift) { return ((((premul >> shift) & 0xFFu) * c + 127u) / 255u) << shift; };
+            s.table[c] = part(24) | part(16) | part(8) | part(0);
+        }
+        return s.table;
+    }
+    struct Shade {
+        bool made = false;
+        QRgb premul = 0;
+        std::array<uint32_t, 256> table{};
+    };
+    std::array<Shade, 8> shades;
+    size_t nextShade = 0;
 };
 
 Scratch& ThreadScratch()
@@ -748,13 +774,7 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     if (area.isEmpty())
         return true;
 
-    // The stroke's colour at each cover, premultiplied.
-    std::array<uint32_t, 256> shade{};
-    const QRgb premul = qPremultiply(color.rgba());
-    for (uint32_t c = 1; c < 256; ++c) {
-        auto part = [&](int shift) { return ((((premul >> shift) & 0xFFu) * c + 127u) / 255u) << shift; };
-        shade[c] = part(24) | part(16) | part(8) | part(0);
-    }
+    const std::array<uint32_t, 256>& shade = scratch.Shades(qPremultiply(color.rgba()));
 
     const int spans = (area.width() + kSpan - 1) / kSpan;
     const int blocks = (area.width() + kBlock - 1) / kBlock;

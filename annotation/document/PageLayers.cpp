@@ -116,15 +116,20 @@ QRectF Extent(const PenNode& node)
     // Control points of the spline reach this far past the points.
     constexpr double kReach = drawing::kSplineFactor * 0.6;
     double l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    // Each chord's length, for the point before it and after it. A length too large for a
+    // double is infinite, and so the extent unbounded.
+    double before = 0;
     for (size_t i = 0; i < pts.size(); ++i) {
         const QPointF& p = pts[i];
         double reach = 0;
         if (tight && spline) {
-            if (i > 0)
-                reach += std::hypot(p.x() - pts[i - 1].x(), p.y() - pts[i - 1].y());
-            if (i + 1 < pts.size())
-                reach += std::hypot(pts[i + 1].x() - p.x(), pts[i + 1].y() - p.y());
-            reach *= kReach;
+            double after = 0;
+            if (i + 1 < pts.size()) {
+                const double dx = pts[i + 1].x() - p.x(), dy = pts[i + 1].y() - p.y();
+                after = std::sqrt(dx * dx + dy * dy);
+            }
+            reach = (before + after) * kReach;
+            before = after;
         }
         l = std::min(l, p.x() - reach);
         r = std::max(r, p.x() + reach);
