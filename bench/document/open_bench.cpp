@@ -1,5 +1,6 @@
 // Opening large documents until the first page is drawn: 1,000 pages of 200 strokes against
-// the same first page alone, and one page of 50,000 strokes. The files are written page by
+// the same first page alone (apart, and taking turns in one run), and one page of 50,000
+// strokes. The files are written page by
 // page, so the benchmark never holds a whole 300 MB document while it writes one.
 
 #include "../../tests/document/RichDocument.h"
@@ -14,8 +15,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -76,41 +83,80 @@ QString WriteDocument(const QString& name, int pages, int strokesPerPage)
     return path;
 }
 
+// Gives the memory of a freed document back, so that the next open starts as in a fresh
+// process: a heap still holding the freed pages of 1,000 had made the next open's first
+// allocations 30 to 50 ms slower, at random.
+void FreeDocument(std::unique_ptr<BenchDoc>& doc)
+{
+    doc.reset();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// One open, from nothing to the first page drawn into the back buffer, as a document given
+// at start is opened; the document, still reading its other pages, in `doc`.
+double OpenOnce(const QString& path, std::unique_ptr<BenchDoc>& doc, bool& ok)
+{
+    QElapsedTimer clock;
+    clock.start();
+    doc = std::make_unique<BenchDoc>(true);
+    ok = doc->LoadFileInParts(path) && doc->GetPageCount() >= 1;
+    doc->SelectPage(0);
+    doc->Redraw();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Not counted: the first drawing starts the drawing threads.
+void WarmUp(const QString& path)
+{
+    BenchDoc doc(true);
+    doc.LoadFileInParts(path);
+    doc.Redraw();
+    doc.FinishReading();
+}
+
 // From the open to the first page drawn into the back buffer, as a document given at start
-// is opened. rest_ms: reading the other pages after that, as the program does while idle.
+// is opened. rest_ms: reading the other pages after that, as the program does while idle
+// (the first open's; the others are freed unread).
 void OpenUntilDrawn(benchmark::State& state, const QString& path)
 {
     if (path.isEmpty()) {
         state.SkipWithError("document not written");
         return;
     }
-    {
-        // Not counted: the first drawing starts the drawing threads.
-        BenchDoc doc(true);
-        doc.LoadFileInParts(path);
-        doc.Redraw();
-        doc.FinishReading();
-    }
-    double rest = 0;
+    WarmUp(path);
+    double rest = -1;
     for (auto _ : state) {
-        auto doc = std::make_unique<BenchDoc>(true);
-        if (!doc->LoadFileInParts(path) || doc->GetPageCount() < 1)
-            state.SkipWithError("open failed");
-        doc->SelectPage(0);
-        doc->Redraw();
+        std::unique_ptr<BenchDoc> doc;
+        bool ok = false;
+        OpenOnce(path, doc, ok);
         state.PauseTiming();
-        QElapsedTimer clock;
-        clock.start();
-        if (!doc->FinishReading())
-            state.SkipWithError("a later page failed");
-        rest += double(clock.nsecsElapsed()) / 1e6;
+        if (!ok)
+            state.SkipWithError("open failed");
+        if (rest < 0) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!doc->FinishReading())
+                state.SkipWithError("a later page failed");
+            rest = double(clock.nsecsElapsed()) / 1e6;
+        }
         // Freeing the document and its file's bytes belongs to no open.
-        doc.reset();
+        FreeDocument(doc);
         state.ResumeTiming();
     }
-    state.counters["rest_ms"] = rest / double(state.iterations());
+    state.counters["rest_ms"] = rest;
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
     Cores(state);
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void BM_OpenFirstPageAlone(benchmark::State& state)
@@ -125,6 +171,46 @@ void BM_Open1000PagesUntilFirstDrawn(benchmark::State& state)
     OpenUntilDrawn(state, WriteDocument(QStringLiteral("pages1000.inkd"), 1000, 200));
 }
 BENCHMARK(BM_Open1000PagesUntilFirstDrawn)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The target's comparison in one run: opens of the 1,000-page file and of its first page
+// alone take turns, so that the machine's drift falls on both alike, each as from a fresh
+// process; both draw the same 200 strokes into the same back buffer. The figures are the
+// medians of each side's opens; ratio (target: at most 1.5) is the one over the other.
+void BM_Open1000PagesAgainstFirstPageAlone(benchmark::State& state)
+{
+    const QString many = WriteDocument(QStringLiteral("pages1000.inkd"), 1000, 200);
+    const QString alone = WriteDocument(QStringLiteral("first.inkd"), 1, 200);
+    if (many.isEmpty() || alone.isEmpty()) {
+        state.SkipWithError("document not written");
+        return;
+    }
+    WarmUp(many);
+    WarmUp(alone);
+    std::vector<double> manyMs, aloneMs;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            // Each round starts with the other file.
+            const bool first = (turn == 0) == (round % 2 == 0);
+            std::unique_ptr<BenchDoc> doc;
+            bool ok = false;
+            const double ms = OpenOnce(first ? many : alone, doc, ok);
+            if (!ok)
+                state.SkipWithError("open failed");
+            (first ? manyMs : aloneMs).push_back(ms);
+            state.PauseTiming();
+            FreeDocument(doc);
+            state.ResumeTiming();
+        }
+        ++round;
+    }
+    const double m = Median(manyMs), a = Median(aloneMs);
+    state.counters["pages1000_ms"] = m;
+    state.counters["alone_ms"] = a;
+    state.counters["ratio"] = a > 0 ? m / a : 0;
+    Cores(state);
+}
+BENCHMARK(BM_Open1000PagesAgainstFirstPageAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Target: under 2 s at idle.
 void BM_Open50000StrokesUntilDrawn(benchmark::State& state)
