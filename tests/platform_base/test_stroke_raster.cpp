@@ -265,6 +265,28 @@ TEST(StrokeRaster, ALongStrokeAcrossManyTilesLooksTheSameInBands)
     EXPECT_EQ(banded, ours);
 }
 
+// Columns a few pixels wide, at the image's edges too, as bands side by side would cut them:
+// the pixels of one whole drawing, whatever share of a row each piece and join covers there.
+TEST(StrokeRaster, NarrowColumnsGiveThePixelsOfOneWholeDrawing)
+{
+    for (const Stroke& s : AllStrokes()) {
+        SCOPED_TRACE(s.name);
+        QImage whole = White();
+        ASSERT_TRUE(Ours(whole, s));
+        for (int width = 1; width <= 9; ++width) {
+            SCOPED_TRACE(width);
+            QImage columns = White();
+            for (int left = -width / 2; left < columns.width(); left += width)
+                ASSERT_TRUE(Ours(columns, s, [&](QPainter& p) {
+                    p.resetTransform();
+                    p.setClipRect(QRect(left, 0, width, columns.height()));
+                    p.setTransform(s.transform);
+                }));
+            EXPECT_EQ(columns, whole);
+        }
+    }
+}
+
 // Under a clip of several rectangles: inside it the pixels of the unclipped stroke, outside
 // it none.
 TEST(StrokeRaster, KeepsToAClipOfSeveralRectangles)
