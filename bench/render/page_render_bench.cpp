@@ -1,7 +1,8 @@
 // The page render path on a 1920x1080 page of 10,000 strokes of 50 points: a redraw from
 // the cached picture, a redraw after one new stroke, a fresh picture in bands (and on one
 // thread), the same for handwriting, a file opened until its page is drawn, and undo
-// snapshots beside a photo and beside a large embedded video. Every figure carries the core count and load it was taken on.
+// snapshots beside a photo and beside a large embedded video. Every figure carries the core
+// count and load it was taken on.
 
 #include "../../tests/document/RichDocument.h"
 
