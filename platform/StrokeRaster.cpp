@@ -333,13 +333,8 @@ private:
             Wedge(at, in, out);
     }
 
-    // The rows and columns within reach of the box, clipped to the pass, noted as touched;
+    // The rows and columns within `margin` of the box, clipped to the pass, noted as touched;
     // false if none.
-    bool Box(double l, double t, double r, double b, int& x0, int& x1, int& y0, int& y1) const
-    {
-        return Box(l, t, r, b, reach_, x0, x1, y0, y1);
-    }
-
     bool Box(double l, double t, double r, double b, double margin, int& x0, int& x1, int& y0, int& y1) const
     {
         if (!Bounds(l, t, r, b, margin, x0, x1, y0, y1))
@@ -442,8 +437,8 @@ private:
     };
 
     // The columns [xa, xb) of pixels whose centres (x + 0.5) may lie in [from, to], with a
-    // pixel to spare each side, within [x0, x1); false if none. `from` and `to` lie within
-    // half a pixel of [x0, x1].
+    // pixel to spare each side, within [x0, x1); false if none. The callers start `from` and
+    // `to` within the reach of the box and only narrow them: where from <= to, both are near it.
     bool Columns(double from, double to, int x0, int x1, int& xa, int& xb) const
     {
         if (!(from <= to))
