@@ -196,6 +196,8 @@ bool CTessaroDlg::OnInitDialog()
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     setGeometry(QRect(origin, ScreenSize()));
+    // Mapped while the page and the toolbars are made.
+    m_windowMemory.Start(this);
     EnsureBuffers();
     StartUp();
     CreateToolBars();
@@ -213,6 +215,7 @@ void CTessaroDlg::FinishStartUp()
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
+    m_windowMemory.Finish();
     if (m_quitRequested)
         return;
     AddTrayIcon();

@@ -22,6 +22,7 @@
 #include "TitleTip.h"
 #include "VirMenu.h"
 #include "WidgetEvents.h"
+#include "WindowMemory.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -475,6 +476,7 @@ private:
     std::unique_ptr<BoardKeyReader> m_boardKeys;
     bool m_toolBarWaitsForWindow = false;
     int m_framesShown = 0;
+    WindowMemoryWarmer m_windowMemory;
     bool m_hiddenSinceShown = false;
     bool m_startUpPending = false;
     QTimer* m_readTimer = nullptr;

@@ -1,0 +1,28 @@
+#pragma once
+// A full-screen window paints into shared memory the size of the screen, which the system
+// maps page by page on first touch. Mapping 8 MB that way is a large part of the wait for
+// the first frame, and nothing the window draws needs it before the first paint: a worker
+// maps it while start-up goes on.
+
+#include <thread>
+
+class QWidget;
+
+class WindowMemoryWarmer {
+public:
+    WindowMemoryWarmer() = default;
+    ~WindowMemoryWarmer();
+    WindowMemoryWarmer(const WindowMemoryWarmer&) = delete;
+    WindowMemoryWarmer& operator=(const WindowMemoryWarmer&) = delete;
+
+    // Makes the window's native window and its backing store at the window's present size,
+    // then has a worker map the store's memory. The contents are untouched: the first paint
+    // finds what it would have found. Does nothing for a hidden or empty window's store that
+    // is not in memory the program can map (a platform without a backing image).
+    void Start(QWidget* window);
+    // Waits for the worker, if one runs.
+    void Finish();
+
+private:
+    std::thread worker_;
+};
