@@ -203,6 +203,7 @@ bool CTessaroDlg::OnInitDialog()
     CreateToolBars();
     m_titleTip.Create(this);
     RegisterRawBoardInput();
+    m_windowMemory.Finish();
     // The rest waits for the first frame, unless it has been painted already.
     m_startUpPending = true;
     if (m_framesShown > 0)
@@ -215,7 +216,6 @@ void CTessaroDlg::FinishStartUp()
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
-    m_windowMemory.Finish();
     if (m_quitRequested)
         return;
     AddTrayIcon();

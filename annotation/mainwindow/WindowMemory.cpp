@@ -25,6 +25,9 @@ void WindowMemoryWarmer::Start(QWidget* window)
 #if defined(__linux__)
     if (!window || !window->isWindow() || worker_.joinable() || window->size().isEmpty())
         return;
+    // A window with a native window may have painted into its store already.
+    if (window->isVisible() || window->testAttribute(Qt::WA_WState_Created))
+        return;
     // The backing store exists once the native window does; sized now, the first paint
     // finds it at the size it wants and keeps it.
     window->winId();
@@ -41,10 +44,17 @@ void WindowMemoryWarmer::Start(QWidget* window)
         return;
     const auto begin = reinterpret_cast<uintptr_t>(image->constBits()) & ~uintptr_t(page - 1);
     const auto end = reinterpret_cast<uintptr_t>(image->constBits()) + uintptr_t(image->sizeInBytes());
-    // Mapping for writing neither reads nor changes a byte; a kernel without it (before
-    // 5.14) refuses, and the first paint maps the pages as before.
-    worker_ = std::thread([begin, end] {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(image->constBits());
+    const auto step = uintptr_t(page);
+    // The pages are mapped for writing in one call (a kernel before 5.14 refuses, and the
+    // writes below map them), then written once each: under a hypervisor that shadows page
+    // tables, a page's first write costs as much again as its mapping. Fresh store memory
+    // is zero and a zero is written: nothing the first paint finds changes. Nothing else
+    // reaches the store until Finish.
+    worker_ = std::thread([begin, end, first, step] {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+        for (uintptr_t at = first; at < end; at = (at & ~(step - 1)) + step)
+            *reinterpret_cast<volatile unsigned char*>(at) = 0;
     });
 #else
     (void)window;

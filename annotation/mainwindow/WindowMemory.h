@@ -16,11 +16,13 @@ public:
     WindowMemoryWarmer& operator=(const WindowMemoryWarmer&) = delete;
 
     // Makes the window's native window and its backing store at the window's present size,
-    // then has a worker map the store's memory. The contents are untouched: the first paint
-    // finds what it would have found. Does nothing for a hidden or empty window's store that
-    // is not in memory the program can map (a platform without a backing image).
+    // then has a worker map the store's memory. Call it before the window is first shown,
+    // on a store nothing has painted yet: the worker writes the zero that fresh memory
+    // holds, so the first paint finds what it would have found. Does nothing for a window
+    // without a size, for one that has been shown or has its native window already, or whose
+    // store is not an image in memory (a platform without one).
     void Start(QWidget* window);
-    // Waits for the worker, if one runs.
+    // Waits for the worker, if one runs. Nothing may paint the window before this returns.
     void Finish();
 
 private:

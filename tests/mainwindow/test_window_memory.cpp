@@ -85,4 +85,26 @@ TEST(WindowMemory, NothingToMapIsHarmless)
     EXPECT_EQ(window.backingStore()->size(), QSize(200, 100));
 }
 
+TEST(WindowMemory, AWindowAlreadyShownKeepsWhatItPainted)
+{
+    const QColor colour(200, 40, 40);
+    SolidWindow window(colour, true);
+    window.setGeometry(0, 0, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }));
+    const int paints = window.paints;
+    WindowMemoryWarmer warmer;
+    warmer.Start(&window);
+    warmer.Finish();
+    // Flushed without a new paint: the store still holds the window's picture.
+    window.backingStore()->flush(QRegion(0, 0, 300, 200));
+    EXPECT_EQ(window.paints, paints);
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(store, nullptr);
+    // The first pixel of every page of memory too.
+    for (const QPoint at : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)})
+        EXPECT_EQ(store->pixelColor(at).rgb(), colour.rgb()) << at.x() << "," << at.y();
+}
+
 } // namespace
