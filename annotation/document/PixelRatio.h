@@ -20,6 +20,13 @@ inline QSize DeviceSize(QSize logical, qreal ratio)
 // of thousands, which is most of the time before the first frame.
 QImage NewPicture(QSize device, QImage::Format format);
 
+// Has a worker make count pictures of that many device pixels ahead and map every page of
+// them, which NewPicture of that size then hands out (whatever their format of 32 bits)
+// until none is left: the start-up's screen-sized buffers cost the program nothing of its
+// own time to map. Only pictures NewPicture would put in large pages are made; a second
+// call while some are left does nothing.
+void PreparePictures(QSize device, int count);
+
 // A cleared picture of the given logical size at the given ratio.
 inline QImage CreatePicture(QSize logical, qreal ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {

@@ -1,6 +1,7 @@
 #include "TessaroApp.h"
 
 #include "BaseHelpers.h"
+#include "Clock.h"
 #include "DataStream.h"
 #include "DialogResults.h"
 #include "DrawingHelpers.h"
@@ -10,6 +11,7 @@
 #include "HWRecognizer.h"
 #include "Language.h"
 #include "PathUtils.h"
+#include "PixelRatio.h"
 #include "SingleInstance.h"
 #include "StartupServices.h"
 #include "TessaroDlg.h"
@@ -21,10 +23,20 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstdio>
 
 namespace {
+
+// The window's picture, the picture composed for it and the page's own, each the size of
+// the screen: made while the language and the fonts are read.
+void PrepareScreenPictures()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        pixels::PreparePictures(pixels::DeviceSize(ScreenSize(), screen->devicePixelRatio()), 3);
+}
 
 void InitLanguage()
 {
@@ -47,6 +59,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
         return HandOverDocument(QFileInfo(request.path).absoluteFilePath());
     }
 
+    PrepareScreenPictures();
     InitLanguage();
     InstallProgramFonts();
     // Extracted files of documents that a killed Inkora had open.
