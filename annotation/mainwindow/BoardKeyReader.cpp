@@ -4,11 +4,61 @@
 
 #include <hidapi/hidapi.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <set>
 
 namespace {
+
+// The hidraw library, and udev behind it, is loaded when the reader first looks for a
+// board, on its own thread: the program starts without mapping either.
+constexpr const char* kHidrawLibrary = "libhidapi-hidraw.so.0";
+
+struct HidApi {
+    decltype(&hid_init) init = nullptr;
+    decltype(&hid_enumerate) enumerate = nullptr;
+    decltype(&hid_free_enumeration) freeEnumeration = nullptr;
+    decltype(&hid_open_path) openPath = nullptr;
+    decltype(&hid_read_timeout) readTimeout = nullptr;
+    decltype(&hid_close) close = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded and initialised once per process, kept to its end; null, after one warning, when
+// the library or one of its functions is missing, and the board's keys stay off.
+const HidApi* Hid()
+{
+    static const HidApi* const api = []() -> const HidApi* {
+        void* library = dlopen(kHidrawLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            qWarning("The board's keys are off: %s cannot be loaded (%s)", kHidrawLibrary, why ? why : "");
+            return nullptr;
+        }
+        static HidApi loaded;
+        if (!Resolve(library, "hid_init", loaded.init) || !Resolve(library, "hid_enumerate", loaded.enumerate) ||
+            !Resolve(library, "hid_free_enumeration", loaded.freeEnumeration) ||
+            !Resolve(library, "hid_open_path", loaded.openPath) ||
+            !Resolve(library, "hid_read_timeout", loaded.readTimeout) || !Resolve(library, "hid_close", loaded.close)) {
+            qWarning("The board's keys are off: %s lacks a function the program needs", kHidrawLibrary);
+            return nullptr;
+        }
+        if (loaded.init() != 0) {
+            qWarning("The board's keys are off: %s could not start", kHidrawLibrary);
+            return nullptr;
+        }
+        return &loaded;
+    }();
+    return api;
+}
 
 constexpr unsigned short kUsagePageDigitizer = 0x0D;
 constexpr unsigned short kUsageBoardKeys = 0x04;
@@ -17,52 +67,47 @@ constexpr size_t kReadBuffer = 256;
 
 class HidrawDevice : public IHidDevice {
 public:
-    explicit HidrawDevice(hid_device* device) : m_device(device) {}
-    ~HidrawDevice() override { hid_close(m_device); }
+    HidrawDevice(const HidApi* api, hid_device* device) : m_api(api), m_device(device) {}
+    ~HidrawDevice() override { m_api->close(m_device); }
     int Read(uint8_t* buf, size_t size, int timeoutMs) override
     {
-        return hid_read_timeout(m_device, buf, size, timeoutMs);
+        return m_api->readTimeout(m_device, buf, size, timeoutMs);
     }
 
 private:
+    const HidApi* m_api;
     hid_device* m_device;
 };
 
+// The library stays initialised for the life of the process: another reader may come.
 class HidrawBackend : public IHidBackend {
 public:
-    HidrawBackend() : m_ready(hid_init() == 0) {}
-    ~HidrawBackend() override
-    {
-        if (m_ready)
-            hid_exit();
-    }
     std::vector<std::string> FindBoardKeyDevices() override
     {
         std::vector<std::string> paths;
-        if (!m_ready)
+        const HidApi* api = Hid();
+        if (!api)
             return paths;
-        hid_device_info* all = hid_enumerate(0, 0);
+        hid_device_info* all = api->enumerate(0, 0);
         for (hid_device_info* d = all; d; d = d->next) {
             // One entry per top-level collection: a device may list several usages.
             if (d->usage_page == kUsagePageDigitizer && d->usage == kUsageBoardKeys && d->path &&
                 std::find(paths.begin(), paths.end(), d->path) == paths.end())
                 paths.emplace_back(d->path);
         }
-        hid_free_enumeration(all);
+        api->freeEnumeration(all);
         return paths;
     }
     std::unique_ptr<IHidDevice> Open(const std::string& path) override
     {
-        if (!m_ready)
+        const HidApi* api = Hid();
+        if (!api)
             return nullptr;
-        hid_device* device = hid_open_path(path.c_str());
+        hid_device* device = api->openPath(path.c_str());
         if (!device)
             return nullptr;
-        return std::make_unique<HidrawDevice>(device);
+        return std::make_unique<HidrawDevice>(api, device);
     }
-
-private:
-    bool m_ready;
 };
 
 } // namespace

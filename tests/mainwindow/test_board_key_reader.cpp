@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <dlfcn.h>
 #include <deque>
 #include <mutex>
 
@@ -190,6 +191,22 @@ TEST(BoardKeyReader, WithoutABoardTheReaderWaitsAndStops)
     t.start();
     reader.reset();
     EXPECT_LT(t.elapsed(), 1000) << "a stop wakes the wait for the next look";
+}
+
+TEST(BoardKeyReader, TheSystemBackendLoadsTheHidrawLibraryWhenFirstAsked)
+{
+    auto backend = CreateHidrawBackend();
+    ASSERT_NE(backend, nullptr);
+    // No board here: nothing found, and a path that is no device opens nothing.
+    EXPECT_TRUE(backend->FindBoardKeyDevices().empty());
+    EXPECT_EQ(backend->Open("/nonexistent/hidraw9"), nullptr);
+    // The library is in the process now, and stays for the next backend.
+    void* loaded = dlopen("libhidapi-hidraw.so.0", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded)
+        dlclose(loaded);
+    backend.reset();
+    EXPECT_TRUE(CreateHidrawBackend()->FindBoardKeyDevices().empty());
 }
 
 } // namespace
