@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <sys/ioctl.h>
@@ -86,13 +87,62 @@ void RecordingInjector::clear()
     events_.clear();
 }
 
+namespace {
+
+// The XTest library (and libXext behind it) is loaded when the first injector is made:
+// the programs start without it.
+constexpr const char* kXTestLibrary = "libXtst.so.6";
+
+struct XTestApi {
+    decltype(&XTestQueryExtension) queryExtension = nullptr;
+    decltype(&XTestFakeMotionEvent) fakeMotion = nullptr;
+    decltype(&XTestFakeButtonEvent) fakeButton = nullptr;
+    decltype(&XTestFakeKeyEvent) fakeKey = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once per process and kept; null, after one warning, when the library or one of
+// its functions is missing: the injector is then not available, as without the extension.
+const XTestApi* XTest()
+{
+    static const XTestApi* const api = []() -> const XTestApi* {
+        void* library = dlopen(kXTestLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            std::fprintf(stderr, "XTest is not usable: %s cannot be loaded (%s)\n", kXTestLibrary, why ? why : "");
+            return nullptr;
+        }
+        static XTestApi loaded;
+        if (!Resolve(library, "XTestQueryExtension", loaded.queryExtension) ||
+            !Resolve(library, "XTestFakeMotionEvent", loaded.fakeMotion) ||
+            !Resolve(library, "XTestFakeButtonEvent", loaded.fakeButton) ||
+            !Resolve(library, "XTestFakeKeyEvent", loaded.fakeKey)) {
+            std::fprintf(stderr, "XTest is not usable: %s lacks a function the program needs\n", kXTestLibrary);
+            return nullptr;
+        }
+        return &loaded;
+    }();
+    return api;
+}
+
+} // namespace
+
 XTestInjector::XTestInjector()
 {
+    const XTestApi* xtest = XTest();
+    if (!xtest)
+        return;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return;
     int ev, err, major, minor;
-    if (!XTestQueryExtension(d, &ev, &err, &major, &minor)) {
+    if (!xtest->queryExtension(d, &ev, &err, &major, &minor)) {
         XCloseDisplay(d);
         return;
     }
@@ -121,16 +171,18 @@ void XTestInjector::mouse(int absX, int absY, unsigned flags)
         return;
     const int px = sx_ + int((long long)absX * sw_ / 65536);
     const int py = sy_ + int((long long)absY * sh_ / 65536);
+    // Set whenever display_ is: the library was loaded by the constructor.
+    const XTestApi* xtest = XTest();
     if (flags & (kMouseMove | kMouseAbsolute))
-        XTestFakeMotionEvent(display_, -1, px, py, CurrentTime);
+        xtest->fakeMotion(display_, -1, px, py, CurrentTime);
     if (flags & kMouseLeftDown)
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        xtest->fakeButton(display_, 1, True, CurrentTime);
     if (flags & kMouseLeftUp)
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        xtest->fakeButton(display_, 1, False, CurrentTime);
     if (flags & kMouseRightDown)
-        XTestFakeButtonEvent(display_, 3, True, CurrentTime);
+        xtest->fakeButton(display_, 3, True, CurrentTime);
     if (flags & kMouseRightUp)
-        XTestFakeButtonEvent(display_, 3, False, CurrentTime);
+        xtest->fakeButton(display_, 3, False, CurrentTime);
     XFlush(display_);
 }
 
@@ -155,7 +207,7 @@ void XTestInjector::key(InjectKey key, bool down)
     const KeyCode code = XKeysymToKeycode(display_, sym);
     if (code == 0)
         return;
-    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    XTest()->fakeKey(display_, code, down ? True : False, CurrentTime);
     XFlush(display_);
 }
 

@@ -6,9 +6,56 @@
 
 #include <gif_lib.h>
 
+#include <dlfcn.h>
+
 #include <vector>
 
 namespace {
+
+// giflib is loaded when the first GIF is written: the program starts without it.
+constexpr const char* kGifLibrary = "libgif.so.7";
+
+struct GifApi {
+    decltype(&GifMakeMapObject) makeMap = nullptr;
+    decltype(&GifFreeMapObject) freeMap = nullptr;
+    decltype(&EGifOpen) open = nullptr;
+    decltype(&EGifPutScreenDesc) putScreen = nullptr;
+    decltype(&EGifPutImageDesc) putImage = nullptr;
+    decltype(&EGifPutLine) putLine = nullptr;
+    decltype(&EGifCloseFile) close = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once per process and kept; null, after one warning, when the library or one of
+// its functions is missing: every GIF write then fails as a failed write does.
+const GifApi* Gif()
+{
+    static const GifApi* const api = []() -> const GifApi* {
+        void* library = dlopen(kGifLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* why = dlerror();
+            qWarning("GIF pictures cannot be written: %s cannot be loaded (%s)", kGifLibrary, why ? why : "");
+            return nullptr;
+        }
+        static GifApi loaded;
+        if (!Resolve(library, "GifMakeMapObject", loaded.makeMap) ||
+            !Resolve(library, "GifFreeMapObject", loaded.freeMap) || !Resolve(library, "EGifOpen", loaded.open) ||
+            !Resolve(library, "EGifPutScreenDesc", loaded.putScreen) ||
+            !Resolve(library, "EGifPutImageDesc", loaded.putImage) || !Resolve(library, "EGifPutLine", loaded.putLine) ||
+            !Resolve(library, "EGifCloseFile", loaded.close)) {
+            qWarning("GIF pictures cannot be written: %s lacks a function the program needs", kGifLibrary);
+            return nullptr;
+        }
+        return &loaded;
+    }();
+    return api;
+}
 
 int WriteToDevice(GifFileType* gif, const GifByteType* bytes, int length)
 {
@@ -27,7 +74,8 @@ bool WriteGifImage(const QImage& image, const QString& path)
 
 bool WriteGifImage(const QImage& image, QIODevice& out)
 {
-    if (image.isNull())
+    const GifApi* gifLib = Gif();
+    if (image.isNull() || !gifLib)
         return false;
     // Qt picks the palette (exact up to 256 colours, else a dithered colour cube).
     const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
@@ -38,22 +86,22 @@ bool WriteGifImage(const QImage& image, QIODevice& out)
     for (int i = 0; i < table.size(); ++i)
         colours[size_t(i)] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
                                           GifByteType(qBlue(table[i]))};
-    ColorMapObject* map = GifMakeMapObject(256, colours.data());
+    ColorMapObject* map = gifLib->makeMap(256, colours.data());
     if (!map)
         return false;
     int error = 0;
-    GifFileType* gif = EGifOpen(&out, &WriteToDevice, &error);
+    GifFileType* gif = gifLib->open(&out, &WriteToDevice, &error);
     if (!gif) {
-        GifFreeMapObject(map);
+        gifLib->freeMap(map);
         return false;
     }
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    bool ok = gifLib->putScreen(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
+              gifLib->putImage(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y) {
         auto* row = const_cast<GifPixelType*>(reinterpret_cast<const GifPixelType*>(indexed.constScanLine(y)));
-        ok = EGifPutLine(gif, row, indexed.width()) == GIF_OK;
+        ok = gifLib->putLine(gif, row, indexed.width()) == GIF_OK;
     }
-    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-    GifFreeMapObject(map);
+    ok = gifLib->close(gif, &error) == GIF_OK && ok;
+    gifLib->freeMap(map);
     return ok;
 }
