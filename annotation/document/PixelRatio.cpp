@@ -46,17 +46,39 @@ void* LargePageMemory(size_t rounded)
 // The pictures made ahead. Taken under the lock; the worker adds each as it is mapped.
 class PreparedPictures {
 public:
-    ~PreparedPictures()
+    ~PreparedPictures() { Release(); }
+
+    void Release()
     {
-        if (worker_.joinable())
-            worker_.join();
+        std::thread worker;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            active_.store(false, std::memory_order_release);
+            worker.swap(worker_);
+        }
+        if (worker.joinable())
+            worker.join();
+        std::lock_guard<std::mutex> lock(mutex_);
         for (void* memory : ready_)
             std::free(memory);
+        ready_.clear();
+        pending_ = 0;
+        changed_.notify_all();
     }
 
     void Prepare(QSize device, int count)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (pending_ > 0 || !ready_.empty())
+            return;
+        // The worker of an earlier request whose pictures are all taken has ended, or is
+        // about to.
+        std::thread ended;
+        ended.swap(worker_);
+        lock.unlock();
+        if (ended.joinable())
+            ended.join();
+        lock.lock();
         if (pending_ > 0 || !ready_.empty() || worker_.joinable())
             return;
         size_ = device;
@@ -118,6 +140,11 @@ PreparedPictures& Prepared()
 }
 
 } // namespace
+
+void ReleasePreparedPictures()
+{
+    Prepared().Release();
+}
 
 void PreparePictures(QSize device, int count)
 {

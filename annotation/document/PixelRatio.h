@@ -26,6 +26,8 @@ QImage NewPicture(QSize device, QImage::Format format);
 // own time to map. Only pictures NewPicture would put in large pages are made; a second
 // call while some are left does nothing.
 void PreparePictures(QSize device, int count);
+// Frees the pictures made ahead that nobody took (once the start-up is over).
+void ReleasePreparedPictures();
 
 // A cleared picture of the given logical size at the given ratio.
 inline QImage CreatePicture(QSize logical, qreal ratio, QImage::Format format = QImage::Format_ARGB32_Premultiplied)

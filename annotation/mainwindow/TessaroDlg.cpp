@@ -218,6 +218,8 @@ void CTessaroDlg::FinishStartUp()
     m_startUpPending = false;
     if (m_quitRequested)
         return;
+    // The screen-sized pictures made ahead for the first frame that it did not use.
+    pixels::ReleasePreparedPictures();
     AddTrayIcon();
     CreateCustomKeys();
     KeepReadingPages();

@@ -58,4 +58,23 @@ TEST(PreparedPictures, HandedOutBySizeUntilNoneIsLeft)
     EXPECT_TRUE(Usable(later, QSize(900, 900), QImage::Format_ARGB32_Premultiplied));
 }
 
+TEST(PreparedPictures, ThoseNobodyTookAreReleased)
+{
+    const QSize size(1100, 640);
+    pixels::PreparePictures(size, 3);
+    QImage taken = pixels::NewPicture(size, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(Usable(taken, size, QImage::Format_ARGB32_Premultiplied));
+    pixels::ReleasePreparedPictures();
+    pixels::ReleasePreparedPictures();
+    // The one taken lives on; new pictures of that size are made as usual.
+    EXPECT_TRUE(Usable(taken, size, QImage::Format_ARGB32_Premultiplied));
+    QImage fresh = pixels::NewPicture(size, QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(Usable(fresh, size, QImage::Format_ARGB32_Premultiplied));
+    EXPECT_NE(fresh.constBits(), taken.constBits());
+    // A request after a release is made ahead again.
+    pixels::PreparePictures(size, 1);
+    QImage again = pixels::NewPicture(size, QImage::Format_RGB32);
+    EXPECT_TRUE(Usable(again, size, QImage::Format_RGB32));
+}
+
 } // namespace
