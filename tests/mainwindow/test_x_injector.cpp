@@ -4,9 +4,12 @@
 #include "Injectors.h"
 
 #include <QPointF>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <cmath>
 
 // X11 last: its macros clash with other names.
 #include <X11/Xlib.h>
@@ -40,11 +43,16 @@ TEST(XTestInjector, LoadsItsLibraryAndMovesThePointer)
             int x, y;   // of 65536
         };
         for (const Case c : {Case{16384, 16384}, Case{49152, 32768}, Case{0, 0}}) {
-            injector.mouse(c.x, c.y, kMouseMove | kMouseAbsolute);
-            XSync(display, False);
-            const QPointF at = PointerOn(display);
-            EXPECT_NEAR(at.x(), double(c.x) * width / 65536, 1.0) << c.x << "," << c.y;
-            EXPECT_NEAR(at.y(), double(c.y) * height / 65536, 1.0) << c.x << "," << c.y;
+            const QPointF wanted(double(c.x) * width / 65536, double(c.y) * height / 65536);
+            QPointF at;
+            // Sent again while waiting: other tests on the display may move the pointer too.
+            const bool reached = QTest::qWaitFor([&] {
+                injector.mouse(c.x, c.y, kMouseMove | kMouseAbsolute);
+                XSync(display, False);
+                at = PointerOn(display);
+                return std::abs(at.x() - wanted.x()) <= 1.0 && std::abs(at.y() - wanted.y()) <= 1.0;
+            });
+            EXPECT_TRUE(reached) << c.x << "," << c.y << ": pointer at " << at.x() << "," << at.y();
         }
     }
     XCloseDisplay(display);
