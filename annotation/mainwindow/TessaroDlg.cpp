@@ -203,7 +203,6 @@ bool CTessaroDlg::OnInitDialog()
     CreateToolBars();
     m_titleTip.Create(this);
     RegisterRawBoardInput();
-    m_windowMemory.Finish();
     // The rest waits for the first frame, unless it has been painted already.
     m_startUpPending = true;
     if (m_framesShown > 0)
@@ -216,6 +215,7 @@ void CTessaroDlg::FinishStartUp()
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
+    m_windowMemory.Finish();
     if (m_quitRequested)
         return;
     // The screen-sized pictures made ahead for the first frame that it did not use.

@@ -1,8 +1,10 @@
 #include "WindowMemory.h"
 
 #include <QBackingStore>
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 
@@ -56,6 +58,12 @@ void WindowMemoryWarmer::Start(QWidget* window)
         for (uintptr_t at = first; at < end; at = (at & ~(step - 1)) + step)
             *reinterpret_cast<volatile unsigned char*>(at) = 0;
     });
+    // The window is mapped without waiting; it is painted only once exposed or updated.
+    watchedWidget_ = window;
+    watchedWindow_ = window->windowHandle();
+    watchedWidget_->installEventFilter(this);
+    if (watchedWindow_)
+        watchedWindow_->installEventFilter(this);
 #else
     (void)window;
 #endif
@@ -65,4 +73,28 @@ void WindowMemoryWarmer::Finish()
 {
     if (worker_.joinable())
         worker_.join();
+    if (watchedWidget_)
+        watchedWidget_->removeEventFilter(this);
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWidget_.clear();
+    watchedWindow_.clear();
+}
+
+bool WindowMemoryWarmer::eventFilter(QObject* watched, QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::Expose:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Paint:
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::PlatformSurface:   // the native window and its store are about to go
+        Finish();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, e);
 }

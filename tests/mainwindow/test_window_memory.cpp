@@ -44,9 +44,9 @@ TEST(WindowMemory, TheStoreIsMadeAtTheWindowSizeAndTheFirstFrameIsUnchanged)
         warmer.Start(&window);
         ASSERT_NE(window.backingStore(), nullptr);
         EXPECT_EQ(window.backingStore()->size(), QSize(640, 400));
-        // The store the first paint uses is the one made here, not a second one.
+        // The store the first paint uses is the one made here, not a second one. The
+        // window is shown while the worker may still run: its first paint waits for it.
         const QPaintDevice* made = window.backingStore()->paintDevice();
-        warmer.Finish();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }));
@@ -55,6 +55,16 @@ TEST(WindowMemory, TheStoreIsMadeAtTheWindowSizeAndTheFirstFrameIsUnchanged)
         ASSERT_FALSE(shown.isNull());
         for (const QPoint at : {QPoint(0, 0), QPoint(639, 399), QPoint(320, 200)})
             EXPECT_EQ(shown.pixelColor(at).rgb(), colour.rgb()) << at.x() << "," << at.y();
+        // What was flushed to the window is the painted picture, the first pixel of each
+        // page of memory too.
+        const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+        ASSERT_NE(store, nullptr);
+        for (const QPoint at : {QPoint(0, 0), QPoint(1024, 0), QPoint(639, 399)}) {
+            if (store->rect().contains(at)) {
+                EXPECT_EQ(store->pixelColor(at).rgb(), colour.rgb()) << at.x() << "," << at.y();
+            }
+        }
+        warmer.Finish();
     }
 }
 
