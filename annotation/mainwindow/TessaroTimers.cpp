@@ -21,6 +21,7 @@ std::function<std::unique_ptr<IHWRecognizer>()>& RecognizerSource()
 
 namespace {
 constexpr int kMinRecognitionPeriodMs = 100;
+constexpr int kMinTestAutoSaveMs = 500;
 }
 
 void CTessaroDlg::SetRecognizerSource(std::function<std::unique_ptr<IHWRecognizer>()> source)
@@ -41,7 +42,14 @@ void CTessaroDlg::SaveSettings()
 void CTessaroDlg::SetAutoSaveTimer(int minutes)
 {
     m_timers.KillTimer(kTimerAutoSave);
-    m_timers.SetTimer(kTimerAutoSave, AutoSavePeriodMs(minutes));
+    int period = AutoSavePeriodMs(minutes);
+    // Tests of the built program wait for the autosave file in seconds, not in minutes. It
+    // can only come sooner, never later than the setting says.
+    bool ok = false;
+    const int testPeriod = qEnvironmentVariableIntValue("INKORA_TEST_AUTOSAVE_MS", &ok);
+    if (ok && testPeriod >= kMinTestAutoSaveMs && testPeriod < period)
+        period = testPeriod;
+    m_timers.SetTimer(kTimerAutoSave, period);
 }
 
 void CTessaroDlg::OnTimer(int id)

@@ -150,6 +150,8 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write("[SettingData]\nAutoSaveTime=1\n");
     settings.close();
+    // Autosave every two seconds instead of every minute: the test waits for the file.
+    env.insert(QStringLiteral("INKORA_TEST_AUTOSAVE_MS"), QStringLiteral("2000"));
 
     Start(inkora);
     const qulonglong window = WaitForWindow(inkora, "Tessaro");
@@ -174,16 +176,20 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
     EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen";
 
-    // The autosave period is one minute; the file goes into the per-user state folder,
-    // which a reboot leaves alone.
+    // The file goes into the per-user state folder, which a reboot leaves alone. Each
+    // autosave replaces the whole file: the one written after the stroke holds it.
     const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
-    for (QDeadlineTimer wait(100000); !QFileInfo::exists(autosave) && !wait.hasExpired();)
+    const auto holdsTheStroke = [&] {
+        FileNode saved;
+        return QFileInfo::exists(autosave) && saved.LoadFile(autosave) && saved.GetPageCount() == 1 &&
+               !saved.GetPage(0)->Objects().empty();
+    };
+    for (QDeadlineTimer wait(100000); !holdsTheStroke() && !wait.hasExpired();)
         Pause(500);
     ASSERT_TRUE(QFileInfo::exists(autosave)) << "no autosave file";
     EXPECT_EQ(QFileInfo(QFileInfo(autosave).path()).permissions() &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               0);
-    Pause(500);
     FileNode saved;
     ASSERT_TRUE(saved.LoadFile(autosave));
     ASSERT_EQ(saved.GetPageCount(), 1);
