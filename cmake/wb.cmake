@@ -40,6 +40,9 @@ function(wb_add_gtest)
   endif()
   _wb_unity_skip_x11(${A_SOURCES})
   add_executable(${A_NAME} ${A_SOURCES})
+  if(WB_TEST_OPTIMIZATION)
+    target_compile_options(${A_NAME} PRIVATE ${WB_TEST_OPTIMIZATION})
+  endif()
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_testmain GTest::gtest GTest::gmock)
   # The platform travels as one argument that the shared test main reads: list-valued
   # test properties and arguments do not survive test discovery.
