@@ -1,12 +1,13 @@
 #include "Injectors.h"
 
+#include "SystemLibrary.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/uinput.h>
 #include <sys/ioctl.h>
@@ -100,30 +101,20 @@ struct XTestApi {
     decltype(&XTestFakeKeyEvent) fakeKey = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loaded once per process and kept; null, after one warning, when the library or one of
 // its functions is missing: the injector is then not available, as without the extension.
 const XTestApi* XTest()
 {
     static const XTestApi* const api = []() -> const XTestApi* {
-        void* library = dlopen(kXTestLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            std::fprintf(stderr, "XTest is not usable: %s cannot be loaded (%s)\n", kXTestLibrary, why ? why : "");
+        void* library = OpenSystemLibrary(kXTestLibrary, "XTest is not usable");
+        if (!library)
             return nullptr;
-        }
         static XTestApi loaded;
-        if (!Resolve(library, "XTestQueryExtension", loaded.queryExtension) ||
-            !Resolve(library, "XTestFakeMotionEvent", loaded.fakeMotion) ||
-            !Resolve(library, "XTestFakeButtonEvent", loaded.fakeButton) ||
-            !Resolve(library, "XTestFakeKeyEvent", loaded.fakeKey)) {
-            std::fprintf(stderr, "XTest is not usable: %s lacks a function the program needs\n", kXTestLibrary);
+        if (!ResolveFunction(library, "XTestQueryExtension", loaded.queryExtension) ||
+            !ResolveFunction(library, "XTestFakeMotionEvent", loaded.fakeMotion) ||
+            !ResolveFunction(library, "XTestFakeButtonEvent", loaded.fakeButton) ||
+            !ResolveFunction(library, "XTestFakeKeyEvent", loaded.fakeKey)) {
+            SayLibraryLacksAFunction(kXTestLibrary, "XTest is not usable");
             return nullptr;
         }
         return &loaded;

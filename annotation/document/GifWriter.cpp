@@ -1,12 +1,11 @@
 #include "GifWriter.h"
 
+#include "SystemLibrary.h"
 #include "WholeFile.h"
 
 #include <QIODevice>
 
 #include <gif_lib.h>
-
-#include <dlfcn.h>
 
 #include <vector>
 
@@ -25,31 +24,23 @@ struct GifApi {
     decltype(&EGifCloseFile) close = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loaded once per process and kept; null, after one warning, when the library or one of
 // its functions is missing: every GIF write then fails as a failed write does.
 const GifApi* Gif()
 {
     static const GifApi* const api = []() -> const GifApi* {
-        void* library = dlopen(kGifLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            qWarning("GIF pictures cannot be written: %s cannot be loaded (%s)", kGifLibrary, why ? why : "");
+        void* library = OpenSystemLibrary(kGifLibrary, "GIF pictures cannot be written");
+        if (!library)
             return nullptr;
-        }
         static GifApi loaded;
-        if (!Resolve(library, "GifMakeMapObject", loaded.makeMap) ||
-            !Resolve(library, "GifFreeMapObject", loaded.freeMap) || !Resolve(library, "EGifOpen", loaded.open) ||
-            !Resolve(library, "EGifPutScreenDesc", loaded.putScreen) ||
-            !Resolve(library, "EGifPutImageDesc", loaded.putImage) || !Resolve(library, "EGifPutLine", loaded.putLine) ||
-            !Resolve(library, "EGifCloseFile", loaded.close)) {
-            qWarning("GIF pictures cannot be written: %s lacks a function the program needs", kGifLibrary);
+        if (!ResolveFunction(library, "GifMakeMapObject", loaded.makeMap) ||
+            !ResolveFunction(library, "GifFreeMapObject", loaded.freeMap) ||
+            !ResolveFunction(library, "EGifOpen", loaded.open) ||
+            !ResolveFunction(library, "EGifPutScreenDesc", loaded.putScreen) ||
+            !ResolveFunction(library, "EGifPutImageDesc", loaded.putImage) ||
+            !ResolveFunction(library, "EGifPutLine", loaded.putLine) ||
+            !ResolveFunction(library, "EGifCloseFile", loaded.close)) {
+            SayLibraryLacksAFunction(kGifLibrary, "GIF pictures cannot be written");
             return nullptr;
         }
         return &loaded;

@@ -1,10 +1,10 @@
 #include "BoardKeyReader.h"
 
+#include "SystemLibrary.h"
+
 #include <QMetaObject>
 
 #include <hidapi/hidapi.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,30 +25,22 @@ struct HidApi {
     decltype(&hid_close) close = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loaded and initialised once per process, kept to its end; null, after one warning, when
 // the library or one of its functions is missing, and the board's keys stay off.
 const HidApi* Hid()
 {
     static const HidApi* const api = []() -> const HidApi* {
-        void* library = dlopen(kHidrawLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            qWarning("The board's keys are off: %s cannot be loaded (%s)", kHidrawLibrary, why ? why : "");
+        void* library = OpenSystemLibrary(kHidrawLibrary, "The board's keys are off");
+        if (!library)
             return nullptr;
-        }
         static HidApi loaded;
-        if (!Resolve(library, "hid_init", loaded.init) || !Resolve(library, "hid_enumerate", loaded.enumerate) ||
-            !Resolve(library, "hid_free_enumeration", loaded.freeEnumeration) ||
-            !Resolve(library, "hid_open_path", loaded.openPath) ||
-            !Resolve(library, "hid_read_timeout", loaded.readTimeout) || !Resolve(library, "hid_close", loaded.close)) {
-            qWarning("The board's keys are off: %s lacks a function the program needs", kHidrawLibrary);
+        if (!ResolveFunction(library, "hid_init", loaded.init) ||
+            !ResolveFunction(library, "hid_enumerate", loaded.enumerate) ||
+            !ResolveFunction(library, "hid_free_enumeration", loaded.freeEnumeration) ||
+            !ResolveFunction(library, "hid_open_path", loaded.openPath) ||
+            !ResolveFunction(library, "hid_read_timeout", loaded.readTimeout) ||
+            !ResolveFunction(library, "hid_close", loaded.close)) {
+            SayLibraryLacksAFunction(kHidrawLibrary, "The board's keys are off");
             return nullptr;
         }
         if (loaded.init() != 0) {
