@@ -71,12 +71,10 @@ double ProcessCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Arg: bands (0: one per free core, 1: one thread). work_ms: the processor time of all
-// threads per picture, the figure that a loaded machine does not stretch.
-void BM_DrawUncached(benchmark::State& state)
+// Draws the page afresh each iteration in the bands of the benchmark's argument, counting the
+// process's CPU time as work_ms.
+void RedrawUncached(benchmark::State& state, BenchDoc& doc)
 {
-    BenchDoc doc(true);
-    richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
     doc.PageLayers().SetBands(int(state.range(0)));
     double work = 0;
     for (auto _ : state) {
@@ -87,6 +85,15 @@ void BM_DrawUncached(benchmark::State& state)
     }
     state.counters["work_ms"] = work / double(state.iterations());
     Cores(state);
+}
+
+// Arg: bands (0: one per free core, 1: one thread). work_ms: the processor time of all
+// threads per picture, the figure that a loaded machine does not stretch.
+void BM_DrawUncached(benchmark::State& state)
+{
+    BenchDoc doc(true);
+    richdoc::FillStrokes(doc, 1, kStrokes, kPoints);
+    RedrawUncached(state, doc);
 }
 BENCHMARK(BM_DrawUncached)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -115,16 +122,7 @@ void BM_DrawHandwriting(benchmark::State& state)
         n->RecalcBounds();
         doc.AddObjectToPage(std::move(n));
     }
-    doc.PageLayers().SetBands(int(state.range(0)));
-    double work = 0;
-    for (auto _ : state) {
-        doc.DropPageLayer();
-        const double before = ProcessCpuMs();
-        doc.Redraw();
-        work += ProcessCpuMs() - before;
-    }
-    state.counters["work_ms"] = work / double(state.iterations());
-    Cores(state);
+    RedrawUncached(state, doc);
 }
 BENCHMARK(BM_DrawHandwriting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
