@@ -22,15 +22,27 @@ inline constexpr FontStandIn kFontStandIns[] = {
 };
 
 // Font files the programs register themselves, because fontconfig does not search their
-// folder (Debian's fonts-wine).
-inline constexpr const char* kProgramFontFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",
-    "/usr/share/wine/fonts/tahomabd.ttf",
+// folder (Debian's fonts-wine), with the family each one carries.
+struct ProgramFontFile {
+    const char* path;
+    const char* family;
+};
+inline constexpr ProgramFontFile kProgramFontFiles[] = {
+    {"/usr/share/wine/fonts/tahoma.ttf", "Tahoma"},
+    {"/usr/share/wine/fonts/tahomabd.ttf", "Tahoma"},
 };
 
 // Registers the program fonts that exist and sets the stand-ins as font substitutions, once
 // per process. Every program calls it right after creating its application object.
 void InstallProgramFonts();
+// Reads the system's font configuration on a worker, with the program's font files added to
+// it, before the application object exists: Qt reads it when the first font is registered
+// or matched, and then finds it read and the files in it.
+void PrepareFontConfiguration();
+// The same as InstallProgramFonts, with the font files registered on a worker while start-up goes on; the stand-ins
+// are set at once. InstallProgramFonts() then waits for the worker: call it before any text
+// is measured or drawn, and before the application object goes.
+void StartInstallingProgramFonts();
 
 // The largest em, in device pixels, text is drawn at: past any screen, and glyphs that
 // size exhaust the font engine. Larger text is not drawn.

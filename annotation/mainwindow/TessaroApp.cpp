@@ -59,9 +59,11 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
         return HandOverDocument(QFileInfo(request.path).absoluteFilePath());
     }
 
+    // Registered on a worker while the language is read and the window made: the window
+    // waits for them before its first text.
+    StartInstallingProgramFonts();
     PrepareScreenPictures();
     InitLanguage();
-    InstallProgramFonts();
     // Extracted files of documents that a killed Inkora had open.
     RemoveFoldersOfEndedProcesses(PrivateTempFolder(), QLatin1String(DataStream::kExtractionPrefix));
 

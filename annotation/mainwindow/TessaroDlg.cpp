@@ -22,6 +22,7 @@
 #include "PathUtils.h"
 #include "PenPopup.h"
 #include "PixelRatio.h"
+#include "ProgramFonts.h"
 #include "FontSettingDlg.h"
 #include "MainMenuDlg.h"
 #include "PopupInterfaces.h"
@@ -311,6 +312,8 @@ void CTessaroDlg::RegisterTouchInput()
 
 void CTessaroDlg::StartUp()
 {
+    // The program fonts, registered on a worker since start, are in place before the first text.
+    InstallProgramFonts();
     LoadSettings();
     AttachMedia();
     m_documentOpened = false;

@@ -34,7 +34,15 @@ const Resolution kResolutions[] = {
 
 class ProgramFontsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { InstallProgramFonts(); }
+    // As the annotation program installs them: the configuration read and the files
+    // registered on workers, then waited for (twice, as a second caller would).
+    static void SetUpTestSuite()
+    {
+        PrepareFontConfiguration();
+        StartInstallingProgramFonts();
+        InstallProgramFonts();
+        InstallProgramFonts();
+    }
 
     static QFont Named(const char* family)
     {

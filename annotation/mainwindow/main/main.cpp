@@ -1,6 +1,7 @@
 #include "TessaroApp.h"
 
 #include "BaseHelpers.h"
+#include "ProgramFonts.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     ApplyPictureAllocationLimit();
+    // Read beside Qt's own start.
+    PrepareFontConfiguration();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Inkora"));
     // Closing the message box or a dialog must not end the program.
