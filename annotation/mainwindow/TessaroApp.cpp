@@ -10,6 +10,7 @@
 #include "Folders.h"
 #include "HWRecognizer.h"
 #include "Language.h"
+#include "MainToolBar.h"
 #include "PathUtils.h"
 #include "PixelRatio.h"
 #include "SingleInstance.h"
@@ -59,9 +60,10 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
         return HandOverDocument(QFileInfo(request.path).absoluteFilePath());
     }
 
-    // Registered on a worker while the language is read and the window made: the window
-    // waits for them before its first text.
+    // Both on workers while the language is read and the window made: the window waits for
+    // the fonts before its first text, and for each of the toolbar's pictures as it takes it.
     StartInstallingProgramFonts();
+    CMainToolBar::PreloadImages();
     PrepareScreenPictures();
     InitLanguage();
     // Extracted files of documents that a killed Inkora had open.

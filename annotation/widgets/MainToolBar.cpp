@@ -42,6 +42,10 @@ CXmlNodeWrapper FirstElement(const CXmlNodeWrapper& node)
     return CXmlNodeWrapper();
 }
 
+// The bar's own skins, in the order of the members they fill.
+constexpr const char* kBarSkins[] = {"LogoToolbar.png", "SelectedBtBk.png", "NormalBtBk.png", "DownBtBk.png",
+                                     "DisableBtBk.png"};
+
 constexpr int kDefaultBarWidth = 375;
 constexpr int kDefaultBarHeight = 88;
 
@@ -50,12 +54,11 @@ constexpr int kDefaultBarHeight = 88;
 CMainToolBar::CMainToolBar(QWidget* parent, QObject* functionTarget)
     : CMyDialogEx(parent), m_target(functionTarget ? functionTarget : parent)
 {
-    const QString icons = ProgramFolder() + QStringLiteral("/UI/Icon");
-    m_logo = LoadSkinImage(icons + QStringLiteral("/LogoToolbar.png"));
-    m_selectedBk = LoadSkinImage(icons + QStringLiteral("/SelectedBtBk.png"));
-    m_normalBk = LoadSkinImage(icons + QStringLiteral("/NormalBtBk.png"));
-    m_downBk = LoadSkinImage(icons + QStringLiteral("/DownBtBk.png"));
-    m_disabledBk = LoadSkinImage(icons + QStringLiteral("/DisableBtBk.png"));
+    const QString icons = ProgramFolder() + QStringLiteral("/UI/Icon/");
+    QImage* skins[] = {&m_logo, &m_selectedBk, &m_normalBk, &m_downBk, &m_disabledBk};
+    static_assert(std::size(skins) == std::size(kBarSkins));
+    for (size_t i = 0; i < std::size(kBarSkins); ++i)
+        *skins[i] = LoadSkinImage(icons + QLatin1String(kBarSkins[i]));
     m_pollTimer.setInterval(1000);
     connect(&m_pollTimer, &QTimer::timeout, this, &CMainToolBar::OnPollTimer);
     setFocusPolicy(Qt::StrongFocus);
@@ -85,6 +88,30 @@ int CMainToolBar::BarWidth(int n)
     // precision before it is cut to whole pixels (5 and 10 columns give 192 and 370).
     const float columns = float(double(k) * double(35.6f) + 14.0);
     return kDefaultBarWidth + int(columns);
+}
+
+void CMainToolBar::PreloadImages()
+{
+    PreloadSkinImages([] {
+        const QString layout = ProgramFolder() + QStringLiteral("/UI/MainToolBar.xml");
+        const QString icons = QFileInfo(layout).absolutePath() + QStringLiteral("/Icon/");
+        QStringList paths;
+        for (const char* name : kBarSkins)
+            paths << icons + QLatin1String(name);
+        // The background and the buttons' pictures, as the layout names them.
+        CXmlDocumentWrapper doc;
+        if (doc.Load(layout)) {
+            const CXmlNodeWrapper bar = FirstElement(doc.AsNode());
+            paths << IconPath(icons, bar.GetAttribVal(2));
+            for (int i = 0; i < bar.NumNodes(); ++i) {
+                const CXmlNodeWrapper node = bar.GetNode(i);
+                if (node.NumAttributes() >= 10)
+                    for (int image = 6; image <= 9; ++image)
+                        paths << IconPath(icons, node.GetAttribVal(image));
+            }
+        }
+        return paths;
+    });
 }
 
 QString CMainToolBar::UserLayoutPath()

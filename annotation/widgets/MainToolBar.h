@@ -61,6 +61,8 @@ public:
     void SetLayoutPath(const QString& path) { m_layoutPath = path; }
     // Where the layout is written back: the per-user data folder, never the program folder.
     static QString UserLayoutPath();
+    // The pictures the bar shows first, decoded on a worker while the program starts.
+    static void PreloadImages();
     int IsButtonPressed() const { return m_buttonPressed; }
     int GetMoveMode() const { return m_moveMode; }
 

@@ -1,14 +1,15 @@
 #pragma once
 // Skin and button pictures: a path that does not load gives a null image.
 
-#include "BaseHelpers.h"
-
 #include <QImage>
+#include <QString>
+#include <QStringList>
 
-inline QImage LoadSkinImage(const QString& path)
-{
-    if (path.isEmpty())
-        return QImage();
-    std::unique_ptr<QImage> image = LoadImageFromFile(path);
-    return image ? *image : QImage();
-}
+#include <functional>
+
+QImage LoadSkinImage(const QString& path);
+
+// Decodes pictures on a worker ahead of their first use: the worker is given a function that
+// names them (it may read files to do so). LoadSkinImage then takes each one from there,
+// waiting for it while it is still being decoded; any other path loads as before.
+void PreloadSkinImages(std::function<QStringList()> paths);
