@@ -337,9 +337,15 @@ void CTessaroDlg::StartUp()
             ShowMessage(OpenFailedText(), MB_SET_OK);
         }
     }
-    if (!m_documentOpened)
+    if (m_documentOpened) {
+        Redraw();
+    } else {
+        const int composed = m_framesComposed;
         StartWithoutDocument();
-    Redraw();
+        // The start page composes itself when made, and nothing shown has changed since.
+        if (m_framesComposed == composed)
+            Redraw();
+    }
     SetAutoSaveTimer(m_settings.AutoSaveTime);
 }
 
@@ -563,29 +569,36 @@ qreal CTessaroDlg::PixelRatio() const
     return devicePixelRatioF();
 }
 
-void CTessaroDlg::EnsureBuffers()
+bool CTessaroDlg::EnsureBuffers()
 {
     // Logical size, device resolution: the buffers follow the window's pixel ratio.
     const QSize size = this->size();
     if (size.isEmpty())
-        return;
+        return false;
     const qreal ratio = PixelRatio();
     auto stale = [&](const QImage& buffer) {
         return buffer.size() != pixels::DeviceSize(size, ratio) || buffer.devicePixelRatio() != ratio;
     };
+    bool made = false;
     if (stale(m_front)) {
         m_front = pixels::CreatePicture(size, ratio);
         m_front.fill(QColor(kStartPageColor.toQColor()));
+        made = true;
     }
-    if (stale(GetBackBuffer()))
+    if (stale(GetBackBuffer())) {
         CreateBackBuffer(size);
+        made = true;
+    }
+    return made;
 }
 
 void CTessaroDlg::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    EnsureBuffers();
-    Redraw();
+    // The first showing delivers the size the window was given before it: the page composed
+    // at that size is not composed again.
+    if (EnsureBuffers() || m_framesComposed == 0)
+        Redraw();
 }
 
 void CTessaroDlg::paintEvent(QPaintEvent* e)
@@ -621,6 +634,7 @@ void CTessaroDlg::Redraw()
                 m_editor->Paint(p);
         }
         Present(back);
+        ++m_framesComposed;
         return;
     }
     // No page (a document that loaded nothing, or no start page): a plain board colour.

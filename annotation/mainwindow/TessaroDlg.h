@@ -476,6 +476,8 @@ private:
     std::unique_ptr<BoardKeyReader> m_boardKeys;
     bool m_toolBarWaitsForWindow = false;
     int m_framesShown = 0;
+    // Pages composed into the back buffer and shown on the window's picture.
+    int m_framesComposed = 0;
     WindowMemoryWarmer m_windowMemory;
     bool m_hiddenSinceShown = false;
     bool m_startUpPending = false;
@@ -504,7 +506,8 @@ private:
     void QuitProgram();
     void OpenHandedDocument();
     void RegisterWithServer();
-    void EnsureBuffers();
+    // Whether it made new buffers: a page of the old size is then to be composed again.
+    bool EnsureBuffers();
     void RefreshCursor();
     bool AnyButtonDown() const;
     void SetClickThrough(bool on);

@@ -2,6 +2,7 @@
 
 #include <QBackingStore>
 #include <QEvent>
+#include <QResizeEvent>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -53,6 +54,7 @@ void WindowMemoryWarmer::Start(QWidget* window)
     // tables, a page's first write costs as much again as its mapping. Fresh store memory
     // is zero and a zero is written: nothing the first paint finds changes. Nothing else
     // reaches the store until Finish.
+    size_ = window->size();
     worker_ = std::thread([begin, end, first, step] {
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
         for (uintptr_t at = first; at < end; at = (at & ~(step - 1)) + step)
@@ -84,11 +86,16 @@ void WindowMemoryWarmer::Finish()
 bool WindowMemoryWarmer::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {
+    case QEvent::Resize:
+        // The first showing delivers the size the window had when the worker began: the
+        // store keeps its memory, and the worker may go on while the window is mapped.
+        if (static_cast<QResizeEvent*>(e)->size() != size_)
+            Finish();
+        break;
     case QEvent::Expose:
     case QEvent::UpdateRequest:
     case QEvent::UpdateLater:
     case QEvent::Paint:
-    case QEvent::Resize:
     case QEvent::Hide:
     case QEvent::PlatformSurface:   // the native window and its store are about to go
         Finish();

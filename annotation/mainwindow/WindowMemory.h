@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <thread>
 
@@ -36,6 +37,7 @@ protected:
 
 private:
     std::thread worker_;
+    QSize size_;   // of the window and its store when the worker began
     QPointer<QObject> watchedWidget_;
     QPointer<QObject> watchedWindow_;
 };

@@ -117,4 +117,24 @@ TEST(WindowMemory, AWindowAlreadyShownKeepsWhatItPainted)
         EXPECT_EQ(store->pixelColor(at).rgb(), colour.rgb()) << at.x() << "," << at.y();
 }
 
+// Resized before its first frame, the window gets a new store: the worker has ended before the
+// old one goes (the sanitizer build sees any write into freed memory), and the frame is whole.
+TEST(WindowMemory, AResizeBeforeTheFirstFrameEndsTheWorkerFirst)
+{
+    const QColor colour(60, 160, 90);
+    SolidWindow window(colour, true);
+    window.setGeometry(0, 0, 800, 600);
+    WindowMemoryWarmer warmer;
+    warmer.Start(&window);
+    window.resize(500, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.paints > 0; }));
+    const QImage shown = window.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(500, 300));
+    for (const QPoint at : {QPoint(0, 0), QPoint(499, 299), QPoint(250, 150)})
+        EXPECT_EQ(shown.pixelColor(at).rgb(), colour.rgb()) << at.x() << "," << at.y();
+    warmer.Finish();
+}
+
 } // namespace
