@@ -655,12 +655,13 @@ void CTessaroDlg::ShowOnWindow(const QImage& picture, const QRect& rect, bool la
     {
         QPainter p(&m_front);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QRectF(area), picture, QRectF(pixels::DeviceRect(area, picture.devicePixelRatio())));
         if (!layered) {
-            // Opaque pages never let the desktop through, whatever alpha the picture has.
-            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            // Opaque pages never let the desktop through, whatever alpha the picture has: it
+            // is laid over white (the same pixels as white laid under it, in one thread).
             p.fillRect(area, Qt::white);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        p.drawImage(QRectF(area), picture, QRectF(pixels::DeviceRect(area, picture.devicePixelRatio())));
     }
     update(area);
 }

@@ -412,6 +412,7 @@ public:
     const QImage& FrontImage() const { return m_front; }
     // Paints that put the front buffer on the screen so far.
     int FramesShown() const { return m_framesShown; }
+    int FramesComposed() const { return m_framesComposed; }
     CMainToolBar* MainToolBar() const { return m_mainToolBar; }
     CDragImageHelper* DragHelper() const { return m_dragHelper.get(); }
 

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -258,6 +260,48 @@ TEST_F(MainWindowTest, OpeningAndShowingDrawTheFirstPageOnce)
     EXPECT_EQ(w.PageLayers().FreshPictures(), 1);
     EXPECT_EQ(w.GetBackBuffer().size(), w.size());
     w.hide();
+}
+
+// The start page composes itself when made; neither the rest of the start-up nor the first
+// showing, which delivers the size the window already had, composes it again. A new size does.
+TEST_F(MainWindowTest, TheStartPageIsComposedOnceUntilTheWindowChangesSize)
+{
+    CTessaroDlg& w = Start();
+    EXPECT_EQ(w.FramesComposed(), 1);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.FramesComposed(), 1);
+    w.resize(640, 480);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.FramesComposed(), 2);
+    EXPECT_EQ(w.GetBackBuffer().size(), QSize(640, 480));
+    EXPECT_EQ(w.FrontImage().size(), QSize(640, 480));
+    w.hide();
+}
+
+// A picture with alpha shows over white on an opaque page, and as it is on a transparent one.
+TEST_F(MainWindowTest, APictureWithAlphaShowsOverWhiteUnlessThePageIsTransparent)
+{
+    CTessaroDlg& w = Start();
+    // A picture of the whole window, of which a part is shown.
+    const QRect where(30, 40, 120, 60);
+    QImage picture(w.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(where.topLeft(), QSize(60, 60)), QColor(200, 30, 60, 128));
+        p.fillRect(QRect(where.topLeft() + QPoint(60, 0), QSize(60, 30)), QColor(10, 90, 250, 255));
+    }
+    QImage overWhite(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    overWhite.fill(Qt::white);
+    QPainter(&overWhite).drawImage(0, 0, picture);
+    for (const bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "transparent" : "opaque");
+        w.ShowOnWindow(picture, where, layered);
+        const QImage shown = w.FrontImage().copy(where).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown, (layered ? picture : overWhite).copy(where));
+    }
 }
 
 // The first change to a document given at start undoes to its first page as opened, and no
