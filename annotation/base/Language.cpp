@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <future>
 
 namespace {
 
@@ -35,9 +36,19 @@ struct LanguageState {
     std::optional<QFont> font;
 };
 
+// The start-up selection made on a worker (StartInitLangFile), taken over by the first call
+// that needs the state. Both only ever on the thread that shows the windows.
+std::future<LanguageState>& PendingSelection()
+{
+    static std::future<LanguageState> pending;
+    return pending;
+}
+
 LanguageState& State()
 {
     static LanguageState state;
+    if (PendingSelection().valid())
+        state = PendingSelection().get();
     return state;
 }
 
@@ -49,22 +60,20 @@ int DisplayDpiY()
     return 96;
 }
 
-void MakeCurrent(const QString& path)
+void MakeCurrent(LanguageState& s, const QString& path)
 {
-    LanguageState& s = State();
     s.currentPath = path;
     s.current.Load(path);   // a missing or unreadable file reads as empty
 }
 
-void BuildLanguageFont()
+void BuildLanguageFont(LanguageState& s, int dpiY)
 {
-    LanguageState& s = State();
     s.font.reset();
     const QString face = s.current.GetString("Language", "FontName").left(kMaxFontNameLength);
     if (face.isEmpty())
         return;
     QFont font(face);
-    const int height = LanguageFontHeight(s.current.GetInt("Language", "FontSize", 0), DisplayDpiY());
+    const int height = LanguageFontHeight(s.current.GetInt("Language", "FontSize", 0), dpiY);
     if (height != 0)
         font.setPixelSize(std::clamp(std::abs(height), 1, kMaxFontPixels));
     s.font = font;
@@ -73,6 +82,28 @@ void BuildLanguageFont()
 int LangIdOf(const QString& path)
 {
     return IniFile::ReadInt(path, "Language", "Language", 0);
+}
+
+void SelectAtStart(LanguageState& s, int dpiY)
+{
+    s.currentPath.clear();
+    s.current = IniFile();
+    s.font.reset();
+
+    const int wanted = IniFile::ReadInt(s.settingsPath, "Main", "Language", UserDefaultLangId());
+    if (wanted == 0)
+        return;
+    const QString folder = ProgramFolder();
+    // Sorted, so "the first file with the identifier" does not depend on the file system.
+    for (const QString& name : SortedEntries(folder, {"*.lng"}, QDir::Files)) {
+        const QString path = JoinPath(folder, name);
+        if (LangIdOf(path) != wanted)
+            continue;
+        MakeCurrent(s, path);
+        IniFile::WriteString(s.settingsPath, "Main", "Language", FormatIntText(wanted));
+        BuildLanguageFont(s, dpiY);
+        return;
+    }
 }
 
 } // namespace
@@ -89,25 +120,17 @@ void SetLangSettingsFile(const QString& path)
 
 void InitLangFile()
 {
-    LanguageState& s = State();
-    s.currentPath.clear();
-    s.current = IniFile();
-    s.font.reset();
+    SelectAtStart(State(), DisplayDpiY());
+}
 
-    const int wanted = IniFile::ReadInt(s.settingsPath, "Main", "Language", UserDefaultLangId());
-    if (wanted == 0)
-        return;
-    const QString folder = ProgramFolder();
-    // Sorted, so "the first file with the identifier" does not depend on the file system.
-    for (const QString& name : SortedEntries(folder, {"*.lng"}, QDir::Files)) {
-        const QString path = JoinPath(folder, name);
-        if (LangIdOf(path) != wanted)
-            continue;
-        MakeCurrent(path);
-        IniFile::WriteString(s.settingsPath, "Main", "Language", FormatIntText(wanted));
-        BuildLanguageFont();
-        return;
-    }
+void StartInitLangFile()
+{
+    LanguageState start = State();
+    const int dpiY = DisplayDpiY();
+    PendingSelection() = std::async(std::launch::async, [start = std::move(start), dpiY]() mutable {
+        SelectAtStart(start, dpiY);
+        return std::move(start);
+    });
 }
 
 void LoadLangFile(const QString& name)
@@ -115,9 +138,9 @@ void LoadLangFile(const QString& name)
     LanguageState& s = State();
     // The name comes from a menu item; never let it reach outside the program folder.
     const QString path = JoinPath(ProgramFolder(), PlainFileName(name) + ".lng");
-    MakeCurrent(path);
+    MakeCurrent(s, path);
     IniFile::WriteString(s.settingsPath, "Main", "Language", FormatIntText(LangIdOf(path)));
-    BuildLanguageFont();
+    BuildLanguageFont(s, DisplayDpiY());
 }
 
 QString GetLanguageText(int key, const QString& defaultText)

@@ -28,6 +28,10 @@ void SetLangSettingsFile(const QString& path);
 // the wanted one ([Main] Language, else the user's language) becomes current and its
 // identifier is written back; a wanted 0 or no match leaves none current.
 void InitLangFile();
+// The same selection made on a worker while start-up goes on: any later call of this file
+// takes its result first, waiting for it if need be. Call it on the thread that shows the
+// windows, once the settings file is set.
+void StartInitLangFile();
 // Makes "<name>.lng" of the program folder current (it need not exist) and stores its
 // identifier (0 when it has none). Folder parts of name are ignored.
 void LoadLangFile(const QString& name);

@@ -39,12 +39,15 @@ void PrepareScreenPictures()
         pixels::PreparePictures(pixels::DeviceSize(ScreenSize(), screen->devicePixelRatio()), 3);
 }
 
-void InitLanguage()
+void InitLanguage(bool onWorker = false)
 {
     const QString languageIni = GetUserDataFolder() + QStringLiteral("/Language.ini");
     CreateFolderTree(languageIni);
     SetLangSettingsFile(languageIni);
-    InitLangFile();
+    if (onWorker)
+        StartInitLangFile();
+    else
+        InitLangFile();
 }
 
 } // namespace
@@ -65,7 +68,8 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     StartInstallingProgramFonts();
     CMainToolBar::PreloadImages();
     PrepareScreenPictures();
-    InitLanguage();
+    // Chosen on a worker too; the first text asked for waits for it.
+    InitLanguage(true);
     // Extracted files of documents that a killed Inkora had open.
     RemoveFoldersOfEndedProcesses(PrivateTempFolder(), QLatin1String(DataStream::kExtractionPrefix));
 

@@ -88,17 +88,42 @@ TEST_P(LanguageStartup, PicksTheFirstMatchingFile)
     const StartCase& c = GetParam();
     AddFiles(kFiles);
     AddFiles(c.extraFiles);
-    if (c.settingsBefore)
-        WriteFile(m_settings, c.settingsBefore);
     SetUserDefaultLangIdForTests(c.userLang);
+    // Made at once, or on a worker whose choice the first lookup takes.
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "at once");
+        ResetLanguageState();
+        SetLangSettingsFile(m_settings);
+        QFile::remove(m_settings);
+        if (c.settingsBefore)
+            WriteFile(m_settings, c.settingsBefore);
 
-    InitLangFile();
+        if (onWorker)
+            StartInitLangFile();
+        else
+            InitLangFile();
 
-    EXPECT_EQ(CurrentName().toStdString(), c.expectedCurrent);
-    if (c.settingsAfter)
-        EXPECT_EQ(ReadFile(m_settings).toStdString(), c.settingsAfter);
-    else
-        EXPECT_FALSE(QFile::exists(m_settings));
+        EXPECT_EQ(CurrentName().toStdString(), c.expectedCurrent);
+        if (c.settingsAfter)
+            EXPECT_EQ(ReadFile(m_settings).toStdString(), c.settingsAfter);
+        else
+            EXPECT_FALSE(QFile::exists(m_settings));
+    }
+}
+
+// Every lookup after a start on a worker sees the file it chose, with its font.
+TEST_F(LanguageTest, AChoiceMadeOnAWorkerIsWhatEveryLookupSees)
+{
+    AddFiles(kFiles);
+    SetUserDefaultLangIdForTests(2052);
+    StartInitLangFile();
+    EXPECT_EQ(GetLanguageText(270, "default"), QString::fromUtf8("\xE4\xBF\x9D\xE5\xAD\x98\xE6\x96\x87\xE4\xBB\xB6\xEF\xBC\x9F"));
+    ASSERT_NE(GetLanguageFont(), nullptr);
+    EXPECT_EQ(GetLanguageFont()->family(), "WenQuanYi Zen Hei");
+    EXPECT_EQ(CurrentName(), "Chinese.lng");
+    // A later choice replaces it as before.
+    LoadLangFile("English");
+    EXPECT_EQ(GetLanguageText(270, "default"), "Save this file?");
 }
 
 INSTANTIATE_TEST_SUITE_P(
