@@ -23,6 +23,7 @@ FileNode::FileNode()
 
 FileNode::~FileNode()
 {
+    layers_.FinishDrawingAhead();
     CancelReading();
     // The recorder's replay refers to the document: end it before the pages go, without
     // calling back into a document that is half destroyed.

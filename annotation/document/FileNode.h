@@ -384,6 +384,14 @@ public:
     // the page list, saving, exports) or through ReadPendingPages, the recording last. A file
     // whose start or first page cannot be read loads nothing: false.
     bool LoadFileInParts(const QString& path);
+    // While the picture of a page just read is drawn on workers, after an open asked to
+    // keep it drawing: the page must not change until FinishDrawingAhead, which every
+    // redraw and reading to the end does first.
+    bool IsDrawingAhead() const { return layers_.IsDrawingAhead(); }
+    void FinishDrawingAhead() { layers_.FinishDrawingAhead(); }
+    // Whether the opens that follow return while their first page's picture is still being
+    // drawn (a start with a document, whose window is made and shown meanwhile).
+    void KeepDrawingAhead(bool keep) { keepDrawingAhead_ = keep; }
     // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
     bool IsReadingPages() const { return bool(pending_); }
     // While the pages still to be read wait for the file's rest, read on a worker.
@@ -517,6 +525,9 @@ protected:
     // Steps common to the page-creating operations, before the new page is inserted.
     void PreparePageChange(bool emptyPointer, bool notTopmost);
     void SelectPageAfterLoad(int index);
+    // SelectPage of a page just read, whose picture is drawn meanwhile on workers while
+    // this thread notes the page as shown: both only read it.
+    void SelectReadPage(int index);
     bool ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
                       StepList& steps);
     // The files a load extracted live in its stream's folder: kept while the document holds
@@ -613,6 +624,7 @@ protected:
     std::unique_ptr<PenNode> touch2_;
     QImage backBuffer_;
     PageLayerCache layers_;
+    bool keepDrawingAhead_ = false;
     FontSpec textFont_;
     std::unique_ptr<QImage> stampImage_;
     std::unique_ptr<QImage> linkIcon_;

@@ -192,6 +192,7 @@ int FileNode::PrevPage()
 
 void FileNode::ClearPages()
 {
+    layers_.FinishDrawingAhead();
     CancelReading();
     currentPage_ = nullptr;
     currentIndex_ = -1;

@@ -251,7 +251,7 @@ bool FileNode::OpenDocumentFile(const QString& path)
     }
     if (pages_.empty())
         NewPage(Color(255, 255, 255, 255));
-    SelectPage(0);
+    SelectReadPage(0);
     Redraw();
     return true;
 }
@@ -271,8 +271,17 @@ bool FileNode::LoadFileInParts(const QString& path)
     if (!KeepReading(std::move(read)))
         return false;
     if (offset < int(pages_.size()))
-        SelectPage(offset);
+        SelectReadPage(offset);
     return true;
+}
+
+void FileNode::SelectReadPage(int index)
+{
+    if (index >= 0 && index < int(pages_.size()) && pages_[size_t(index)])
+        layers_.DrawAhead(pages_[size_t(index)].get(), backBuffer_);
+    SelectPage(index);
+    if (!keepDrawingAhead_)
+        layers_.FinishDrawingAhead();
 }
 
 bool FileNode::ReadStep()
@@ -414,6 +423,7 @@ bool FileNode::ReadPendingPages(int budgetMs)
 
 bool FileNode::FinishReading()
 {
+    layers_.FinishDrawingAhead();
     if (!pending_)
         return true;
     readFailed_ = false;

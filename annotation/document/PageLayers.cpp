@@ -265,6 +265,25 @@ void SettleBeforeBands(PenNode& obj)
     }
 }
 
+// Kinds that, once settled (SettleBeforeBands), write nothing while drawn on any thread: a
+// picture of them can be drawn while another thread reads the page.
+bool DrawnWithoutWrites(const PenNode& node)
+{
+    const int type = node.GetType();
+    if (type == PenNodeType::FixFigure)
+        return false;
+    if (type == PenNodeType::Combination) {
+        const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
+        if (!group)
+            return false;
+        for (const auto& child : group->Children())
+            if (!child || !DrawnWithoutWrites(*child))
+                return false;
+        return true;
+    }
+    return IsThreadSafeKind(node);
+}
+
 // Bands drawn at once with fewer objects each than this are no faster than one thread.
 constexpr int kObjectsPerBand = 16;
 
@@ -500,11 +519,12 @@ PageLayerCache::Key PageLayerCache::KeyOf(PageNode* page, const QImage& target)
     return k;
 }
 
-int PageLayerCache::Compose(PageNode* page, QImage& target)
+namespace {
+
+// The objects kept in the page's picture: those below the first one drawn live.
+int KeptObjects(const PageNode& page)
 {
-    if (!page || target.isNull())
-        return 0;
-    const ObjectList& objects = page->Objects();
+    const ObjectList& objects = page.Objects();
     int live = 0;
     while (live < int(objects.size())) {
         const PenNode& obj = *objects[size_t(live)];
@@ -512,8 +532,13 @@ int PageLayerCache::Compose(PageNode* page, QImage& target)
             break;
         ++live;
     }
+    return live;
+}
 
-    const Key key = KeyOf(page, target);
+} // namespace
+
+PageLayerCache::Entry& PageLayerCache::EntryOf(const PageNode* page)
+{
     auto it = std::find_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; });
     if (it == entries_.end()) {
         if (int(entries_.size()) >= kPages)
@@ -522,7 +547,66 @@ int PageLayerCache::Compose(PageNode* page, QImage& target)
         entries_.push_back(Entry());
         it = entries_.end() - 1;
     }
-    Entry& e = *it;
+    return *it;
+}
+
+bool PageLayerCache::DrawAhead(PageNode* page, const QImage& target)
+{
+    FinishDrawingAhead();
+    if (!page || target.isNull() || drawing::ThinPens::Active())
+        return false;
+    const ObjectList& objects = page->Objects();
+    const int live = KeptObjects(*page);
+    if (live == 0 || !std::all_of(objects.begin(), objects.begin() + live,
+                                  [](const auto& obj) { return obj && pagelayers::DrawnWithoutWrites(*obj); }))
+        return false;
+    for (int i = 0; i < live; ++i)
+        pagelayers::SettleBeforeBands(*objects[size_t(i)]);
+    auto ahead = std::make_unique<Ahead>();
+    ahead->key = KeyOf(page, target);
+    ahead->live = live;
+    ahead->picture = pixels::NewPicture(target.size(), target.format());
+    if (ahead->picture.isNull())
+        return false;
+    ahead->picture.setDevicePixelRatio(target.devicePixelRatio());
+    Ahead* a = ahead.get();
+    const int bands = bands_;
+    a->worker = std::thread([a, page, bands] {
+        a->picture.fill(Qt::transparent);
+        pagelayers::DrawObjects(*page, a->picture, 0, a->live, true, bands);
+        const ObjectList& drawn = page->Objects();
+        a->signatures.reserve(size_t(a->live));
+        for (int i = 0; i < a->live; ++i)
+            a->signatures.push_back(pagelayers::Signature(*drawn[size_t(i)]));
+    });
+    ahead_ = std::move(ahead);
+    return true;
+}
+
+void PageLayerCache::FinishDrawingAhead()
+{
+    if (!ahead_)
+        return;
+    std::unique_ptr<Ahead> ahead = std::move(ahead_);
+    ahead->worker.join();
+    Entry& e = EntryOf(ahead->key.page);
+    e.used = ++clock_;
+    e.key = ahead->key;
+    e.picture = std::move(ahead->picture);
+    e.signatures = std::move(ahead->signatures);
+    ++fresh_;
+}
+
+int PageLayerCache::Compose(PageNode* page, QImage& target)
+{
+    FinishDrawingAhead();
+    if (!page || target.isNull())
+        return 0;
+    const ObjectList& objects = page->Objects();
+    const int live = KeptObjects(*page);
+
+    const Key key = KeyOf(page, target);
+    Entry& e = EntryOf(page);
     e.used = ++clock_;
 
     bool valid = e.key == key && !e.picture.isNull() && int(e.signatures.size()) <= live;
@@ -556,12 +640,14 @@ int PageLayerCache::Compose(PageNode* page, QImage& target)
 
 void PageLayerCache::Drop(const PageNode* page)
 {
+    FinishDrawingAhead();
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; }),
                    entries_.end());
 }
 
 void PageLayerCache::Keep(const std::vector<const PageNode*>& pages)
 {
+    FinishDrawingAhead();
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&pages](const Entry& e) {
                                       return std::find(pages.begin(), pages.end(), e.key.page) == pages.end();
@@ -571,5 +657,7 @@ void PageLayerCache::Keep(const std::vector<const PageNode*>& pages)
 
 bool PageLayerCache::Has(const PageNode* page) const
 {
+    if (ahead_ && ahead_->key.page == page)
+        return true;
     return std::any_of(entries_.begin(), entries_.end(), [page](const Entry& e) { return e.key.page == page; });
 }

@@ -12,6 +12,8 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
 class PageNode;
@@ -43,6 +45,20 @@ public:
     // How many pages keep a picture (the ones drawn last).
     static constexpr int kPages = 3;
 
+    PageLayerCache() = default;
+    PageLayerCache(const PageLayerCache&) = delete;
+    PageLayerCache& operator=(const PageLayerCache&) = delete;
+    ~PageLayerCache() { FinishDrawingAhead(); }
+
+    // Starts drawing the page's picture for a target like this one on a worker, so that
+    // the caller can do other work that only reads the page meanwhile; false (nothing
+    // started) where some object could write while drawn or only draws on this thread.
+    // Until FinishDrawingAhead the page must not change; every other call waits for it.
+    bool DrawAhead(PageNode* page, const QImage& target);
+    // Waits for a picture being drawn ahead and keeps it as Compose would have.
+    void FinishDrawingAhead();
+    bool IsDrawingAhead() const { return bool(ahead_); }
+
     // Draws onto target (cleared) the page's background and its objects below the first
     // one drawn live, reusing and extending the page's picture; returns that object's index.
     int Compose(PageNode* page, QImage& target);
@@ -50,7 +66,11 @@ public:
     void Drop(const PageNode* page);
     // Forgets the pictures of pages not in the list.
     void Keep(const std::vector<const PageNode*>& pages);
-    void Clear() { entries_.clear(); }
+    void Clear()
+    {
+        FinishDrawingAhead();
+        entries_.clear();
+    }
     bool Has(const PageNode* page) const;
     // Bands used for a fresh picture (0: as DrawObjects chooses).
     void SetBands(int bands) { bands_ = bands; }
@@ -77,9 +97,20 @@ private:
         std::vector<uint64_t> signatures;
         uint64_t used = 0;
     };
+    // A picture being drawn by a worker; all but the thread are the worker's until it ends.
+    struct Ahead {
+        Key key;
+        QImage picture;
+        std::vector<uint64_t> signatures;
+        int live = 0;
+        std::thread worker;
+    };
     static Key KeyOf(PageNode* page, const QImage& target);
+    // The page's entry, made (the one used longest ago dropped) where there is none.
+    Entry& EntryOf(const PageNode* page);
 
     std::vector<Entry> entries_;
+    std::unique_ptr<Ahead> ahead_;
     uint64_t clock_ = 0;
     int bands_ = 0;
     int fresh_ = 0;

@@ -67,6 +67,7 @@ void CTessaroDlg::RotateSelection(float angle)
 
 void CTessaroDlg::OnBoardKeyReport(const QByteArray& report)
 {
+    FinishFirstPicture();
     const BoardKeyAction action =
         DecodeBoardKeyReport(reinterpret_cast<const uint8_t*>(report.constData()), size_t(report.size()));
     if (action.kind == BoardKeyAction::None || IsKeyRepeat())

@@ -146,6 +146,7 @@ int32_t CTessaroDlg::TakeHandedDocument(const QByteArray& data)
 
 void CTessaroDlg::OpenHandedDocument()
 {
+    FinishFirstPicture();
     if (m_handedDocument.isEmpty() || m_quitRequested)
         return;
     // Not under a question, a dialog, an open popup or a stroke being drawn: what they

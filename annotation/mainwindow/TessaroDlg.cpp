@@ -213,6 +213,7 @@ bool CTessaroDlg::OnInitDialog()
 
 void CTessaroDlg::FinishStartUp()
 {
+    FinishFirstPicture();
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
@@ -289,6 +290,7 @@ void CTessaroDlg::RegisterWithServer()
 
 int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
 {
+    FinishFirstPicture();
     // The board's pen acts on the document as the pointer does (see eventFilter).
     if (message == WM_BOARD_EVENT)
         FinishReading();
@@ -321,8 +323,12 @@ void CTessaroDlg::StartUp()
     if (request.kind == CommandLineRequest::PenColour) {
         SetPenColor(request.pen);
     } else if (request.kind == CommandLineRequest::Document) {
-        // Its first page now; the others once the window shows it (KeepReadingPages).
+        // Its first page now; the others once the window shows it (KeepReadingPages). The
+        // page's picture is drawn on workers while the window is made and shown: the first
+        // frame waits for it.
+        KeepDrawingAhead(true);
         const bool loaded = LoadFileInParts(request.path);
+        KeepDrawingAhead(false);
         if (loaded && GetPageCount() > 0) {
             // The open shows and notes its first page already: noting it again would copy
             // every object of the page a second time.
@@ -407,6 +413,9 @@ void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
     QTimer::singleShot(0, this, [this, failed, replaced, picturesKept] {
         if (m_quitRequested)
             return;
+        // A read that ended well and says nothing leaves the page as it is.
+        if (failed || picturesKept)
+            FinishFirstPicture();
         FileNode::OnReadingEnded(failed, replaced, picturesKept);
         // A document given at start that could not be read: the board starts as it does
         // without one, as when the start of the file cannot be read.
@@ -601,8 +610,16 @@ void CTessaroDlg::resizeEvent(QResizeEvent* e)
         Redraw();
 }
 
+void CTessaroDlg::FinishFirstPicture()
+{
+    FinishDrawingAhead();
+    if (std::exchange(m_redrawWhenDrawn, false))
+        Redraw();
+}
+
 void CTessaroDlg::paintEvent(QPaintEvent* e)
 {
+    FinishFirstPicture();
     if (m_front.isNull())
         return;
     QPainter p(this);
@@ -616,6 +633,12 @@ void CTessaroDlg::paintEvent(QPaintEvent* e)
 
 void CTessaroDlg::Redraw()
 {
+    // The first page's picture is still being drawn on workers: the frame is made once it
+    // is done (FinishFirstPicture), at the latest when the window first paints.
+    if (IsDrawingAhead()) {
+        m_redrawWhenDrawn = true;
+        return;
+    }
     m_staticLayerShown = false;
     EnsureBuffers();
     if (GetCurrentPage() && !GetBackBuffer().isNull()) {

@@ -86,6 +86,8 @@ public:
     // just after the first paint, or at once by the first input that needs them. Runs once,
     // after OnInitDialog, and not once the exit has begun.
     void FinishStartUp();
+    // The first page's picture drawn ahead at start, and the frame it was waited for.
+    void FinishFirstPicture();
     bool IsStartUpFinished() const { return !m_startUpPending; }
     // Reads the pages of an open document that are still to be read while the program is
     // idle, once its first page is shown.
@@ -409,7 +411,11 @@ public:
     static void SetStrokeDialogHook(std::function<void(CStrokeSettingDlg&)> hook);
 
     // What the window shows now.
-    const QImage& FrontImage() const { return m_front; }
+    const QImage& FrontImage() const
+    {
+        const_cast<CTessaroDlg*>(this)->FinishFirstPicture();
+        return m_front;
+    }
     // Paints that put the front buffer on the screen so far.
     int FramesShown() const { return m_framesShown; }
     int FramesComposed() const { return m_framesComposed; }
@@ -479,6 +485,7 @@ private:
     int m_framesShown = 0;
     // Pages composed into the back buffer and shown on the window's picture.
     int m_framesComposed = 0;
+    bool m_redrawWhenDrawn = false;   // a redraw came while the first picture was drawn ahead
     WindowMemoryWarmer m_windowMemory;
     bool m_hiddenSinceShown = false;
     bool m_startUpPending = false;

@@ -109,9 +109,40 @@ bool CTessaroDlg::IsProgramWindow(const QObject* object) const
     return false;
 }
 
+namespace {
+
+// Events of windows being made, laid out, shown and painted, and the program's own queued
+// calls: none of them changes a page by itself.
+bool OnlyShowsWindows(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::Create: case QEvent::ParentChange: case QEvent::ChildAdded: case QEvent::ChildPolished:
+    case QEvent::ChildRemoved: case QEvent::Polish: case QEvent::PolishRequest: case QEvent::Move:
+    case QEvent::Resize: case QEvent::Show: case QEvent::ShowToParent: case QEvent::ZOrderChange:
+    case QEvent::CursorChange: case QEvent::ThreadChange: case QEvent::DynamicPropertyChange:
+    case QEvent::PlatformSurface: case QEvent::WinIdChange: case QEvent::WindowIconChange:
+    case QEvent::WindowTitleChange: case QEvent::UpdateLater: case QEvent::UpdateRequest:
+    case QEvent::WindowStateChange: case QEvent::Expose: case QEvent::Paint: case QEvent::LayoutRequest:
+    case QEvent::MouseTrackingChange: case QEvent::StyleChange: case QEvent::FontChange:
+    case QEvent::PaletteChange: case QEvent::WindowActivate: case QEvent::WindowDeactivate:
+    case QEvent::ActivationChange: case QEvent::ApplicationStateChange: case QEvent::FocusIn:
+    case QEvent::FocusOut: case QEvent::FocusAboutToChange: case QEvent::MetaCall:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    // While the first page's picture is drawn ahead, windows are made and shown; whatever
+    // else comes may act on the page, and waits for the picture first. The program's own
+    // queued work that may do so waits itself (FinishFirstPicture).
+    if (IsDrawingAhead() && !OnlyShowsWindows(type))
+        FinishFirstPicture();
     // Input may change the document: the pages of an open still being read come in first,
     // so that one that cannot be read fails the open before anything is changed.
     if (IsReadingPages()) {

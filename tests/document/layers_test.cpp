@@ -344,4 +344,60 @@ TEST_F(LayerCache, BandsBuildFixedFiguresOnlyWhereTheyShow)
     EXPECT_EQ(circle->GetBounds().Width, circle->GetBounds().Height);
 }
 
+// A page's picture drawn ahead on a worker while this thread reads the page (as an open
+// notes the page shown meanwhile): the next redraw waits for it and keeps it, drawing
+// nothing a second time, and shows the pixels of a fresh render. A page with an object that
+// writes while drawn (a fixed figure) or draws only on the calling thread (text) is drawn
+// as before, not ahead.
+TEST_F(LayerCache, APictureDrawnAheadIsThePictureAFreshRedrawDraws)
+{
+    for (bool transparent : {false, true}) {
+        SCOPED_TRACE(transparent);
+        TestDoc doc;
+        if (transparent)
+            doc.NewTransparentPage();
+        else
+            doc.NewPage(Color(255, 250, 240, 230));
+        PageNode* page = doc.GetCurrentPage();
+        for (int i = 0; i < 300; ++i) {
+            auto n = richdoc::Freehand(1 + i % 3, (i * 37) % 300, (i * 23) % 220, 16);
+            n->SetPenWidth(float(1 + i % 6));
+            n->SetColor(Color(uint8_t(i * 7), uint8_t(i * 13), uint8_t(i * 29), uint8_t(90 + i % 160)));
+            n->RecalcBounds();
+            doc.AddObjectToPage(std::move(n));
+        }
+        PageLayerCache& layers = doc.PageLayers();
+        layers.Clear();
+        const int fresh = layers.FreshPictures();
+        ASSERT_TRUE(layers.DrawAhead(page, doc.GetBackBuffer()));
+        EXPECT_TRUE(layers.Has(page));
+        DataStream meanwhile;
+        SavePageNode(meanwhile, page);
+        doc.Redraw();
+        EXPECT_FALSE(layers.IsDrawingAhead());
+        EXPECT_EQ(layers.FreshPictures(), fresh + 1);
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+        // Dropped while it is drawn: waited for, then gone.
+        ASSERT_TRUE(layers.DrawAhead(page, doc.GetBackBuffer()));
+        doc.DropPageLayer();
+        EXPECT_FALSE(layers.Has(page));
+        doc.Redraw();
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+    }
+    for (int tag : {int(PenNodeType::FixFigure), int(PenNodeType::Text)}) {
+        SCOPED_TRACE(tag);
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.AddObjectToPage(richdoc::Freehand(1, 30, 120, 10));
+        for (auto& n : richdoc::EveryObject(folder.path()))
+            if (n->GetType() == tag)
+                doc.AddObjectToPage(std::move(n));
+        ASSERT_EQ(doc.GetCurrentPage()->Objects().size(), 2u);
+        EXPECT_FALSE(doc.PageLayers().DrawAhead(doc.GetCurrentPage(), doc.GetBackBuffer()));
+        EXPECT_FALSE(doc.PageLayers().IsDrawingAhead());
+        doc.Redraw();
+        EXPECT_EQ(Differences(doc.GetBackBuffer(), Fresh(doc)), 0);
+    }
+}
+
 } // namespace

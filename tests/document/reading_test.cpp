@@ -121,6 +121,52 @@ TEST_F(ReadingInParts, SavesTheBytesOfAWholeReadWhateverIsDoneMeanwhile)
     }
 }
 
+// An open that keeps its first page's picture drawing on workers (as the program's start
+// does while its window is made) returns at once; what follows waits for the picture: a
+// redraw shows what an open drawing at once shows, and reading on, a save or the end of the
+// document find the same document.
+TEST_F(ReadingInParts, APictureStillDrawnAfterTheOpenIsWaitedFor)
+{
+    const QString path = dir_ + "/strokes.inkd";
+    {
+        TestDoc source;
+        richdoc::FillStrokes(source, 3, 400, 20);
+        source.SelectPage(0);
+        ASSERT_TRUE(source.SaveFile(path));
+    }
+    TestDoc plain;
+    ASSERT_TRUE(plain.LoadFileInParts(path));
+    EXPECT_FALSE(plain.IsDrawingAhead());
+    plain.Redraw();
+    const QImage shown = plain.GetBackBuffer().copy();
+    const std::vector<std::pair<const char*, std::function<void(TestDoc&)>>> next = {
+        {"redraw", [](TestDoc& d) { d.Redraw(); }},
+        {"read to the end", [](TestDoc& d) { d.FinishReading(); }},
+        {"read while idle", [](TestDoc& d) { ReadWhileIdle(d); }},
+        {"saved", [&](TestDoc& d) { EXPECT_EQ(DocumentBytes(d), DocumentBytes(plain)); }},
+        {"a new document", [](TestDoc& d) {
+             d.answers = {AnswerNo};
+             d.NewFile();
+         }},
+        {"closed", [](TestDoc&) {}},
+    };
+    for (const auto& [name, act] : next) {
+        SCOPED_TRACE(name);
+        auto doc = std::make_unique<TestDoc>();
+        doc->KeepDrawingAhead(true);
+        ASSERT_TRUE(doc->LoadFileInParts(path));
+        doc->KeepDrawingAhead(false);
+        ASSERT_EQ(doc->GetCurrentIndex(), 0);
+        act(*doc);
+        if (std::string(name) != "closed" && doc->GetPageCount() == plain.GetPageCount()) {
+            doc->Redraw();
+            EXPECT_FALSE(doc->IsDrawingAhead());
+            EXPECT_EQ(doc->GetBackBuffer(), shown);
+        }
+        doc.reset();
+    }
+}
+
 TEST_F(ReadingInParts, AppendedPagesSaveWhatAWholeLoadSaves)
 {
     const QString path = WriteRich("rich.inkd");
