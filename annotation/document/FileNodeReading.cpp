@@ -187,6 +187,13 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
         int32_t count = 0;
         ds.ReadInt(count);
         bool ok = record::CheckCount(ds, count, 8);   // the smallest page: its kind and no objects
+        // One page is most of its file: read whole at once, not tried over growing parts.
+        if (ok && count == 1 && !whole) {
+            if (!read.JoinReader())
+                return false;
+            ds.Rewind();
+            continue;
+        }
         if (ok && count > 0) {
             first = LoadPageNode(ds, pageHost_, objectHandler_);
             ok = first && !ds.Failed();
