@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,81 @@ TEST_F(MainWindowTest, CoversTheScreenFramelessAndNotTopmost)
     EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w.FrontImage().size(), QSize(800, 600));
+}
+
+// What a board page puts on the window: its picture, over white wherever it is not opaque
+// (the desktop never shows through), pixel for pixel as a painter puts white beneath it.
+TEST_F(MainWindowTest, AShownPictureLiesOverWhiteWhereverItIsNotOpaque)
+{
+    CTessaroDlg& w = Start();
+    const QSize size = w.FrontImage().size();
+    for (int alpha : {255, 0, 128}) {
+        SCOPED_TRACE(alpha);
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                // Opaque but for one pixel of the given alpha, and a few rows of it.
+                const int a = (x == 5 && y == 7) || (y > 300 && y < 304) ? alpha : 255;
+                line[x] = qPremultiply(qRgba(x & 255, y & 255, 77, a));
+            }
+        }
+        QImage expected = picture.copy();
+        {
+            QPainter p(&expected);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(expected.rect(), Qt::white);
+        }
+        w.ShowOnWindow(picture, QRect(QPoint(0, 0), size), false);
+        EXPECT_EQ(w.FrontImage(), expected);
+        w.ShowOnWindow(picture, QRect(0, 0, 40, 20), false);
+        EXPECT_EQ(w.FrontImage(), expected);
+        // A transparent page shows the picture as it is.
+        w.ShowOnWindow(picture, QRect(QPoint(0, 0), size), true);
+        EXPECT_EQ(w.FrontImage(), picture);
+    }
+}
+
+// A document given at start has its page's picture drawn on workers while the window is
+// made and shown. The first frame shows what a fresh drawing of the page shows; a press
+// that comes before it waits for the picture and then acts on the page as ever.
+TEST_F(MainWindowTest, TheFirstFrameOfADocumentGivenAtStartShowsItsPageAsDrawnAfresh)
+{
+    const QString path = root + "/docs/strokes.inkd";
+    {
+        FileNode doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        for (int i = 0; i < 3000; ++i) {
+            std::unique_ptr<PenNode> stroke;
+            doc.BeginObject(stroke, 0);
+            for (int k = 0; k < 12; ++k)
+                doc.TrackObject(stroke, PointI((i * 37 + k * 11) % 780, (i * 23 + k * 7) % 580), 0);
+            doc.AddObjectToPage(std::move(stroke));
+        }
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+    for (bool pressFirst : {false, true}) {
+        SCOPED_TRACE(pressFirst);
+        CTessaroDlg& w = StartBeforeFirstFrame({path});
+        const size_t count = ObjectCount();
+        ASSERT_GE(count, 3000u);
+        if (pressFirst) {
+            const QPointF at(37, 23);
+            QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &press);
+            EXPECT_FALSE(w.IsDrawingAhead());
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&w, &release);
+        }
+        const QImage first = w.FrontImage().copy();
+        EXPECT_FALSE(w.IsDrawingAhead());
+        w.DropPageLayer();
+        w.Redraw();
+        EXPECT_EQ(w.FrontImage(), first);
+        w.FinishStartUp();
+        EXPECT_EQ(ObjectCount(), count);
+        dlg.reset();
+    }
 }
 
 TEST_F(MainWindowTest, StartupPageChoosesTheFirstPage)
@@ -278,30 +354,6 @@ TEST_F(MainWindowTest, TheStartPageIsComposedOnceUntilTheWindowChangesSize)
     EXPECT_EQ(w.GetBackBuffer().size(), QSize(640, 480));
     EXPECT_EQ(w.FrontImage().size(), QSize(640, 480));
     w.hide();
-}
-
-// A picture with alpha shows over white on an opaque page, and as it is on a transparent one.
-TEST_F(MainWindowTest, APictureWithAlphaShowsOverWhiteUnlessThePageIsTransparent)
-{
-    CTessaroDlg& w = Start();
-    // A picture of the whole window, of which a part is shown.
-    const QRect where(30, 40, 120, 60);
-    QImage picture(w.size(), QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.fillRect(QRect(where.topLeft(), QSize(60, 60)), QColor(200, 30, 60, 128));
-        p.fillRect(QRect(where.topLeft() + QPoint(60, 0), QSize(60, 30)), QColor(10, 90, 250, 255));
-    }
-    QImage overWhite(picture.size(), QImage::Format_ARGB32_Premultiplied);
-    overWhite.fill(Qt::white);
-    QPainter(&overWhite).drawImage(0, 0, picture);
-    for (const bool layered : {false, true}) {
-        SCOPED_TRACE(layered ? "transparent" : "opaque");
-        w.ShowOnWindow(picture, where, layered);
-        const QImage shown = w.FrontImage().copy(where).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        EXPECT_EQ(shown, (layered ? picture : overWhite).copy(where));
-    }
 }
 
 // The first change to a document given at start undoes to its first page as opened, and no
