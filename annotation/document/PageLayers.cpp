@@ -288,8 +288,9 @@ bool DrawnWithoutWrites(const PenNode& node)
 constexpr int kObjectsPerBand = 16;
 
 // The cores this process may use that no other running thread holds now: a band past
-// that many waits for a core, and only adds its own set-up and copies.
-int FreeCores()
+// that many waits for a core, and only adds its own set-up and copies. idle: running
+// threads that only go on to wait for the drawing.
+int FreeCores(int idle = 0)
 {
     const int cores = std::max(1, QThread::idealThreadCount());
 #if defined(__linux__)
@@ -305,7 +306,7 @@ int FreeCores()
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     if (running > 1 && online > 0) {
         const int busy = int((int64_t(running - 1) * cores + online - 1) / online);
-        return std::clamp(cores - busy, 1, cores);
+        return std::clamp(cores - busy + idle, 1, cores);
     }
 #endif
     return cores;
@@ -454,7 +455,7 @@ void DrawObjects(PageNode& page, QImage& target, int from, int to, bool backgrou
         return;
     const bool chosen = bands <= 0;
     if (chosen)
-        bands = std::min(FreeCores(), (to - from) / kObjectsPerBand);
+        bands = std::min(FreeCores(bands == kBandsBesideAWaitingThread ? 1 : 0), (to - from) / kObjectsPerBand);
     // Bands thinner than this cost more in set-up than they save.
     bands = std::clamp(std::min(bands, target.height() / 32), 1, 64);
     if (bands == 1) {
@@ -570,7 +571,8 @@ bool PageLayerCache::DrawAhead(PageNode* page, const QImage& target)
         return false;
     ahead->picture.setDevicePixelRatio(target.devicePixelRatio());
     Ahead* a = ahead.get();
-    const int bands = bands_;
+    // The thread that asked notes the page, then waits: its core counts as free.
+    const int bands = bands_ > 0 ? bands_ : pagelayers::kBandsBesideAWaitingThread;
     a->worker = std::thread([a, page, bands] {
         a->picture.fill(Qt::transparent);
         pagelayers::DrawObjects(*page, a->picture, 0, a->live, true, bands);

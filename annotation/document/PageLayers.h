@@ -37,6 +37,8 @@ bool OnlyThreadSafeKinds(const PageNode& page);
 // larger than the page).
 void DrawObjects(PageNode& page, QImage& target, int from, int to, bool background, int bands = 0,
                  double scale = 1.0);
+// As bands 0, on a worker whose caller only waits for it: the caller's core counts as free.
+constexpr int kBandsBesideAWaitingThread = -1;
 
 } // namespace pagelayers
 
