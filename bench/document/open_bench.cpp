@@ -212,6 +212,40 @@ void BM_Open1000PagesAgainstFirstPageAlone(benchmark::State& state)
 }
 BENCHMARK(BM_Open1000PagesAgainstFirstPageAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// A document given at start, as the program opens it: the first page read and noted as
+// shown while its picture is drawn on workers, then the first frame composed from it. Arg 1:
+// the open returns with the picture still drawing, as at start while the window is made; 0:
+// it waits. The side-by-side harness's 10,000 strokes of 50 points on one page.
+void BM_Open10000StrokesAsAtStart(benchmark::State& state)
+{
+    const QString path = WriteDocument(QStringLiteral("strokes10k.inkd"), 1, 10000);
+    if (path.isEmpty()) {
+        state.SkipWithError("document not written");
+        return;
+    }
+    WarmUp(path);
+    double opened = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto doc = std::make_unique<BenchDoc>(true);
+        doc->KeepDrawingAhead(state.range(0) != 0);
+        if (!doc->LoadFileInParts(path) || doc->GetPageCount() != 1)
+            state.SkipWithError("open failed");
+        doc->KeepDrawingAhead(false);
+        opened += double(clock.nsecsElapsed()) / 1e6;
+        doc->Redraw();
+        state.PauseTiming();
+        FreeDocument(doc);
+        state.ResumeTiming();
+    }
+    // Until the open returned: what the program's start waits before it makes its window.
+    state.counters["open_ms"] = opened / double(state.iterations());
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    Cores(state);
+}
+BENCHMARK(BM_Open10000StrokesAsAtStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Target: under 2 s at idle.
 void BM_Open50000StrokesUntilDrawn(benchmark::State& state)
 {
