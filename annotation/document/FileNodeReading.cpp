@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 
 #include <cerrno>
@@ -287,8 +289,14 @@ void FileNode::SelectReadPage(int index)
     if (index >= 0 && index < int(pages_.size()) && pages_[size_t(index)])
         layers_.DrawAhead(pages_[size_t(index)].get(), backBuffer_);
     SelectPage(index);
-    if (!keepDrawingAhead_)
+    if (!keepDrawingAhead_) {
         layers_.FinishDrawingAhead();
+    } else if (layers_.IsDrawingAhead()) {
+        // The page number is laid out meanwhile: the first frame finds its font set up.
+        QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&scratch);
+        DrawPageNumber(p);
+    }
 }
 
 bool FileNode::ReadStep()
