@@ -570,12 +570,14 @@ bool PageLayerCache::DrawAhead(PageNode* page, const QImage& target)
     if (ahead->picture.isNull())
         return false;
     ahead->picture.setDevicePixelRatio(target.devicePixelRatio());
+    ahead->picture.fill(Qt::transparent);
+    // The background here: it asks the page's host, a window, for the page's size.
+    pagelayers::DrawObjects(*page, ahead->picture, 0, 0, true, 1);
     Ahead* a = ahead.get();
     // The thread that asked notes the page, then waits: its core counts as free.
     const int bands = bands_ > 0 ? bands_ : pagelayers::kBandsBesideAWaitingThread;
     a->worker = std::thread([a, page, bands] {
-        a->picture.fill(Qt::transparent);
-        pagelayers::DrawObjects(*page, a->picture, 0, a->live, true, bands);
+        pagelayers::DrawObjects(*page, a->picture, 0, a->live, false, bands);
         const ObjectList& drawn = page->Objects();
         a->signatures.reserve(size_t(a->live));
         for (int i = 0; i < a->live; ++i)
