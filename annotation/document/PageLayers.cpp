@@ -211,20 +211,26 @@ namespace {
 // Kinds whose drawing touches no font and writes nothing: text is laid out and rasterised
 // by one thread only, so every picture shows the same glyphs. Kinds of other libraries
 // (figures with labels, outlines kept between draws) are drawn on the calling thread.
+// A group meets a test about its kinds when every object in it does.
+template <class Test>
+bool GroupMeets(const PenNode& node, Test test)
+{
+    const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
+    if (!group)
+        return false;
+    for (const auto& child : group->Children())
+        if (!child || !test(*child))
+            return false;
+    return true;
+}
+
 bool IsThreadSafeKind(const PenNode& node)
 {
     const int type = node.GetType();
     if (type == PenNodeType::Text || type == PenNodeType::Media || type == PenNodeType::File)
         return false;
-    if (type == PenNodeType::Combination) {
-        const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
-        if (!group)
-            return false;
-        for (const auto& child : group->Children())
-            if (!child || !IsThreadSafeKind(*child))
-                return false;
-        return true;
-    }
+    if (type == PenNodeType::Combination)
+        return GroupMeets(node, IsThreadSafeKind);
     return IsBasicStableType(type);
 }
 
@@ -272,15 +278,8 @@ bool DrawnWithoutWrites(const PenNode& node)
     const int type = node.GetType();
     if (type == PenNodeType::FixFigure)
         return false;
-    if (type == PenNodeType::Combination) {
-        const auto* group = dynamic_cast<const PenNode_Combination*>(&node);
-        if (!group)
-            return false;
-        for (const auto& child : group->Children())
-            if (!child || !DrawnWithoutWrites(*child))
-                return false;
-        return true;
-    }
+    if (type == PenNodeType::Combination)
+        return GroupMeets(node, DrawnWithoutWrites);
     return IsThreadSafeKind(node);
 }
 
