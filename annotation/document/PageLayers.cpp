@@ -208,9 +208,6 @@ uint64_t Signature(const PenNode& node)
 
 namespace {
 
-// Kinds whose drawing touches no font and writes nothing: text is laid out and rasterised
-// by one thread only, so every picture shows the same glyphs. Kinds of other libraries
-// (figures with labels, outlines kept between draws) are drawn on the calling thread.
 // A group meets a test about its kinds when every object in it does.
 template <class Test>
 bool GroupMeets(const PenNode& node, Test test)
@@ -224,6 +221,9 @@ bool GroupMeets(const PenNode& node, Test test)
     return true;
 }
 
+// Kinds whose drawing touches no font and writes nothing: text is laid out and rasterised
+// by one thread only, so every picture shows the same glyphs. Kinds of other libraries
+// (figures with labels, outlines kept between draws) are drawn on the calling thread.
 bool IsThreadSafeKind(const PenNode& node)
 {
     const int type = node.GetType();

@@ -50,8 +50,7 @@ QImage LoadSkinImage(const QString& path)
     {
         std::unique_lock<std::mutex> lock(c.mutex);
         c.decoded.wait(lock, [&] { return !c.naming; });
-        const auto it = c.images.constFind(path);
-        if (it != c.images.constEnd()) {
+        if (c.images.contains(path)) {
             c.decoded.wait(lock, [&] { return c.images.value(path).has_value(); });
             return *c.images.value(path);
         }
