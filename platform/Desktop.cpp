@@ -1,7 +1,17 @@
 #include "Desktop.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+// X11 last: its macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 QStringList OnScreenKeyboardPrograms()
 {
@@ -16,4 +26,24 @@ bool StartOnScreenKeyboard()
             return QProcess::startDetached(path, {});
     }
     return false;
+}
+
+bool DesktopBlendsWindows()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return true;
+    // A compositing manager owns the selection _NET_WM_CM_Sn of the screen it composites.
+    Display* display = x11->display();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(display ? DefaultScreen(display) : 0);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr), &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+    return owner && owner->owner != XCB_NONE;
 }

@@ -10,3 +10,7 @@ QStringList OnScreenKeyboardPrograms();
 // Starts the first installed on-screen keyboard, detached. False when none is installed
 // or it could not be started.
 bool StartOnScreenKeyboard();
+
+// Whether windows with an alpha channel are blended with what lies beneath them: always off
+// X, and on X while a compositing manager runs.
+bool DesktopBlendsWindows();

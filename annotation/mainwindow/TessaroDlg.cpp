@@ -5,6 +5,7 @@
 #include "BaseHelpers.h"
 #include "CaptureUtils.h"
 #include "Clock.h"
+#include "Desktop.h"
 #include "DesktopPointer.h"
 #include "DesktopExportServices.h"
 #include "DialogResults.h"
@@ -43,6 +44,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -134,9 +136,9 @@ CTessaroDlg::CTessaroDlg(QWidget* parent)
     // Documents read from here on may hold formulas and figures.
     RegisterFigureKinds();
     setWindowTitle(QString::fromLatin1(kWindowTitle));
-    // A transparent page shows the desktop: the window is translucent from the start (it
-    // cannot become so later); opaque pages paint every pixel.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque until a transparent page first needs the desktop (LetDesktopThrough): an X
+    // server composites a window with an alpha channel off screen, which slows its first
+    // showing and every frame. Opaque pages paint every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -617,8 +619,66 @@ void CTessaroDlg::FinishFirstPicture()
         Redraw();
 }
 
+void CTessaroDlg::setVisible(bool visible)
+{
+    // Shown on a transparent page (at start, or back from the desktop): the alpha channel
+    // comes before the window maps. Each showing asks the desktop anew.
+    if (visible) {
+        m_desktopBlends.reset();
+        if (GetPageKind() == PageKind_Transparent)
+            LetDesktopThrough();
+    }
+    QWidget::setVisible(visible);
+}
+
+void CTessaroDlg::LetDesktopThrough()
+{
+    // Once on, the alpha channel stays: no remaking of the window as pages turn. A desktop
+    // that does not blend windows would show black through it, and black edges around the
+    // tool windows above it: the window stays opaque there.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    if (!m_desktopBlends)
+        m_desktopBlends = DesktopBlendsWindows();
+    if (!*m_desktopBlends)
+        return;
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;   // the native window is made with it
+    if (m_painting)
+        QTimer::singleShot(0, this, [this] { RemakeNativeWindow(); });
+    else
+        RemakeNativeWindow();
+}
+
+void CTessaroDlg::RemakeNativeWindow()
+{
+    // X fixes a window's visual when the window is made, so the native window is made
+    // again: with the flags set on it since (topmost, click-through), and as the owner of
+    // the tool windows, which are mapped again once it shows (RestackToolWindows).
+    QWindow* handle = windowHandle();
+    if (!handle || handle->requestedFormat().hasAlpha())
+        return;
+    m_windowMemory.Finish();
+    const bool shown = isVisible();
+    const bool active = isActiveWindow();
+    overrideWindowFlags(handle->flags());
+    if (shown)
+        hide();
+    destroy(true, false);
+    create();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->parentWidget() && w->parentWidget()->window() == this && w->windowHandle())
+            w->windowHandle()->setTransientParent(windowHandle());
+    if (shown)
+        show();
+    if (active)
+        activateWindow();
+}
+
 void CTessaroDlg::paintEvent(QPaintEvent* e)
 {
+    const QScopedValueRollback<bool> painting(m_painting, true);
     FinishFirstPicture();
     if (m_front.isNull())
         return;
@@ -669,6 +729,8 @@ void CTessaroDlg::Redraw()
 
 void CTessaroDlg::ShowOnWindow(const QImage& picture, const QRect& rect, bool layered)
 {
+    if (layered)
+        LetDesktopThrough();
     EnsureBuffers();
     if (m_front.isNull() || picture.isNull())
         return;

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMathsCurveSettingDlg;
 class CMainToolBar;
@@ -189,6 +190,7 @@ public:
     void SetTopmost(int topmost) override;
     bool HasWindow() const override { return true; }
     void ShowOnWindow(const QImage& picture, const QRect& rect, bool layered) override;
+    void setVisible(bool visible) override;
     qreal PixelRatio() const override;
     void DrawOnWindow(const QImage& picture, QPoint at) override;
     bool AskSaveFileName(const QString& proposed, QString& chosen) override;
@@ -488,6 +490,11 @@ private:
     bool m_redrawWhenDrawn = false;   // a redraw came while the first picture was drawn ahead
     WindowMemoryWarmer m_windowMemory;
     bool m_hiddenSinceShown = false;
+    bool m_painting = false;
+    std::optional<bool> m_desktopBlends;   // asked when first needed after each showing
+    // The window takes an alpha channel, for a transparent page, and keeps it.
+    void LetDesktopThrough();
+    void RemakeNativeWindow();
     bool m_startUpPending = false;
     QTimer* m_readTimer = nullptr;
     std::function<void()> m_afterStartUp;

@@ -5,7 +5,7 @@
 #include "DrawingHelpers.h"
 #include "Language.h"
 #include "SystemMessageBox.h"
-#include "TopLevelWindows.h"
+#include "WindowStyles.h"
 
 #include <QBitmap>
 #include <QKeyEvent>
@@ -90,7 +90,7 @@ CTipPopDlg::CTipPopDlg(QWidget* parent, const QString& text, int buttonSet)
       m_set(buttonSet)
 {
     setWindowTitle(QStringLiteral("TipPop"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    m_blends = MakeSeeThrough(this);
     const QString skins = GetModuleFolder() + QStringLiteral("/UI/Icon");
     if (auto image = LoadImageFromFile(skins + QStringLiteral("/TipDlg.png")))
         m_back = *image;
@@ -99,17 +99,16 @@ CTipPopDlg::CTipPopDlg(QWidget* parent, const QString& text, int buttonSet)
     if (m_set < MB_SET_OK || m_set > MB_SET_YESNOCANCEL)
         m_set = MB_SET_OK;
     DoLayout();
-    ApplyShape(CompositorRunning());
+    ApplyShape(m_blends);
 }
 
-void CTipPopDlg::ApplyShape(bool compositor)
+void CTipPopDlg::ApplyShape(bool blends)
 {
-    const QImage picture = compositor ? QImage() : Paint();
-    if (picture.isNull()) {
+    const QBitmap shown = blends ? QBitmap() : ShownPixels(Paint(), false);
+    if (shown.isNull())
         clearMask();
-        return;
-    }
-    setMask(QBitmap::fromImage(picture.createAlphaMask(Qt::ThresholdAlphaDither)));
+    else
+        setMask(shown);
 }
 
 CTipPopDlg::~CTipPopDlg() = default;
@@ -203,7 +202,7 @@ void CTipPopDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, Paint());
+    p.drawImage(0, 0, m_blends ? Paint() : OpaqueColours(Paint()));
 }
 
 void CTipPopDlg::mousePressEvent(QMouseEvent* e)

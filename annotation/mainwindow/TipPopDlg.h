@@ -45,9 +45,9 @@ public:
     QImage Paint() const;
     int PressedButton() const { return m_pressed; }
 
-    // Without a compositor the window is cut to its picture, so that the skin's round
-    // corners do not show black; with one the picture's own alpha does it.
-    void ApplyShape(bool compositor);
+    // Where the desktop does not blend windows the window is opaque and cut to its picture,
+    // so that the skin's round corners do not show black; else the picture's own alpha does it.
+    void ApplyShape(bool blends);
 
     static int ResultOfButton(int button);
     static QString ButtonLabel(int button);
@@ -63,6 +63,7 @@ private:
     void DoLayout();
     void EndWithButton(int button);
 
+    bool m_blends = true;   // MakeSeeThrough
     QImage m_back;
     QImage m_button;
     QString m_text;

@@ -204,12 +204,3 @@ bool RaiseWindowByClass(const QStringList& names)
     }
     return false;
 }
-
-bool CompositorRunning()
-{
-    Display* d = XDisplay();
-    if (!d)
-        return false;
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(d));
-    return XGetSelectionOwner(d, XInternAtom(d, name.constData(), False)) != None;
-}

@@ -14,7 +14,3 @@ bool WindowWithTitleExists(const QString& title);
 // Raises the first top-level window whose WM_CLASS instance or class is one of `names`
 // (compared without case) and gives it the focus, as above. False when there is none.
 bool RaiseWindowByClass(const QStringList& names);
-// Whether a compositing manager draws the screen (it owns the _NET_WM_CM_S selection of the
-// default screen): without one, a translucent window shows black where it is transparent.
-// False without an X display.
-bool CompositorRunning();

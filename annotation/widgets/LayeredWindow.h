@@ -1,6 +1,6 @@
 #pragma once
-// Frameless translucent top-level window that shows a picture with per-pixel alpha,
-// the host of every self-drawn window. Fully transparent pixels let clicks through.
+// Frameless top-level window that shows a picture with per-pixel alpha, the host of every
+// self-drawn window. Pixels it does not show let clicks through.
 
 #include "DrawingHelpers.h"
 #include "types.h"
@@ -27,5 +27,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Whether the window has an alpha channel, blended by the desktop (MakeSeeThrough).
+    bool m_blends;
     QImage m_frame;
 };

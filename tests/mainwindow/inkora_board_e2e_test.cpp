@@ -112,6 +112,19 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
         return CountPixels(shot, bar, [](const QColor& c) { return c.lightness() < 120; }) > 300;
     };
     EXPECT_TRUE(barShown(s.Shot("inkora_board_start")));
+    // No compositing manager runs here: the tool windows are opaque, cut to their pictures,
+    // and nothing around their round corners or beside the key bar shows black.
+    const QImage start = s.display.ScreenPixels("inkora_board_start_pixels");
+    ASSERT_FALSE(start.isNull());
+    int toolWindows = 0;
+    for (const QString& id : s.Run("xdotool", {"search", "--onlyvisible", "--class", "Inkora"}).split('\n', Qt::SkipEmptyParts)) {
+        const QRect r = testsupport::ParseWindowGeometry(s.Run("xdotool", {"getwindowgeometry", "--shell", id}));
+        if (r.isEmpty() || r.width() >= w)
+            continue;
+        ++toolWindows;
+        EXPECT_EQ(CountPixels(start, r, [](const QColor& c) { return c.rgb() == qRgb(0, 0, 0); }), 0) << "tool window at " << r.x() << "," << r.y();
+    }
+    EXPECT_GE(toolWindows, 2);
 
     // A drag of the pen on the board, over raw (x, y) from left to right.
     auto boardDrag = [&](int rawY) {

@@ -6,6 +6,8 @@
 #include "Messaging.h"
 #include "LangId.h"
 #include "MathText.h"
+#include "MainToolBar.h"
+#include "PageNode.h"
 #include "SettingDlg.h"
 
 #include <QAbstractButton>
@@ -353,6 +355,55 @@ TEST_F(MainWindowTest, TheStartPageIsComposedOnceUntilTheWindowChangesSize)
     EXPECT_EQ(w.FramesComposed(), 2);
     EXPECT_EQ(w.GetBackBuffer().size(), QSize(640, 480));
     EXPECT_EQ(w.FrontImage().size(), QSize(640, 480));
+    w.hide();
+}
+
+// The window is opaque until a transparent page needs the desktop: then it is made again
+// with an alpha channel, still shown where it was, topmost as before and the owner of its
+// tool windows, and keeps the channel as pages turn.
+TEST_F(MainWindowTest, ATransparentPageMakesTheWindowAgainWithAnAlphaChannelOnce)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_NE(w.windowHandle(), nullptr);
+    EXPECT_FALSE(w.windowHandle()->requestedFormat().hasAlpha());
+    w.SetTopmost(1);
+    ASSERT_TRUE(w.MainToolBar() && w.MainToolBar()->windowHandle());
+
+    w.NewTransparentPage();
+    QWindow* remade = w.windowHandle();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_TRUE(remade->requestedFormat().hasAlpha());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.geometry(), QRect(0, 0, 800, 600));
+    EXPECT_TRUE(remade->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(w.MainToolBar()->windowHandle()->transientParent(), remade);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    // Nearly clear: the desktop shows through, the page still takes the pen.
+    EXPECT_LE(qAlpha(w.FrontImage().pixel(400, 300)), 1);
+
+    w.SelectPage(0);
+    w.Redraw();
+    EXPECT_EQ(qAlpha(w.FrontImage().pixel(400, 300)), 255);
+    w.NewTransparentPage();
+    EXPECT_EQ(w.windowHandle(), remade);
+    EXPECT_LE(qAlpha(w.FrontImage().pixel(400, 300)), 1);
+    w.hide();
+}
+
+// Started on a transparent page, the window has its alpha channel from its first showing.
+TEST_F(MainWindowTest, ATransparentStartPageShowsWithAnAlphaChannel)
+{
+    WriteSettings("StartupPage=1\n");
+    CTessaroDlg& w = Start();
+    ASSERT_EQ(w.GetPageKind(), PageKind_Transparent);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.windowHandle()->requestedFormat().hasAlpha());
+    QCoreApplication::processEvents();
+    EXPECT_LE(qAlpha(w.FrontImage().pixel(400, 300)), 1);
     w.hide();
 }
 

@@ -172,6 +172,15 @@ QImage PrivateDisplay::Shot(const QString& shotName) const
     return QImage(path);
 }
 
+QImage PrivateDisplay::ScreenPixels(const QString& shotName) const
+{
+    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + shotName;
+    Run(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), base + QStringLiteral(".xwd")});
+    Run(QStringLiteral("convert"), {QStringLiteral("xwd:") + base + QStringLiteral(".xwd"), base + QStringLiteral(".png")});
+    QFile::remove(base + QStringLiteral(".xwd"));
+    return QImage(base + QStringLiteral(".png"));
+}
+
 bool WriteQuarterPixelCalibration(const QString& file, QSize screen)
 {
     const int w = screen.width(), h = screen.height();

@@ -50,6 +50,9 @@ public:
     QString Run(const QString& program, const QStringList& args) const;
     // The whole screen, also kept as name.png beside the test programs.
     QImage Shot(const QString& name) const;
+    // The screen's pixels as the server holds them. Shot composes each window from its own
+    // contents, which hides what the server failed to blend beneath windows with alpha.
+    QImage ScreenPixels(const QString& name) const;
 
     QString name;              // ":N"
     QProcessEnvironment env;   // the system's, with DISPLAY and the xcb platform
