@@ -512,6 +512,10 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The board looks the same with and without the keyboard: no repaint of the whole screen
+    // as it gains or loses it.
+    void focusInEvent(QFocusEvent*) override {}
+    void focusOutEvent(QFocusEvent*) override {}
     bool event(QEvent* e) override;
 
 private:

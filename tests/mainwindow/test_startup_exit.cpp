@@ -358,6 +358,25 @@ TEST_F(MainWindowTest, TheStartPageIsComposedOnceUntilTheWindowChangesSize)
     w.hide();
 }
 
+// The board looks the same with or without the keyboard: taking it or giving it to a tool
+// window repaints nothing of the screen-sized window.
+TEST_F(MainWindowTest, GainingOrLosingTheKeyboardRepaintsNothing)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const int shown = w.FramesShown();
+    ASSERT_GT(shown, 0);
+    for (const QEvent::Type type : {QEvent::FocusIn, QEvent::FocusOut}) {
+        QFocusEvent focus(type, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(&w, &focus);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(w.FramesShown(), shown);
+    w.hide();
+}
+
 // The window is opaque until a transparent page needs the desktop: then it is made again
 // with an alpha channel, still shown where it was, topmost as before and the owner of its
 // tool windows, and keeps the channel as pages turn.
