@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtGui/qguiapplication_platform.h>
@@ -46,4 +47,26 @@ bool DesktopBlendsWindows()
     const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
     return owner && owner->owner != XCB_NONE;
+}
+
+bool SetWindowFill(QWindow* window, std::optional<QColor> colour)
+{
+    if (!window || !window->handle() || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    const auto id = xcb_window_t(window->winId());
+    if (colour) {
+        // A pixel of a true-colour visual; an alpha channel, where the window has one, opaque.
+        const uint32_t pixel = 0xff000000u | (uint32_t(colour->red()) << 16) | (uint32_t(colour->green()) << 8)
+                               | uint32_t(colour->blue());
+        xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &pixel);
+    } else {
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &none);
+    }
+    xcb_flush(c);
+    return true;
 }

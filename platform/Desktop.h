@@ -1,8 +1,13 @@
 #pragma once
 // Helper programs of the desktop session that the programs start on request.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+class QWindow;
 
 // The on-screen keyboards tried in order; the first one installed is started.
 QStringList OnScreenKeyboardPrograms();
@@ -14,3 +19,9 @@ bool StartOnScreenKeyboard();
 // Whether windows with an alpha channel are blended with what lies beneath them: always off
 // X, and on X while a compositing manager runs.
 bool DesktopBlendsWindows();
+
+// What the X server shows where a window is exposed before it paints: a colour, or with
+// none what was there before (the default, which lets later exposures keep the old
+// picture until the window paints over it). False off X or when the window has no native
+// window yet.
+bool SetWindowFill(QWindow* window, std::optional<QColor> colour);

@@ -220,6 +220,9 @@ void CTessaroDlg::FinishStartUp()
         return;
     m_startUpPending = false;
     m_windowMemory.Finish();
+    // Painted from here on: a fill would flash under every later exposure before its paint.
+    if (std::exchange(m_filledUntilFirstFrame, false))
+        SetWindowFill(windowHandle(), std::nullopt);
     if (m_quitRequested)
         return;
     // The screen-sized pictures made ahead for the first frame that it did not use.
@@ -322,6 +325,8 @@ void CTessaroDlg::StartUp()
     AttachMedia();
     m_documentOpened = false;
     const CommandLineRequest request = ParseCommandLine(m_arguments);
+    if (request.kind != CommandLineRequest::Document)
+        ShowBeforeFirstPage();
     if (request.kind == CommandLineRequest::PenColour) {
         SetPenColor(request.pen);
     } else if (request.kind == CommandLineRequest::Document) {
@@ -355,6 +360,22 @@ void CTessaroDlg::StartUp()
             Redraw();
     }
     SetAutoSaveTimer(m_settings.AutoSaveTime);
+}
+
+void CTessaroDlg::ShowBeforeFirstPage()
+{
+    // Only a start page of its own colour, and only on X, where the server fills the window
+    // with the board's colour until the first frame: elsewhere an unpainted window shows
+    // whatever lay there. A transparent page settles the window's alpha before it maps, a
+    // screen page captures the desktop without this window on it, and the question about
+    // the last session's work comes before the board.
+    const int page = m_settings.StartupPage;
+    if (isVisible() || (page != 0 && page != 3) || QFileInfo(m_autoSavePath).isFile())
+        return;
+    if (!SetWindowFill(windowHandle(), kStartPageColor.toQColor()))
+        return;
+    m_filledUntilFirstFrame = true;
+    show();
 }
 
 void CTessaroDlg::StartWithoutDocument()

@@ -500,6 +500,9 @@ private:
     std::function<void()> m_afterStartUp;
     // The board as it starts without a document: the last session's work or a start page.
     void StartWithoutDocument();
+    // Mapped while its first page is made, where that shows nothing wrong meanwhile.
+    void ShowBeforeFirstPage();
+    bool m_filledUntilFirstFrame = false;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
