@@ -1,9 +1,9 @@
 #include "Desktop.h"
 
 #include <QGuiApplication>
-#include <QWindow>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -29,14 +29,25 @@ bool StartOnScreenKeyboard()
     return false;
 }
 
-bool DesktopBlendsWindows()
+namespace {
+
+// The program's own connection when it runs on an X server, else null.
+QNativeInterface::QX11Application* ProgramX11()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return true;
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
+    return x11 && x11->connection() ? x11 : nullptr;
+}
+
+} // namespace
+
+bool DesktopBlendsWindows()
+{
+    auto* x11 = ProgramX11();
+    if (!x11)
         return true;
+    xcb_connection_t* c = x11->connection();
     // A compositing manager owns the selection _NET_WM_CM_Sn of the screen it composites.
     Display* display = x11->display();
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(display ? DefaultScreen(display) : 0);
@@ -51,12 +62,10 @@ bool DesktopBlendsWindows()
 
 bool SetWindowFill(QWindow* window, std::optional<QColor> colour)
 {
-    if (!window || !window->handle() || !qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+    auto* x11 = ProgramX11();
+    if (!x11 || !window || !window->handle())
         return false;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return false;
+    xcb_connection_t* c = x11->connection();
     const auto id = xcb_window_t(window->winId());
     if (colour) {
         // A pixel of a true-colour visual; an alpha channel, where the window has one, opaque.

@@ -1,5 +1,6 @@
 #pragma once
-// Helper programs of the desktop session that the programs start on request.
+// The desktop session: helper programs the programs start on request, and how it shows
+// their windows.
 
 #include <QColor>
 #include <QString>
