@@ -74,14 +74,9 @@ void SetStandIns()
 }
 
 struct Installing {
-    ~Installing()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
     std::mutex mutex;
     bool started = false;
-    std::thread worker;
+    std::jthread worker;   // joined when the process ends, if nothing waited for it before
 };
 
 Installing& Install()
@@ -106,7 +101,7 @@ void StartInstallingProgramFonts()
         return;
     s.started = true;
     SetStandIns();
-    s.worker = std::thread(RegisterFontFiles);
+    s.worker = std::jthread(RegisterFontFiles);
 }
 
 void InstallProgramFonts()

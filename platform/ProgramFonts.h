@@ -39,9 +39,9 @@ void InstallProgramFonts();
 // it, before the application object exists: Qt reads it when the first font is registered
 // or matched, and then finds it read and the files in it.
 void PrepareFontConfiguration();
-// The same as InstallProgramFonts, with the font files registered on a worker while start-up goes on; the stand-ins
-// are set at once. InstallProgramFonts() then waits for the worker: call it before any text
-// is measured or drawn, and before the application object goes.
+// The same as InstallProgramFonts, with the font files registered on a worker while start-up
+// goes on; the stand-ins are set at once. InstallProgramFonts() then waits for the worker:
+// call it before any text is measured or drawn, and before the application object goes.
 void StartInstallingProgramFonts();
 
 // The largest em, in device pixels, text is drawn at: past any screen, and glyphs that

@@ -20,18 +20,14 @@ QImage Decode(const QString& path)
 }
 
 struct Preloaded {
-    ~Preloaded()
-    {
-        if (worker.joinable())
-            worker.join();
-    }
     std::mutex mutex;
     std::condition_variable decoded;
     // Named but not yet decoded: no value. Kept once decoded, since several windows share pictures.
     QHash<QString, std::optional<QImage>> images;
     // Until the worker has named its pictures, a path may still be among them.
     bool naming = false;
-    std::thread worker;
+    // Last, so that it ends first: the worker is joined before what it uses goes.
+    std::jthread worker;
 };
 
 Preloaded& Cache()
@@ -65,7 +61,7 @@ void PreloadSkinImages(std::function<QStringList()> paths)
     if (c.worker.joinable() || !paths)
         return;
     c.naming = true;
-    c.worker = std::thread([&c, paths = std::move(paths)] {
+    c.worker = std::jthread([&c, paths = std::move(paths)] {
         const QStringList named = paths();
         {
             const std::lock_guard<std::mutex> lock(c.mutex);
