@@ -1,7 +1,8 @@
 // Opening a document in parts: the first page is read and shown, the others when needed.
 // Every page is read from the one stream in file order with the checks of a whole read, so
 // the document, and what it saves, is the same as after reading it at once; a page that
-// cannot be read fails the open as a whole, only later.
+// cannot be read fails the open as a whole, only later, and so does a file changed on disk
+// before its rest was read.
 #include "PendingRead.h"
 
 #include "Language.h"
@@ -69,35 +70,23 @@ void AskForLargePages(uint8_t* buffer, int64_t size)
 
 } // namespace
 
-// The worker's part: the file from readFrom to its size, then whatever it grew by.
+bool FileNode::PendingRead::Unchanged() const
+{
+    struct stat now {};
+    return fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino
+        && now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
+        && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec && now.st_ctim.tv_sec == opened.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec;
+}
+
+// The worker's part: the file from readFrom to its size, all of it from the file as opened.
 void FileNode::PendingRead::ReadRest(uint8_t* into, int64_t size)
 {
-    PendingRead* read = this;
-    const int64_t got = ReadAt(read->fd, into, size - read->readFrom, read->readFrom);
-    read->readOk = got >= 0;
-    read->readBytes = std::max<int64_t>(got, 0);
-    // A file that grows while it is read: the rest follows, as a whole read takes it.
-    if (read->readOk && got == size - read->readFrom) {
-        char block[65536];
-        int64_t at = size;
-        for (;;) {
-            const int64_t n = ReadAt(read->fd, reinterpret_cast<uint8_t*>(block), sizeof block, at);
-            if (n < 0) {
-                read->readOk = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (uint64_t(size) + uint64_t(read->grown.size()) + uint64_t(n)
-                > uint64_t(std::numeric_limits<int32_t>::max())) {
-                read->readOk = false;
-                break;
-            }
-            read->grown.append(block, qsizetype(n));
-            at += n;
-        }
-    }
-    read->readDone.store(true, std::memory_order_release);
+    const int64_t wanted = size - readFrom;
+    const int64_t got = Unchanged() ? ReadAt(fd, into, wanted, readFrom) : -1;
+    readOk = got == wanted && Unchanged();
+    readBytes = readOk ? got : 0;
+    readDone.store(true, std::memory_order_release);
 }
 
 void FileNode::PendingRead::StartReader()
@@ -118,15 +107,6 @@ bool FileNode::PendingRead::JoinReader()
         restPending = false;
         if (readOk)
             readOk = ds.Extend(int(readBytes));
-        if (readOk && !grown.isEmpty()) {
-            ds.Reserve(unsigned(grown.size()));
-            readOk = !ds.WriteFailed() && ds.GetCapacity() - ds.GetLength() >= grown.size();
-            if (readOk) {
-                std::memcpy(ds.GetBuffer(ds.GetLength()), grown.constData(), size_t(grown.size()));
-                readOk = ds.Extend(int(grown.size()));
-            }
-        }
-        grown.clear();
     }
     if (fd >= 0) {
         ::close(fd);
@@ -135,16 +115,18 @@ bool FileNode::PendingRead::JoinReader()
     return readOk;
 }
 
-// n more bytes of the file into the stream, on this thread; the file ended when fewer came.
+// n more bytes of the file into the stream, on this thread; false when the file changed.
 bool FileNode::PendingRead::ReadMore(int64_t n)
 {
     n = std::min(n, size - readFrom);
+    if (!Unchanged())
+        return false;
     const int64_t got = ReadAt(fd, ds.GetBuffer(int(readFrom)), n, readFrom);
-    if (got < 0 || !ds.Extend(int(got)))
+    if (got != n || !Unchanged() || !ds.Extend(int(got)))
         return false;
     readFrom += got;
-    if (got < n || readFrom >= size)
-        return JoinReader();   // the rest: what the file grew by, if anything
+    if (readFrom >= size)
+        return JoinReader();
     return true;
 }
 
@@ -157,7 +139,7 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
 {
     DataStream& ds = read.ds;
     read.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat& st = read.opened;
     if (read.fd < 0 || ::fstat(read.fd, &st) != 0 || S_ISDIR(st.st_mode))
         return false;
     if (!S_ISREG(st.st_mode)) {

@@ -2,7 +2,8 @@
 // A document file being opened in parts (FileNode::OpenDocumentFile, LoadFileInParts): the
 // whole file goes into one stream, read in the order and with the checks of a whole read;
 // only the pages after the first wait until they are needed. The file's tail is read into
-// the stream by a worker while the first page is read and shown.
+// the stream by a worker while the first page is read and shown. Every part comes from the
+// one descriptor, and only while it still reads the file the start came from.
 
 #include "DataStream.h"
 #include "FileNode.h"
@@ -14,6 +15,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 struct FileNode::PendingRead {
     PendingRead() = default;
@@ -28,18 +31,21 @@ struct FileNode::PendingRead {
     void StartReader();
     void ReadRest(uint8_t* into, int64_t size);
     bool ReadMore(int64_t n);
+    // Whether the descriptor is still on the file as it was when opened: an in-place write
+    // moves its times, and two files' bytes must never make one document.
+    bool Unchanged() const;
     // Whether the rest can be taken without waiting.
     bool ReaderDone() const { return !restPending || readDone.load(std::memory_order_acquire); }
 
     DataStream ds;
     int fd = -1;
+    struct stat opened {};    // the file when opened
     std::thread reader;
     std::atomic<bool> readDone{false};
     // Written by the worker, read after it ended.
     int64_t size = 0;         // the file's size when opened
     int64_t readFrom = 0;     // where the rest starts
     int64_t readBytes = 0;    // bytes it read into the stream's buffer
-    QByteArray grown;         // bytes past the size the file had when opened
     bool readOk = true;
     bool restPending = false; // the worker's bytes are not in the stream yet
 

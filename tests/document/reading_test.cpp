@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ReadingInParts : public ::testing::Test {
@@ -55,6 +57,30 @@ protected:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Writes bytes into the file in place, as cp (truncating) or dd conv=notrunc do, once the
+    // file system's clock has moved on from the file's last change.
+    void WriteOver(const QString& path, const QByteArray& bytes, bool truncate)
+    {
+        struct stat was {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &was), 0);
+        const QString probe = dir_ + "/clock-probe";
+        for (;;) {
+            QFile p(probe);
+            ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+            p.write("x");
+            p.close();
+            struct stat now {};
+            ASSERT_EQ(::stat(QFile::encodeName(probe).constData(), &now), 0);
+            if (now.st_ctim.tv_sec != was.st_ctim.tv_sec || now.st_ctim.tv_nsec != was.st_ctim.tv_nsec)
+                break;
+            QThread::usleep(200);
+        }
+        QFile::remove(probe);
+        QFile f(path);
+        ASSERT_TRUE(f.open(truncate ? QIODevice::WriteOnly : QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
     }
 
     FakeClock clock;
@@ -280,6 +306,106 @@ TEST_F(ReadingInParts, ADamagedLaterPageFailsTheOpenWhenReached)
     EXPECT_EQ(doc.messages.size(), 1u);
     EXPECT_EQ(DocumentBytes(doc), before);
     EXPECT_EQ(TempEntries(), QStringList());
+}
+
+// A file written over in place once its start was read, as cp or dd onto it do: the open
+// fails when the rest is reached, as it does for a damaged page, and nothing saves a
+// document made of two files. A file read whole at once keeps what was read.
+TEST_F(ReadingInParts, AFileWrittenOverAfterItsStartFailsTheOpen)
+{
+    // Two documents of one size and layout, their strokes in other places.
+    const auto strokes = [&](const QString& name, int shift) {
+        const QString file = dir_ + "/" + name;
+        TestDoc source;
+        for (int p = 0; p < 6; ++p) {
+            source.NewPage(Color(255, 255, 255, 255));
+            for (int s = 0; s < 16; ++s)
+                source.AddObjectToPage(richdoc::Freehand(1, 5 * s + shift, 3 * p, 12));
+        }
+        source.SelectPage(0);
+        EXPECT_TRUE(source.SaveFile(file));
+        return Read(file);
+    };
+    const QByteArray a = strokes("a.inkd", 0);
+    const QByteArray b = strokes("b.inkd", 100);
+    ASSERT_EQ(b.size(), a.size());
+    ASSERT_NE(b, a);
+    ASSERT_LT(a.size(), 64 << 10);   // read whole at once with the program's read-ahead
+    const QByteArray rich = Read(WriteRich("rich.inkd"));
+    const QString path = dir_ + "/a-opened.inkd";
+    QByteArray wholeA;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a);
+        f.close();
+        TestDoc whole;
+        ASSERT_TRUE(whole.LoadFile(path));
+        whole.SelectPage(0);
+        wholeA = DocumentBytes(whole);
+    }
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool truncate;
+    } changes[] = {
+        {"the same size, not truncated", b, false},
+        {"another document, truncated first", rich, true},
+    };
+    const std::vector<Use> reach = {
+        {"read whole", [](FileNode& d) { d.FinishReading(); }},
+        {"read while idle", [](FileNode& d) { ReadWhileIdle(d); }},
+        {"the page shown", [](FileNode& d) { d.GotoPage(4); }},
+        {"the last page asked for", [](FileNode& d) { d.GetPage(d.GetPageCount() - 1); }},
+        {"saved", [](FileNode& d) { DocumentBytes(d); }},
+        {"a page inserted", [](FileNode& d) { d.NewPage(Color(255, 0, 0, 255)); }},
+    };
+    for (int ahead : {0, 16}) {
+        FileNode::SetReadAheadForTests(ahead);
+        for (const auto& change : changes) {
+            for (const Use& use : reach) {
+                SCOPED_TRACE(std::string(change.name) + ", " + use.name + ", read ahead " + std::to_string(ahead));
+                {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    f.write(a);
+                }
+                TestDoc doc;
+                doc.NewPage(Color(255, 255, 255, 255));
+                doc.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
+                doc.SetModified(1);
+                const QByteArray before = DocumentBytes(doc);
+
+                doc.openName = path;
+                ASSERT_TRUE(doc.Open());
+                EXPECT_EQ(doc.GetPageCount(), 6);
+                EXPECT_TRUE(doc.messages.empty());
+                doc.SetModified(0);
+                WriteOver(path, change.bytes, change.truncate);
+                use.act(doc);
+                if (ahead == 0) {
+                    // All of it was read before the change: the document as opened.
+                    EXPECT_TRUE(doc.FinishReading());
+                    EXPECT_TRUE(doc.messages.empty());
+                    if (std::string(use.name) != "a page inserted") {
+                        doc.SelectPage(0);
+                        EXPECT_EQ(DocumentBytes(doc), wholeA);
+                    }
+                    continue;
+                }
+                EXPECT_FALSE(doc.IsReadingPages());
+                ASSERT_EQ(doc.messages.size(), 1u);
+                EXPECT_EQ(doc.messages[0], FileNode::OpenFailedText());
+                EXPECT_EQ(doc.IsModified(), 1);
+                if (std::string(use.name) != "a page inserted")
+                    EXPECT_EQ(DocumentBytes(doc), before);
+                else
+                    EXPECT_EQ(doc.GetPageCount(), 2);
+                EXPECT_EQ(TempEntries(), QStringList());
+            }
+        }
+    }
 }
 
 // What a whole read refuses at its start, read in parts refuses at once, and the same.
