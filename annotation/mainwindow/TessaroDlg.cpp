@@ -359,7 +359,11 @@ void CTessaroDlg::StartUp()
         if (m_framesComposed == composed)
             Redraw();
     }
-    SetAutoSaveTimer(m_settings.AutoSaveTime);
+    // The autosave file holds the last session's work until start-up has settled: a
+    // document given at start is read to its end first, and one that fails leads to the
+    // question about that work (OnReadingEnded).
+    if (!IsReadingPages())
+        SetAutoSaveTimer(m_settings.AutoSaveTime);
 }
 
 void CTessaroDlg::ShowBeforeFirstPage()
@@ -447,6 +451,8 @@ void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
             StartWithoutDocument();
             Redraw();
         }
+        if (!m_timers.IsActive(kTimerAutoSave))
+            SetAutoSaveTimer(m_settings.AutoSaveTime);
     });
 }
 
@@ -485,7 +491,9 @@ void CTessaroDlg::ExitApplication()
     // Ended by a signal while the question was open: the autosave it wrote stays.
     if (m_quitRequested)
         return;
-    QFile::remove(m_autoSavePath);
+    // Before the autosave runs the file is still the last session's work, not yet offered.
+    if (m_timers.IsActive(kTimerAutoSave))
+        QFile::remove(m_autoSavePath);
     QuitProgram();
 }
 

@@ -84,6 +84,10 @@ void CTessaroDlg::OnTimer(int id)
 
 void CTessaroDlg::AutoSave()
 {
+    // Until start-up has settled and the timer runs, the file is the last session's work,
+    // and the document may be one that fails to read.
+    if (!m_timers.IsActive(kTimerAutoSave))
+        return;
     // SaveFile writes a new file and renames it over the old one, so a failed write keeps
     // the previous autosave whole.
     SaveFile(m_autoSavePath);
@@ -120,7 +124,9 @@ void CTessaroDlg::ShowSettingsDialog()
     m_settings.RecordSound = dlg.m_recordSound;
     m_settings.AutoSaveTime = IniFile::ParseProfileInt(dlg.m_autoSaveMinutes);
     Recorder().SetAudioEnabled(m_settings.RecordSound);
-    SetAutoSaveTimer(m_settings.AutoSaveTime);
+    // A start still settling starts the autosave itself, with the new period.
+    if (m_timers.IsActive(kTimerAutoSave))
+        SetAutoSaveTimer(m_settings.AutoSaveTime);
     SaveSettings();
 }
 

@@ -2,6 +2,7 @@
 // settings, autosave and the exit question.
 
 #include "MainWindowFixture.h"
+#include "DataStream.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "LangId.h"
@@ -264,6 +265,87 @@ TEST_F(MainWindowTest, RefusedDocumentSaysSoThenStartsAsWithoutOne)
     CTessaroDlg& w = Start({root + "/docs/missing.inkd"});
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(w.GetPageCount(), 1);
+}
+
+// A document given at start whose last page cannot be read: its first page shows, then the
+// open fails. Until the question about the last session's work is answered, the autosave
+// file stays that work, whatever the autosave timer or an exit does meanwhile; the answer
+// restores it whole or leaves it to be replaced.
+TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLater)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString damaged = root + "/docs/damaged.inkd";
+    WriteDocument(damaged, 5);
+    {
+        // Cut two bytes short of the end of the last page.
+        FileNode empty;
+        DataStream tail;
+        tail.WriteInt(0);
+        empty.Recorder().Save(tail);
+        const QByteArray five = bytesOf(damaged);
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(five.left(five.size() - tail.GetLength() - 2));
+        f.close();
+        FileNode whole;
+        ASSERT_FALSE(whole.LoadFile(damaged));
+    }
+    for (const bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restored" : "not restored");
+        WriteDocument(AutoSavePath(), 4);
+        const QByteArray lastSession = bytesOf(AutoSavePath());
+        questions.clear();
+        asked.clear();
+        // What the autosave file holds whenever something is asked, the timer having run.
+        std::vector<QByteArray> seen;
+        CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
+            asked.push_back({text, set});
+            dlg->OnTimer(kTimerAutoSave);
+            seen.push_back(bytesOf(AutoSavePath()));
+            return IDOK;
+        });
+        CTessaroDlg::SetSystemQuestionHook([&](const QString& text, const QString&) {
+            questions.push_back(text);
+            dlg->OnTimer(kTimerAutoSave);
+            seen.push_back(bytesOf(AutoSavePath()));
+            return restore;
+        });
+        CTessaroDlg& w = Start({damaged});
+        ASSERT_EQ(w.GetPageCount(), 5);
+        ASSERT_TRUE(w.IsReadingPages());
+        // The timer while the rest is still to be read.
+        w.OnTimer(kTimerAutoSave);
+        EXPECT_EQ(bytesOf(AutoSavePath()), lastSession);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].first, "The file could not be opened.");
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0], "Continue last operate?");
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], lastSession);
+        EXPECT_EQ(seen[1], lastSession);
+        // Settled: the autosave runs, with what the answer left.
+        EXPECT_EQ(w.GetPageCount(), restore ? 4 : 1);
+        EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
+        w.OnTimer(kTimerAutoSave);
+        FileNode saved;
+        ASSERT_TRUE(saved.LoadFile(AutoSavePath()));
+        EXPECT_EQ(saved.GetPageCount(), restore ? 4 : 1);
+        dlg.reset();
+    }
+    // An exit before the start has settled leaves the last session's work to the next start.
+    WriteDocument(AutoSavePath(), 4);
+    CTessaroDlg::SetMessageBoxHook([](const QString&, int) { return IDNO; });
+    CTessaroDlg& w = Start({damaged});
+    ASSERT_TRUE(w.IsReadingPages());
+    w.ExitApplication();
+    EXPECT_TRUE(w.IsQuitRequested());
+    FileNode kept;
+    ASSERT_TRUE(kept.LoadFile(AutoSavePath()));
+    EXPECT_EQ(kept.GetPageCount(), 4);
 }
 
 TEST_F(MainWindowTest, FileMessagesComeFromTheLanguageFile)
