@@ -8,7 +8,6 @@
 #include "DataStream.h"
 #include "FileNode.h"
 
-#include <QByteArray>
 #include <QStringList>
 
 #include <atomic>

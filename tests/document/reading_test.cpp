@@ -117,6 +117,20 @@ const std::vector<Use>& Uses()
     return uses;
 }
 
+// What reaches the pages after the first: every way an open can fail late.
+const std::vector<Use>& LaterPagesReached()
+{
+    static const std::vector<Use> uses = {
+        {"read whole", [](FileNode& d) { d.FinishReading(); }},
+        {"read while idle", [](FileNode& d) { ReadWhileIdle(d); }},
+        {"the page shown", [](FileNode& d) { d.GotoPage(4); }},
+        {"the last page asked for", [](FileNode& d) { d.GetPage(d.GetPageCount() - 1); }},
+        {"saved", [](FileNode& d) { DocumentBytes(d); }},
+        {"a page inserted", [](FileNode& d) { d.NewPage(Color(255, 0, 0, 255)); }},
+    };
+    return uses;
+}
+
 TEST_F(ReadingInParts, SavesTheBytesOfAWholeReadWhateverIsDoneMeanwhile)
 {
     const QString path = WriteRich("rich.inkd");
@@ -248,14 +262,7 @@ TEST_F(ReadingInParts, ADamagedLaterPageFailsTheOpenWhenReached)
         EXPECT_FALSE(whole.LoadFile(path));
     }
 
-    const std::vector<Use> reach = {
-        {"read whole", [](FileNode& d) { d.FinishReading(); }},
-        {"read while idle", [](FileNode& d) { ReadWhileIdle(d); }},
-        {"the page shown", [](FileNode& d) { d.GotoPage(4); }},
-        {"the last page asked for", [](FileNode& d) { d.GetPage(d.GetPageCount() - 1); }},
-        {"saved", [](FileNode& d) { DocumentBytes(d); }},
-        {"a page inserted", [](FileNode& d) { d.NewPage(Color(255, 0, 0, 255)); }},
-    };
+    const std::vector<Use>& reach = LaterPagesReached();
     for (int ahead : {0, 16}) {
         FileNode::SetReadAheadForTests(ahead);
         for (const Use& use : reach) {
@@ -353,14 +360,7 @@ TEST_F(ReadingInParts, AFileWrittenOverAfterItsStartFailsTheOpen)
         {"the same size, not truncated", b, false},
         {"another document, truncated first", rich, true},
     };
-    const std::vector<Use> reach = {
-        {"read whole", [](FileNode& d) { d.FinishReading(); }},
-        {"read while idle", [](FileNode& d) { ReadWhileIdle(d); }},
-        {"the page shown", [](FileNode& d) { d.GotoPage(4); }},
-        {"the last page asked for", [](FileNode& d) { d.GetPage(d.GetPageCount() - 1); }},
-        {"saved", [](FileNode& d) { DocumentBytes(d); }},
-        {"a page inserted", [](FileNode& d) { d.NewPage(Color(255, 0, 0, 255)); }},
-    };
+    const std::vector<Use>& reach = LaterPagesReached();
     for (int ahead : {0, 16}) {
         FileNode::SetReadAheadForTests(ahead);
         for (const auto& change : changes) {
