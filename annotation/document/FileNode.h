@@ -343,8 +343,11 @@ public:
     void InsertPhyMovement();
     void InsertCover();
     void InsertStroke(const IStrokeOrder* strokeData);
-    // Placed objects go onto the page selected; the object as placed, or nullptr.
+    // Placed objects go onto the page selected, and each is an undo state of its own;
+    // the object as placed, or nullptr.
     PenNode* InsertText(const QString& text, PointI position);
+    // The text in that colour (the one its editor showed) instead of the pen colour.
+    PenNode* InsertText(const QString& text, PointI position, Color color);
     PenNode* InsertImageObject(const QImage* image, const RectLTRB& rect);
     PenNode* InsertPictures();
     PenNode* InsertFlash();
@@ -557,6 +560,19 @@ protected:
     void MirrorSelected(bool horizontal);
     void BeginShapedObject(int tag, bool withKind, bool withWidth);
     PenNode* PlaceActiveObject(bool selectTool);
+    // While one lives, placed objects leave their undo state to the action around them,
+    // which records one state for all it does (a fill ends in its pointer-up).
+    class InsertStateHold {
+    public:
+        explicit InsertStateHold(FileNode& doc) : doc_(doc) { ++doc_.insertStateHolds_; }
+        ~InsertStateHold() { --doc_.insertStateHolds_; }
+        InsertStateHold(const InsertStateHold&) = delete;
+        InsertStateHold& operator=(const InsertStateHold&) = delete;
+
+    private:
+        FileNode& doc_;
+    };
+    int insertStateHolds_ = 0;
     PenNode* PlaceFileObject(int tag, const QString& folder, const QString& filter, bool half);
     QString ChooseObjectFile(const QString& folder, const QString& filter);
 

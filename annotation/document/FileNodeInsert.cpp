@@ -144,12 +144,21 @@ PenNode* FileNode::PlaceActiveObject(bool selectTool)
     PenNode* placed = AddObjectToPage(std::move(active_));
     active_.reset();
     Redraw();
+    // No pointer-up follows a button, a dialog, a drop or a hand-over: without a state of
+    // its own the insert would go with the next change's undo.
+    if (insertStateHolds_ == 0)
+        SaveUndoState();
     if (selectTool)
         SetTool(ToolId::Select);
     return placed;
 }
 
 PenNode* FileNode::InsertText(const QString& text, PointI position)
+{
+    return InsertText(text, position, penColor_);
+}
+
+PenNode* FileNode::InsertText(const QString& text, PointI position, Color color)
 {
     if (!currentPage_)
         return nullptr;
@@ -163,6 +172,7 @@ PenNode* FileNode::InsertText(const QString& text, PointI position)
     active_->SetProperty(10, {&t});
     active_->SetProperty(11, {&font});
     active_->SetProperty(12, {&at});
+    active_->SetColor(color);
     active_->RecalcBounds();
     return PlaceActiveObject(false);
 }

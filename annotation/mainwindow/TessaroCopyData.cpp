@@ -98,6 +98,7 @@ int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
         AddObjectToPage(std::move(ActiveObject()));
         Redraw();
         ActiveObject().reset();
+        SaveUndoState();
         SetTool(ToolId::Select);
         return 1;
     }
@@ -125,6 +126,7 @@ int32_t CTessaroDlg::OnCopyData(int32_t dwData, const QByteArray& data)
     AddObjectToPage(std::move(ActiveObject()));
     Redraw();
     ActiveObject().reset();
+    SaveUndoState();
     SetTool(ToolId::Select);
     return 1;
 }

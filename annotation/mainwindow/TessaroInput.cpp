@@ -545,7 +545,10 @@ void CTessaroDlg::PenUp(int x, int y)
         DeselectAll();
         Redraw();
     }
-    SaveUndoState();
+    // A text taken out for editing is not on the page until its entry ends; a state
+    // without it would lose it to the next undo.
+    if (!m_editedText)
+        SaveUndoState();
 }
 
 void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
@@ -567,6 +570,8 @@ void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
     // The picture lies exactly over the filled pixels: at the bounds' top-left, one pixel
     // wider and taller than the bounds (whose right and bottom are the last filled pixels).
     const RectLTRB rect(area.left, area.top, area.right + 1, area.bottom + 1);
+    // The fill's pointer-up records it once it is deselected.
+    InsertStateHold hold(*this);
     InsertImageObject(filled.get(), rect);
     FileNode::SetTool(ToolId::Fill);
 }
@@ -692,10 +697,11 @@ void CTessaroDlg::CommitTextInput()
         m_fontDlg->hide();
     if (!m_editor || !m_editor->IsVisible())
         return;
+    // Committed text keeps the colour it was typed in, whatever the pen took meanwhile.
     if (GetTool() == ToolId::Text) {
         m_editor->Show(0);
         if (!m_editor->GetText().isEmpty())
-            InsertText(m_editor->GetText(), m_editor->GetOrigin());
+            InsertText(m_editor->GetText(), m_editor->GetOrigin(), m_editor->GetTextColor());
         m_editedText.reset();
         SetHandwritingMode(0);
         Redraw();
@@ -719,11 +725,15 @@ void CTessaroDlg::CommitTextInput()
         // Text typed before the select tool was chosen, with no cell to take it, stays on
         // the page instead of being lost.
         if (!taken && !m_editor->GetText().isEmpty())
-            InsertText(m_editor->GetText(), m_editor->GetOrigin());
+            InsertText(m_editor->GetText(), m_editor->GetOrigin(), m_editor->GetTextColor());
         m_editor->SetText(QString());
         SetHandwritingMode(0);
         Redraw();
     }
+    // A cell's text, an emptied or a restored text are no inserts: the entry's end is a
+    // state of its own.
+    if (!m_editedText)
+        SaveUndoState();
 }
 
 void CTessaroDlg::EndTextEntry()
@@ -737,11 +747,12 @@ void CTessaroDlg::EndTextEntry()
             page->AddObject(std::move(m_editedText));
         m_editedText.reset();
     } else if (!m_editor->GetText().isEmpty()) {
-        InsertText(m_editor->GetText(), m_editor->GetOrigin());
+        InsertText(m_editor->GetText(), m_editor->GetOrigin(), m_editor->GetTextColor());
     }
     m_editor->SetText(QString());
     SetHandwritingMode(0);
     Redraw();
+    SaveUndoState();
 }
 
 void CTessaroDlg::EditTextObject(int x, int y)

@@ -292,6 +292,10 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
         default: return;
         }
         Redraw();
+        // The menu takes its pointer-up from the page: its actions record their own state
+        // (a text taken out for editing is not on the page yet).
+        if (!m_editedText)
+            SaveUndoState();
         return;
     }
     switch (itemId) {
@@ -332,6 +336,8 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
     default: break;
     }
     Redraw();
+    if (!m_editedText)
+        SaveUndoState();
 }
 
 void CTessaroDlg::ShowLinkDialog()
@@ -439,6 +445,13 @@ void CTessaroDlg::EditTableCell(int x, int y, int w, int h)
     FileNode::SetTool(ToolId::Select);
     SetFontSize(11.0f);
     BeginTextInput(x + 2, y + 2);
+    // A cell's text is drawn in its table's colour: the editor shows it so.
+    if (PageNode* page = GetCurrentPage())
+        for (const auto& object : page->Objects())
+            if (auto* table = dynamic_cast<PenNode_Table*>(object.get()); table && table->GetSelectedCell()) {
+                m_editor->SetTextColor(table->GetColor());
+                break;
+            }
 }
 
 // ---- a table from a rectangle crossed by lines ----

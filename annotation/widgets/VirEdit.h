@@ -18,6 +18,7 @@ public:
     int IsVisible() const { return m_visible; }
     void Show(int visible);
     void SetTextColor(Color color) { m_textColor = color; }
+    Color GetTextColor() const { return m_textColor; }
     void SetFont(const QFont& font);
     void SetPosition(int x, int y);
     void SetText(const QString& text);

@@ -9,6 +9,7 @@
 #include "DataStream.h"
 #include "DocumentServices.h"
 #include "Geometry.h"
+#include "LassoPath.h"
 #include "PenNodeCover.h"
 #include "PenNodeFixFigure.h"
 #include "PenNodeLine.h"
@@ -410,4 +411,107 @@ TEST_F(Insertion, PathAnimationAsksForThePath)
         path.emplace_back(10 * i, 0, uint8_t(1), i);
     doc.Page()->SetAnimationPath(path);
     EXPECT_EQ(doc.Page()->GetAnimation()->GetStep(1)->Path().size(), 5u);
+}
+
+// No pointer-up follows an insert from a button, a dialog, a drop or a hand-over: each is
+// an undo state of its own, so one undo after a later change takes that change alone.
+TEST_F(Insertion, EachPlacedInsertIsAnUndoStepOfItsOwn)
+{
+    RegisterFakes();   // or the kinds' own classes
+    QImage picture(10, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::yellow);
+    const QString png = Png(QStringLiteral("p.png"));
+    const QString file = File(QStringLiteral("f.bin"));
+    struct Insert {
+        const char* name;
+        std::function<PenNode*(EditDoc&)> insert;
+    } inserts[] = {
+        {"text", [](EditDoc& d) { return d.InsertText(QStringLiteral("Lesson"), PointI(300, 300)); }},
+        {"dropped picture", [&](EditDoc& d) { return d.InsertImageObject(&picture, RectLTRB(400, 400, 500, 500)); }},
+        {"picture", [&](EditDoc& d) { d.answers.push_back({png}); return d.InsertPictures(); }},
+        {"video", [&](EditDoc& d) { d.answers.push_back({file}); return d.InsertVideo(); }},
+        {"flash", [&](EditDoc& d) { d.answers.push_back({file}); return d.InsertFlash(); }},
+        {"office file", [&](EditDoc& d) { d.answers.push_back({file}); return d.InsertOfficeFile(); }},
+        {"table", [](EditDoc& d) { return d.InsertTable(QStringLiteral("Marks"), 2, 3); }},
+        {"chart", [](EditDoc& d) {
+             DataTable data;
+             data.AddItem(QStringLiteral("May"), 3.5f, Color(255, 1, 2, 3));
+             return d.InsertDataGraph(&data);
+         }},
+        {"formula", [](EditDoc& d) {
+             FakeRecord record;
+             return d.InsertFormula(&record);
+         }},
+    };
+    // What follows the insert, ending in its pointer-up: a second stroke, or a lasso
+    // erasing the first stroke.
+    struct Then {
+        const char* name;
+        std::function<void(EditDoc&)> act;
+        std::vector<int> after;   // the page's kinds afterwards; 0 stands for the insert
+    } thens[] = {
+        {"stroke", [](EditDoc& d) { d.Add(Bar(1, 300, 700, 360, 720)); }, {1, 0, 1}},
+        {"lasso erase", [](EditDoc& d) {
+             LassoPath lasso;
+             for (PointI p : {PointI(90, 90), PointI(170, 90), PointI(170, 130), PointI(90, 130), PointI(90, 90)})
+                 lasso.AddPoint(p.x, p.y);
+             EXPECT_EQ(lasso.EraseObjects(d.Page()), 1);
+         }, {0}},
+    };
+    for (const Insert& in : inserts)
+        for (const Then& then : thens) {
+            SCOPED_TRACE(std::string(in.name) + " then " + then.name);
+            EditDoc d;
+            d.NewPage(Color(0xFFFFFFFFu));
+            d.SaveUndoState();   // the start-up state
+            d.Add(Bar(1, 100, 100, 160, 120));
+            d.SaveUndoState();   // the first stroke's pointer-up
+            PenNode* placed = in.insert(d);
+            ASSERT_TRUE(placed);
+            const int kind = placed->GetType();
+            d.DeselectAll();   // the next press with a pen
+            then.act(d);
+            d.SaveUndoState();
+            auto kinds = [&](std::vector<int> k) {
+                for (int& t : k)
+                    t = t ? t : kind;
+                return k;
+            };
+            auto page = [&] {
+                std::vector<int> k;
+                for (const auto& o : d.Page()->Objects())
+                    k.push_back(o->GetType());
+                return k;
+            };
+            ASSERT_EQ(page(), kinds(then.after));
+            d.Undo();
+            EXPECT_EQ(page(), kinds({1, 0}));
+            d.Undo();
+            EXPECT_EQ(page(), kinds({1}));
+            d.Redo();
+            EXPECT_EQ(page(), kinds({1, 0}));
+            d.Redo();
+            EXPECT_EQ(page(), kinds(then.after));
+            // A change after one undo keeps the insert.
+            d.Undo();
+            d.Add(Bar(1, 500, 700, 560, 720));
+            d.SaveUndoState();
+            EXPECT_EQ(page(), kinds({1, 0, 1}));
+        }
+}
+
+// A placed text takes the pen colour, or the colour its editor showed.
+TEST_F(Insertion, TextTakesThePenColourOrTheColourGiven)
+{
+    doc.SetDefaultPenColor(Color(255, 0, 0, 255));
+    PenNode* pen = doc.InsertText(QStringLiteral("Lesson"), PointI(50, 60));
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->GetColor(), Color(255, 0, 0, 255));
+    PenNode* given = doc.InsertText(QStringLiteral("Lesson"), PointI(50, 160), Color(255, 0, 128, 0));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->GetColor(), Color(255, 0, 128, 0));
+    auto opened = SavedAndOpened(doc);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->At(0)->GetColor(), Color(255, 0, 0, 255));
+    EXPECT_EQ(opened->At(1)->GetColor(), Color(255, 0, 128, 0));
 }

@@ -1,0 +1,238 @@
+// One undo takes back one action: changes that end in no pointer-up on the page (inserts
+// from buttons and dialogs, hand-overs, the object menu, committed text) are undo states of
+// their own. Committed text keeps the colour it was typed in.
+
+#include "MainWindowFixture.h"
+
+#include "../document_objects/RecordBuilder.h"
+
+#include "FigureKinds.h"
+#include "PageNode.h"
+#include "PenNodeTable.h"
+#include "PenNodeText.h"
+#include "PenNodeType.h"
+#include "ResStrip.h"
+#include "TableSettingDlg.h"
+#include "VirEdit.h"
+
+#include <QPushButton>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const Color kBlue(255, 0, 0, 255);
+const Color kRed(255, 255, 0, 0);
+
+class UndoSteps : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(RegisterFigureKinds());
+        png = root + "/p.png";
+        QImage picture(16, 9, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(png, "PNG"));
+        CTessaroDlg::SetFilesDialogHook([this](const QString&, const QString&) { return QStringList{png}; });
+        CTessaroDlg::SetModalDialogHook([](QDialog& d) {
+            if (auto* table = dynamic_cast<CTableSettingDlg*>(&d))
+                table->OkButton()->click();
+            return int(d.result());
+        });
+        Start();
+        dlg->show();
+    }
+    void TearDown() override
+    {
+        CTessaroDlg::SetFilesDialogHook({});
+        CTessaroDlg::SetModalDialogHook({});
+        MainWindowTest::TearDown();
+    }
+
+    // The page in one line: each object's kind, L when locked, its text or its cells' texts.
+    std::string Page() const
+    {
+        std::string s;
+        for (const auto& o : dlg->GetCurrentPage()->Objects()) {
+            s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "");
+            if (auto* text = dynamic_cast<const PenNode_Text*>(o.get()))
+                s += ":" + text->GetText().toStdString();
+            if (auto* table = dynamic_cast<const PenNode_Table*>(o.get()))
+                for (const auto& cell : table->Cells())
+                    s += cell->text.isEmpty() ? "" : ":" + cell->text.toStdString();
+        }
+        return s;
+    }
+
+    void TypeText(int x, int y, const QString& text)
+    {
+        dlg->OnFunctionButton(62);
+        dlg->OnLButtonDown(x, y);
+        dlg->OnLButtonUp(x, y);
+        ASSERT_TRUE(dlg->TextEditor() && dlg->TextEditor()->IsVisible());
+        dlg->TextEditor()->SetText(text);
+    }
+
+    QString png;
+};
+
+TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
+{
+    const QByteArray line = RecordBuilder().Int(0).Point(500, 100).Point(600, 150).Bytes();
+    const QByteArray arc = RecordBuilder().Int(2).Point(500, 300).FloatText("40.000000").FloatText("30.000000")
+                               .FloatText("120.000000").Bytes();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"picture button", [&] { dlg->OnFunctionButton(61); }},
+        {"table dialog", [&] { dlg->OnFunctionButton(68); }},
+        {"line hand-over", [&] { dlg->OnCopyData(100, line); }},
+        {"arc hand-over", [&] { dlg->OnCopyData(100, arc); }},
+        {"text left for another tool", [&] {
+             TypeText(300, 400, QStringLiteral("Lesson"));
+             dlg->OnFunctionButton(20);
+         }},
+        {"object menu paste", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 10);
+             dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 12);
+         }},
+        {"object menu lock", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 14);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->NewPage(Color(255, 255, 255, 255));
+        dlg->SetTool(ToolId::Curve);
+        Stroke({{100, 100}, {150, 150}, {200, 200}, {250, 220}});
+        const std::string first = Page();
+        c.act();
+        const std::string acted = Page();
+        ASSERT_NE(acted, first);
+        dlg->SetTool(ToolId::Curve);
+        Stroke({{100, 500}, {150, 520}, {200, 540}});
+        const std::string second = Page();
+        dlg->OnFunctionButton(115);
+        EXPECT_EQ(Page(), acted);
+        dlg->OnFunctionButton(115);
+        EXPECT_EQ(Page(), first);
+        dlg->OnFunctionButton(116);
+        EXPECT_EQ(Page(), acted);
+        dlg->OnFunctionButton(116);
+        EXPECT_EQ(Page(), second);
+        // Drawing after one undo keeps what the action made.
+        dlg->OnFunctionButton(115);
+        Stroke({{400, 500}, {450, 520}, {500, 540}});
+        dlg->OnFunctionButton(115);
+        EXPECT_EQ(Page(), acted);
+    }
+}
+
+// A lasso erase after an insert is undone alone: the inserted picture stays.
+TEST_F(UndoSteps, LassoEraseAfterAnInsertIsUndoneAlone)
+{
+    Stroke({{100, 100}, {150, 150}, {200, 200}});
+    dlg->OnFunctionButton(61);
+    ASSERT_EQ(ObjectCount(), 2u);
+    dlg->OnFunctionButton(71);
+    Stroke({{80, 80}, {230, 80}, {230, 230}, {80, 230}, {80, 80}});
+    ASSERT_EQ(Page(), std::to_string(PenNodeType::Image));
+    dlg->OnFunctionButton(115);
+    EXPECT_EQ(ObjectCount(), 2u);
+    dlg->OnFunctionButton(115);
+    EXPECT_EQ(ObjectCount(), 1u);
+    dlg->OnFunctionButton(116);
+    dlg->OnFunctionButton(116);
+    EXPECT_EQ(Page(), std::to_string(PenNodeType::Image));
+}
+
+// A fill is one step: its picture, deselected by the fill's own pointer-up.
+TEST_F(UndoSteps, AFillIsOneStep)
+{
+    const int before = dlg->GetUndoRing().Count();
+    dlg->OnFunctionButton(91);
+    dlg->OnLButtonDown(400, 300);
+    dlg->OnLButtonUp(400, 300);
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(dlg->GetUndoRing().Count(), before + 1);
+    dlg->OnFunctionButton(115);
+    EXPECT_EQ(ObjectCount(), 0u);
+}
+
+// The committed text is in the colour its editor showed, on every way a text reaches the page.
+TEST_F(UndoSteps, CommittedTextKeepsTheColourItWasTypedIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> commit;
+    } cases[] = {
+        {"another tool", [&] { dlg->OnFunctionButton(20); }},
+        {"the select tool", [&] { dlg->OnFunctionButton(119); }},
+        {"a press beside the editor", [&] {
+             dlg->OnLButtonDown(600, 500);
+             dlg->OnLButtonUp(600, 500);
+         }},
+        {"a red pen chosen while typing, then another tool", [&] {
+             dlg->OnFunctionButton(300);
+             dlg->OnFunctionButton(20);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->NewPage(Color(255, 255, 255, 255));
+        dlg->OnFunctionButton(303);
+        TypeText(300, 300, QStringLiteral("Lesson"));
+        EXPECT_EQ(dlg->TextEditor()->GetTextColor(), kBlue);
+        c.commit();
+        ASSERT_GE(ObjectCount(), 1u);
+        auto* text = dynamic_cast<PenNode_Text*>(dlg->GetCurrentPage()->Objects()[0].get());
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->GetText(), "Lesson");
+        EXPECT_EQ(text->GetColor(), kBlue);
+    }
+}
+
+TEST_F(UndoSteps, DroppedTextTakesThePenColour)
+{
+    dlg->SetDefaultPenColor(kBlue);
+    dlg->DropResourceItem(ResDrag_Text, nullptr, QVariant(QStringLiteral("Lesson")), 400, 300);
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(dlg->GetCurrentPage()->Objects()[0]->GetColor(), kBlue);
+}
+
+// A cell's text is drawn in its table's colour: its editor shows that colour, whatever the
+// pen's, and the cell's text is an undo step of its own.
+TEST_F(UndoSteps, ACellsEditorShowsTheTablesColourAndItsTextIsAStep)
+{
+    SetScreenSizeForTests(QSize(1920, 1080));
+    dlg->SetDefaultPenColor(kBlue);
+    dlg->OnFunctionButton(68);
+    auto* table = dynamic_cast<PenNode_Table*>(dlg->GetCurrentPage()->Objects().back().get());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->GetColor(), kBlue);
+    dlg->SetDefaultPenColor(kRed);
+    dlg->SetTool(ToolId::Select);
+    const PointI at = table->Cells()[5]->rect.CenterPoint();
+    dlg->OnLButtonDown(at.x, at.y);
+    dlg->OnLButtonUp(at.x, at.y);
+    ASSERT_TRUE(dlg->TextEditor() && dlg->TextEditor()->IsVisible());
+    EXPECT_EQ(dlg->TextEditor()->GetTextColor(), kBlue);
+    dlg->TextEditor()->SetText(QStringLiteral("42"));
+    dlg->CommitTextInput();
+    const std::string typed = Page();
+    ASSERT_NE(typed.find(":42"), std::string::npos);
+    dlg->SetTool(ToolId::Curve);
+    Stroke({{100, 100}, {150, 120}, {200, 140}});
+    dlg->OnFunctionButton(115);
+    EXPECT_EQ(Page(), typed);
+    SetScreenSizeForTests(QSize(800, 600));
+}
+
+} // namespace
