@@ -209,6 +209,32 @@ TEST_F(HandwritingTest, TextLeftInTheEditorWhenTheSelectToolIsChosenStaysOnThePa
     EXPECT_EQ(text->GetText(), QStringLiteral("我们"));
 }
 
+// A text taken out for editing is in no undo state until its entry ends: ink written for
+// the recogniser meanwhile records no page without it, and an undo brings it back.
+TEST_F(HandwritingTest, InkWrittenWhileATextIsEditedLeavesTheTextUndoable)
+{
+    CTessaroDlg& w = Start();
+    w.SetTool(ToolId::Text);
+    w.OnLButtonDown(100, 100);
+    w.OnLButtonUp(100, 100);
+    w.TextEditor()->SetText(QStringLiteral("ab"));
+    w.SetTool(ToolId::Select);
+    ASSERT_EQ(ObjectCount(), 1u);
+    RectXYWH b;
+    w.GetCurrentPage()->Objects()[0]->GetTransformedBounds(b);
+    w.OnLButtonDblClk(b.X + 10, b.Y + 10);
+    ASSERT_EQ(ObjectCount(), 0u);
+    ASSERT_TRUE(w.IsRecognizerReady());
+    tick += 600;
+    Stroke({{400, 300}, {460, 340}, {520, 380}});
+    w.TextEditor()->SetText(QStringLiteral("abc"));
+    w.CommitTextInput();
+    ASSERT_EQ(ObjectCount(), 1u);
+    w.Undo();
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(dynamic_cast<PenNode_Text*>(w.GetCurrentPage()->Objects()[0].get())->GetText(), "ab");
+}
+
 TEST_F(HandwritingTest, WhileTheRecogniserIsReadyTheSelectToolNeitherDragsNorSelects)
 {
     const struct {

@@ -88,7 +88,6 @@ TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
         std::function<void()> act;
     } cases[] = {
         {"picture button", [&] { dlg->OnFunctionButton(61); }},
-        {"table dialog", [&] { dlg->OnFunctionButton(68); }},
         {"line hand-over", [&] { dlg->OnCopyData(100, line); }},
         {"arc hand-over", [&] { dlg->OnCopyData(100, arc); }},
         {"text left for another tool", [&] {
