@@ -8,6 +8,7 @@
 
 #include "FigureKinds.h"
 #include "PageNode.h"
+#include "PenNodePhoneticize.h"
 #include "PenNodeTable.h"
 #include "PenNodeText.h"
 #include "PenNodeType.h"
@@ -195,6 +196,13 @@ TEST_F(UndoSteps, CommittedTextKeepsTheColourItWasTypedIn)
         ASSERT_TRUE(text);
         EXPECT_EQ(text->GetText(), "Lesson");
         EXPECT_EQ(text->GetColor(), kBlue);
+        // Its pinyin is drawn in the text's colour.
+        dlg->DeselectAll();
+        text->SetState(StateSelected);
+        dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 27);
+        auto* pinyin = dynamic_cast<PenNode_Phoneticize*>(dlg->GetCurrentPage()->Objects().back().get());
+        ASSERT_TRUE(pinyin);
+        EXPECT_EQ(pinyin->GetColor(), kBlue);
     }
 }
 
