@@ -928,6 +928,9 @@ void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
             } else if (anyUp) {
                 DeselectAll();
                 Redraw();
+                // No pointer-up follows a gesture: what it moved is a step of its own.
+                if (!m_editedText)
+                    SaveUndoState();
             }
         }
     }

@@ -52,12 +52,16 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // The page in one line: each object's kind, L when locked, its text or its cells' texts.
+    // The page in one line: each object's kind, L when locked, its place and width, its
+    // text or its cells' texts.
     std::string Page() const
     {
         std::string s;
         for (const auto& o : dlg->GetCurrentPage()->Objects()) {
-            s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "");
+            RectXYWH b;
+            o->GetTransformedBounds(b);
+            s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "") + "@" +
+                 std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Width);
             if (auto* text = dynamic_cast<const PenNode_Text*>(o.get()))
                 s += ":" + text->GetText().toStdString();
             if (auto* table = dynamic_cast<const PenNode_Table*>(o.get()))
@@ -101,6 +105,13 @@ TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
              dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 10);
              dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 12);
          }},
+        {"two-finger gesture", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->OnTouchInputs({{15000, 15000, 1, TouchDown}, {20000, 20000, 2, TouchDown}});
+             for (int i = 1; i <= 8; ++i)
+                 dlg->OnTouchInputs({{15000 - i * 300, 15000, 1, TouchMove}, {20000 + i * 300, 20000, 2, TouchMove}});
+             dlg->OnTouchInputs({{12600, 15000, 1, TouchUp}, {22400, 20000, 2, TouchMove}});
+         }},
         {"object menu lock", [&] {
              dlg->SetTool(ToolId::Select);
              dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
@@ -117,6 +128,7 @@ TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
         const std::string acted = Page();
         ASSERT_NE(acted, first);
         dlg->SetTool(ToolId::Curve);
+        tick += 2000;   // no mouse message made from a touch
         Stroke({{100, 500}, {150, 520}, {200, 540}});
         const std::string second = Page();
         dlg->OnFunctionButton(115);
@@ -143,14 +155,16 @@ TEST_F(UndoSteps, LassoEraseAfterAnInsertIsUndoneAlone)
     ASSERT_EQ(ObjectCount(), 2u);
     dlg->OnFunctionButton(71);
     Stroke({{80, 80}, {230, 80}, {230, 230}, {80, 230}, {80, 80}});
-    ASSERT_EQ(Page(), std::to_string(PenNodeType::Image));
+    ASSERT_EQ(ObjectCount(), 1u);
+    const std::string erased = Page();
+    ASSERT_EQ(erased.substr(0, erased.find('@')), std::to_string(PenNodeType::Image));
     dlg->OnFunctionButton(115);
     EXPECT_EQ(ObjectCount(), 2u);
     dlg->OnFunctionButton(115);
     EXPECT_EQ(ObjectCount(), 1u);
     dlg->OnFunctionButton(116);
     dlg->OnFunctionButton(116);
-    EXPECT_EQ(Page(), std::to_string(PenNodeType::Image));
+    EXPECT_EQ(Page(), erased);
 }
 
 // A fill is one step: its picture, deselected by the fill's own pointer-up.
