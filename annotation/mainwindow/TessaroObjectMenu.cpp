@@ -292,8 +292,8 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
         default: return;
         }
         Redraw();
-        // The menu takes its pointer-up from the page: its actions record their own state
-        // (a text taken out for editing is not on the page yet).
+        // The menu's release never reaches the page's pointer-up: each action records its
+        // own state (unless a text is out for editing and so not on the page).
         if (!m_editedText)
             SaveUndoState();
         return;
