@@ -543,6 +543,8 @@ protected:
     // still refers to (they go at exit).
     void DropExtractionFolders();
     void RestoreSnapshot(PageSnapshot* snapshot);
+    // The mark is drawn with the page number: a change shows at once.
+    void SetRecordingMark(int on);
     // The page now shown: unless the ring's state is already this page's, its state as
     // shown is kept, to be stored before the page's first change.
     void NoteShownPage();

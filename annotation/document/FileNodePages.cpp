@@ -302,7 +302,7 @@ void FileNode::StartRecording()
     recorder_.ClearSteps();
     recorder_.StartRecording();
     recorder_.AddStep(currentPage_, nullptr);
-    recordingMark_ = 1;
+    SetRecordingMark(1);
 }
 
 void FileNode::PlayRecording()
@@ -310,7 +310,7 @@ void FileNode::PlayRecording()
     FinishReading();
     if (recorder_.IsReplaying())
         return;
-    recordingMark_ = 0;
+    SetRecordingMark(0);
     recorder_.Replay();
 }
 
@@ -321,6 +321,15 @@ void FileNode::PauseReplay()
 
 void FileNode::StopRecorder()
 {
+    // A replay that ends shows the page again itself.
     recorder_.Stop();
-    recordingMark_ = 0;
+    SetRecordingMark(0);
+}
+
+void FileNode::SetRecordingMark(int on)
+{
+    if (recordingMark_ == on)
+        return;
+    recordingMark_ = on;
+    Redraw();
 }

@@ -3,6 +3,7 @@
 
 #include "TessaroDlg.h"
 
+#include "BaseHelpers.h"
 #include "DialogResults.h"
 #include "Language.h"
 #include "Folders.h"
@@ -19,13 +20,18 @@ void CTessaroDlg::AttachMedia()
 {
     if (!m_soundRecorder) {
         m_soundRecorder = std::make_unique<CSoundRecorder>();
-        // Said once per run, after the recording has started without sound.
+        // Said once per run, after the recording has started without sound, by the mark: a
+        // box would hold the board while the recording's clock runs. The tip goes with the
+        // first press.
         QPointer<CTessaroDlg> self(this);
         m_soundRecorder->SetDisabledNotice([self] {
             QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->ShowMessage(GetLanguageText(299, QStringLiteral("No microphone: recording without sound.")),
-                                      MB_SET_OK);
+                if (!self)
+                    return;
+                const QRect mark = PageNumberRect(GetScreenWidth());
+                self->TitleTip().Show(RectLTRB(0, 0, self->width(), self->height()), mark.left(),
+                                      mark.top() + mark.height() * 3 / 4,
+                                      GetLanguageText(299, QStringLiteral("No microphone: recording without sound.")));
             });
         });
     }

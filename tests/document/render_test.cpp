@@ -59,6 +59,43 @@ TEST_F(Rendering, PageNumberAndRecordMarkAreDrawnInTheCorner)
     EXPECT_EQ(Ink(doc.GetBackBuffer(), QRect(240, 40, 80, 30), white), 0);
 }
 
+// The mark comes and goes on the window with the command, not at some later repaint.
+TEST_F(Rendering, TheRecordMarkIsShownAsRecordingStartsAndEnds)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const QRect markRow(240, 40, 80, 30);
+    struct Case {
+        const char* name;
+        void (*end)(TestDoc&);
+    } cases[] = {
+        {"stop", [](TestDoc& d) { d.StopRecorder(); }},
+        {"replay", [](TestDoc& d) { d.PlayRecording(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDoc doc;
+        doc.keepPictures = true;
+        ManualTimer timer;
+        doc.Recorder().SetScheduler(timer.Scheduler());
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.shown.clear();
+        doc.StartRecording();
+        ASSERT_FALSE(doc.shown.empty());
+        EXPECT_GT(Ink(doc.shown.back().picture, markRow, white), 0);
+        EXPECT_GT(Ink(doc.shown.back().picture, QRect(240, 10, 80, 30), white), 0) << "the number stays";
+        doc.shown.clear();
+        c.end(doc);
+        ASSERT_FALSE(doc.shown.empty());
+        EXPECT_EQ(Ink(doc.shown.back().picture, markRow, white), 0);
+        EXPECT_GT(Ink(doc.shown.back().picture, QRect(240, 10, 80, 30), white), 0);
+        // Stopping again changes nothing on the window.
+        doc.StopRecorder();
+        doc.shown.clear();
+        doc.StopRecorder();
+        EXPECT_TRUE(doc.shown.empty());
+    }
+}
+
 TEST_F(Rendering, LinkAndAnimationIcons)
 {
     const QString dir = testsupport::scratchDir();

@@ -1,5 +1,5 @@
 // The writing recorder of the main window records the microphone when the settings ask
-// for sound, and says once per run when there is none.
+// for sound, and says once per run when there is none, without holding the board.
 
 #include "../mainwindow/MainWindowFixture.h"
 #include "FakeWaveDriver.h"
@@ -20,19 +20,28 @@ TEST_F(MainWindowTest, RecordingWithSoundUsesTheMicrophoneOrSaysOnceThereIsNone)
         dlg.reset();
     }
 
+    // Without a microphone the recording goes on without sound and the board keeps taking
+    // the pen: no box holds it while the recording's clock runs.
     FakeWaveDriver none;
     none.canRecord = false;
     Start().show();
-    for (int i = 0; i < 2; ++i) {
-        dlg->OnFunctionButton(101);
-        QCoreApplication::processEvents();
-        dlg->OnFunctionButton(104);
-        QCoreApplication::processEvents();
-    }
-    int told = 0;
+    const uint32_t started = tick;
+    dlg->OnFunctionButton(101);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->TitleTip().GetText(), QStringLiteral("No microphone: recording without sound."));
+    tick += 500;
+    Stroke({{100, 100}, {150, 120}, {200, 140}});
+    const StepList& steps = dlg->Recorder().Steps();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0]->time, started);
+    EXPECT_EQ(steps[1]->time - steps[0]->time, 530u);
+    dlg->OnFunctionButton(104);
+    QCoreApplication::processEvents();
+    dlg->OnFunctionButton(101);
+    QCoreApplication::processEvents();
+    dlg->OnFunctionButton(104);
     for (const auto& [text, buttons] : asked)
-        told += text.contains(QStringLiteral("microphone")) ? 1 : 0;
-    EXPECT_EQ(told, 1);
+        EXPECT_FALSE(text.contains(QStringLiteral("microphone"))) << text.toStdString();
     EXPECT_EQ(none.opened, 0);
 }
 
