@@ -7,6 +7,7 @@
 
 namespace DocumentExport {
 
+const QString kDocumentFilter = QStringLiteral("inkd Files (*.inkd)|*.inkd||");
 const QString kExportFilter = QStringLiteral(
     "(*.bmp)|*.bmp|(*.jpg)|*.jpg|(*.gif)|*.gif|(*.tif)|*.tif|(*.png)\t\t   |*.png|(*.pdf)|*.pdf|(*.ppt)|*.ppt|"
     "(*.pptx)|*.pptx|(*.doc)\t\t   |*.doc|(*.docx)|*.docx|(*.htm)|*.htm||");

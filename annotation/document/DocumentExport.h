@@ -8,7 +8,9 @@ class PageNode;
 
 namespace DocumentExport {
 
-// The dialog filters of "Save as", "Save Page" and "Import", as the program writes them.
+// The dialog filters of the document file (open and save), "Save as", "Save Page" and
+// "Import", as the program writes them.
+extern const QString kDocumentFilter;
 extern const QString kExportFilter;
 extern const QString kPageImageFilter;
 extern const QString kImportFilter;

@@ -9,6 +9,7 @@
 #include "DesktopPointer.h"
 #include "DesktopExportServices.h"
 #include "DialogResults.h"
+#include "DocumentExport.h"
 #include "Erasers.h"
 #include "FigureKinds.h"
 #include "FileFilters.h"
@@ -873,13 +874,18 @@ void CTessaroDlg::SetClickThrough(bool on)
     SetTransparentStyle(this, on);
 }
 
+QString CTessaroDlg::DocumentDialogFilter()
+{
+    return ToQtFilter(DocumentExport::kDocumentFilter);
+}
+
 bool CTessaroDlg::AskSaveFileName(const QString& proposed, QString& chosen)
 {
     if (FileDialogHook())
         chosen = FileDialogHook()(proposed, true);
     else
         chosen = QFileDialog::getSaveFileName(this, QString(), proposed + QStringLiteral(".inkd"),
-                                              QStringLiteral("Tessar Files (*.inkd)"));
+                                              DocumentDialogFilter());
     return !chosen.isEmpty();
 }
 
@@ -889,7 +895,7 @@ bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
         chosen = FileDialogHook()(proposed, false);
     else
         chosen = QFileDialog::getOpenFileName(this, QString(), QFileInfo(proposed).absolutePath(),
-                                              QStringLiteral("Tessar Files (*.inkd)"));
+                                              DocumentDialogFilter());
     return !chosen.isEmpty();
 }
 

@@ -431,6 +431,8 @@ public:
     static void SetSystemQuestionHook(std::function<bool(const QString&, const QString&)> hook);
     // The file dialogs: (proposed, save) -> the chosen path, empty when cancelled.
     static void SetFileDialogHook(std::function<QString(const QString&, bool)> hook);
+    // The filter that the open and save dialogs of the document file show.
+    static QString DocumentDialogFilter();
     // The export dialogs: (proposed, Qt filter, selected filter out) -> the chosen path.
     static void SetExportDialogHook(std::function<QString(const QString&, const QString&, QString&)> hook);
     // Whether a mouse button is held anywhere on the desktop.

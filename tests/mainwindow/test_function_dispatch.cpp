@@ -367,6 +367,28 @@ TEST_F(DispatchTest, InsertPicturesAsksWithTheConvertedFilter)
         << filesAsked[0].toStdString();
 }
 
+// The document file's dialogs name their type by its extension; the export dialogs list one
+// entry a type, in the order the chosen entry is read.
+TEST_F(DispatchTest, EveryFileDialogShowsItsFilter)
+{
+    EXPECT_EQ(CTessaroDlg::DocumentDialogFilter(), "inkd Files (*.inkd)");
+    CTessaroDlg& w = StartShown();
+    QStringList filters;
+    CTessaroDlg::SetExportDialogHook([&](const QString&, const QString& filter, QString&) {
+        filters << filter;
+        return QString();
+    });
+    w.OnMenu(CMainMenuDlg::kMenuTag, 106);
+    w.OnMenu(CMainMenuDlg::kMenuTag, 104);
+    CTessaroDlg::SetExportDialogHook({});
+    EXPECT_EQ(filters, QStringList({
+        "*.bmp (*.bmp);;*.jpg (*.jpg);;*.gif (*.gif);;*.tif (*.tif);;*.png (*.png);;*.pdf (*.pdf);;"
+        "*.ppt (*.ppt);;*.pptx (*.pptx);;*.doc (*.doc);;*.docx (*.docx);;*.htm (*.htm)",
+        "*.bmp (*.bmp);;*.jpg (*.jpg);;*.gif (*.gif);;*.tif (*.tif);;*.emf (*.emf);;*.png (*.png);;"
+        "*.wmf (*.wmf)",
+    }));
+}
+
 // Import lists PDF among its types; the office-file insert opens on every kind the document
 // viewer shows, then each alone.
 TEST_F(DispatchTest, ImportAndTheOfficeInsertListWhatTheyTake)
@@ -771,6 +793,10 @@ TEST(FileFilters, ConvertedToQtAndTheChoiceBack)
     EXPECT_EQ(ChosenFilterIndex(filter, "ImageFile (*.bmp *.jpg)"), 1);
     EXPECT_EQ(ChosenFilterIndex(filter, "All (*)"), 0);
     EXPECT_EQ(ToQtFilter("Doc (old)|*.doc||"), "Doc [old] (*.doc)");
+    // A description that names its own patterns is not given them twice.
+    EXPECT_EQ(ToQtFilter("inkd Files (*.inkd)|*.inkd||"), "inkd Files (*.inkd)");
+    EXPECT_EQ(ToQtFilter("Pictures (*.bmp;*.jpg)|*.bmp;*.jpg||"), "Pictures (*.bmp *.jpg)");
+    EXPECT_EQ(ToQtFilter("Pictures (*.bmp)|*.bmp;*.jpg||"), "Pictures [*.bmp] (*.bmp *.jpg)");
     EXPECT_EQ(ToQtFilter(""), "");
     EXPECT_EQ(ToQtFilter("(*.swf)|"), "");
     EXPECT_EQ(ParseFileFilter("(*.avi)|*.avi|(*.wmv)|*.wmv||").size(), 2);

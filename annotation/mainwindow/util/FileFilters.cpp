@@ -27,6 +27,15 @@ QStringList QtFilterEntries(const QString& filter)
     QStringList out;
     for (const FileFilterEntry& entry : ParseFileFilter(filter)) {
         QString name = entry.description;
+        // A description that already ends in its patterns, as Qt writes them, stays whole.
+        for (const QChar sep : {QLatin1Char(' '), QLatin1Char(';')}) {
+            const QString own = QStringLiteral("(%1)").arg(entry.patterns.join(sep));
+            if (name.size() > own.size() && name.endsWith(own) && !name.chopped(own.size()).contains(QLatin1Char('('))
+                && !name.chopped(own.size()).contains(QLatin1Char(')'))) {
+                name = name.chopped(own.size()).trimmed();
+                break;
+            }
+        }
         if (name.size() > 2 && name.startsWith(QLatin1Char('(')) && name.endsWith(QLatin1Char(')')))
             name = name.mid(1, name.size() - 2).trimmed();
         // Qt reads the patterns from the last bracket, so none may stay in the name.
