@@ -590,7 +590,12 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
         return WriteGifImage(image, target);
     return WriteFileWhole(target, [&](QIODevice& out) {
         QImageWriter writer(&out, format);
-        writer.setQuality(100);
+        // Quality is JPEG's alone: for PNG it is the compression level, and 100 is none.
+        // The lossless types get their usual compression, LZW for TIFF.
+        if (format == "jpeg")
+            writer.setQuality(100);
+        else if (format == "tiff")
+            writer.setCompression(1);
         return writer.write(image);
     });
 }

@@ -11,8 +11,10 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QDir>
 #include <QImageReader>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -357,6 +359,60 @@ TEST_F(PageTest, ExportWritesOnlyKnownExtensions)
         EXPECT_EQ(reader.size(), QSize(200, 100));
     }
     EXPECT_EQ(GetScreenRect(), RectLTRB(0, 0, 200, 100));
+}
+
+// Each type is written the way its files usually are: the lossless ones compressed and
+// with the very pixels of the page, JPEG at full quality, BMP plain.
+TEST_F(PageTest, PagePicturesAreTheSizeOfTheirTypeWithThePixelsKept)
+{
+    const QString dir = testsupport::scratchDir();
+    const QSize size(1920, 1080);
+    const qint64 raw = qint64(size.width()) * size.height() * 3;
+    auto page = CreatePageNode(0);
+    page->SetBackgroundColor(Color(255, 255, 255, 255));
+    page->AddObject(Obj(300, 200, 900, 700));
+    QImage drawn(size, QImage::Format_RGB32);
+    drawn.fill(Qt::black);
+    {
+        QPainter p(&drawn);
+        page->Draw(p);
+    }
+    struct Case {
+        const char* ext;
+        const char* file;
+        bool samePixels;
+        qint64 atMost;   // bytes
+        qint64 atLeast;
+    } cases[] = {
+        {"png", "p.png", true, raw / 50, 0},
+        {"emf", "p.emf", true, raw / 50, 0},
+        {"wmf", "p.wmf", true, raw / 50, 0},
+        {"tif", "p.tif", true, raw / 20, 0},
+        {"gif", "p.gif", true, raw / 50, 0},
+        {"jpg", "p.jpg", false, raw / 20, 0},
+        {"bmp", "p.bmp", true, raw + 4096, raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        ASSERT_TRUE(ExportPageImage(page.get(), dir + "/p", c.ext, size));
+        const QString file = dir + "/" + c.file;
+        const qint64 bytes = QFileInfo(file).size();
+        EXPECT_LE(bytes, c.atMost);
+        EXPECT_GE(bytes, c.atLeast);
+        const QImage read = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(read.size(), size);
+        if (c.samePixels) {
+            EXPECT_EQ(read, drawn);
+        } else {
+            double off = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = read.pixel(x, y), b = drawn.pixel(x, y);
+                    off += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                }
+            EXPECT_LT(off / (3.0 * size.width() * size.height()), 0.05) << "full quality stays close to the page";
+        }
+    }
 }
 
 // A picture of the page shows what is on it: the frame and handles of a selection stay on
