@@ -237,13 +237,21 @@ QPointF PageNode::GetZoomCenter() const
     return QPointF(float(GetScreenWidth()) / 2.0f + panX_, float(GetScreenHeight()) / 2.0f + panY_);
 }
 
-void PageNode::Zoom(float factor)
+namespace {
+
+constexpr float kZoomStep = 1.1f;
+
+} // namespace
+
+void PageNode::Zoom(bool in)
 {
+    // A step out undoes a step in: zooming in and out as often comes back to the same view.
+    const float factor = in ? kZoomStep : 1.0f / kZoomStep;
     if (CountSelected() == 0) {
         const QPointF c = GetZoomCenter();
         for (const auto& obj : objects_)
             obj->ScaleAt(factor, factor, float(c.x()), float(c.y()));
-        zoom_ *= factor;
+        zoom_ = in ? zoom_ * kZoomStep : zoom_ / kZoomStep;
     } else {
         for (const auto& obj : objects_)
             if (obj->GetState() == StateSelected)
@@ -255,12 +263,12 @@ void PageNode::Zoom(float factor)
 
 void PageNode::ZoomIn()
 {
-    Zoom(1.1f);
+    Zoom(true);
 }
 
 void PageNode::ZoomOut()
 {
-    Zoom(0.9f);
+    Zoom(false);
 }
 
 void PageNode::Pan(int x1, int y1, int x2, int y2)

@@ -118,7 +118,7 @@ public:
 
 protected:
     void PageSize(int& w, int& h) const;
-    void Zoom(float factor);
+    void Zoom(bool in);
 
     IPageEventHandler* host_ = nullptr;
     IPenEventHandler* handler_ = nullptr;

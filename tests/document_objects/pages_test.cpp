@@ -201,16 +201,26 @@ TEST_F(PageTest, ZoomScalesAllObjectsOrOnlyTheSelection)
     page->AddObject(Obj(0, 0, 40, 40));
     page->AddObject(Obj(150, 50, 190, 90));
     page->ZoomIn();
+    EXPECT_NEAR(page->GetZoom(), 1.1f, 1e-6);
+    EXPECT_EQ(host.redraws, 1);
+    for (auto& o : page->Objects()) {
+        float m[6];
+        o->GetMatrix().GetElements(m);
+        EXPECT_NEAR(m[0], 1.1, 1e-5);
+        EXPECT_NEAR(m[3], 1.1, 1e-5);
+        // The zoom centre (100, 50) stays where it was.
+        EXPECT_NEAR(o->GetMatrix().Map(QPointF(100, 50)).x(), 100.0, 1e-3);
+        EXPECT_NEAR(o->GetMatrix().Map(QPointF(0, 0)).x(), -10.0, 1e-3);
+    }
     page->ZoomOut();
-    EXPECT_NEAR(page->GetZoom(), 0.99f, 1e-6);
+    EXPECT_NEAR(page->GetZoom(), 1.0f, 1e-6);
     EXPECT_EQ(host.redraws, 2);
     for (auto& o : page->Objects()) {
         float m[6];
         o->GetMatrix().GetElements(m);
-        EXPECT_NEAR(m[0], 0.99, 1e-5);
-        EXPECT_NEAR(m[3], 0.99, 1e-5);
-        // The zoom centre (100, 50) stays where it was.
-        EXPECT_NEAR(o->GetMatrix().Map(QPointF(100, 50)).x(), 100.0, 1e-3);
+        EXPECT_NEAR(m[0], 1.0, 1e-5);
+        EXPECT_NEAR(m[3], 1.0, 1e-5);
+        EXPECT_NEAR(o->GetMatrix().Map(QPointF(0, 0)).x(), 0.0, 1e-3);
     }
 
     FakeHost host2;
@@ -233,6 +243,57 @@ TEST_F(PageTest, ZoomScalesAllObjectsOrOnlyTheSelection)
     lone->AddObject(Obj(0, 0, 10, 10));
     lone->ZoomIn();
     EXPECT_NEAR(lone->GetZoom(), 1.1f, 1e-6);
+}
+
+// However often and about whichever centre: as many steps out as in (or in as out) give
+// back the view that was, for the whole page and for a selection alike.
+TEST_F(PageTest, ZoomingInAndOutAsOftenComesBackToTheSameView)
+{
+    SetScreenSizeForTests(QSize(1920, 1080));
+    struct Case {
+        int steps;
+        QPoint pan;   // moves the zoom centre
+        bool selection;
+    } cases[] = {
+        {1, {0, 0}, false},   {2, {0, 0}, false},     {4, {0, 0}, false},      {4, {-437, 211}, false},
+        {7, {610, -333}, false}, {10, {0, 0}, false}, {10, {-900, 500}, false}, {4, {0, 0}, true},
+        {10, {120, 40}, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool inFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.steps << " steps, pan " << c.pan.x() << "," << c.pan.y()
+                                            << (c.selection ? ", selection" : "") << (inFirst ? ", in first" : ", out first"));
+            FakeHost host;
+            PageNode* page = host.AddPage(0);
+            page->AddObject(Obj(1300, 700, 1500, 820));
+            page->AddObject(Obj(40, 30, 90, 60));
+            page->AddObject(Obj(900, 500, 1020, 580));
+            page->Pan(0, 0, c.pan.x(), c.pan.y());
+            if (c.selection)
+                page->Objects()[0]->SetState(StateSelected);
+            auto ends = [&] {
+                std::vector<QPointF> out;
+                for (const auto& o : page->Objects())
+                    for (const PointNode& p : o->GetPoints())
+                        out.push_back(o->GetMatrix().Map(QPointF(p.x, p.y)));
+                return out;
+            };
+            const std::vector<QPointF> before = ends();
+            const float zoom = page->GetZoom();
+            for (int i = 0; i < c.steps; ++i)
+                inFirst ? page->ZoomIn() : page->ZoomOut();
+            ASSERT_GT(std::abs(ends()[0].x() - before[0].x()), 1.0) << "the view did change";
+            for (int i = 0; i < c.steps; ++i)
+                inFirst ? page->ZoomOut() : page->ZoomIn();
+            const std::vector<QPointF> after = ends();
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < after.size(); ++i) {
+                EXPECT_NEAR(after[i].x(), before[i].x(), 0.01) << "point " << i;
+                EXPECT_NEAR(after[i].y(), before[i].y(), 0.01) << "point " << i;
+            }
+            EXPECT_NEAR(page->GetZoom(), zoom, 1e-6);
+        }
+    }
 }
 
 TEST_F(PageTest, PanMovesEveryObjectAndResetMovesThemBack)

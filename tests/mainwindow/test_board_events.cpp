@@ -133,8 +133,8 @@ TEST_F(BoardEventTest, EveryCodeActsAsItsTableSaysShownAndHidden)
         {817, true, -1, {}, 0, 3, 1, 1.1f, false},
         {817, false, -1, {}, 0, 3, 1, 1.1f, false},
         {903, false, -1, {}, 0, 3, 1, 1.1f, false},
-        {818, true, -1, {}, 0, 3, 1, 0.9f, false},
-        {904, true, -1, {}, 0, 3, 1, 0.9f, false},
+        {818, true, -1, {}, 0, 3, 1, 1.0f / 1.1f, false},
+        {904, true, -1, {}, 0, 3, 1, 1.0f / 1.1f, false},
         {818, false, -1, {}, 0, 3, 1, 1.0f, false},
         {819, false, ToolId::Pan, {}, 0, 3, 1, 1.0f, false},
         {901, true, ToolId::Pan, {}, 0, 3, 1, 1.0f, false},
@@ -305,8 +305,9 @@ TEST_F(BoardEventTest, BoardKeyReportsReachTheirActions)
     EXPECT_EQ(w.GetTool(), ToolId::Select);
     EXPECT_FLOAT_EQ(w.GetCurrentPage()->GetZoom(), 1.1f);
     tick += 50;
+    // A step out undoes the step in.
     w.OnBoardKeyReport(Bytes(KeyReport(2, 45, 0, 1)));
-    EXPECT_FLOAT_EQ(w.GetCurrentPage()->GetZoom(), 1.1f * 0.9f);
+    EXPECT_FLOAT_EQ(w.GetCurrentPage()->GetZoom(), 1.0f);
     // Rotation keys turn the selection; without one only the tool changes.
     w.SetTool(ToolId::Curve);
     Stroke({{100, 100}, {150, 120}, {200, 140}});

@@ -188,8 +188,8 @@ TEST_F(KeysTest, ShortcutsTurnPagesZoomRotateAndDelete)
         {Qt::Key_Plus, Qt::KeypadModifier, 1.1f},
         {Qt::Key_Equal, Qt::NoModifier, 1.1f},
         {Qt::Key_Plus, Qt::ShiftModifier, 1.1f},
-        {Qt::Key_Minus, Qt::KeypadModifier, 0.9f},
-        {Qt::Key_Minus, Qt::NoModifier, 0.9f},
+        {Qt::Key_Minus, Qt::KeypadModifier, 1.0f / 1.1f},
+        {Qt::Key_Minus, Qt::NoModifier, 1.0f / 1.1f},
     };
     for (const auto& [key, mods, factor] : zooms) {
         w.SetTool(ToolId::Curve);
