@@ -83,3 +83,23 @@ TEST_F(OfficeTest, TheOldFormatsWhateverTheName)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(4).startsWith("\xD0\xCF\x11\xE0"));
 }
+
+// A Word document holds its page pictures as they were written, so they must go out
+// compressed: a few plain pages at the screen's size make a small file in either format.
+TEST_F(OfficeTest, WordDocumentsOfPlainPagesAreSmall)
+{
+    SetScreenSizeForTests(QSize(1920, 1080));
+    desktop.SetScreenSize(QSize(1920, 1080));
+    AddPages(3);
+    const qint64 rawPage = 1920 * 1080 * 3;
+    for (const auto& [entry, name] : {std::pair{9, QString("pages.doc")}, std::pair{10, QString("pages.docx")}}) {
+        SCOPED_TRACE(name.toStdString());
+        doc.exportName = dir + "/" + name;
+        doc.exportEntry = entry;
+        doc.Export();
+        const qint64 bytes = QFileInfo(doc.exportName).size();
+        EXPECT_GT(bytes, 0);
+        EXPECT_LT(bytes, rawPage / 10) << "three pages";
+    }
+    EXPECT_TRUE(doc.messages.isEmpty());
+}
