@@ -200,28 +200,24 @@ TEST_F(PageTest, ZoomScalesAllObjectsOrOnlyTheSelection)
     PageNode* page = host.AddPage(0);
     page->AddObject(Obj(0, 0, 40, 40));
     page->AddObject(Obj(150, 50, 190, 90));
+    // Every object scaled by the page's zoom about the zoom centre (100, 50), which stays.
+    auto scaledBy = [&](double zoom) {
+        EXPECT_NEAR(page->GetZoom(), zoom, 1e-6);
+        for (auto& o : page->Objects()) {
+            float m[6];
+            o->GetMatrix().GetElements(m);
+            EXPECT_NEAR(m[0], zoom, 1e-5);
+            EXPECT_NEAR(m[3], zoom, 1e-5);
+            EXPECT_NEAR(o->GetMatrix().Map(QPointF(100, 50)).x(), 100.0, 1e-3);
+            EXPECT_NEAR(o->GetMatrix().Map(QPointF(0, 0)).x(), 100.0 - 100.0 * zoom, 1e-3);
+        }
+    };
     page->ZoomIn();
-    EXPECT_NEAR(page->GetZoom(), 1.1f, 1e-6);
+    scaledBy(1.1);
     EXPECT_EQ(host.redraws, 1);
-    for (auto& o : page->Objects()) {
-        float m[6];
-        o->GetMatrix().GetElements(m);
-        EXPECT_NEAR(m[0], 1.1, 1e-5);
-        EXPECT_NEAR(m[3], 1.1, 1e-5);
-        // The zoom centre (100, 50) stays where it was.
-        EXPECT_NEAR(o->GetMatrix().Map(QPointF(100, 50)).x(), 100.0, 1e-3);
-        EXPECT_NEAR(o->GetMatrix().Map(QPointF(0, 0)).x(), -10.0, 1e-3);
-    }
     page->ZoomOut();
-    EXPECT_NEAR(page->GetZoom(), 1.0f, 1e-6);
+    scaledBy(1.0);
     EXPECT_EQ(host.redraws, 2);
-    for (auto& o : page->Objects()) {
-        float m[6];
-        o->GetMatrix().GetElements(m);
-        EXPECT_NEAR(m[0], 1.0, 1e-5);
-        EXPECT_NEAR(m[3], 1.0, 1e-5);
-        EXPECT_NEAR(o->GetMatrix().Map(QPointF(0, 0)).x(), 0.0, 1e-3);
-    }
 
     FakeHost host2;
     PageNode* p2 = host2.AddPage(0);
