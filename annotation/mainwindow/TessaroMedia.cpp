@@ -20,9 +20,8 @@ void CTessaroDlg::AttachMedia()
 {
     if (!m_soundRecorder) {
         m_soundRecorder = std::make_unique<CSoundRecorder>();
-        // Said once per run, after the recording has started without sound, by the mark: a
-        // box would hold the board while the recording's clock runs. The tip goes with the
-        // first press.
+        // Said once per run, by a tip at the record mark: a box would hold the board while
+        // the recording's clock runs. The tip goes with the first press.
         QPointer<CTessaroDlg> self(this);
         m_soundRecorder->SetDisabledNotice([self] {
             QTimer::singleShot(0, self, [self] {
