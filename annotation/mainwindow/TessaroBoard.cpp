@@ -62,6 +62,7 @@ void CTessaroDlg::RotateSelection(float angle)
     if (CountSelected() > 0) {
         RotateSelected(angle);
         Redraw();
+        SaveUndoStep();
     }
 }
 
@@ -78,11 +79,11 @@ void CTessaroDlg::OnBoardKeyReport(const QByteArray& report)
         break;
     case BoardKeyAction::ZoomIn:
         SwitchToSelectTool();
-        ZoomIn();
+        ZoomStep(true);
         break;
     case BoardKeyAction::ZoomOut:
         SwitchToSelectTool();
-        ZoomOut();
+        ZoomStep(false);
         break;
     case BoardKeyAction::Rotate:
         RotateSelection(action.angle);
@@ -185,10 +186,10 @@ int32_t CTessaroDlg::OnBoardEvent(int32_t code, int32_t lParam)
         if (visible)
             PrevPage();
         break;
-    case 817: case 903: ZoomIn(); break;
+    case 817: case 903: ZoomStep(true); break;
     case 818: case 904:
         if (visible)
-            ZoomOut();
+            ZoomStep(false);
         break;
     case 819: case 901:
         m_panReturns = 0;

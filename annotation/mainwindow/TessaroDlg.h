@@ -133,6 +133,12 @@ public:
     void PenDown(int x, int y);
     void PenMove(int x, int y);
     void PenUp(int x, int y);
+    // The page as an undo state of its own, after a change that ends in no pointer-up on
+    // the page. A text taken out for editing is not on the page until its entry ends, and
+    // a state without it would lose it to the next undo: none is taken then.
+    void SaveUndoStep();
+    // Zoom scales the page's objects: each press is an undo step of its own.
+    void ZoomStep(bool in);
     // One touch message: the contacts in hundredths of a pixel, ids never 0.
     void OnTouchInputs(const std::vector<TouchInput>& inputs);
     bool OnSingleTouch(const TouchInput& input);

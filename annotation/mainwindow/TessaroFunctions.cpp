@@ -33,7 +33,7 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         add(16, true, [](CTessaroDlg& w) { w.NewBackgroundPages(); w.RefreshResourcePanel(); });
         add(117, true, [](CTessaroDlg& w) { w.PrevPage(); });
         add(118, true, [](CTessaroDlg& w) { w.NextPage(); });
-        add(120, true, [](CTessaroDlg& w) { w.ClearPage(); });
+        add(120, true, [](CTessaroDlg& w) { w.ClearPage(); w.SaveUndoStep(); });
         add(121, true, [](CTessaroDlg& w) { w.DeleteCurrentPage(); });
 
         // Pens.
@@ -117,8 +117,8 @@ const std::vector<FunctionAction>& CTessaroDlg::FunctionTable()
         });
 
         // View, undo and select.
-        add(111, false, [](CTessaroDlg& w) { w.ZoomIn(); });
-        add(112, false, [](CTessaroDlg& w) { w.ZoomOut(); });
+        add(111, false, [](CTessaroDlg& w) { w.ZoomStep(true); });
+        add(112, false, [](CTessaroDlg& w) { w.ZoomStep(false); });
         add(113, false, [](CTessaroDlg& w) { w.m_panReturns = 0; w.SetTool(ToolId::Pan); });
         add(114, false, [](CTessaroDlg& w) { w.ResetPan(); });
         add(115, true, [](CTessaroDlg& w) { w.Undo(); });

@@ -545,10 +545,22 @@ void CTessaroDlg::PenUp(int x, int y)
         DeselectAll();
         Redraw();
     }
-    // A text taken out for editing is not on the page until its entry ends; a state
-    // without it would lose it to the next undo.
+    SaveUndoStep();
+}
+
+void CTessaroDlg::SaveUndoStep()
+{
     if (!m_editedText)
         SaveUndoState();
+}
+
+void CTessaroDlg::ZoomStep(bool in)
+{
+    if (in)
+        ZoomIn();
+    else
+        ZoomOut();
+    SaveUndoStep();
 }
 
 void CTessaroDlg::FillRegion(int x, int y, uint32_t rgb)
@@ -732,8 +744,7 @@ void CTessaroDlg::CommitTextInput()
     }
     // A cell's text, an emptied or a restored text are no inserts: the entry's end is a
     // state of its own.
-    if (!m_editedText)
-        SaveUndoState();
+    SaveUndoStep();
 }
 
 void CTessaroDlg::EndTextEntry()
@@ -929,8 +940,7 @@ void CTessaroDlg::OnTouchInputs(const std::vector<TouchInput>& inputs)
                 DeselectAll();
                 Redraw();
                 // No pointer-up follows a gesture: what it moved is a step of its own.
-                if (!m_editedText)
-                    SaveUndoState();
+                SaveUndoStep();
             }
         }
     }

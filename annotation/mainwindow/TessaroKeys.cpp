@@ -265,6 +265,7 @@ bool CTessaroDlg::PreTranslateMessage(QKeyEvent* e)
         break;
     case VK_DELETE:
         DeleteSelected();
+        SaveUndoStep();
         break;
     case 'K': case 'L':
         if (!ctrl)
@@ -275,13 +276,13 @@ bool CTessaroDlg::PreTranslateMessage(QKeyEvent* e)
     case VK_ADD: case VK_OEM_PLUS:
         if (!IsKeyRepeat()) {
             SwitchToSelectTool();
-            ZoomIn();
+            ZoomStep(true);
         }
         break;
     case VK_SUBTRACT: case VK_OEM_MINUS:
         if (!IsKeyRepeat()) {
             SwitchToSelectTool();
-            ZoomOut();
+            ZoomStep(false);
         }
         break;
     default:

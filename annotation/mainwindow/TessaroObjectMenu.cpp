@@ -293,9 +293,8 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
         }
         Redraw();
         // The menu's release never reaches the page's pointer-up: each action records its
-        // own state (unless a text is out for editing and so not on the page).
-        if (!m_editedText)
-            SaveUndoState();
+        // own state.
+        SaveUndoStep();
         return;
     }
     switch (itemId) {
@@ -336,8 +335,7 @@ void CTessaroDlg::OnObjectMenu(int menuTag, int itemId)
     default: break;
     }
     Redraw();
-    if (!m_editedText)
-        SaveUndoState();
+    SaveUndoStep();
 }
 
 void CTessaroDlg::ShowLinkDialog()

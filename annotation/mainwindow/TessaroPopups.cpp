@@ -33,14 +33,14 @@ std::function<bool(Color&)>& ColorDialogHook()
 class WindowPenAttributes : public IPenAttributes {
 public:
     explicit WindowPenAttributes(CTessaroDlg& w) : m_w(w) {}
-    void SetLineWidth(float width) override { m_w.SetLineWidth(width); }
-    void SetAlphaOfSelected(int percent) override { m_w.SetAlphaOfSelected(percent); }
-    void ApplyDashKind(int kind) override { m_w.ApplyDashKind(kind); }
-    void ApplyCapKind(int kind) override { m_w.ApplyCapKind(kind); }
-    void SetPenColor(Color colour) override { m_w.SetPenColor(colour); }
-    void SetFillColor(Color colour) override { m_w.SetFillColor(colour); }
-    void SetTextureOfSelected(const QImage* image) override { m_w.SetTextureOfSelected(image); }
-    void SetImageOfSelected(const QImage* image) override { m_w.SetImageOfSelected(image); }
+    void SetLineWidth(float width) override { m_w.SetLineWidth(width); SelectionStep(); }
+    void SetAlphaOfSelected(int percent) override { m_w.SetAlphaOfSelected(percent); SelectionStep(); }
+    void ApplyDashKind(int kind) override { m_w.ApplyDashKind(kind); SelectionStep(); }
+    void ApplyCapKind(int kind) override { m_w.ApplyCapKind(kind); SelectionStep(); }
+    void SetPenColor(Color colour) override { m_w.SetPenColor(colour); SelectionStep(); }
+    void SetFillColor(Color colour) override { m_w.SetFillColor(colour); SelectionStep(); }
+    void SetTextureOfSelected(const QImage* image) override { m_w.SetTextureOfSelected(image); SelectionStep(); }
+    void SetImageOfSelected(const QImage* image) override { m_w.SetImageOfSelected(image); SelectionStep(); }
     bool AskColor(Color& chosen) override
     {
         if (ColorDialogHook())
@@ -57,6 +57,14 @@ public:
     }
 
 private:
+    // What a popup changes on the selection is an undo step of its own; without one it
+    // only sets the pen for what comes next.
+    void SelectionStep()
+    {
+        if (m_w.CountSelected() > 0)
+            m_w.SaveUndoStep();
+    }
+
     CTessaroDlg& m_w;
 };
 

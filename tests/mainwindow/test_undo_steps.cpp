@@ -16,6 +16,8 @@
 #include "TableSettingDlg.h"
 #include "VirEdit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <functional>
@@ -53,7 +55,7 @@ protected:
     }
 
     // The page in one line: each object's kind, L when locked, its place and width, its
-    // text or its cells' texts.
+    // colour and pen width, its text or its cells' texts.
     std::string Page() const
     {
         std::string s;
@@ -61,7 +63,8 @@ protected:
             RectXYWH b;
             o->GetTransformedBounds(b);
             s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "") + "@" +
-                 std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Width);
+                 std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Width) + "#" +
+                 std::to_string(o->GetColor().GetValue()) + "/" + std::to_string(o->GetPenWidth());
             if (auto* text = dynamic_cast<const PenNode_Text*>(o.get()))
                 s += ":" + text->GetText().toStdString();
             if (auto* table = dynamic_cast<const PenNode_Table*>(o.get()))
@@ -78,6 +81,13 @@ protected:
         dlg->OnLButtonUp(x, y);
         ASSERT_TRUE(dlg->TextEditor() && dlg->TextEditor()->IsVisible());
         dlg->TextEditor()->SetText(text);
+    }
+
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        tick += 1000;   // no repeat of the last key
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(dlg.get(), &e);
     }
 
     QString png;
@@ -116,6 +126,28 @@ TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
              dlg->SetTool(ToolId::Select);
              dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
              dlg->OnObjectMenu(CTessaroDlg::kObjectMenuTag, 14);
+         }},
+        {"delete key", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             Key(Qt::Key_Delete);
+         }},
+        {"rotate key", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             Key(Qt::Key_K, Qt::ControlModifier);
+         }},
+        {"clear page", [&] { dlg->OnFunctionButton(120); }},
+        {"zoom in", [&] { dlg->OnFunctionButton(111); }},
+        {"colour of the selection", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             dlg->PenAttributes()->SetPenColor(kBlue);
+         }},
+        {"width of the selection", [&] {
+             dlg->SetTool(ToolId::Select);
+             dlg->SelectInRect(RectLTRB(90, 90, 270, 230));
+             dlg->PenAttributes()->SetLineWidth(12.0f);
          }},
     };
     for (const Case& c : cases) {
