@@ -177,6 +177,7 @@ void CPartiloRunDlg::AddToSequence()
     }
     if (step_ == 1) {
         first_ = wheel_.Fraction();
+        firstShown_ = true;
         DrawCard(first_, kFirstBox);
         // The result card goes back to the mark until the result is asked for again.
         wheel_.SetRevealed(0);
@@ -186,11 +187,19 @@ void CPartiloRunDlg::AddToSequence()
         return;
     }
     second_ = wheel_.Fraction();
+    secondShown_ = true;
     DrawCard(second_, kSecondBox);
+    // A result of the replaced operand would no longer belong to the cards.
+    wheel_.SetRevealed(0);
+    DrawCard(result_, kResultBox);
+    wheel_.SetRevealed(1);
 }
 
 void CPartiloRunDlg::ComputeResult()
 {
+    // An operand not on the cards (never added, or cleared) would give a sum of nothing.
+    if (!firstShown_ || !secondShown_ || !operationShown_)
+        return;
     switch (operation_) {
     case 0: result_ = first_.Add(second_); break;
     case 1: result_ = first_.Subtract(second_); break;

@@ -129,6 +129,11 @@ private:
     CFraction first_;
     CFraction second_;
     CFraction result_;
+    // What the card row shows: a result is only given for the operands and the operation
+    // a pupil can see there (Clear blanks them but keeps the stored values).
+    bool firstShown_ = false;
+    bool secondShown_ = false;
+    bool operationShown_ = false;
 
     QTimer spinTimer_;
     std::function<int64_t()> seconds_;

@@ -160,6 +160,7 @@ void CPartiloRunDlg::ShowOperation(const QString& symbol)
                    kInkText);
     }
     update(qrect(kOperationBox));
+    operationShown_ = true;
     wheel_.SetRevealed(0);
     DrawCard(result_, kResultBox);
     wheel_.SetRevealed(1);
@@ -190,6 +191,7 @@ void CPartiloRunDlg::ClearSlots()
     }
     update(area);
     step_ = 1;
+    firstShown_ = secondShown_ = operationShown_ = false;
 }
 
 void CPartiloRunDlg::DrawHover()

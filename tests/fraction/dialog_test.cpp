@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace partilo_test;
@@ -32,17 +34,17 @@ std::string text(const CFraction& f)
     return std::to_string(f.Numerator()) + "/" + std::to_string(f.Denominator());
 }
 
-struct DialogFixture : ::testing::Test {
+// A dialog on a fixed eight-sector wheel and a fixed clock.
+struct Exercise {
     CPartiloRunDlg dlg;
     int64_t now = 1000;
     uint32_t tick = TickForSectorCount(8);
 
-    void SetUp() override
+    Exercise()
     {
         dlg.Wheel().SetTickSource([this] { return tick; });
         dlg.SetSecondsClock([this] { return now; });
         dlg.FullPaint();
-        ASSERT_EQ(dlg.Wheel().SectorCount(), 8);
     }
 
     // Colours the wheel so that `count` sectors share the colour under the pointer (the
@@ -65,6 +67,53 @@ struct DialogFixture : ::testing::Test {
             out.push_back(s->colour.argb);
         return out;
     }
+
+    // Clicks by name: "a" adds as the wheel stands, "a3" reveals three sectors of eight and
+    // adds, "+ - x /" choose the operation, "C" clears, "=" touches the result card.
+    void play(const std::string& script)
+    {
+        std::istringstream in(script);
+        for (std::string step; in >> step;) {
+            if (step[0] == 'a') {
+                if (step.size() > 1)
+                    setCount(std::stoi(step.substr(1)));
+                dlg.HandleClick(kAddCircle);
+            } else if (step == "+" || step == "-" || step == "x" || step == "/") {
+                dlg.HandleClick(step == "+" ? kPlus : step == "-" ? kMinus : step == "x" ? kTimes : kDivide);
+            } else if (step == "C") {
+                dlg.HandleClick(kClear);
+            } else if (step == "=") {
+                dlg.HandleClick(kResult);
+            }
+        }
+    }
+
+    // What the result card shows: "" when blank, "?" for the mark, the stored result as
+    // "n/d" when that is drawn, otherwise "something else". Draws over the card to compare.
+    std::string resultCard()
+    {
+        const QRect card = CPartiloRunDlg::kResultBox.toQRect().adjusted(-1, -1, 1, 1);
+        const QImage shown = dlg.Canvas().copy(card);
+        if (AllPixels(shown, shown.rect(), qRgb(255, 255, 255)))
+            return "";
+        const int32_t revealed = dlg.Wheel().Revealed();
+        const auto drawnAs = [&](int32_t reveal, const CFraction& f) {
+            dlg.Wheel().SetRevealed(reveal);
+            dlg.DrawCard(f, CPartiloRunDlg::kResultBox);
+            return dlg.Canvas().copy(card) == shown;
+        };
+        std::string seen = "something else";
+        if (drawnAs(0, CFraction()))
+            seen = "?";
+        else if (drawnAs(1, dlg.Result()))
+            seen = text(dlg.Result());
+        dlg.Wheel().SetRevealed(revealed);
+        return seen;
+    }
+};
+
+struct DialogFixture : ::testing::Test, Exercise {
+    void SetUp() override { ASSERT_EQ(dlg.Wheel().SectorCount(), 8); }
 };
 
 } // namespace
@@ -133,10 +182,51 @@ TEST_F(DialogFixture, ResultNeedsAnOperation)
     dlg.HandleClick(kResult);
     EXPECT_EQ(text(dlg.Result()), "0/0");
     EXPECT_TRUE(AllPixels(dlg.Canvas(), QRect(489, 364, 82, 82), qRgb(255, 255, 255)));
-    // With an operation and both operands unset (0/0) the result is 0/1.
+    // An operation alone gives no result either: there is nothing on the cards to combine.
     dlg.HandleClick(kPlus);
     dlg.HandleClick(kResult);
-    EXPECT_EQ(text(dlg.Result()), "0/1");
+    EXPECT_EQ(text(dlg.Result()), "0/0");
+    EXPECT_EQ(resultCard(), "?");
+}
+
+// The result card gives a result only for the two operands and the operation on show:
+// never one of an operand that was not added or was cleared, nor a stale one.
+TEST(Dialog, ResultCardShowsOnlyTheSumOnTheCards)
+{
+    const struct {
+        const char* script;
+        const char* card;
+    } cases[] = {
+        // An add before the reveal only prompts; "+" reveals, so the next add is the first.
+        {"a + a =", "?"},
+        {"+ =", "?"},
+        {"a3 + =", "?"},
+        {"a3 - =", "?"},
+        {"a3 x =", "?"},
+        {"a3 / =", "?"},
+        {"a3 = + =", "?"},
+        // Clear blanks the cards: the stored operands and operation no longer count.
+        {"a3 a2 + = C =", ""},
+        {"a3 a2 + = C a1 =", "?"},
+        {"a3 a2 + = C a1 - =", "?"},
+        {"a3 a2 + = C a1 a2 =", "?"},
+        // A replaced second operand takes the old result off the card until asked again.
+        {"a3 a2 + = a1", "?"},
+        {"a3 a2 + = a1 =", "1/2"},
+        {"a3 a2 + =", "5/8"},
+        {"a3 a2 - =", "1/8"},
+        {"a3 a2 x =", "3/32"},
+        {"a4 a2 / =", "2/1"},
+        {"+ a3 a2 =", "5/8"},
+        {"a3 + a2 =", "5/8"},
+        {"a3 a2 + = C a1 a2 x =", "1/32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Exercise e;
+        e.play(c.script);
+        EXPECT_EQ(e.resultCard(), c.card);
+    }
 }
 
 TEST_F(DialogFixture, OperationsGiveReducedResults)
