@@ -12,11 +12,16 @@
 #include <algorithm>
 
 CFontSettingDlg::CFontSettingDlg(QWidget* parent, ITextFontHost* host)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_host(host)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_host(host)
 {
     setWindowTitle(QStringLiteral("Font Setting"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
+    // A fixed frame, as sized by its rows and following their fonts: a resizable window gets
+    // a resize bar from the window manager that reads as a cut-off row below the controls.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     m_recognizer = new QComboBox(this);
     m_family = new QComboBox(this);
     m_size = new QComboBox(this);

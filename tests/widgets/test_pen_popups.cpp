@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -431,6 +432,43 @@ TEST(FontPopup, ChangesGoToTheHostAndTheFocusBack)
         host.calls.clear();
         dlg.OnFamilySelected(0);
         EXPECT_EQ(host.calls, (QStringList{"family " + dlg.FamilyBox()->itemText(0), "activate"}));
+    }
+}
+
+// A fixed frame sized by its rows, whatever their font: the window manager adds no resize
+// bar below the controls, and no row is ever cut. The family list offers what is installed.
+TEST(FontPopup, AFixedFrameHoldsEveryRow)
+{
+    FakeFontHost host;   // no recognizer: the first row is the empty recognizer box
+    CFontSettingDlg dlg(nullptr, &host);
+    dlg.OnInitDialog();
+    dlg.adjustSize();
+    EXPECT_GT(dlg.FamilyBox()->count(), 0);
+    EXPECT_EQ(dlg.RecognizerBox()->count(), 0);
+    const Qt::WindowFlags flags = dlg.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    for (int points : {0, 9, 24}) {
+        SCOPED_TRACE(points);
+        if (points > 0) {
+            // As a language's font comes to the controls.
+            for (QWidget* child : dlg.findChildren<QWidget*>()) {
+                QFont f = child->font();
+                f.setPointSize(points);
+                child->setFont(f);
+            }
+        }
+        QApplication::sendPostedEvents();
+        dlg.layout()->activate();
+        EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize()) << "not resizable";
+        EXPECT_EQ(dlg.size(), dlg.minimumSize());
+        const auto rows = dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(rows.size(), 6);
+        for (QWidget* w : rows) {
+            EXPECT_TRUE(dlg.rect().contains(w->geometry())) << w->metaObject()->className();
+            EXPECT_GE(w->height(), w->sizeHint().height()) << w->metaObject()->className();
+        }
     }
 }
 
