@@ -7,11 +7,12 @@
 #include <QPainter>
 
 void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float penWidth, Color fill,
-                        const QImage* image)
+                        const QImage* image, Qt::PenJoinStyle join)
 {
     drawing::PenSpec outline;
     outline.color = pen;
     outline.width = penWidth;
+    outline.join = join;
     drawing::DrawPath(dc, path, outline);
     drawing::FillPath(dc, path, fill.toQColor());
     if (image && !image->isNull())

@@ -14,7 +14,7 @@ class QPainter;
 
 // Strokes the outline with a plain pen, then fills it with the colour and the image.
 void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float penWidth, Color fill,
-                        const QImage* image);
+                        const QImage* image, Qt::PenJoinStyle join = Qt::MiterJoin);
 // Gives a visible fill colour and the image the alpha; 0 counts as 1, so a faded figure
 // keeps its fill.
 void SetFillAlpha(Color& fill, QImage* image, uint8_t alpha);

@@ -214,9 +214,18 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
         const double w4 = double(W / 4), h4 = double(H / 4);
         QPainterPath hidden;
         const int step = std::max(period, 2);
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(T), TruncToInt(L + w4), TruncToInt(B - h4), step, BuildView());
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(R), TruncToInt(B - h4), step, BuildView());
-        DrawDashedLine(hidden, TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(L), TruncToInt(B), step, BuildView());
+        // Each hidden edge starts and ends with a dash at its corners, the period as near
+        // the pen's as the edge allows: with a wide pen an edge a period or two long would
+        // otherwise show a lone stub, or one dash that looks like a visible edge.
+        auto dashed = [&](int x1, int y1, int x2, int y2) {
+            const double measured = x1 == x2 ? std::fabs(double(y2) - y1) : std::fabs(double(x2) - x1);
+            const double dashes = std::max(2.0, std::ceil((measured / (step / 2.0) + 1.0) / 2.0));
+            const double fitted = std::round(2.0 * measured / (2.0 * dashes - 1.0));
+            DrawDashedLine(hidden, x1, y1, x2, y2, std::clamp(int(fitted), 2, step), BuildView());
+        };
+        dashed(TruncToInt(L + w4), TruncToInt(T), TruncToInt(L + w4), TruncToInt(B - h4));
+        dashed(TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(R), TruncToInt(B - h4));
+        dashed(TruncToInt(L + w4), TruncToInt(B - h4), TruncToInt(L), TruncToInt(B));
         AddClosedFigures(path, hidden);
         const QPointF top[] = {{L + w4, T}, {R, T}, {R - w4, T + h4}, {L, T + h4}};
         const QPointF front[] = {{L, T + h4}, {R - w4, T + h4}, {R - w4, B}, {L, B}};
@@ -262,7 +271,10 @@ QPainterPath PenNode_FixFigure::OutlinePath()
 
 void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& path)
 {
-    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
+    // The solids' faces meet at sharp corners, and their dashes and contiguous pieces are
+    // figures of their own: mitred, a wide pen would draw spikes and notches.
+    const bool solid = kind_ == Cube || kind_ == Cone || kind_ == Cylinder;
+    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get(), solid ? Qt::RoundJoin : Qt::MiterJoin);
 }
 
 namespace {

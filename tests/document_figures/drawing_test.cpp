@@ -164,6 +164,56 @@ TEST(DrawFixedFigures, OutlineFillAndDashedHiddenEdges)
     EXPECT_EQ(InkIn(h, h.rect()), 0);
 }
 
+// A wide pen keeps every fixed figure within its outline grown by half the pen: sharp
+// corners of the solids, their dashes and their contiguous pieces are not mitred into spikes.
+TEST(DrawFixedFigures, WidePensStayWithinTheOutline)
+{
+    const struct {
+        const char* name;
+        int kind;
+    } cases[] = {{"ellipse", 0}, {"circle", 1}, {"rounded rectangle", 2}, {"cube", 3}, {"cone", 4}, {"cylinder", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PenNode_FixFigure n;
+        SetInt(n, 13, c.kind);
+        SetRect(n, 100, 100, 300, 300);
+        n.SetPenWidth(20.0f);
+        n.SetColor(Color(255, 0, 0, 0));
+        QImage canvas = Canvas(400, 400);
+        DrawOn(canvas, n);
+        const QRect allowed = n.OutlinePath().boundingRect().adjusted(-11, -11, 11, 11).toAlignedRect();
+        int beyond = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                beyond += !allowed.contains(x, y) && !IsWhite(canvas, x, y);
+        EXPECT_EQ(beyond, 0);
+        EXPECT_GT(InkIn(canvas, allowed), 0);
+    }
+}
+
+// A hidden edge of the cube starts and ends with a dash at its corners, however wide the
+// pen: the short slanting one is neither a lone stub nor one solid dash.
+TEST(DrawFixedFigures, CubeHiddenEdgesAreDashedFromCornerToCorner)
+{
+    for (float width : {4.0f, 10.0f}) {
+        SCOPED_TRACE(width);
+        PenNode_FixFigure cube;
+        SetInt(cube, 13, 3);
+        SetRect(cube, 100, 100, 300, 300);
+        cube.SetPenWidth(width);
+        cube.SetColor(Color(255, 0, 0, 0));
+        QImage canvas = Canvas(400, 400);
+        DrawOn(canvas, cube);
+        // d = (105, 105)-(295, 295); the slanting edge runs from (105, 295) to (152, 248).
+        EXPECT_FALSE(IsWhite(canvas, 108, 292)) << "a dash at the front corner";
+        EXPECT_FALSE(IsWhite(canvas, 144, 256)) << "a dash at the hidden corner";
+        int blank = 0;
+        for (int x = 112; x <= 140; ++x)
+            blank += IsWhite(canvas, x, 400 - x);
+        EXPECT_GT(blank, 0) << "a gap between";
+    }
+}
+
 TEST(DrawArcs, ArcSectorAndAngleOnTheirSquare)
 {
     struct Case {
