@@ -347,8 +347,13 @@ void CTessaroDlg::StartUp()
             m_timers.SetTimer(kTimerLaser, 600);
             m_documentOpened = true;
         } else if (!loaded) {
-            // Said once, then the board starts as it does without a document.
-            ShowMessage(OpenFailedText(), MB_SET_OK);
+            // The board starts as it does without a document, and the failure is said once over
+            // it when it shows, as a failure found further into the file is.
+            SetAfterStartUp([this, then = std::move(m_afterStartUp)] {
+                if (then)
+                    then();
+                ShowMessage(OpenFailedText(), MB_SET_OK);
+            });
         }
     }
     if (m_documentOpened) {

@@ -237,6 +237,12 @@ TEST_F(MainWindowTest, RefusedDocumentSaysSoThenStartsAsWithoutOne)
         {"missing", root + "/docs/missing.inkd"},
         {"unreadable", unreadable},
     };
+    std::vector<int> pagesWhenAsked;
+    CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
+        asked.push_back({text, set});
+        pagesWhenAsked.push_back(dlg ? dlg->GetPageCount() : -1);
+        return IDCANCEL;
+    });
     for (const auto& c : cases) {
         if (c.path == unreadable && canReadAnyway)
             continue;
@@ -245,8 +251,13 @@ TEST_F(MainWindowTest, RefusedDocumentSaysSoThenStartsAsWithoutOne)
         questions.clear();
         asked.clear();
         restoreAnswer = false;
-        CTessaroDlg& w = Start({c.path});
+        pagesWhenAsked.clear();
+        CTessaroDlg& w = StartBeforeFirstFrame({c.path});
+        // Nothing is said on a screen without the board: the failure comes over its first frame.
+        EXPECT_TRUE(asked.empty());
+        w.FinishStartUp();
         ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(pagesWhenAsked, std::vector<int>{1});
         EXPECT_EQ(asked[0].first, "The file could not be opened.");
         EXPECT_EQ(asked[0].second, MB_SET_OK);
         // Then as without a document: the autosave offer and the start page.
