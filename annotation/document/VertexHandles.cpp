@@ -19,6 +19,26 @@ RectLTRB HandleSquare(QPointF p, int size)
     return RectLTRB(TruncToInt(p.x() - half), TruncToInt(p.y() - half), TruncToInt(p.x() + half), TruncToInt(p.y() + half));
 }
 
+RectLTRB TopEdgeHandleSquare(const PenNode& node, QPoint mid, int size)
+{
+    QPointF f0, f1, centre;
+    node.GetFramePoint(f0, 0);
+    node.GetFramePoint(f1, 1);
+    node.GetFramePoint(centre, 4);
+    QPointF inward(0.0, 1.0);
+    const QPointF normal(f0.y() - f1.y(), f1.x() - f0.x());
+    const double length = std::hypot(normal.x(), normal.y());
+    if (length > 0.0 && std::isfinite(length)) {
+        inward = normal / length;
+        if (QPointF::dotProduct(inward, centre - QPointF(mid)) < 0.0)
+            inward = -inward;
+    }
+    const double cx = std::round(mid.x() + inward.x() * (size / 4)), cy = std::round(mid.y() + inward.y() * (size / 4));
+    const int64_t half = size / 2;
+    return RectLTRB(ClampToInt(int64_t(cx) - half), ClampToInt(int64_t(cy) - half), ClampToInt(int64_t(cx) + half),
+                    ClampToInt(int64_t(cy) + half));
+}
+
 int HitVertex(const PenNode& node, int x, int y)
 {
     const Matrix& m = node.GetMatrix();

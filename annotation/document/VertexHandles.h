@@ -20,6 +20,10 @@ inline constexpr int kFirstHandle = 100;
 
 // The square of side size centred on p (coordinates truncated).
 RectLTRB HandleSquare(QPointF p, int size);
+// The square of side size of a figure's top edge handle around the edge's midpoint `mid`,
+// moved a quarter of its size into the figure along the edge's normal: down on an upright
+// figure, and clear of the rotate handle beyond the edge however the figure is turned.
+RectLTRB TopEdgeHandleSquare(const PenNode& node, QPoint mid, int size);
 // Index of the first vertex whose handle holds (x, y) after the matrix, else -1.
 int HitVertex(const PenNode& node, int x, int y);
 // Moves point index by a pointer move given on the page: the move is carried back

@@ -44,8 +44,7 @@ RectLTRB EdgeHandleRect(const PenNode& node, int code, int size)
     const int cx = TruncToInt((p.x() + q.x()) / 2), cy = TruncToInt((p.y() + q.y()) / 2);
     const int64_t half = size / 2;
     if (code == TopEdge)
-        return RectLTRB(ClampToInt(cx - half), ClampToInt(cy - int64_t(size / 4)), ClampToInt(cx + half),
-                        ClampToInt(cy + int64_t(size * 3 / 4)));
+        return vertex::TopEdgeHandleSquare(node, QPoint(cx, cy), size);
     return RectLTRB(ClampToInt(cx - half), ClampToInt(cy - half), ClampToInt(cx + half), ClampToInt(cy + half));
 }
 

@@ -1,6 +1,7 @@
 #include "SubjectFigure.h"
 
 #include "IntRange.h"
+#include "VertexHandles.h"
 
 #include <QPainter>
 
@@ -43,8 +44,10 @@ QPoint PenNode_SubjectFigure::OnScreen(PointI p) const
 
 RectLTRB PenNode_SubjectFigure::GetHandleRect(int code, int size)
 {
+    if (shiftedTop_ && code == HandleTop)
+        return vertex::TopEdgeHandleSquare(*this, EdgeMidpoint(*this, code - HandleLeft), size);
     if (code >= HandleLeft && code <= HandleBottom)
-        return HandleSquare(EdgeMidpoint(*this, code - HandleLeft), size, shiftedTop_ && code == HandleTop);
+        return HandleSquare(EdgeMidpoint(*this, code - HandleLeft), size);
     return PartHandleRect(code, size);
 }
 

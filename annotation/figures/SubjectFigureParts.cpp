@@ -50,10 +50,8 @@ RectLTRB BoxAround(QPoint c, int64_t left, int64_t top, int64_t right, int64_t b
 
 } // namespace
 
-RectLTRB HandleSquare(QPoint c, int s, bool shifted)
+RectLTRB HandleSquare(QPoint c, int s)
 {
-    if (shifted)
-        return BoxAround(c, -s / 2, -s / 4, s / 2, 3 * int64_t(s) / 4);
     return BoxAround(c, -s / 2, -s / 2, s / 2, s / 2);
 }
 

@@ -33,8 +33,8 @@ RectXYWH OuterBounds(const Inner& in);
 
 // Integer midpoint of a transformed frame edge: 0 left, 1 top, 2 right, 3 bottom.
 QPoint EdgeMidpoint(const PenNode& node, int edge);
-// Square of side s around c (integer halves); shifted puts it from c.y - s/4 to c.y + 3s/4.
-RectLTRB HandleSquare(QPoint c, int s, bool shifted = false);
+// Square of side s around c (integer halves).
+RectLTRB HandleSquare(QPoint c, int s);
 // Square of w x h centred on c.
 RectLTRB HandleBox(QPoint c, int w, int h);
 QPoint Truncated(QPointF p);

@@ -5,6 +5,8 @@
 #include "SubjectFigureTesting.h"
 
 #include "PenNodeChemicalFigure.h"
+#include "PenNodeMathsCurve.h"
+#include "PenNodeMathsFigure.h"
 #include "PenNodePhyMovement.h"
 #include "PenNodePhysicalFigure.h"
 #include "PenNodeType.h"
@@ -14,8 +16,11 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace subjecttest;
 
@@ -396,3 +401,52 @@ TEST_F(Chemistry, HostileSizesDrawInBoundedTime)
 }
 
 } // namespace
+
+// Every figure with edge handles, turned any way: the whole drawn rotate handle answers as
+// the rotate handle, and no other handle's square reaches into it.
+TEST(FigureHandles, TheRotateHandleIsClearOfTheOthersHoweverTurned)
+{
+    RegisterFigureKinds();
+    ResetRememberedChemicalWidths();
+    std::vector<std::pair<std::string, std::unique_ptr<PenNode_FixFigure>>> figures;
+    for (int kind = 0; kind < PenNode_ChemicalFigure::kKindCount; ++kind) {
+        auto f = std::make_unique<PenNode_ChemicalFigure>();
+        f->SetKind(kind);
+        figures.emplace_back("apparatus " + std::to_string(kind), std::move(f));
+    }
+    for (int kind = PenNode_PhysicalFigure::Rheostat; kind <= PenNode_PhysicalFigure::ConvexLens; ++kind) {
+        auto f = std::make_unique<PenNode_PhysicalFigure>();
+        f->SetKind(kind);
+        figures.emplace_back("physics " + std::to_string(kind), std::move(f));
+    }
+    for (int kind = PenNode_MathsFigure::PlaneAxes; kind <= PenNode_MathsFigure::WaveDown; ++kind) {
+        auto f = std::make_unique<PenNode_MathsFigure>();
+        f->SetProperty(13, {&kind});
+        figures.emplace_back("maths " + std::to_string(kind), std::move(f));
+    }
+    figures.emplace_back("function curve", std::make_unique<PenNode_MathsCurve>());
+    QImage scratch(900, 900, QImage::Format_ARGB32);
+    for (auto& [name, figure] : figures) {
+        figure->SetFigureRect(350, 350, 550, 550);
+        {
+            QPainter p(&scratch);
+            figure->Draw(p);   // the first build settles sizes and adjust points
+        }
+        figure->SetState(StateSelected);
+        for (int turn = 0; turn < 360; turn += 45) {
+            SCOPED_TRACE(name + " turned " + std::to_string(turn));
+            if (turn > 0)
+                figure->Rotate(45.0f);
+            RectLTRB rot;
+            figure->GetRotateHandleRect(rot, PenNode::kRotateDistance, PenNode::kHandleSize);
+            const QPointF c((rot.left + rot.right) / 2.0, (rot.top + rot.bottom) / 2.0);
+            int elsewhere = 0;
+            for (int i = 0; i <= 16; ++i) {
+                const double a = i * 3.14159265358979 / 8.0, r = i == 16 ? 0.0 : 8.0;
+                const QPoint at = (c + QPointF(std::cos(a) * r, std::sin(a) * r)).toPoint();
+                elsewhere += figure->HitTestHandle(at.x(), at.y()) != HandleRotate;
+            }
+            EXPECT_EQ(elsewhere, 0);
+        }
+    }
+}
