@@ -70,6 +70,7 @@ public:
     // l, t, r, b of the box the axes are mapped into.
     RectLTRB AxisBox() const;
     const RectLTRB& GetRect() const { return rect_; }
+    void SetRect(const RectLTRB& rect) { rect_ = rect; }
 
     float XMax = 1, XMin = 0, XStep = 1, XZero = 0;
     float YMax = 1, YMin = 0, YStep = 1, YZero = 0;

@@ -19,6 +19,13 @@ CCurvePlotter::CCurvePlotter(IMathEvent* owner, const RectLTRB& rect)
       graph_(owner, RectLTRB(rect.left, rect.top + 100, rect.right, rect.bottom - 20))
 {
     strip_.SetRect(RectLTRB(rect.left, rect.top, rect.right, rect.top + 80));
+    PlaceGraph();
+}
+
+void CCurvePlotter::PlaceGraph()
+{
+    const int bottom = settings_.IsVisible() ? settings_.GetRect().top : rect_.bottom - 20;
+    graph_.SetRect(RectLTRB(rect_.left, rect_.top + 100, rect_.right, bottom));
 }
 
 void CCurvePlotter::ApplySettings()
@@ -49,6 +56,7 @@ void CCurvePlotter::Draw(QPainter& painter)
     painter.restore();
 
     ApplySettings();
+    PlaceGraph();
     strip_.Draw(painter);
     graph_.Draw(painter);
     settings_.Draw(painter);
@@ -61,6 +69,7 @@ int CCurvePlotter::OnClick(int x, int y)
         return 0;
     if (button_.PtInRect(p)) {
         settings_.Show(!settings_.IsVisible());
+        PlaceGraph();
         if (owner_)
             owner_->OnRedraw();
         return 1;

@@ -33,6 +33,10 @@ public:
     const RectLTRB& ButtonRect() const { return button_; }
 
 private:
+    // The graph takes the room above the settings panel while the panel shows, so the panel
+    // never hides its lower part and x axis.
+    void PlaceGraph();
+
     RectLTRB rect_;
     RectLTRB button_;
     IMathEvent* owner_;

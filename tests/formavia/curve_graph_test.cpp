@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace formavia_test;
@@ -351,6 +352,33 @@ TEST_F(CurvePlotterTest, ClicksGoToButtonStripThenPanel)
     EXPECT_EQ(plotter.OnClick(700, 300), 1);   // the graph: consumed, nothing else
     EXPECT_EQ(plotter.Strip().GetHighlighted(), nullptr);
     EXPECT_GT(owner.redraws, 0);
+}
+
+// The settings panel, shown or hidden, leaves the whole graph in view: its x axis (along the
+// bottom at YMin = YZero = 0) is drawn where the panel does not cover it.
+TEST_F(CurvePlotterTest, TheShownPanelLeavesTheWholeGraphInView)
+{
+    for (bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown);
+        if (plotter.Settings().IsVisible() != shown)
+            plotter.OnClick(394, 631);
+        ASSERT_EQ(plotter.Settings().IsVisible(), shown);
+        QImage image(790, 645, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            plotter.Draw(p);
+        }
+        const int covered = shown ? plotter.Settings().GetRect().top : plotter.ButtonRect().top;
+        EXPECT_LE(plotter.Graph().GetRect().bottom, covered);
+        const RectLTRB box = plotter.Graph().AxisBox();
+        const int axis = plotter.Graph().MapY(plotter.Graph().YZero);
+        ASSERT_LT(axis, covered);
+        int drawn = 0;
+        for (int x = box.left + 5; x < box.right - 5; ++x)
+            drawn += std::min(qGray(image.pixel(x, axis)), qGray(image.pixel(x, axis - 1))) < 200;
+        EXPECT_GT(drawn, (box.right - box.left) / 2);
+    }
 }
 
 TEST_F(CurvePlotterTest, EveryKeyReplotsWithTheEditedValue)
