@@ -274,7 +274,8 @@ void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& pa
     // The solids' faces meet at sharp corners, and their dashes and contiguous pieces are
     // figures of their own: mitred, a wide pen would draw spikes and notches.
     const bool solid = kind_ == Cube || kind_ == Cone || kind_ == Cylinder;
-    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get(), solid ? Qt::RoundJoin : Qt::MiterJoin);
+    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get(),
+                       solid ? Qt::RoundJoin : Qt::MiterJoin);
 }
 
 namespace {
