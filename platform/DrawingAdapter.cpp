@@ -1,10 +1,13 @@
 #include "DrawingAdapter.h"
 
 #include "BaseHelpers.h"
+#include "ProgramFonts.h"
 
 #include "StrokeRaster.h"
 
+#include <QFontMetricsF>
 #include <QPainterPathStroker>
+#include <QStringList>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -704,6 +707,115 @@ ThinLineAlignment::~ThinLineAlignment()
 {
     if (saved_)
         painter_.setWorldTransform(*saved_);
+}
+
+TextRoute RouteText(const QFont& font, const QTransform& transform)
+{
+    const double parts[] = {transform.m11(), transform.m12(), transform.m13(), transform.m21(), transform.m22(),
+                            transform.m23(), transform.m31(), transform.m32(), transform.m33()};
+    if (!std::all_of(std::begin(parts), std::end(parts), [](double v) { return std::isfinite(v); }))
+        return TextRoute::None;
+    // The em stretched the most the transform does in any direction: a shear or a flattening
+    // with a determinant of one still stretches the glyphs the font engine rasterises.
+    const double pixels = TextPixels(font, transform);
+    if (!TextSizeShown(pixels) || !transform.isInvertible())
+        return TextRoute::None;
+    return pixels <= kMaxGlyphPixels ? TextRoute::Glyphs : TextRoute::Outlines;
+}
+
+namespace {
+
+struct TextLine {
+    QPointF baseline;
+    QString text;
+};
+
+// The lines' glyph outlines at the font's own size, filled with the pen's brush under the
+// painter's transform; lines that cannot show are left out, the rest cut to what shows.
+void FillOutlines(QPainter& painter, const std::vector<TextLine>& lines)
+{
+    const QFont font = painter.font();
+    const QFontMetricsF fm(font);
+    const std::optional<QRectF> visible = PaintedArea(painter);
+    const qreal em = fm.height();
+    QPainterPath glyphs;
+    glyphs.setFillRule(Qt::WindingFill);
+    for (const TextLine& line : lines) {
+        if (line.text.isEmpty())
+            continue;
+        const QRectF reach(line.baseline.x() - em, line.baseline.y() - fm.ascent() - em,
+                           fm.horizontalAdvance(line.text) + 2 * em, fm.height() + 2 * em);
+        if (visible && !visible->intersects(reach))
+            continue;
+        glyphs.addText(line.baseline, font, line.text);
+    }
+    if (glyphs.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, !(font.styleStrategy() & QFont::NoAntialias));
+    FillPath(painter, glyphs, painter.pen().brush());
+    painter.restore();
+}
+
+} // namespace
+
+void DrawText(QPainter& painter, QPointF baseline, const QString& text)
+{
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
+        return;
+    switch (RouteText(painter.font(), painter.combinedTransform())) {
+    case TextRoute::None:
+        return;
+    case TextRoute::Glyphs:
+        painter.drawText(baseline, text);
+        return;
+    case TextRoute::Outlines:
+        FillOutlines(painter, {{baseline, text}});
+        return;
+    }
+}
+
+void DrawText(QPainter& painter, const QRectF& box, int flags, const QString& text)
+{
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
+        return;
+    switch (RouteText(painter.font(), painter.combinedTransform())) {
+    case TextRoute::None:
+        return;
+    case TextRoute::Glyphs:
+        painter.drawText(box, flags, text);
+        return;
+    case TextRoute::Outlines:
+        break;
+    }
+    QString t = text;
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    if (flags & Qt::TextSingleLine)
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QStringList parts = t.split(QLatin1Char('\n'));
+    const QFontMetricsF fm(painter.font());
+    const qreal height = fm.height() + (parts.size() - 1) * fm.lineSpacing();
+    qreal top = box.top();
+    if (flags & Qt::AlignBottom)
+        top = box.bottom() - height;
+    else if (flags & Qt::AlignVCenter)
+        top = box.top() + (box.height() - height) / 2;
+    std::vector<TextLine> lines;
+    lines.reserve(size_t(parts.size()));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const qreal width = fm.horizontalAdvance(parts[i]);
+        qreal x = box.left();
+        if (flags & Qt::AlignRight)
+            x = box.right() - width;
+        else if (flags & Qt::AlignHCenter)
+            x = box.left() + (box.width() - width) / 2;
+        lines.push_back({QPointF(x, top + fm.ascent() + qreal(i) * fm.lineSpacing()), parts[i]});
+    }
+    painter.save();
+    if (!(flags & Qt::TextDontClip))
+        ClipToRect(painter, box);
+    FillOutlines(painter, lines);
+    painter.restore();
 }
 
 void SetHighQuality(QPainter& painter)

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QString>
+#include <QTransform>
 
 #include <optional>
 #include <vector>
@@ -117,6 +119,26 @@ private:
     QPainter& painter_;
     std::optional<QTransform> saved_;
 };
+
+// How text in a font is drawn under a transform. The font engine rasterises each glyph under
+// the painter's transform, and a glyph stretched past a few thousand device pixels in any
+// direction (a damaged record's shear or flattening) overflows it. Small text is drawn as
+// QPainter draws it; larger text is filled as the outlines of its glyphs at the font's own
+// size; text past any screen, under a transform that is not finite or flattens it to
+// nothing, or in a font of no size is not drawn.
+enum class TextRoute { None, Glyphs, Outlines };
+TextRoute RouteText(const QFont& font, const QTransform& transform);
+
+// The em, in device pixels, up to which text goes to the font engine under its transform.
+inline constexpr double kMaxGlyphPixels = 256.0;
+
+// Every object's text meets the painter here: the painter's font, pen and transform, routed
+// as above. At a baseline's start, as QPainter::drawText(QPointF, QString) draws it.
+void DrawText(QPainter& painter, QPointF baseline, const QString& text);
+// In a box with Qt's alignment flags, lines broken at line feeds unless Qt::TextSingleLine,
+// cut to the box unless Qt::TextDontClip, as QPainter::drawText(QRectF, int, QString) draws
+// it; drawn as outlines, words are not wrapped.
+void DrawText(QPainter& painter, const QRectF& box, int flags, const QString& text);
 
 // Turns on the quality settings that every object drawing uses.
 void SetHighQuality(QPainter& painter);

@@ -1,6 +1,7 @@
 #include "DrawingHelpers.h"
 
 #include "BaseHelpers.h"
+#include "DrawingAdapter.h"
 #include "ProgramFonts.h"
 
 #include <QFontMetricsF>
@@ -118,7 +119,7 @@ void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool
 void DrawTextInRectEx(QPainter& g, Color color, const QString& text, const QFont& font, const RectLTRB& rect,
                       bool centred)
 {
-    if (text.isEmpty() || !TextSizeShown(TextPixels(font, g.combinedTransform())))
+    if (text.isEmpty())
         return;
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -132,7 +133,7 @@ void DrawTextInRectEx(QPainter& g, Color color, const QString& text, const QFont
     const QRectF box(rect.left, double(y), double(width), measured.height());
     g.setFont(font);
     g.setPen(color.toQColor());
-    LayoutLines(text, font, box, centred, [&](QPointF at, const QString& line) { g.drawText(at, line); });
+    LayoutLines(text, font, box, centred, [&](QPointF at, const QString& line) { drawing::DrawText(g, at, line); });
     g.restore();
 }
 

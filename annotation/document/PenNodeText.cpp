@@ -70,7 +70,7 @@ void PenNode_Text::DrawPlainText(QPainter& dc) const
     QString t = text_;
     t.remove(QLatin1Char('\r'));
     const QPointF origin(double(bounds_.X) + 5, double(bounds_.Y) + 5);
-    dc.drawText(QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
+    drawing::DrawText(dc, QRectF(origin, QSizeF(1e6, 1e6)), Qt::AlignLeft | Qt::AlignTop, t);
 }
 
 void PenNode_Text::Save(DataStream& ds)

@@ -91,7 +91,8 @@ void DrawLabel(QPainter& dc, QPointF p, double value)
     dc.setPen(QColor(0, 0, 255));
     const QString text = LabelText(value);
     QFontMetricsF fm(dc.font());
-    dc.drawText(QRectF(p, QSizeF(fm.horizontalAdvance(text) + 4, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop, text);
+    drawing::DrawText(dc, QRectF(p, QSizeF(fm.horizontalAdvance(text) + 4, fm.height() + 2)), Qt::AlignLeft | Qt::AlignTop,
+                      text);
     dc.restore();
 }
 

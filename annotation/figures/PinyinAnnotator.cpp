@@ -1,5 +1,6 @@
 #include "PinyinAnnotator.h"
 
+#include "DrawingAdapter.h"
 #include "Folders.h"
 #include "ProgramFonts.h"
 
@@ -327,11 +328,11 @@ void CPinyinAnnotator::RenderLine(std::unique_ptr<QImage>& out, uint32_t pinyinC
         if (HasPinyinDrawn(tokens_.at(i))) {
             p.setFont(pinyinFont);
             p.setPen(QColor::fromRgba(pinyinColor));
-            p.drawText(at.pinyinRect, Qt::AlignCenter, tokenPinyin_.at(i));
+            drawing::DrawText(p, at.pinyinRect, Qt::AlignCenter, tokenPinyin_.at(i));
         }
         p.setFont(textFont);
         p.setPen(QColor::fromRgba(textColor));
-        p.drawText(at.textRect, Qt::AlignCenter, tokens_.at(i));
+        drawing::DrawText(p, at.textRect, Qt::AlignCenter, tokens_.at(i));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "StrokeOrder.h"
 
 #include "DataStream.h"
+#include "DrawingAdapter.h"
 
 #include <QFont>
 #include <QPainter>
@@ -142,7 +143,7 @@ int CStrokeOrder::HitStroke(std::unique_ptr<QImage>& out, int x, int y)
         p.setFont(font);
         p.setPen(Qt::black);
         const QPointF last = s.elementCount() > 0 ? QPointF(s.elementAt(s.elementCount() - 1)) : QPointF();
-        p.drawText(last, QString::number(nextLabel_));
+        drawing::DrawText(p, last, QString::number(nextLabel_));
         ++nextLabel_;
         return 1;
     }

@@ -3,6 +3,7 @@
 #include "TessaroDlg.h"
 
 #include "Clock.h"
+#include "DrawingAdapter.h"
 #include "KeyboardLayout.h"
 #include "SystemMessageBox.h"
 #include "VirEdit.h"
@@ -320,7 +321,7 @@ void CTessaroDlg::ShowNoticeBox()
         font.setPixelSize(16);
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(box, Qt::AlignCenter, text);
+        drawing::DrawText(p, QRectF(box), Qt::AlignCenter, text);
     }
     update(box);
 }

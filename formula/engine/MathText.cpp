@@ -1,7 +1,7 @@
 #include "MathText.h"
 
+#include "DrawingAdapter.h"
 #include "NumberText.h"
-#include "ProgramFonts.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -142,14 +142,14 @@ MathLeafMetrics MeasureMathLeaf(const QString& text, const QFont* font)
 
 void DrawMathLeaf(QPainter& painter, const QString& text, Color color, int left, int top, const QFont* font)
 {
-    if (!font || text.isEmpty() || !TextSizeShown(TextPixels(*font, painter.combinedTransform())))
+    if (!font || text.isEmpty())
         return;
     const MathLeafMetrics m = MeasureMathLeaf(text, font);
     painter.save();
     painter.setFont(fontForDevice(*font, painter.device()));
     painter.setPen(color.toQColor());
-    painter.drawText(QRectF(left + m.inkOffset, top, m.width, m.height),
-                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine), text);
+    drawing::DrawText(painter, QRectF(left + m.inkOffset, top, m.width, m.height),
+                      int(Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine), text);
     painter.restore();
 }
 
@@ -178,9 +178,8 @@ void DrawMathText(QPainter& painter, const QString& text, Color color, bool cent
     painter.setPen(color.toQColor());
     // A narrowed one-character leaf is smaller than its glyph: the text is centred on the
     // box and may extend past it on both sides.
-    painter.drawText(box.toQRectF(),
-                     int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip),
-                     text);
+    drawing::DrawText(painter, box.toQRectF(),
+                      int((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | Qt::TextDontClip), text);
     painter.restore();
 }
 
@@ -255,7 +254,7 @@ void DrawStretchedGlyphTo(QPainter& painter, const QString& text, int left, int 
         gp.setRenderHint(QPainter::TextAntialiasing);
         gp.setFont(*font);
         gp.setPen(GetMathTextColor().toQColor());
-        gp.drawText(QRectF(0, 0, m.width, m.height), int(Qt::AlignHCenter | Qt::AlignTop), text);
+        drawing::DrawText(gp, QRectF(0, 0, m.width, m.height), int(Qt::AlignHCenter | Qt::AlignTop), text);
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

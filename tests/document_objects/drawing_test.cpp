@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -536,5 +537,107 @@ TEST(DrawingAdapter, ClipToRectKeepsOnlyTheShownPartAndDrawsTheSame)
                     worst = std::max(worst, std::abs(qGray(bounded.pixel(x, y)) - qGray(whole.pixel(x, y))));
             EXPECT_LE(worst, 2);
         }
+    }
+}
+
+namespace {
+
+// The box around the pixels that are not white.
+QRect InkBox(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (Inked(img, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+// Text goes to the font engine only while its glyphs stay small under the transform, and
+// a glyph stretched the most the transform does counts: a shear or a flattening keeps the
+// area of a glyph but stretches it past what the engine can rasterise.
+TEST(DrawingAdapter, TextIsRoutedByTheStretchOfItsGlyphs)
+{
+    struct Case {
+        const char* name;
+        QTransform transform;
+        drawing::TextRoute route;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"plain", QTransform(), drawing::TextRoute::Glyphs},
+        {"turned", QTransform().rotate(30), drawing::TextRoute::Glyphs},
+        {"zoomed out", QTransform::fromScale(0.01, 0.01), drawing::TextRoute::Glyphs},
+        {"zoomed 100 times", QTransform::fromScale(100, 100), drawing::TextRoute::Outlines},
+        {"sheared 20 times", QTransform(1, 0, 20, 1, 0, 0), drawing::TextRoute::Outlines},
+        {"flattened: 500 wide", QTransform::fromScale(500, 0.002), drawing::TextRoute::Outlines},
+        {"sheared 6e6 times", QTransform(1, 0, 6e6, 1, 0, 0), drawing::TextRoute::None},
+        {"zoomed 10,000 times", QTransform::fromScale(1e4, 1e4), drawing::TextRoute::None},
+        {"scaled to nothing", QTransform::fromScale(0, 0), drawing::TextRoute::None},
+        {"flattened to a line", QTransform::fromScale(1, 0), drawing::TextRoute::None},
+        {"not a number", QTransform(nan, 0, 0, 1, 0, 0), drawing::TextRoute::None},
+        {"infinite offset", QTransform(1, 0, 0, 1, inf, 0), drawing::TextRoute::None},
+        {"offset of no number", QTransform(1, 0, 0, 1, 0, nan), drawing::TextRoute::None},
+    };
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16);
+    for (const Case& c : cases)
+        EXPECT_EQ(drawing::RouteText(font, c.transform), c.route) << c.name;
+    QFont none = font;
+    none.setPixelSize(20000);
+    EXPECT_EQ(drawing::RouteText(none, QTransform()), drawing::TextRoute::None);
+}
+
+// Text drawn as outlines lands where QPainter draws it, in a box with each alignment and on
+// a baseline; under the transforms the font engine overflowed on, it is drawn or left out.
+TEST(DrawingAdapter, TextAsOutlinesLandsWhereThePainterDrawsIt)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(10);
+    // A glyph 200 pixels high: drawn as outlines.
+    const QTransform zoom = QTransform::fromScale(20, 20);
+    ASSERT_EQ(drawing::RouteText(font, zoom), drawing::TextRoute::Outlines);
+    const QRectF box(1, 1, 30, 20);
+    const int flags[] = {int(Qt::AlignLeft | Qt::AlignTop), int(Qt::AlignCenter), int(Qt::AlignRight | Qt::AlignBottom),
+                         int(Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine)};
+    const auto drawn = [&](auto draw) {
+        QImage img = Canvas(640, 440);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setTransform(zoom);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        draw(p);
+        p.end();
+        return InkBox(img);
+    };
+    for (int f : flags) {
+        SCOPED_TRACE(f);
+        const QRect painter = drawn([&](QPainter& p) { p.drawText(box, f, QStringLiteral("Hi\nab")); });
+        const QRect outlines = drawn([&](QPainter& p) { drawing::DrawText(p, box, f, QStringLiteral("Hi\nab")); });
+        ASSERT_FALSE(painter.isEmpty());
+        for (int d : {outlines.left() - painter.left(), outlines.top() - painter.top(),
+                      outlines.right() - painter.right(), outlines.bottom() - painter.bottom()})
+            EXPECT_LE(std::abs(d), 12) << "painter " << painter.x() << "," << painter.y() << " " << painter.width()
+                                      << "x" << painter.height() << " outlines " << outlines.x() << ","
+                                      << outlines.y() << " " << outlines.width() << "x" << outlines.height();
+    }
+    const QRect painter = drawn([&](QPainter& p) { p.drawText(QPointF(2, 12), QStringLiteral("Hi")); });
+    const QRect outlines = drawn([&](QPainter& p) { drawing::DrawText(p, QPointF(2, 12), QStringLiteral("Hi")); });
+    EXPECT_LE((outlines.topLeft() - painter.topLeft()).manhattanLength(), 8);
+    EXPECT_LE((outlines.bottomRight() - painter.bottomRight()).manhattanLength(), 8);
+
+    for (const QTransform& t : {QTransform(1, 0, 2000, 1, 0, 0), QTransform(1, 0, 6e6, 1, 0, 0),
+                                QTransform::fromScale(500, 0.002), QTransform(1, 0, 20, 1, -200, 0)}) {
+        QImage img = Canvas(64, 48);
+        QPainter p(&img);
+        p.setTransform(t);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        drawing::DrawText(p, QRectF(0, 0, 1e6, 1e6), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("HHHH"));
+        drawing::DrawText(p, QPointF(0, 10), QStringLiteral("HHHH"));
     }
 }
