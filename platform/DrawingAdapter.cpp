@@ -757,37 +757,32 @@ void FillOutlines(QPainter& painter, const std::vector<TextLine>& lines)
     painter.restore();
 }
 
+// How the painter's text goes, none for text that draws nothing.
+TextRoute RouteOf(const QPainter& painter, const QString& text)
+{
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
+        return TextRoute::None;
+    return RouteText(painter.font(), painter.combinedTransform());
+}
+
 } // namespace
 
 void DrawText(QPainter& painter, QPointF baseline, const QString& text)
 {
-    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
-        return;
-    switch (RouteText(painter.font(), painter.combinedTransform())) {
-    case TextRoute::None:
-        return;
-    case TextRoute::Glyphs:
+    const TextRoute route = RouteOf(painter, text);
+    if (route == TextRoute::Glyphs)
         painter.drawText(baseline, text);
-        return;
-    case TextRoute::Outlines:
+    else if (route == TextRoute::Outlines)
         FillOutlines(painter, {{baseline, text}});
-        return;
-    }
 }
 
 void DrawText(QPainter& painter, const QRectF& box, int flags, const QString& text)
 {
-    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
-        return;
-    switch (RouteText(painter.font(), painter.combinedTransform())) {
-    case TextRoute::None:
-        return;
-    case TextRoute::Glyphs:
+    const TextRoute route = RouteOf(painter, text);
+    if (route == TextRoute::Glyphs)
         painter.drawText(box, flags, text);
+    if (route != TextRoute::Outlines)
         return;
-    case TextRoute::Outlines:
-        break;
-    }
     QString t = text;
     t.replace(QChar::LineSeparator, QLatin1Char('\n'));
     if (flags & Qt::TextSingleLine)
