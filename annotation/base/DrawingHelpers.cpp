@@ -119,7 +119,8 @@ void LayoutLines(const QString& text, const QFont& font, const QRectF& box, bool
 void DrawTextInRectEx(QPainter& g, Color color, const QString& text, const QFont& font, const RectLTRB& rect,
                       bool centred)
 {
-    if (text.isEmpty())
+    // Text that is not drawn is not measured either: the font may be of any size.
+    if (text.isEmpty() || drawing::RouteText(font, g.combinedTransform()) == drawing::TextRoute::None)
         return;
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);

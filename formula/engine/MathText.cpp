@@ -142,7 +142,7 @@ MathLeafMetrics MeasureMathLeaf(const QString& text, const QFont* font)
 
 void DrawMathLeaf(QPainter& painter, const QString& text, Color color, int left, int top, const QFont* font)
 {
-    if (!font || text.isEmpty())
+    if (!font || text.isEmpty() || drawing::RouteText(*font, painter.combinedTransform()) == drawing::TextRoute::None)
         return;
     const MathLeafMetrics m = MeasureMathLeaf(text, font);
     painter.save();
