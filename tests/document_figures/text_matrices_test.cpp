@@ -42,6 +42,15 @@ std::unique_ptr<PenNode_Text> TextAt(int x, int y, const QString& text)
     return n;
 }
 
+// Hands the pinyin object a picture of its text, as the program's annotator does.
+struct PictureOwner : IPenEventHandler {
+    void RenderPhoneticText(std::unique_ptr<QImage>& out, const QString&, int, int, int lineHeight) override
+    {
+        out = std::make_unique<QImage>(60, 2 * lineHeight, QImage::Format_ARGB32_Premultiplied);
+        out->fill(Qt::red);
+    }
+};
+
 struct Kind {
     const char* name;
     std::function<std::unique_ptr<PenNode>()> make;
@@ -53,6 +62,15 @@ std::vector<Kind> TextKinds()
         {"text", [] { return TextAt(10, 10, QStringLiteral("Hello\nWorld")); }},
         {"pinyin without its picture",
          [] { return std::make_unique<PenNode_Phoneticize>(*TextAt(10, 10, QStringLiteral("我们 ok"))); }},
+        {"pinyin with its picture",
+         [] {
+             PictureOwner owner;
+             auto text = TextAt(10, 10, QStringLiteral("我们"));
+             text->SetOwner(&owner, 1);
+             auto pinyin = std::make_unique<PenNode_Phoneticize>(*text);
+             pinyin->SetOwner(nullptr, 0);
+             return std::unique_ptr<PenNode>(std::move(pinyin));
+         }},
         {"table",
          [] {
              auto t = std::make_unique<PenNode_Table>();
