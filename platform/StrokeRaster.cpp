@@ -31,11 +31,17 @@ constexpr double kMaxWidth = 64.0;
 // How far a flattened curve may stray from the true one, in device pixels.
 constexpr double kFlatness = 0.2;
 constexpr double kMaxPiece = 16.0;
-// Past these the stroke goes to QPainter, which clips huge and hostile paths itself: a
-// stroke costs here about its corners times the square of its width, whatever shows of it.
+// Past this the stroke goes to QPainter, which clips huge and hostile paths itself.
 constexpr double kMaxCoord = double(1 << 22);
-constexpr size_t kMaxPoints = 50000;
-constexpr double kMaxWork = double(1 << 25);
+// A pen thinner or wider than drawn here goes to QPainter only while its stroke is within
+// these: QPainter's outline and fill of a long self-crossing stroke takes seconds to minutes
+// and gigabytes.
+constexpr size_t kQtPoints = 50000;
+constexpr double kQtWork = double(1 << 25);
+// What one stroke may cost here: corners held, and pixels looked at near the device. Past
+// either the rest of the stroke shows as a hatched box over where it runs.
+constexpr size_t kMaxCorners = size_t(1) << 20;
+constexpr double kMaxWork = double(1 << 28);
 constexpr double kMaxMiterLimit = 1000.0;
 // Pixels of one pass: larger strokes are drawn in runs of rows. A pass's cover and picture
 // stay in the processor's cache while it is made, handed on and cleared. A stroke of so many
@@ -76,6 +82,7 @@ struct Scratch {
     int keepTop = INT_MIN, keepBottom = INT_MAX;
     // The thinnest pen drawn here (ThinPens).
     double minWidth = kMinWidth;
+    StrokeCost last;
 
     // The colour `premul` at each cover, premultiplied. A page's strokes take few inks: the
     // tables of the last few are kept, the oldest made over.
@@ -117,36 +124,131 @@ double Length(double x, double y)
     return std::sqrt(x * x + y * y);
 }
 
+// An upright box of device pixels; empty while l > r.
+struct Box {
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    void Add(QPointF p)
+    {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    bool Empty() const { return l > r; }
+    // Wholly on one side of `o`.
+    bool Outside(const QRectF& o) const { return r < o.left() || l > o.right() || b < o.top() || t > o.bottom(); }
+};
+
 struct Flattener {
+    explicit Flattener(Scratch& scratch) : out(scratch) {}
     Scratch& out;
+    // Where a piece can touch the device: the device with the pen's reach and miter tips
+    // around it. Pieces outside are not cut up, curves outside are taken as chords and runs of
+    // such pieces as one: none of them inks a pixel of the device. The device, not the clip
+    // or the band, so that every band of a page flattens the stroke alike.
+    QRectF near;
+    QRectF device;
+    double reach = 0.0;
     size_t points = 0;
-    bool overflow = false;
+    double work = 0.0;
+    // Past the budget: the corners after it are left out.
+    bool cut = false;
+    // The run of pieces outside `near` that ends at the last corner, with its box.
+    bool farRun = false;
+    Box farBox;
+
+    bool Far(QPointF a, QPointF b) const
+    {
+        Box box;
+        box.Add(a);
+        box.Add(b);
+        return box.Outside(near);
+    }
+
+    // About the pixels a piece from a to b looks at on the device.
+    double Cost(QPointF a, QPointF b) const
+    {
+        const double corner = 2.0 * reach + 2.0;
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipSegment(a, b, device.adjusted(-reach, -reach, reach, reach), t0, t1))
+            return corner;
+        const QPointF from = a + (b - a) * t0, to = a + (b - a) * t1;
+        const double l = std::max(device.left(), std::min(from.x(), to.x()) - reach);
+        const double r = std::min(device.right(), std::max(from.x(), to.x()) + reach);
+        const double t = std::max(device.top(), std::min(from.y(), to.y()) - reach);
+        const double bottom = std::min(device.bottom(), std::max(from.y(), to.y()) + reach);
+        const double box = (std::max(0.0, r - l) + 2.0) * (std::max(0.0, bottom - t) + 2.0);
+        const double band =
+            (Length(to.x() - from.x(), to.y() - from.y()) + 2.0 * reach + 2.0) * (2.0 * reach + 4.0);
+        // Each row of the piece's box is looked at, if only to find it has nothing there.
+        return std::min(box, band) + (bottom - t) + corner;
+    }
 
     // A point equal to the last adds nothing, as Qt skips segments of no length.
     void Add(QPointF p, bool sharp)
     {
-        if (out.corners.size() > out.subpaths.back().begin && out.corners.back() == p) {
+        const size_t begin = out.subpaths.back().begin;
+        if (out.corners.size() > begin && out.corners.back() == p) {
             out.sharp.back() = uint8_t(out.sharp.back() | uint8_t(sharp));
             return;
         }
-        if (++points > kMaxPoints) {
-            overflow = true;
+        if (cut)
+            return;
+        if (out.corners.size() > begin) {
+            const QPointF last = out.corners.back();
+            if (Far(last, p)) {
+                Box grown = farBox;
+                grown.Add(p);
+                if (farRun && grown.Outside(near)) {
+                    farBox = grown;
+                    if (out.corners.size() - begin >= 2 && out.corners[out.corners.size() - 2] == p) {
+                        // Back where the run began: the run is gone.
+                        out.corners.pop_back();
+                        out.sharp.pop_back();
+                        farRun = false;
+                        return;
+                    }
+                    out.corners.back() = p;
+                    out.sharp.back() = uint8_t(sharp);
+                    return;
+                }
+                farRun = true;
+                farBox = Box();
+                farBox.Add(last);
+                farBox.Add(p);
+            } else {
+                farRun = false;
+                work += Cost(last, p);
+            }
+        } else {
+            farRun = false;
+        }
+        if (++points > kMaxCorners || work > kMaxWork) {
+            cut = true;
             return;
         }
         out.corners.push_back(p);
         out.sharp.push_back(uint8_t(sharp));
     }
 
-    // Long straight parts are cut so that each piece visits only the pixels near it.
+    // Long straight parts are cut so that each piece visits only the pixels near it; only
+    // the pieces near the device are made, at the places they would have on the whole line.
     void Line(QPointF a, QPointF b, bool sharpEnd)
     {
         if (std::abs(b.x() - a.x()) < kMaxPiece / 2 && std::abs(b.y() - a.y()) < kMaxPiece / 2) {
             Add(b, sharpEnd);
             return;
         }
+        double t0 = 0.0, t1 = 1.0;
+        if (!ClipSegment(a, b, near, t0, t1)) {
+            Add(b, sharpEnd);
+            return;
+        }
         const double len = Length(b.x() - a.x(), b.y() - a.y());
         const int pieces = std::max(1, int(std::ceil(len / kMaxPiece)));
-        for (int i = 1; i < pieces && !overflow; ++i)
+        const int first = std::max(1, int(std::floor(t0 * pieces)));
+        const int last = std::min(pieces - 1, int(std::ceil(t1 * pieces)));
+        for (int i = first; i <= last && !cut; ++i)
             Add(a + (b - a) * (double(i) / pieces), false);
         Add(b, sharpEnd);
     }
@@ -168,9 +270,12 @@ struct Flattener {
 
     void Cubic(QPointF a, QPointF b, QPointF c, QPointF d, int depth)
     {
-        if (overflow)
+        if (cut)
             return;
-        if (depth >= 16 || Flat(a, b, c, d)) {
+        Box hull;
+        for (QPointF p : {a, b, c, d})
+            hull.Add(p);
+        if (depth >= 16 || hull.Outside(near) || Flat(a, b, c, d)) {
             Line(a, d, false);
             return;
         }
@@ -178,6 +283,27 @@ struct Flattener {
         const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
         Cubic(a, ab, abc, mid, depth + 1);
         Cubic(mid, bcd, cd, d, depth + 1);
+    }
+
+    // Where a segment from a to b lies in `r`, as parts [t0, t1] of it; false if nowhere.
+    static bool ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1)
+    {
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double p[4] = {-dx, dx, -dy, dy};
+        const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0.0) {
+                if (q[i] < 0.0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0.0)
+                t0 = std::max(t0, t);
+            else
+                t1 = std::min(t1, t);
+        }
+        return t0 <= t1;
     }
 };
 
@@ -187,25 +313,33 @@ bool Sane(QPointF p)
 }
 
 // The path's centre lines in device pixels into the scratch's corners and subpaths, or
-// false where it is not ours to draw.
-bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
+// false where it is not ours to draw. `f` comes with its device, reach and near area; past
+// the budget `rest` gets the box of what is left out.
+bool Flatten(const QPainterPath& path, const QTransform& toDevice, Flattener& f, Box& rest)
 {
+    Scratch& out = f.out;
     out.corners.clear();
     out.sharp.clear();
     out.subpaths.clear();
-    Flattener f{out};
     QPointF at;
     const int n = path.elementCount();
-    for (int i = 0; i < n && !f.overflow; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         const QPointF p = toDevice.map(QPointF(e.x, e.y));
         if (!Sane(p))
             return false;
+        if (f.cut) {
+            // Only where the rest runs: a curve lies within its control points.
+            rest.Add(p);
+            at = p;
+            continue;
+        }
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (!out.subpaths.empty())
                 out.subpaths.back().end = out.corners.size();
             out.subpaths.push_back({out.corners.size(), out.corners.size(), false});
+            f.farRun = false;
             f.Add(p, true);
             break;
         case QPainterPath::LineToElement:
@@ -222,8 +356,12 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
                 return false;
             f.Cubic(at, p, c2, end, 0);
             // The curve's end joins what follows as a corner of the path.
-            if (!f.overflow && out.corners.size() > out.subpaths.back().begin)
+            if (!f.cut && out.corners.size() > out.subpaths.back().begin)
                 out.sharp.back() = 1;
+            if (f.cut) {
+                for (QPointF q : {at, p, c2, end})
+                    rest.Add(q);
+            }
             at = end;
             i += 2;
             continue;
@@ -231,10 +369,14 @@ bool Flatten(const QPainterPath& path, const QTransform& toDevice, Scratch& out)
         case QPainterPath::CurveToDataElement:
             return false;
         }
+        if (f.cut)
+            rest.Add(at);
         at = p;
+        if (f.cut)
+            rest.Add(p);
     }
-    if (f.overflow)
-        return false;
+    if (f.cut && !out.corners.empty())
+        rest.Add(out.corners.back());
     if (!out.subpaths.empty())
         out.subpaths.back().end = out.corners.size();
     // As Qt strokes it: a subpath ending where it began joins there instead of taking caps.
@@ -674,6 +816,17 @@ void ForEachTouched(const uint8_t* marks, int count, F&& f)
 
 } // namespace
 
+StrokeCost LastStrokeCost()
+{
+    StrokeCost cost = ThreadScratch().last;
+    const Scratch& scratch = ThreadScratch();
+    cost.scratchBytes = scratch.corners.capacity() * sizeof(QPointF) + scratch.sharp.capacity() +
+                        scratch.subpaths.capacity() * sizeof(Subpath) + scratch.cover.capacity() +
+                        scratch.pixels.capacity() * sizeof(uint32_t) + scratch.touched.capacity() +
+                        scratch.tiles.capacity();
+    return cost;
+}
+
 bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
                      Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit)
 {
@@ -696,16 +849,35 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     const QTransform toDevice = painter.combinedTransform();
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() != toDevice.m22() || !(toDevice.m11() > 0.0))
         return false;
-    const double w = width * toDevice.m11();
-    Scratch& scratch = ThreadScratch();
-    if (!(w >= scratch.minWidth && w <= kMaxWidth))
+    double w = width * toDevice.m11();
+    if (!(w > 0.0 && std::isfinite(w)))
         return false;
-    if (!Flatten(path, toDevice, scratch))
+    Scratch& scratch = ThreadScratch();
+    scratch.last = StrokeCost();
+    const QRectF deviceRect(0, 0, device->width(), device->height());
+    Flattener f(scratch);
+    f.device = deviceRect;
+    f.reach = std::max(w, kThinMinWidth) / 2.0 + 0.5;
+    const double tips = miterJoins ? std::max(w, kThinMinWidth) / 2.0 * std::max(miterLimit, 1.0) : 0.0;
+    const double margin = f.reach + tips + 4.0;
+    f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
+    Box rest;
+    if (!Flatten(path, toDevice, f, rest))
         return false;
     const std::vector<QPointF>& corners = scratch.corners;
-    double work = double(corners.size()) * (w + 3.0) * (w + 3.0);
-    if (work > kMaxWork)
+    // Pens this does not draw well go to QPainter while their strokes cost it little.
+    const bool ownPen = w >= scratch.minWidth && w <= kMaxWidth;
+    if (!ownPen && !f.cut && corners.size() <= kQtPoints &&
+        double(corners.size()) * (w + 3.0) * (w + 3.0) <= kQtWork)
         return false;
+    // Thinner ones keep their ink: the pen's share of a pixel-wide line.
+    QColor ink = color;
+    if (w < kThinMinWidth) {
+        if (w < 1.0)
+            ink.setAlphaF(float(ink.alphaF() * w));
+        w = kThinMinWidth;
+    }
+    double work = f.work;
 
     const double reach = w / 2.0 + 0.5;
     double l = kMaxCoord, r = -kMaxCoord, t = kMaxCoord, b = -kMaxCoord;
@@ -715,6 +887,12 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
         t = std::min(t, p.y());
         b = std::max(b, p.y());
     }
+    if (!rest.Empty()) {
+        l = std::min(l, rest.l);
+        r = std::max(r, rest.r);
+        t = std::min(t, rest.t);
+        b = std::max(b, rest.b);
+    }
     if (l > r)
         return true;
     l -= reach;
@@ -723,7 +901,9 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     b += reach;
     if (miterJoins && miterLimit > 1.0) {
         // Miter tips stick out past the pen's reach, by up to the limit's half-widths each.
-        for (const Subpath& line : scratch.subpaths) {
+        const double deviceArea = deviceRect.width() * deviceRect.height();
+        for (size_t s = 0; s < scratch.subpaths.size() && !f.cut; ++s) {
+            const Subpath& line = scratch.subpaths[s];
             const size_t n = line.end - line.begin;
             for (size_t k = line.closed ? 0 : 1; n > 2 && k + 1 < n; ++k) {
                 const size_t i = line.begin + k;
@@ -735,17 +915,30 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
                     continue;
                 const QPointF tip = corners[i] + c.tip;
                 const double extent = Length(c.tip.x(), c.tip.y()) + 1.5;
-                work += 4.0 * extent * extent;
+                work += std::min(4.0 * extent * extent, deviceArea);
+                if (work > kMaxWork) {
+                    // The rest of the stroke from this corner on is left out.
+                    for (size_t j = i; j < corners.size(); ++j)
+                        rest.Add(corners[j]);
+                    scratch.subpaths[s].end = i + 1;
+                    scratch.subpaths.resize(s + 1);
+                    scratch.subpaths[s].closed = false;
+                    scratch.corners.resize(i + 1);
+                    scratch.sharp.resize(i + 1);
+                    f.cut = true;
+                    break;
+                }
                 l = std::min(l, tip.x() - 1.5);
                 r = std::max(r, tip.x() + 1.5);
                 t = std::min(t, tip.y() - 1.5);
                 b = std::max(b, tip.y() + 1.5);
             }
         }
-        if (work > kMaxWork)
-            return false;
     }
-    if (color.alpha() == 0)
+    scratch.last.corners = corners.size();
+    scratch.last.work = work;
+    scratch.last.cut = f.cut;
+    if (ink.alpha() == 0)
         return true;
     QRect area(QPoint(int(std::floor(l)), int(std::floor(t))), QPoint(int(std::ceil(r)), int(std::ceil(b))));
     area &= QRect(0, 0, device->width(), device->height());
@@ -769,7 +962,7 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     if (area.isEmpty())
         return true;
 
-    const std::array<uint32_t, 256>& shade = scratch.Shades(qPremultiply(color.rgba()));
+    const std::array<uint32_t, 256>& shade = scratch.Shades(qPremultiply(ink.rgba()));
 
     const int spans = (area.width() + kSpan - 1) / kSpan;
     const int blocks = (area.width() + kBlock - 1) / kBlock;
@@ -859,6 +1052,14 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
             const uint8_t* touched = scratch.touched.data() + size_t(y) * size_t(spans);
             ForEachTouched(touched, spans, [&](int b) { std::fill(line + b * kSpan, line + spanEnd(b), 0u); });
         }
+    }
+    if (!rest.Empty()) {
+        // What is past the budget shows as a hatch over where it runs, not as nothing.
+        const QRect hatch = QRect(QPoint(int(std::floor(rest.l - reach)), int(std::floor(rest.t - reach))),
+                                  QPoint(int(std::ceil(rest.r + reach)), int(std::ceil(rest.b + reach)))) &
+                            area;
+        if (!hatch.isEmpty())
+            painter.fillRect(hatch, QBrush(ink, Qt::BDiagPattern));
     }
     if (smooth)
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <Qt>
 
+#include <cstddef>
+
 class QPainter;
 class QPainterPath;
 
@@ -18,10 +20,23 @@ namespace drawing {
 // `miterLimit` half-widths from its corner is bevelled), as QPainter draws that pen within
 // antialiasing, and returns true; or returns false without drawing where the painter or the
 // stroke is outside what this handles (no antialiasing, a vector device, a rotating or
-// shearing transform, opacity, another composition mode, other caps or joins, very wide or
-// very thin pens, non-finite or huge coordinates, too many corners or miters for the pen).
+// shearing transform, opacity, another composition mode, other caps or joins, non-finite or
+// huge coordinates), and for very wide or very thin pens while their stroke is small.
+// Whatever its length, a stroke costs here a bounded time and memory: only what comes near
+// the device is flattened, and past a budget of corners and pixels the rest of the stroke is
+// shown as a hatch over where it runs.
 bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
                      Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit);
+
+// What the last stroke drawn here on this thread cost: corners held and pixels looked at,
+// whether it ran past the budget, and the bytes the thread keeps for strokes.
+struct StrokeCost {
+    size_t corners = 0;
+    double work = 0.0;
+    bool cut = false;
+    size_t scratchBytes = 0;
+};
+StrokeCost LastStrokeCost();
 
 // The same with round joins, and round or flat caps.
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps);

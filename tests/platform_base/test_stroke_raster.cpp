@@ -398,10 +398,6 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
     };
     QPainterPath far(QPointF(10, 10));
     far.lineTo(1e9, 20);
-    // Hostile files hold strokes of many thousand corners: QPainter bounds what they cost.
-    QPainterPath busy(QPointF(10, 10));
-    for (int i = 0; i < 60000; ++i)
-        busy.lineTo(10 + i % 200, 10 + (i * 7) % 100);
     const std::vector<Case> cases = {
         {"no antialiasing", [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing, false); }, 2, path},
         {"rotated", [](QPainter& p) { p.rotate(10); }, 2, path},
@@ -411,8 +407,6 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         {"hairline", {}, 1, path},
         {"very wide", {}, 100, path},
         {"far away", {}, 2, far},
-        {"too many corners", {}, 2, busy},
-        {"many corners of a wide pen", {}, 60, Zigzag(20, 20, 12000, 0.02, 40)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,11 +419,7 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         p.end();
         EXPECT_EQ(img, White());
     }
-    // Joins and caps it does not draw, limits no pen asks for, and sharp miters of a wide pen
-    // whose tips would cost far more than the stroke.
-    QPainterPath spiky(QPointF(10, 10));
-    for (int i = 1; i < 300; ++i)
-        spiky.lineTo(10 + (i % 2) * 100, 10 + i * 12.3);
+    // Joins and caps it does not draw, and limits no pen asks for.
     struct Style {
         const char* name;
         Qt::PenCapStyle cap;
@@ -444,7 +434,6 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         {"miter limit not a number", Qt::FlatCap, Qt::SvgMiterJoin, std::nan(""), 4, path},
         {"negative miter limit", Qt::FlatCap, Qt::SvgMiterJoin, -1, 4, path},
         {"huge miter limit", Qt::FlatCap, Qt::SvgMiterJoin, 1e9, 4, path},
-        {"sharp miters of a wide pen", Qt::FlatCap, Qt::SvgMiterJoin, 10, 60, spiky},
     };
     for (const Style& c : styles) {
         SCOPED_TRACE(c.name);
@@ -455,18 +444,115 @@ TEST(StrokeRaster, DeclinesWhatItDoesNotHandle)
         p.end();
         EXPECT_EQ(img, White());
     }
-    {
-        // The same corners joined round cost what their pen does.
-        QImage img = White();
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        EXPECT_TRUE(drawing::FillSolidStroke(p, spiky, Qt::black, 60, Qt::FlatCap, Qt::RoundJoin, 10));
-    }
     // A recording is replayed elsewhere: it keeps the vector stroke.
     QPicture picture;
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     EXPECT_FALSE(drawing::FillRoundJoinStroke(p, path, Qt::black, 2, false));
+}
+
+// A scribble back and forth across a screen-sized page, as a file may hold one: points
+// alternate between the left and right edges, joined by the pen's spline.
+QPainterPath PageZigzag(int points)
+{
+    std::vector<QPointF> p;
+    p.reserve(size_t(points));
+    for (int i = 0; i < points; ++i)
+        p.emplace_back(i % 2 ? 1919 : 0, double((int64_t(i) * (i % 2 ? 53 : 37)) % 1080));
+    QPainterPath path(p[0]);
+    path.reserve(3 * points);
+    const double f = 0.6 / 3.0;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        const QPointF c1 = i == 0 ? p[i] + f * (p[i + 1] - p[i]) : p[i] + f * (p[i + 1] - p[i - 1]);
+        const QPointF c2 = i + 2 >= p.size() ? p[i + 1] + f * (p[i] - p[i + 1]) : p[i + 1] - f * (p[i + 2] - p[i]);
+        path.cubicTo(c1, c2, p[i + 1]);
+    }
+    return path;
+}
+
+// Strokes of any length and pen are drawn here, never handed to QPainter's outline and fill,
+// which takes minutes and gigabytes for a long self-crossing one; what they hold and look at
+// stays within a budget, past which the rest shows as a hatch over where it runs.
+TEST(StrokeRaster, LongStrokesAreDrawnHereWithinABudget)
+{
+    QPainterPath busy(QPointF(10, 10));
+    for (int i = 0; i < 60000; ++i)
+        busy.lineTo(10 + i % 200, 10 + (i * 7) % 100);
+    QPainterPath spiky(QPointF(10, 10));
+    for (int i = 1; i < 300; ++i)
+        spiky.lineTo(10 + (i % 2) * 100, 10 + i * 12.3);
+    struct Case {
+        const char* name;
+        QPainterPath path;
+        double width;
+        Qt::PenJoinStyle join;
+        bool pastBudget;
+    };
+    const std::vector<Case> cases = {
+        {"1,000 points across the page at 30", PageZigzag(1000), 30, Qt::RoundJoin, false},
+        {"5,000 points across the page at 60", PageZigzag(5000), 60, Qt::RoundJoin, true},
+        {"a million points across the page at 3", PageZigzag(1000000), 3, Qt::RoundJoin, true},
+        {"60,000 corners", busy, 2, Qt::RoundJoin, false},
+        {"many corners of a wide pen", Zigzag(20, 20, 12000, 0.02, 40), 60, Qt::RoundJoin, false},
+        {"sharp miters of a wide pen", spiky, 60, Qt::SvgMiterJoin, false},
+        {"many corners of a very wide pen", PageZigzag(300), 200, Qt::RoundJoin, true},
+        {"many corners of a hairline", PageZigzag(2000), 0.5, Qt::RoundJoin, false},
+    };
+    // Corners and pixels looked at, with room for one piece past the line.
+    constexpr size_t kCorners = size_t(1) << 20;
+    constexpr double kLooks = double(1 << 28) + 1e6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img = White(1920, 1080);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        EXPECT_TRUE(drawing::FillSolidStroke(p, c.path, Qt::red, c.width, Qt::FlatCap, c.join, 10));
+        p.end();
+        const drawing::StrokeCost cost = drawing::LastStrokeCost();
+        EXPECT_EQ(cost.cut, c.pastBudget);
+        EXPECT_LE(cost.corners, kCorners);
+        EXPECT_LE(cost.work, kLooks);
+        EXPECT_LT(cost.scratchBytes, size_t(64) << 20);
+        EXPECT_NE(img, White(1920, 1080));
+    }
+}
+
+// Pieces far off the device are neither cut up nor flattened finely, and a band of a page
+// gives the pixels of the whole drawing, the hatch of a stroke past its budget too.
+TEST(StrokeRaster, WhatLiesOffTheDeviceCostsLittleAndBandsAgree)
+{
+    QPainterPath out(QPointF(-3e6, 50));
+    for (int i = 0; i < 2000; ++i) {
+        out.lineTo(i % 2 ? 3e6 : -3e6, 50 + i % 40);
+        out.cubicTo(QPointF(-3e6, -3e6), QPointF(3e6, -3e6), QPointF(i % 2 ? -3e6 : 3e6, 60));
+    }
+    {
+        QImage img = White();
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        ASSERT_TRUE(drawing::FillRoundJoinStroke(p, out, Qt::black, 4, false));
+        EXPECT_FALSE(drawing::LastStrokeCost().cut);
+        // Each line crossing the image is cut up only near it; the curves above are chords.
+        EXPECT_LT(drawing::LastStrokeCost().corners, size_t(2000 * 60));
+    }
+    const QPainterPath cut = PageZigzag(20000);
+    QImage whole = White(400, 300);
+    {
+        QPainter p(&whole);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(0.2, 0.2);
+        ASSERT_TRUE(drawing::FillRoundJoinStroke(p, cut, Qt::blue, 60, false));
+        ASSERT_TRUE(drawing::LastStrokeCost().cut);
+    }
+    QImage banded = White(400, 300);
+    for (int top = 0; top < banded.height(); top += 23) {
+        QPainter p(&banded);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setClipRect(QRect(0, top, banded.width(), 23));
+        p.scale(0.2, 0.2);
+        ASSERT_TRUE(drawing::FillRoundJoinStroke(p, cut, Qt::blue, 60, false));
+    }
+    EXPECT_EQ(banded, whole);
 }
 
 TEST(StrokeRaster, OffTheImageAndTransparentDrawNothing)

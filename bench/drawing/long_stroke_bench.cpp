@@ -1,0 +1,81 @@
+// One pen stroke back and forth across a 1920 x 1080 page, as a shading scribble makes it: a
+// thousand points at width 30, five thousand at width 60 and a million at width 3, drawn as
+// the page draws the stroke. Each reports its time, the rise of the process's peak resident
+// memory while it was drawn, and what the stroke rasteriser held and looked at (past_budget:
+// the rest of the stroke was shown as a hatch).
+
+#include "PenNode.h"
+#include "PenNodeFactory.h"
+#include "PenNodeType.h"
+#include "StrokeRaster.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Resident and peak resident memory in MiB (Linux; the peak can be reset).
+double StatusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
+
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The file's own zigzag: points alternate between the page's left and right edges.
+std::unique_ptr<PenNode> Zigzag(int points, float width)
+{
+    auto node = CreatePenNode(PenNodeType::Curve);
+    node->SetPenWidth(width);
+    node->SetColor(Color(255, 255, 0, 0));
+    const int solid = 1, noCaps = 0;
+    node->SetProperty(1, {const_cast<int*>(&solid)});
+    node->SetProperty(2, {const_cast<int*>(&noCaps)});
+    for (int i = 0; i < points; ++i)
+        node->AddPointXY(i % 2 ? 1919 : 0, int((int64_t(i) * (i % 2 ? 53 : 37)) % 1080), 1, i);
+    node->RecalcBounds();
+    return node;
+}
+
+void BM_LongStroke(benchmark::State& state)
+{
+    const int points = int(state.range(0));
+    const float width = float(state.range(1));
+    auto node = Zigzag(points, width);
+    QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    const double before = StatusMiB("VmRSS:");
+    ResetPeak();
+    for (auto _ : state) {
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        node->Draw(p);
+    }
+    state.counters["peak_rise_MiB"] = StatusMiB("VmHWM:") - before;
+    const drawing::StrokeCost cost = drawing::LastStrokeCost();
+    state.counters["corners"] = double(cost.corners);
+    state.counters["pixel_looks"] = cost.work;
+    state.counters["past_budget"] = cost.cut ? 1.0 : 0.0;
+    state.counters["scratch_MiB"] = double(cost.scratchBytes) / (1024.0 * 1024.0);
+    state.counters["points"] = points;
+    state.counters["width"] = width;
+}
+BENCHMARK(BM_LongStroke)->Args({1000, 30})->Args({5000, 60})->Args({1000000, 3})->Unit(benchmark::kMillisecond);
+
+} // namespace
