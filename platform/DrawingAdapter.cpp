@@ -347,6 +347,15 @@ std::vector<Run> RunsInside(const QPainterPath& path, const QRectF& area)
     return runs;
 }
 
+// The runs inside the area as one path.
+QPainterPath RunsPath(const QPainterPath& path, const QRectF& area)
+{
+    QPainterPath kept;
+    for (const Run& run : RunsInside(path, area))
+        kept.addPath(run.path);
+    return kept;
+}
+
 // Sutherland-Hodgman against one edge of the area; keeps winding numbers inside it.
 QPolygonF ClipPolygonEdge(const QPolygonF& in, const std::function<bool(QPointF)>& inside,
                           const std::function<QPointF(QPointF, QPointF)>& cross)
@@ -455,11 +464,20 @@ void StrokeOutline(QPainter& painter, const QPainterPath& path, const PenSpec& p
         if (TooManyDashes(stroked, pattern, w))
             pattern.clear();
     }
+    // Most ink and lines: solid, round or flat at the ends.
+    if (!transformed && !pen.texture && pattern.isEmpty() && brush.style() == Qt::SolidPattern &&
+        FillSolidStroke(painter, path, brush.color(), w, qtCap, QtJoin(pen.join), pen.miterLimit))
+        return;
+    // QPainter takes minutes and gigabytes to outline and fill a long scribble, dashed or with
+    // a nib of its own shape: such a stroke is drawn by the rasteriser, solid, with a round nib
+    // of the nib's area.
+    const double nib = transformed ? std::sqrt(std::abs(pen.transform->toQTransform().determinant())) : 1.0;
+    if (!StrokeFitsQPainter(painter, path, w * nib)) {
+        const QColor ink = brush.style() == Qt::SolidPattern ? brush.color() : pen.color.toQColor();
+        FillLargeStroke(painter, path, ink, w * nib, qtCap, QtJoin(pen.join), pen.miterLimit);
+        return;
+    }
     if (!transformed && !pen.texture) {
-        // Most ink and lines: solid, round or flat at the ends.
-        if (pattern.isEmpty() && brush.style() == Qt::SolidPattern &&
-            FillSolidStroke(painter, path, brush.color(), w, qtCap, QtJoin(pen.join), pen.miterLimit))
-            return;
         QPen qpen(brush, w, Qt::SolidLine, qtCap, QtJoin(pen.join));
         qpen.setMiterLimit(pen.miterLimit);
         if (!pattern.isEmpty()) {
@@ -507,10 +525,7 @@ void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
     if (!area) {
         StrokeOutline(painter, path, pen, 0.0);
     } else if (DashPattern(pen.dash).isEmpty()) {
-        QPainterPath kept;
-        for (const Run& run : RunsInside(path, *area))
-            kept.addPath(run.path);
-        StrokeOutline(painter, kept, pen, 0.0);
+        StrokeOutline(painter, RunsPath(path, *area), pen, 0.0);
     } else {
         // Each piece starts its dashes where the whole outline would have them.
         for (const Run& run : RunsInside(path, *area))
@@ -561,13 +576,11 @@ void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
     painter.save();
     painter.setBrush(Qt::NoBrush);
     const ThinLineAlignment aligned(painter, pen.isCosmetic() ? 0.0 : w);
-    if (!area) {
-        painter.setPen(pen);
-        painter.drawPath(path);
-    } else if (pen.style() == Qt::SolidLine) {
-        QPainterPath kept;
-        for (const Run& run : RunsInside(path, *area))
-            kept.addPath(run.path);
+    const QPainterPath kept = area ? RunsPath(path, *area) : path;
+    if (!pen.isCosmetic() && pen.brush().style() == Qt::SolidPattern && !StrokeFitsQPainter(painter, kept, w)) {
+        // As DrawPath does for a long scribble.
+        FillLargeStroke(painter, kept, pen.color(), w, pen.capStyle(), pen.joinStyle(), pen.miterLimit());
+    } else if (!area || pen.style() == Qt::SolidLine) {
         painter.setPen(pen);
         painter.drawPath(kept);
     } else {

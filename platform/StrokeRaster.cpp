@@ -1068,6 +1068,87 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     return true;
 }
 
+bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, double width)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device || device->width() <= 0 || device->height() <= 0)
+        return true;
+    const QTransform toDevice = painter.combinedTransform();
+    const double w = width * std::sqrt(std::abs(toDevice.determinant()));
+    if (!(w >= 0.0 && std::isfinite(w)))
+        return true;
+    Scratch& scratch = ThreadScratch();
+    const QRectF deviceRect(0, 0, device->width(), device->height());
+    Flattener f(scratch);
+    f.device = deviceRect;
+    f.reach = std::max(w, kThinMinWidth) / 2.0 + 0.5;
+    const double margin = f.reach + 4.0;
+    f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
+    Box rest;
+    // Coordinates past the rasteriser's are QPainter's, which clips them.
+    if (!Flatten(path, toDevice, f, rest))
+        return true;
+    return !f.cut && scratch.corners.size() <= kQtPoints &&
+           double(scratch.corners.size()) * (w + 3.0) * (w + 3.0) <= kQtWork;
+}
+
+void FillLargeStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
+                     Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit)
+{
+    if (cap != Qt::RoundCap)
+        cap = Qt::FlatCap;
+    if (join != Qt::SvgMiterJoin && join != Qt::BevelJoin)
+        join = Qt::RoundJoin;
+    miterLimit = std::clamp(std::isfinite(miterLimit) ? miterLimit : 0.0, 0.0, kMaxMiterLimit);
+    if (FillSolidStroke(painter, path, color, width, cap, join, miterLimit))
+        return;
+    QPaintDevice* device = painter.device();
+    if (!device || device->width() <= 0 || device->height() <= 0)
+        return;
+    // Through a picture of the pixels that show, taken as the painter's own drawing: its
+    // opacity, composition, turn and device (a recording, a printer) apply to it.
+    const QTransform toDevice = painter.combinedTransform();
+    const double ratio = std::max(1.0, device->devicePixelRatioF());
+    QRectF shown(0, 0, device->width() * ratio, device->height() * ratio);
+    if (painter.hasClipping()) {
+        painter.save();
+        painter.resetTransform();
+        shown &= painter.clipBoundingRect();
+        painter.restore();
+    }
+    QRect area = shown.toAlignedRect();
+    if (area.isEmpty())
+        return;
+    // Four screens at most: a printer's page is taken at a coarser scale.
+    constexpr double kMaxPicturePixels = 4.0 * 1920 * 1080;
+    const double scale = std::min(1.0, std::sqrt(kMaxPicturePixels / (double(area.width()) * area.height())));
+    QImage picture(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))),
+                   QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return;
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.left(), -area.top());
+        const QPainterPath onDevice = toDevice.map(path);
+        const double w = width * std::sqrt(std::abs(toDevice.determinant()));
+        if (!FillSolidStroke(p, onDevice, color, w, cap, join, miterLimit)) {
+            // Coordinates past the rasteriser's: QPainter clips those itself.
+            QPen pen(color, w, Qt::SolidLine, cap, join);
+            pen.setMiterLimit(miterLimit);
+            p.setPen(pen);
+            p.drawPath(onDevice);
+        }
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
+    painter.drawImage(QRectF(area), picture);
+    painter.restore();
+}
+
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps)
 {
     return FillSolidStroke(painter, path, color, width, roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin, 0.0);

@@ -38,6 +38,16 @@ struct StrokeCost {
 };
 StrokeCost LastStrokeCost();
 
+// Whether QPainter's outline and fill of the stroke of `path` `width` wide costs little: few
+// corners and pixels near the device. A long self-crossing one takes it minutes and gigabytes.
+bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, double width);
+
+// Draws a stroke QPainter does not fit, as FillSolidStroke on any painter: where that declines
+// the painter (opacity, composition, a turn, a recording), through a picture of the pixels
+// that show. Caps other than round are flat, joins other than the SVG miter and bevel round.
+void FillLargeStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
+                     Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit);
+
 // The same with round joins, and round or flat caps.
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps);
 

@@ -1,6 +1,7 @@
 #include "LassoPath.h"
 
 #include "BaseHelpers.h"
+#include "DrawingAdapter.h"
 #include "PageNode.h"
 #include "PixelRatio.h"
 
@@ -109,8 +110,8 @@ QImage LassoPath::ComposeLoop(const QImage& backBuffer, bool layered, QPoint& at
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area.left(), -area.top());
-    p.setPen(QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(PolygonOf(points_));
+    QPainterPath loop;
+    loop.addPolygon(PolygonOf(points_));
+    drawing::StrokePath(p, loop, QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     return picture;
 }

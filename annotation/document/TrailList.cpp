@@ -1,8 +1,10 @@
 #include "TrailList.h"
 
 #include "Clock.h"
+#include "DrawingAdapter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 void CTrailList::AddPoint(int x, int y)
@@ -25,8 +27,8 @@ QImage CTrailList::ComposeTrail(const QImage& backBuffer) const
         line << QPointF(p.x, p.y);
     QPainter g(&picture);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    g.setBrush(Qt::NoBrush);
-    g.drawPolyline(line);
+    QPainterPath trail;
+    trail.addPolygon(line);
+    drawing::StrokePath(g, trail, QPen(color_.toQColor(), double(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     return picture;
 }

@@ -39,13 +39,13 @@ void ResetPeak()
 }
 
 // The file's own zigzag: points alternate between the page's left and right edges.
-std::unique_ptr<PenNode> Zigzag(int points, float width)
+std::unique_ptr<PenNode> Zigzag(int points, float width, int tag = PenNodeType::Curve, int dash = 1)
 {
-    auto node = CreatePenNode(PenNodeType::Curve);
+    auto node = CreatePenNode(tag);
     node->SetPenWidth(width);
     node->SetColor(Color(255, 255, 0, 0));
-    const int solid = 1, noCaps = 0;
-    node->SetProperty(1, {const_cast<int*>(&solid)});
+    const int noCaps = 0;
+    node->SetProperty(1, {&dash});
     node->SetProperty(2, {const_cast<int*>(&noCaps)});
     for (int i = 0; i < points; ++i)
         node->AddPointXY(i % 2 ? 1919 : 0, int((int64_t(i) * (i % 2 ? 53 : 37)) % 1080), 1, i);
@@ -77,5 +77,32 @@ void BM_LongStroke(benchmark::State& state)
     state.counters["width"] = width;
 }
 BENCHMARK(BM_LongStroke)->Args({1000, 30})->Args({5000, 60})->Args({1000000, 3})->Unit(benchmark::kMillisecond);
+
+// The same thousand points at width 30 in the other pens that stroke a polyline: dashed,
+// brush, highlighter, writing brush, straight lines, a recognised shape's freehand stroke.
+void BM_LongStrokeKinds(benchmark::State& state)
+{
+    const int tag = int(state.range(0)), dash = int(state.range(1));
+    auto node = Zigzag(1000, 30.0f, tag, dash);
+    QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    const double before = StatusMiB("VmRSS:");
+    ResetPeak();
+    for (auto _ : state) {
+        QPainter p(&page);
+        p.setRenderHint(QPainter::Antialiasing);
+        node->Draw(p);
+    }
+    state.counters["peak_rise_MiB"] = StatusMiB("VmHWM:") - before;
+}
+BENCHMARK(BM_LongStrokeKinds)
+    ->ArgNames({"tag", "dash"})
+    ->Args({PenNodeType::Curve, 2})
+    ->Args({PenNodeType::Brush, 1})
+    ->Args({PenNodeType::Semitransparent, 1})
+    ->Args({PenNodeType::Writingbrush, 1})
+    ->Args({PenNodeType::Laser, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "DrawingAdapter.h"
 #include "PenNodeCurve.h"
+#include "StrokeRaster.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -187,6 +190,50 @@ TEST(StrokeDrawing, TheFlatNibIsSevenTimesTallerThanWide)
     DrawOn(v, *upright);
     EXPECT_NEAR(InkedInColumn(h, 50), 14, 2);
     EXPECT_NEAR(InkedInRow(v, 50), 2, 1);
+}
+
+// A shading scribble back and forth across the page, in every pen that strokes a polyline and
+// on painters the stroke rasteriser does not draw on itself: each goes through the rasteriser,
+// whose cost is bounded, never to QPainter's outline and fill, which takes it minutes.
+TEST(StrokeDrawing, ALongScribbleOfEveryPenIsDrawnByTheStrokeRasteriser)
+{
+    std::vector<PointI> zigzag;
+    for (int i = 0; i < 1000; ++i)
+        zigzag.push_back({i % 2 ? 1919 : 0, int((i * (i % 2 ? 53 : 37)) % 1080)});
+    struct Case {
+        const char* name;
+        int tag;
+        int dash;
+        std::function<void(QPainter&)> setUp;
+    };
+    const auto smooth = [](QPainter& p) { p.setRenderHint(QPainter::Antialiasing); };
+    const std::vector<Case> cases = {
+        {"pen", PenNodeType::Curve, 1, smooth},
+        {"dashed pen", PenNodeType::Curve, 2, smooth},
+        {"brush", PenNodeType::Brush, 1, smooth},
+        {"highlighter", PenNodeType::Semitransparent, 1, smooth},
+        {"laser", PenNodeType::Laser, 1, smooth},
+        {"straight pieces", 0, 1, smooth},
+        {"half opaque painter", PenNodeType::Curve, 1, [](QPainter& p) { p.setOpacity(0.5); }},
+        {"turned painter", PenNodeType::Curve, 1, [&](QPainter& p) { smooth(p); p.rotate(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto n = Stroke(c.tag, zigzag, 30.0f);
+        n->SetColor(Color(255, 0, 0, 255));
+        n->SetProperty(1, {const_cast<int*>(&c.dash)});
+        QImage img = Canvas(1920, 1080);
+        // A thread of its own: the rasteriser's record of its last stroke starts empty.
+        size_t corners = 0;
+        std::thread([&] {
+            QPainter p(&img);
+            c.setUp(p);
+            n->Draw(p);
+            corners = drawing::LastStrokeCost().corners;
+        }).join();
+        EXPECT_GT(corners, 0u);
+        EXPECT_TRUE(Inked(img, 960, 540) || Inked(img, 100, 100));
+    }
 }
 
 TEST(StrokeDrawing, TheInkBrushThinsWhenThePenSpeedsUp)
