@@ -16,10 +16,21 @@ constexpr int kSignals[] = {SIGTERM, SIGINT};
 
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_taken{false};
+// Signals the event loop has not yet heard of.
+std::atomic<int> g_unheard{0};
 
-void onSignal(int)
+void onSignal(int sig)
 {
     const int saved = errno;
+    // A second signal while the first is unheard: the event loop is stuck in a long piece of
+    // work, and whoever asked twice means now.
+    if (g_unheard.fetch_add(1) > 0) {
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(sig, &action, nullptr);
+        ::raise(sig);
+    }
     const char c = 1;
     // A full pipe already holds a wake-up: the byte may be lost.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &c, 1);
@@ -41,12 +52,14 @@ EndSignalWatcher::EndSignalWatcher(std::function<void()> onEnd, QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    g_unheard = 0;
     for (int s : kSignals)
         ::sigaction(s, &action, nullptr);
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buffer[64];
         bool arrived = false;
+        g_unheard = 0;
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0)
             arrived = true;
         if (arrived && onEnd_)

@@ -7,6 +7,9 @@
 
 #include <csignal>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 bool DefaultHandling(int sig)
@@ -34,6 +37,30 @@ TEST(EndSignals, TermAndIntReachTheEventLoopOfTheOneWatcher)
             EXPECT_TRUE(testsupport::WaitFor([&] { return ends == 2; }, 10000));
         }
         EXPECT_TRUE(DefaultHandling(sig));
+    }
+}
+
+// A program busy on its event loop's thread when asked to end: the first signal waits for the
+// loop, a second one ends it as the signal does by default.
+TEST(EndSignals, ASecondSignalWhileTheFirstIsUnheardEndsTheProgram)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            EndSignalWatcher watcher([] {});
+            if (!watcher.isWatching())
+                ::_exit(3);
+            // No event loop runs here: the board drawing a page.
+            ::raise(sig);
+            ::raise(sig);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), sig);
     }
 }
 
