@@ -64,6 +64,21 @@ struct Subpath {
     bool closed = false;
 };
 
+// An upright box of device pixels; empty while l > r.
+struct Box {
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    void Add(QPointF p)
+    {
+        l = std::min(l, p.x());
+        r = std::max(r, p.x());
+        t = std::min(t, p.y());
+        b = std::max(b, p.y());
+    }
+    bool Empty() const { return l > r; }
+    // Wholly on one side of `o`.
+    bool Outside(const QRectF& o) const { return r < o.left() || l > o.right() || b < o.top() || t > o.bottom(); }
+};
+
 // Per thread, reused from stroke to stroke: bands of a page draw at once, and a page of
 // thousands of strokes must not ask the allocator (and through it the kernel) for memory
 // at each. `cover` and `pixels` are all zero between strokes: each stroke clears what it wrote.
@@ -83,6 +98,14 @@ struct Scratch {
     // The thinnest pen drawn here (ThinPens).
     double minWidth = kMinWidth;
     StrokeCost last;
+    // Pixels looked at by all the strokes drawn here.
+    double lookedAt = 0.0;
+    // The budget strokes on `sharedDevice` share (SharedStrokeBudget): pixels looked at so far,
+    // and where what is past it runs, in device pixels.
+    const QPaintDevice* sharedDevice = nullptr;
+    double sharedWork = 0.0;
+    Box sharedRest;
+    QColor sharedInk;
 
     // The colour `premul` at each cover, premultiplied. A page's strokes take few inks: the
     // tables of the last few are kept, the oldest made over.
@@ -123,21 +146,6 @@ double Length(double x, double y)
 {
     return std::sqrt(x * x + y * y);
 }
-
-// An upright box of device pixels; empty while l > r.
-struct Box {
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-    void Add(QPointF p)
-    {
-        l = std::min(l, p.x());
-        r = std::max(r, p.x());
-        t = std::min(t, p.y());
-        b = std::max(b, p.y());
-    }
-    bool Empty() const { return l > r; }
-    // Wholly on one side of `o`.
-    bool Outside(const QRectF& o) const { return r < o.left() || l > o.right() || b < o.top() || t > o.bottom(); }
-};
 
 struct Flattener {
     explicit Flattener(Scratch& scratch) : out(scratch) {}
@@ -818,8 +826,9 @@ void ForEachTouched(const uint8_t* marks, int count, F&& f)
 
 StrokeCost LastStrokeCost()
 {
-    StrokeCost cost = ThreadScratch().last;
     const Scratch& scratch = ThreadScratch();
+    StrokeCost cost = scratch.last;
+    cost.threadWork = scratch.lookedAt;
     cost.scratchBytes = scratch.corners.capacity() * sizeof(QPointF) + scratch.sharp.capacity() +
                         scratch.subpaths.capacity() * sizeof(Subpath) + scratch.cover.capacity() +
                         scratch.pixels.capacity() * sizeof(uint32_t) + scratch.touched.capacity() +
@@ -861,6 +870,10 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     const double tips = miterJoins ? std::max(w, kThinMinWidth) / 2.0 * std::max(miterLimit, 1.0) : 0.0;
     const double margin = f.reach + tips + 4.0;
     f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
+    const bool shared = scratch.sharedDevice == device;
+    if (shared)
+        f.work = scratch.sharedWork;
+    const double before = f.work;
     Box rest;
     if (!Flatten(path, toDevice, f, rest))
         return false;
@@ -938,6 +951,17 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     scratch.last.corners = corners.size();
     scratch.last.work = work;
     scratch.last.cut = f.cut;
+    scratch.lookedAt += work - before;
+    if (shared) {
+        // The hatch goes on once, over all that the strokes sharing the budget left out.
+        scratch.sharedWork = work;
+        if (!rest.Empty()) {
+            scratch.sharedRest.Add(QPointF(rest.l - reach, rest.t - reach));
+            scratch.sharedRest.Add(QPointF(rest.r + reach, rest.b + reach));
+            scratch.sharedInk = ink;
+            rest = Box();
+        }
+    }
     if (ink.alpha() == 0)
         return true;
     QRect area(QPoint(int(std::floor(l)), int(std::floor(t))), QPoint(int(std::ceil(r)), int(std::ceil(b))));
@@ -1066,6 +1090,58 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     if (moved)
         painter.restore();
     return true;
+}
+
+SharedStrokeBudget::SharedStrokeBudget(QPainter& painter) : painter_(painter)
+{
+    Scratch& scratch = ThreadScratch();
+    outer_ = scratch.sharedDevice;
+    outerWork_ = scratch.sharedWork;
+    scratch.sharedDevice = painter.device();
+    scratch.sharedWork = 0.0;
+    scratch.sharedRest = Box();
+}
+
+SharedStrokeBudget::~SharedStrokeBudget()
+{
+    Scratch& scratch = ThreadScratch();
+    const Box rest = scratch.sharedRest;
+    const QColor ink = scratch.sharedInk;
+    scratch.sharedDevice = outer_;
+    scratch.sharedWork = outerWork_;
+    scratch.sharedRest = Box();
+    const QPaintDevice* device = painter_.device();
+    if (rest.Empty() || !device || !ink.isValid())
+        return;
+    const QRect hatch = QRect(QPoint(int(std::floor(rest.l)), int(std::floor(rest.t))),
+                              QPoint(int(std::ceil(rest.r)), int(std::ceil(rest.b)))) &
+                        QRect(0, 0, device->width(), device->height());
+    if (hatch.isEmpty())
+        return;
+    painter_.save();
+    painter_.resetTransform();
+    painter_.fillRect(hatch, QBrush(ink, Qt::BDiagPattern));
+    painter_.restore();
+}
+
+bool SharedStrokeBudget::Spent() const
+{
+    return ThreadScratch().sharedWork > kMaxWork;
+}
+
+void SharedStrokeBudget::LeaveOut(const QRectF& bounds, const QColor& color)
+{
+    Scratch& scratch = ThreadScratch();
+    const QRectF onDevice = painter_.combinedTransform().mapRect(bounds);
+    if (!(onDevice.isValid() && std::isfinite(onDevice.left()) && std::isfinite(onDevice.right()) &&
+          std::isfinite(onDevice.top()) && std::isfinite(onDevice.bottom())))
+        return;
+    const QRectF kept = onDevice & QRectF(-1.0, -1.0, kMaxCoord, kMaxCoord);
+    if (kept.isEmpty())
+        return;
+    scratch.sharedRest.Add(kept.topLeft());
+    scratch.sharedRest.Add(kept.bottomRight());
+    scratch.sharedInk = color;
 }
 
 bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, double width)

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 
+class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QRectF;
 
 namespace drawing {
 
@@ -28,13 +30,15 @@ namespace drawing {
 bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
                      Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit);
 
-// What the last stroke drawn here on this thread cost: corners held and pixels looked at,
-// whether it ran past the budget, and the bytes the thread keeps for strokes.
+// What the last stroke drawn here on this thread cost: corners held and pixels looked at
+// (with those of the strokes sharing its budget), whether it ran past the budget, the bytes
+// the thread keeps for strokes, and the pixels all strokes drawn on the thread looked at.
 struct StrokeCost {
     size_t corners = 0;
     double work = 0.0;
     bool cut = false;
     size_t scratchBytes = 0;
+    double threadWork = 0.0;
 };
 StrokeCost LastStrokeCost();
 
@@ -47,6 +51,26 @@ bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, doubl
 // that show. Caps other than round are flat, joins other than the SVG miter and bevel round.
 void FillLargeStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
                      Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit);
+
+// While one lives, the strokes drawn here on this thread on the painter's device share one
+// budget: a stroke drawn as many short pieces (the ink brush) costs at most what one long
+// stroke may. What is past it is hatched once, when this ends.
+class SharedStrokeBudget {
+public:
+    explicit SharedStrokeBudget(QPainter& painter);
+    ~SharedStrokeBudget();
+    SharedStrokeBudget(const SharedStrokeBudget&) = delete;
+    SharedStrokeBudget& operator=(const SharedStrokeBudget&) = delete;
+    // Whether the budget is spent: later pieces are only noted with LeaveOut.
+    bool Spent() const;
+    // Notes a piece left out, within `bounds` in the painter's coordinates.
+    void LeaveOut(const QRectF& bounds, const QColor& color);
+
+private:
+    QPainter& painter_;
+    const QPaintDevice* outer_;
+    double outerWork_;
+};
 
 // The same with round joins, and round or flat caps.
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps);

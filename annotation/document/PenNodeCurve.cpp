@@ -5,6 +5,7 @@
 #include "DataStream.h"
 #include "IntRange.h"
 #include "PenNodeType.h"
+#include "StrokeRaster.h"
 
 #include <QPainterPath>
 
@@ -497,8 +498,16 @@ void PenNode_Writingbrush::Draw(QPainter& dc)
             GetTransformedPoint(p, i);
             pts.push_back(p.toQPointF());
         }
-        for (const Segment& s : Simulate(pts, 2))
-            DrawInkSegment(dc, s, color_);
+        // A long scribble of short pieces costs what one long stroke may.
+        drawing::SharedStrokeBudget budget(dc);
+        for (const Segment& s : Simulate(pts, 2)) {
+            if (!budget.Spent()) {
+                DrawInkSegment(dc, s, color_);
+                continue;
+            }
+            const double half = s.width / 2.0 + 1.0;
+            budget.LeaveOut(QRectF(s.from, s.to).normalized().adjusted(-half, -half, half, half), color_.toQColor());
+        }
     });
 }
 

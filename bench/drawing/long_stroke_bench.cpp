@@ -78,12 +78,12 @@ void BM_LongStroke(benchmark::State& state)
 }
 BENCHMARK(BM_LongStroke)->Args({1000, 30})->Args({5000, 60})->Args({1000000, 3})->Unit(benchmark::kMillisecond);
 
-// The same thousand points at width 30 in the other pens that stroke a polyline: dashed,
-// brush, highlighter, writing brush, straight lines, a recognised shape's freehand stroke.
+// The same in the other pens that stroke a polyline: dashed, brush, highlighter, writing
+// brush (a stroke of many short ones), laser, straight pieces.
 void BM_LongStrokeKinds(benchmark::State& state)
 {
-    const int tag = int(state.range(0)), dash = int(state.range(1));
-    auto node = Zigzag(1000, 30.0f, tag, dash);
+    const int tag = int(state.range(0)), dash = int(state.range(1)), points = int(state.range(2));
+    auto node = Zigzag(points, float(state.range(3)), tag, dash);
     QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     const double before = StatusMiB("VmRSS:");
@@ -96,13 +96,16 @@ void BM_LongStrokeKinds(benchmark::State& state)
     state.counters["peak_rise_MiB"] = StatusMiB("VmHWM:") - before;
 }
 BENCHMARK(BM_LongStrokeKinds)
-    ->ArgNames({"tag", "dash"})
-    ->Args({PenNodeType::Curve, 2})
-    ->Args({PenNodeType::Brush, 1})
-    ->Args({PenNodeType::Semitransparent, 1})
-    ->Args({PenNodeType::Writingbrush, 1})
-    ->Args({PenNodeType::Laser, 1})
-    ->Args({0, 1})
+    ->ArgNames({"tag", "dash", "points", "width"})
+    ->Args({PenNodeType::Curve, 2, 1000, 30})
+    ->Args({PenNodeType::Brush, 1, 1000, 30})
+    ->Args({PenNodeType::Semitransparent, 1, 1000, 30})
+    ->Args({PenNodeType::Writingbrush, 1, 1000, 30})
+    ->Args({PenNodeType::Writingbrush, 1, 1000000, 3})
+    ->Args({PenNodeType::Laser, 1, 1000, 30})
+    ->Args({0, 1, 1000, 30})
+    ->Args({PenNodeType::Curve, 2, 1000000, 3})
+    ->Args({PenNodeType::Brush, 1, 1000000, 3})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -236,6 +236,32 @@ TEST(StrokeDrawing, ALongScribbleOfEveryPenIsDrawnByTheStrokeRasteriser)
     }
 }
 
+// The ink brush draws a stroke as one short stroke a point: a long scribble of them shares the
+// budget of one long stroke, the rest hatched.
+TEST(StrokeDrawing, ALongInkBrushScribbleCostsWhatOneLongStrokeMay)
+{
+    std::vector<PointI> zigzag;
+    for (int i = 0; i < 30000; ++i)
+        zigzag.push_back({i % 2 ? 1919 : 0, int((int64_t(i) * (i % 2 ? 53 : 37)) % 1080)});
+    auto n = Stroke(PenNodeType::Writingbrush, zigzag, 3.0f);
+    QImage img = Canvas(1920, 1080);
+    double looks = 0.0;
+    std::thread([&] {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        n->Draw(p);
+        looks = drawing::LastStrokeCost().threadWork;
+    }).join();
+    EXPECT_GT(looks, 0.0);
+    EXPECT_LE(looks, double(1 << 28) + 1e6);
+    // Back and forth across the whole page, ink or hatch.
+    int inked = 0;
+    for (int y = 0; y < img.height(); y += 8)
+        for (int x = 0; x < img.width(); x += 8)
+            inked += Inked(img, x, y) ? 1 : 0;
+    EXPECT_GT(inked, (img.width() / 8) * (img.height() / 8) / 4);
+}
+
 TEST(StrokeDrawing, TheInkBrushThinsWhenThePenSpeedsUp)
 {
     // Each step covers more ground in the same 10 ms.
