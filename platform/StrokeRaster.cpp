@@ -1,5 +1,7 @@
 #include "StrokeRaster.h"
 
+#include "BaseHelpers.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -291,27 +293,6 @@ struct Flattener {
         const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
         Cubic(a, ab, abc, mid, depth + 1);
         Cubic(mid, bcd, cd, d, depth + 1);
-    }
-
-    // Where a segment from a to b lies in `r`, as parts [t0, t1] of it; false if nowhere.
-    static bool ClipSegment(QPointF a, QPointF b, const QRectF& r, double& t0, double& t1)
-    {
-        const double dx = b.x() - a.x(), dy = b.y() - a.y();
-        const double p[4] = {-dx, dx, -dy, dy};
-        const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0.0) {
-                if (q[i] < 0.0)
-                    return false;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0.0)
-                t0 = std::max(t0, t);
-            else
-                t1 = std::min(t1, t);
-        }
-        return t0 <= t1;
     }
 };
 

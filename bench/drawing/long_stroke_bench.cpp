@@ -53,11 +53,9 @@ std::unique_ptr<PenNode> Zigzag(int points, float width, int tag = PenNodeType::
     return node;
 }
 
-void BM_LongStroke(benchmark::State& state)
+// Draws the node on a page as often as the benchmark asks, with the peak's rise meanwhile.
+void DrawOnPage(benchmark::State& state, PenNode& node)
 {
-    const int points = int(state.range(0));
-    const float width = float(state.range(1));
-    auto node = Zigzag(points, width);
     QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     const double before = StatusMiB("VmRSS:");
@@ -65,9 +63,17 @@ void BM_LongStroke(benchmark::State& state)
     for (auto _ : state) {
         QPainter p(&page);
         p.setRenderHint(QPainter::Antialiasing);
-        node->Draw(p);
+        node.Draw(p);
     }
     state.counters["peak_rise_MiB"] = StatusMiB("VmHWM:") - before;
+}
+
+void BM_LongStroke(benchmark::State& state)
+{
+    const int points = int(state.range(0));
+    const float width = float(state.range(1));
+    auto node = Zigzag(points, width);
+    DrawOnPage(state, *node);
     const drawing::StrokeCost cost = drawing::LastStrokeCost();
     state.counters["corners"] = double(cost.corners);
     state.counters["pixel_looks"] = cost.work;
@@ -84,16 +90,7 @@ void BM_LongStrokeKinds(benchmark::State& state)
 {
     const int tag = int(state.range(0)), dash = int(state.range(1)), points = int(state.range(2));
     auto node = Zigzag(points, float(state.range(3)), tag, dash);
-    QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    page.fill(Qt::white);
-    const double before = StatusMiB("VmRSS:");
-    ResetPeak();
-    for (auto _ : state) {
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
-        node->Draw(p);
-    }
-    state.counters["peak_rise_MiB"] = StatusMiB("VmHWM:") - before;
+    DrawOnPage(state, *node);
 }
 BENCHMARK(BM_LongStrokeKinds)
     ->ArgNames({"tag", "dash", "points", "width"})

@@ -13,20 +13,27 @@
 
 namespace {
 
-// A cardinal-spline zigzag, as a pen stroke draws it.
-QPainterPath Zigzag(double x0, double y0, int points, double step, int amplitude)
+// The cardinal spline of a pen stroke through the points.
+QPainterPath Spline(const std::vector<QPointF>& p, double tension)
 {
-    std::vector<QPointF> p;
-    for (int i = 0; i < points; ++i)
-        p.emplace_back(x0 + step * i, y0 + (i * 13) % amplitude);
     QPainterPath path(p[0]);
-    const double f = 0.5 / 3.0;
+    path.reserve(3 * int(p.size()));
+    const double f = tension / 3.0;
     for (size_t i = 0; i + 1 < p.size(); ++i) {
         const QPointF c1 = i == 0 ? p[i] + f * (p[i + 1] - p[i]) : p[i] + f * (p[i + 1] - p[i - 1]);
         const QPointF c2 = i + 2 >= p.size() ? p[i + 1] + f * (p[i] - p[i + 1]) : p[i + 1] - f * (p[i + 2] - p[i]);
         path.cubicTo(c1, c2, p[i + 1]);
     }
     return path;
+}
+
+// A cardinal-spline zigzag, as a pen stroke draws it.
+QPainterPath Zigzag(double x0, double y0, int points, double step, int amplitude)
+{
+    std::vector<QPointF> p;
+    for (int i = 0; i < points; ++i)
+        p.emplace_back(x0 + step * i, y0 + (i * 13) % amplitude);
+    return Spline(p, 0.5);
 }
 
 QPainterPath Polygon(std::initializer_list<QPointF> points)
@@ -459,15 +466,7 @@ QPainterPath PageZigzag(int points)
     p.reserve(size_t(points));
     for (int i = 0; i < points; ++i)
         p.emplace_back(i % 2 ? 1919 : 0, double((int64_t(i) * (i % 2 ? 53 : 37)) % 1080));
-    QPainterPath path(p[0]);
-    path.reserve(3 * points);
-    const double f = 0.6 / 3.0;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-        const QPointF c1 = i == 0 ? p[i] + f * (p[i + 1] - p[i]) : p[i] + f * (p[i + 1] - p[i - 1]);
-        const QPointF c2 = i + 2 >= p.size() ? p[i + 1] + f * (p[i] - p[i + 1]) : p[i + 1] - f * (p[i + 2] - p[i]);
-        path.cubicTo(c1, c2, p[i + 1]);
-    }
-    return path;
+    return Spline(p, 0.6);
 }
 
 // Strokes of any length and pen are drawn here, never handed to QPainter's outline and fill,
