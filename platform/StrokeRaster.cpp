@@ -157,6 +157,8 @@ struct Flattener {
     // such pieces as one: none of them inks a pixel of the device. The device, not the clip
     // or the band, so that every band of a page flattens the stroke alike.
     QRectF near;
+    // Whether the whole path lies in `near`: most do, and need none of the looks at it.
+    bool allNear = false;
     QRectF device;
     double reach = 0.0;
     size_t points = 0;
@@ -166,6 +168,14 @@ struct Flattener {
     // The run of pieces outside `near` that ends at the last corner, with its box.
     bool farRun = false;
     Box farBox;
+
+    bool Outside(QPointF a, QPointF b, QPointF c, QPointF d) const
+    {
+        Box hull;
+        for (QPointF p : {a, b, c, d})
+            hull.Add(p);
+        return hull.Outside(near);
+    }
 
     bool Far(QPointF a, QPointF b) const
     {
@@ -179,6 +189,10 @@ struct Flattener {
     double Cost(QPointF a, QPointF b) const
     {
         const double corner = 2.0 * reach + 2.0;
+        const double dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+        // Most pieces are short: their band, a little over.
+        if (dx <= 2.0 * kMaxPiece && dy <= 2.0 * kMaxPiece)
+            return (dx + dy + corner) * (2.0 * reach + 4.0) + dy + 2.0 * corner;
         double t0 = 0.0, t1 = 1.0;
         if (!ClipSegment(a, b, device.adjusted(-reach, -reach, reach, reach), t0, t1))
             return corner;
@@ -206,7 +220,7 @@ struct Flattener {
             return;
         if (out.corners.size() > begin) {
             const QPointF last = out.corners.back();
-            if (Far(last, p)) {
+            if (!allNear && !near.contains(p) && Far(last, p)) {
                 Box grown = farBox;
                 grown.Add(p);
                 if (farRun && grown.Outside(near)) {
@@ -250,7 +264,7 @@ struct Flattener {
             return;
         }
         double t0 = 0.0, t1 = 1.0;
-        if (!ClipSegment(a, b, near, t0, t1)) {
+        if (!allNear && !ClipSegment(a, b, near, t0, t1)) {
             Add(b, sharpEnd);
             return;
         }
@@ -282,10 +296,7 @@ struct Flattener {
     {
         if (cut)
             return;
-        Box hull;
-        for (QPointF p : {a, b, c, d})
-            hull.Add(p);
-        if (depth >= 16 || hull.Outside(near) || Flat(a, b, c, d)) {
+        if (depth >= 16 || (!allNear && Outside(a, b, c, d)) || Flat(a, b, c, d)) {
             Line(a, d, false);
             return;
         }
@@ -851,6 +862,7 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     const double tips = miterJoins ? std::max(w, kThinMinWidth) / 2.0 * std::max(miterLimit, 1.0) : 0.0;
     const double margin = f.reach + tips + 4.0;
     f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
+    f.allNear = f.near.contains(toDevice.mapRect(path.controlPointRect()));
     const bool shared = scratch.sharedDevice == device;
     if (shared)
         f.work = scratch.sharedWork;
@@ -1141,6 +1153,7 @@ bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, doubl
     f.reach = std::max(w, kThinMinWidth) / 2.0 + 0.5;
     const double margin = f.reach + 4.0;
     f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
+    f.allNear = f.near.contains(toDevice.mapRect(path.controlPointRect()));
     Box rest;
     // Coordinates past the rasteriser's are QPainter's, which clips them.
     if (!Flatten(path, toDevice, f, rest))
