@@ -53,6 +53,9 @@
 
 namespace {
 
+// How often a notice held back while another program's message is handled looks again.
+constexpr int kNoticeRetryMs = 50;
+
 std::function<int(const QString&, int)>& MessageBoxHook()
 {
     static std::function<int(const QString&, int)> hook;
@@ -296,6 +299,7 @@ void CTessaroDlg::RegisterWithServer()
 
 int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload)
 {
+    const QScopedValueRollback<int> handling(m_handlingMessages, m_handlingMessages + 1);
     FinishFirstPicture();
     // The board's pen acts on the document as the pointer does (see eventFilter).
     if (message == WM_BOARD_EVENT)
@@ -808,9 +812,25 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
     height = this->height();
 }
 
+void CTessaroDlg::ShowNoticeAfterMessages(const QString& text)
+{
+    // Come up inside a handler's own wait: looked at again once that wait is over.
+    if (m_handlingMessages > 0) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeAfterMessages(text); });
+        return;
+    }
+    ShowMessage(text, MB_SET_OK);
+}
+
 int CTessaroDlg::ShowMessage(const QString& text, int buttons)
 {
     const int set = ButtonSetOf(buttons);
+    // A notice that comes of another program's message waits until no handler runs: the
+    // sender has its answer first and is never held while the box is up.
+    if (m_handlingMessages > 0 && set == MB_SET_OK) {
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
+        return IDOK;
+    }
     // Every question and notice goes through here: the popups go before the box comes.
     ClosePopups();
     if (MessageBoxHook())

@@ -499,6 +499,9 @@ private:
     WindowMemoryWarmer m_windowMemory;
     bool m_hiddenSinceShown = false;
     bool m_painting = false;
+    // Messages from other programs being handled: their senders wait for the answer.
+    int m_handlingMessages = 0;
+    void ShowNoticeAfterMessages(const QString& text);
     std::optional<bool> m_desktopBlends;   // asked when first needed after each showing
     // The window takes an alpha channel, for a transparent page, and keeps it.
     void LetDesktopThrough();

@@ -14,8 +14,12 @@
 #include "PenNodeArcAndAngle.h"
 #include "PenNodeFormula.h"
 #include "PenNodeType.h"
+#include "xsupport.h"
 
+#include <atomic>
 #include <limits>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -203,6 +207,46 @@ TEST_F(CopyData, FormulasLargerThanTheFormulaProgramMakesAreRefused)
     EXPECT_EQ(dlg->OnCopyData(101, RowPayload(3, QString(200, QLatin1Char('a')))), 1);
     EXPECT_EQ(ObjectCount(), before + 1);
     EXPECT_TRUE(asked.empty());
+}
+
+// A sender waits for its answer, not for the user: what a message tells the user comes
+// after the answer. The box stays up here until the sender has its answer or gives up.
+TEST_F(CopyData, TheSenderHasItsAnswerWhileTheUserIsTold)
+{
+    CTessaroDlg::SetKeyboardHooks([] { return false; }, [] { return false; });
+    const struct {
+        const char* name;
+        int32_t message;
+        int32_t wParam;
+        int32_t lParam;
+        QByteArray payload;
+        int32_t answer;
+    } cases[] = {
+        {"a 4 MB formula", WM_COPYDATA, 0, 101, RowPayload(1, QString(2 * 1024 * 1024, QLatin1Char('n'))), 1},
+        {"a formula of one node too many", WM_COPYDATA, 0, 101, RowPayload(kMaxHandOverNodes, "x"), 1},
+        {"the board asking for a keyboard that is not there", WM_BOARD_EVENT, 822, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> answered{false};
+        std::optional<int32_t> answer;
+        std::vector<bool> answeredWhenTold;
+        CTessaroDlg::SetMessageBoxHook([&](const QString&, int) {
+            testsupport::WaitFor([&] { return answered.load(); }, 15000);
+            answeredWhenTold.push_back(answered.load());
+            return IDOK;
+        });
+        // Another thread: its send goes through the socket, served by this thread's events.
+        std::thread sender([&] {
+            answer = SendToWindow(QStringLiteral("Tessaro"), c.message, c.wParam, c.lParam, c.payload, 5000);
+            answered = true;
+        });
+        testsupport::WaitFor([&] { return answered.load() && !answeredWhenTold.empty(); }, 15000);
+        sender.join();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(answeredWhenTold, std::vector<bool>{true});
+    }
+    CTessaroDlg::SetKeyboardHooks({}, {});
 }
 
 TEST_F(CopyData, HiddenWindowAnswersZeroAndPlacesNothing)
