@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <sys/epoll.h>
@@ -57,23 +58,31 @@ void closeFd(int& fd)
     fd = -1;
 }
 
-// Binds a listening socket at path unless a live endpoint holds it; a socket whose program
-// died is removed first. Called with the folder's listen lock held, so two programs never
-// both judge the same socket stale.
+// Binds a listening socket at path unless a live endpoint holds it. A socket whose program
+// died is removed first, and so is anything else but a folder found there (a file, a pipe,
+// a link, never followed): the path is in the user's private folder, where nobody else can
+// have put it. Called with the folder's listen lock held, so two programs never both judge
+// the same socket stale.
 ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& error)
 {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat st;
     if (::lstat(encoded.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            error = QStringLiteral("%1 is not a socket").arg(path);
+        if (S_ISDIR(st.st_mode)) {
+            // It may hold the user's files.
+            error = QStringLiteral("%1 is a folder, not a socket").arg(path);
             return ListenOutcome::Failed;
         }
-        messaging::LocalConnection probe;
-        // Connected, or busy rather than dead: never steal it.
-        if (probe.Connect(path, QDeadlineTimer(kProbeTimeoutMs)) != messaging::LocalConnection::Outcome::NoListener)
-            return ListenOutcome::Taken;
-        ::unlink(encoded.constData());
+        if (S_ISSOCK(st.st_mode)) {
+            messaging::LocalConnection probe;
+            // Connected, or busy rather than dead: never steal it.
+            if (probe.Connect(path, QDeadlineTimer(kProbeTimeoutMs)) != messaging::LocalConnection::Outcome::NoListener)
+                return ListenOutcome::Taken;
+        }
+        if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
+            error = QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno)));
+            return ListenOutcome::Failed;
+        }
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;

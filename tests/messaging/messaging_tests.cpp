@@ -8,7 +8,9 @@
 #include "wire_support.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -227,16 +230,81 @@ TEST(MessageEndpoint, StaleSocketIsReplaced)
     EXPECT_EQ(hex(client.read(4)), hex(le({5})));
 }
 
-TEST(MessageEndpoint, OtherFileUnderTheTitleIsLeftAlone)
+// Whatever else is left at the title's path in the user's private folder is replaced as a
+// stale socket is; a link is never followed, and what it points to stays as it was.
+TEST(MessageEndpoint, OtherEntryUnderTheTitleIsReplaced)
 {
-    QFile file(pathOf(QStringLiteral("Zeta")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("keep me");
-    file.close();
-    MessageEndpoint endpoint(QStringLiteral("Zeta"), MessageHandler());
-    EXPECT_FALSE(endpoint.listen());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("keep"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    // A live endpoint of its own, reached only through a link.
+    MessageEndpoint live(QStringLiteral("Omicron"), [](int32_t, int32_t, int32_t, const QByteArray&) { return 9; });
+    ASSERT_TRUE(live.listen());
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    auto link = [](const QString& to, const QString& path) {
+        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    } cases[] = {
+        {"a file", [&](const QString& p) { return write(p, "not a socket"); }},
+        {"an empty file", [&](const QString& p) { return write(p, {}); }},
+        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"a link to a file elsewhere", [&](const QString& p) { return link(target, p); }},
+        {"a link to a folder elsewhere", [&](const QString& p) { return link(outside.path(), p); }},
+        {"a link to nothing", [&](const QString& p) { return link(outside.filePath("none"), p); }},
+        {"a link to a live endpoint", [&](const QString& p) { return link(pathOf(QStringLiteral("Omicron")), p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("Xi");
+        ASSERT_TRUE(c.plant(pathOf(title)));
+        Recorder r;
+        r.result = 5;
+        {
+            MessageEndpoint endpoint(title, r.handler());
+            ASSERT_TRUE(endpoint.listen()) << endpoint.errorString().toStdString();
+            EXPECT_TRUE(S_ISSOCK(modeOf(pathOf(title))));
+            RawClient client(title);
+            client.write(le({7, 0, 0, kFrameFlagSend, 0}));
+            EXPECT_EQ(hex(client.read(4)), hex(le({5})));
+        }
+        EXPECT_EQ(modeOf(pathOf(title)), mode_t(0));
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+        EXPECT_TRUE(QFileInfo(outside.path()).isDir());
+        EXPECT_EQ(SendToWindow(QStringLiteral("Omicron"), 7, 0, 0), 9);
+    }
+}
+
+// A folder is never removed: the endpoint says why it cannot listen under the title.
+TEST(MessageEndpoint, FolderUnderTheTitleIsLeftAndSaid)
+{
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty folder" : "folder with a file");
+        const QString folder = pathOf(QStringLiteral("Pi"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (!empty) {
+            QFile file(folder + QStringLiteral("/inside"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        MessageEndpoint endpoint(QStringLiteral("Pi"), MessageHandler());
+        EXPECT_FALSE(endpoint.listen());
+        EXPECT_EQ(endpoint.errorString().toStdString(), (folder + QStringLiteral(" is a folder, not a socket")).toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("/inside")), !empty);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
 }
 
 // ---- hand-made frames on the wire -----------------------------------------------------
