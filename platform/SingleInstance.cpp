@@ -2,8 +2,34 @@
 
 #include "Folders.h"
 #include "Messaging.h"
+#include "MessagingInternal.h"
 
+#include <QFile>
 #include <QLockFile>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A lock being made is empty for a moment, before its program writes its process into it.
+constexpr qint64 kLockBeingMadeMs = 2000;
+
+qint64 ageMs(const struct stat& st)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
+         + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+}
+
+} // namespace
 
 SingleInstance::SingleInstance(const QString& mutexName) : name_(mutexName)
 {
@@ -26,16 +52,65 @@ bool SingleInstance::tryLock()
 {
     if (isLocked())
         return true;
+    error_.clear();
     const QString path = lockFilePath();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        error_ = QStringLiteral("no runtime folder for the lock");
+        return false;
+    }
+    // What is no plain file goes before the lock file is read: reading would follow a link,
+    // and wait for ever on a pipe.
+    if (!removeNonLock(path, false))
         return false;
     auto lock = std::make_unique<QLockFile>(path);
     // A running instance holds the lock for hours: never judge it stale by age, only by
     // its process being gone.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return false;
+    if (!lock->tryLock(0)) {
+        // A file that is no lock stands in its place: once it is gone, try again.
+        if (lock->error() != QLockFile::LockFailedError || !removeNonLock(path, true) || !lock->tryLock(0))
+            return false;
+    }
     lock_ = std::move(lock);
+    return true;
+}
+
+bool SingleInstance::removeNonLock(const QString& path, bool judgeFiles)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(encoded.constData(), &st) != 0)
+        return errno == ENOENT; // nothing there, or gone meanwhile
+    if (S_ISREG(st.st_mode) && !judgeFiles)
+        return true;
+    if (!messaging::isPrivateFolder(RuntimeFolder())) {
+        error_ = QStringLiteral("%1 is no lock file, and its folder is not private").arg(path);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        // It may hold the user's files.
+        error_ = QStringLiteral("%1 is a folder, not a lock file").arg(path);
+        return false;
+    }
+    // A lock is a plain file; anything else (a link, never followed, a pipe) is none.
+    if (S_ISREG(st.st_mode)) {
+        qint64 pid = 0;
+        QString host, program;
+        if (QLockFile(path).getLockInfo(&pid, &host, &program) || ageMs(st) < kLockBeingMadeMs)
+            return false; // a live program's lock, or one being made
+        // A program holds its lock file locked for as long as it runs.
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool removed = free && ::unlink(encoded.constData()) == 0;
+        ::close(fd);
+        return removed;
+    }
+    if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
+        error_ = QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno)));
+        return false;
+    }
     return true;
 }
 

@@ -57,6 +57,9 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Held until the process ends.
     static SingleInstance instance{QString::fromLatin1(kMutexName)};
     if (!instance.tryLock()) {
+        // No other Inkora holds it: something stands in the lock's place.
+        if (!instance.errorString().isEmpty())
+            std::fprintf(stderr, "Inkora: cannot start: %s\n", qPrintable(instance.errorString()));
         const CommandLineRequest request = ParseCommandLine(arguments.mid(1));
         if (request.kind != CommandLineRequest::Document)
             return 0;

@@ -51,6 +51,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+
 namespace {
 
 // How often a notice held back while another program's message is handled looks again.
@@ -286,6 +288,8 @@ void CTessaroDlg::RegisterWithServer()
             return OnWindowMessage(message, wParam, lParam, payload);
         });
     if (!m_endpoint->listen()) {
+        std::fprintf(stderr, "Inkora: other programs cannot reach the window by its title: %s\n",
+                     qPrintable(m_endpoint->errorString()));
         // The title is taken (another session's window): still reachable by handle.
         m_endpoint = std::make_unique<MessageEndpoint>(
             QString(), [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {

@@ -49,6 +49,10 @@ public:
         const ServerShellRequest request = ShellRequestFromArguments(args);
         SingleInstance instance(QStringLiteral("TVR_Server_20070625"));
         if (!instance.tryLock()) {
+            if (!instance.errorString().isEmpty()) {
+                std::fprintf(stderr, "VelmoraServer: cannot start: %s\n", qPrintable(instance.errorString()));
+                return 1;
+            }
             if (request == kShellNone)
                 return 0; // another server runs: end silently
             // A second start with a menu option asks the running server and ends.

@@ -3,12 +3,23 @@
 #include "Folders.h"
 #include "SingleInstance.h"
 #include "peer_process.h"
+#include "wire_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 using msgtest::PeerProcess;
+using msgtest::modeOf;
 
 namespace {
 
@@ -26,6 +37,7 @@ TEST(SingleInstance, SecondProgramIsRefused)
     SingleInstance here(QStringLiteral("_TVR_SOFT_20070603_"));
     EXPECT_FALSE(here.tryLock());
     EXPECT_FALSE(here.isLocked());
+    EXPECT_TRUE(here.errorString().isEmpty());
 
     // A clean exit gives the lock back.
     EXPECT_EQ(first.finish(), 0);
@@ -61,6 +73,83 @@ TEST(SingleInstance, WithinOneProcess)
     a.unlock();
     EXPECT_FALSE(a.isLocked());
     EXPECT_TRUE(b.tryLock());
+}
+
+// What stands at the lock's place without being a lock is replaced: a link is never
+// followed, and what it points to stays. A file is judged once it is old enough not to be
+// a lock still being made.
+TEST(SingleInstance, WhatIsNoLockIsReplaced)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("keep"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        // Left there a while ago.
+        const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
+        return ::utimes(QFile::encodeName(path).constData(), past) == 0;
+    };
+    auto link = [](const QString& to, const QString& path) {
+        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> plant;
+    } cases[] = {
+        {"a file of other words", [&](const QString& p) { return write(p, "not a lock\n"); }},
+        {"an empty file", [&](const QString& p) { return write(p, {}); }},
+        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"a link to a file elsewhere", [&](const QString& p) { return link(target, p); }},
+        {"a link to nothing", [&](const QString& p) { return link(outside.filePath("none"), p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance here(QStringLiteral("Planted"));
+        ASSERT_TRUE(c.plant(here.lockFilePath()));
+        EXPECT_TRUE(here.tryLock()) << here.errorString().toStdString();
+        EXPECT_TRUE(S_ISREG(modeOf(here.lockFilePath())));
+        SingleInstance second(QStringLiteral("Planted"));
+        EXPECT_FALSE(second.tryLock());
+        EXPECT_TRUE(second.errorString().isEmpty());
+        here.unlock();
+        EXPECT_EQ(modeOf(here.lockFilePath()), mode_t(0));
+        QFile kept(target);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    }
+}
+
+// A lock just made, its process not yet written into it, is another program's.
+TEST(SingleInstance, AnEmptyLockJustMadeIsLeft)
+{
+    SingleInstance here(QStringLiteral("JustMade"));
+    {
+        QFile file(here.lockFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(here.tryLock());
+    EXPECT_TRUE(QFile::exists(here.lockFilePath()));
+    QFile::remove(here.lockFilePath());
+}
+
+// A folder is never removed: the lock cannot be had, and that is said.
+TEST(SingleInstance, AFolderInTheLocksPlaceIsLeftAndSaid)
+{
+    SingleInstance here(QStringLiteral("Folder"));
+    ASSERT_TRUE(QDir().mkpath(here.lockFilePath() + QStringLiteral("/inside")));
+    EXPECT_FALSE(here.tryLock());
+    EXPECT_EQ(here.errorString().toStdString(),
+              (here.lockFilePath() + QStringLiteral(" is a folder, not a lock file")).toStdString());
+    EXPECT_TRUE(QFileInfo(here.lockFilePath() + QStringLiteral("/inside")).isDir());
+    ASSERT_TRUE(QDir(here.lockFilePath()).removeRecursively());
 }
 
 TEST(SingleInstance, NamesArePlain)
