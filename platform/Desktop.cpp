@@ -29,6 +29,11 @@ bool StartOnScreenKeyboard()
     return false;
 }
 
+Qt::WindowStates ScreenWindowState()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
 namespace {
 
 // The program's own connection when it runs on an X server, else null.

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <Qt>
 #include <QStringList>
 
 #include <optional>
@@ -26,3 +27,9 @@ bool DesktopBlendsWindows();
 // picture until the window paints over it). False off X or when the window has no native
 // window yet.
 bool SetWindowFill(QWindow* window, std::optional<QColor> colour);
+
+// The state a window that covers the screen asks for to be stacked as an ordinary window.
+// Window managers of X take an undecorated window as large as a screen for a full-screen
+// one and, while it or its tool windows have the focus, stack it above the always-on-top
+// windows of every program; they never do so with a maximised window.
+Qt::WindowStates ScreenWindowState();

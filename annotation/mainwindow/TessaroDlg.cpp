@@ -205,6 +205,8 @@ bool CTessaroDlg::OnInitDialog()
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint(0, 0);
     setGeometry(QRect(origin, ScreenSize()));
+    // An ordinary window: the always-on-top programs of the suite stay above the board.
+    setWindowState(windowState() | ScreenWindowState());
     // Mapped while the page and the toolbars are made.
     m_windowMemory.Start(this);
     EnsureBuffers();

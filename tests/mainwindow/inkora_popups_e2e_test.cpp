@@ -355,4 +355,67 @@ TEST(InkoraPopupsEndToEnd, AMessageBoxStandsAboveTheFontPopupCutToItsPicture)
     EXPECT_TRUE(WaitFor([&] { return b.Named("TipPop").isEmpty(); }, 3000));
 }
 
+// An always-on-top program of the suite stays above the board however the board is used:
+// the formula program hands a formula over, then the page is clicked and drawn on.
+TEST(InkoraPopupsEndToEnd, AnAlwaysOnTopProgramStaysAboveTheBoard)
+{
+    Board b;
+    if (!b.Start())
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    QProcess formavia;
+    formavia.setProcessEnvironment(b.inkora.processEnvironment());
+    formavia.start(QCoreApplication::applicationDirPath() + "/Formavia", {});
+    ASSERT_TRUE(formavia.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    } stop{formavia};
+    QString peer;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            peer = b.X({"search", "--onlyvisible", "--pid", QString::number(formavia.processId()), "--name", "^Formavia$"})
+                       .section('\n', 0, 0);
+            return !peer.isEmpty();
+        },
+        30000));
+    QString board;
+    for (const QString& id : b.Mapped())
+        if (b.Geometry(id).size() == QSize(1920, 1080))
+            board = id;
+    ASSERT_FALSE(board.isEmpty());
+    auto above = [&] {
+        const QStringList stack = Stacking(b);
+        return stack.indexOf(peer) > stack.indexOf(board) && stack.indexOf(board) >= 0;
+    };
+    b.X({"windowmove", peer, "1300", "500"});
+    Pause(500);
+    EXPECT_TRUE(above());
+
+    // The formula typed and handed over with Input.
+    b.X({"mousemove", "--window", peer, "249", "36", "click", "1"});
+    b.X({"type", "--delay", "30", "x+1"});
+    b.X({"mousemove", "--window", peer, "265", "347", "click", "1"});
+    Pause(1000);
+    EXPECT_TRUE(above());
+    EXPECT_TRUE(b.display.Run("xprop", {"-id", peer, "_NET_WM_STATE"}).contains("_NET_WM_STATE_ABOVE"));
+
+    // A click on the page, then a stroke on it.
+    b.Click(700, 800);
+    Pause(500);
+    EXPECT_TRUE(above()) << "after a click on the page";
+    b.Stroke(900);
+    Pause(500);
+    EXPECT_TRUE(above()) << "after a stroke on the page";
+    const QRect place = b.Geometry(peer);
+    const QImage shot = b.Shot("inkora_peer_above_board");
+    // The formula program's white drawing area shows where it is.
+    EXPECT_GT(testsupport::CountPixels(shot, place.adjusted(40, 80, -40, -120),
+                                       [](const QColor& c) { return c == QColor(Qt::white); }),
+              place.width() * place.height() / 8);
+}
+
 } // namespace
