@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -29,7 +28,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using msgtest::Elsewhere;
 using msgtest::PeerProcess;
+using msgtest::Planting;
+using msgtest::plantLink;
+using msgtest::plantings;
 using msgtest::RawClient;
 using msgtest::Received;
 using msgtest::Recorder;
@@ -234,36 +237,13 @@ TEST(MessageEndpoint, StaleSocketIsReplaced)
 // stale socket is; a link is never followed, and what it points to stays as it was.
 TEST(MessageEndpoint, OtherEntryUnderTheTitleIsReplaced)
 {
-    QTemporaryDir outside;
-    ASSERT_TRUE(outside.isValid());
-    const QString target = outside.filePath(QStringLiteral("keep"));
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    const Elsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.made());
     // A live endpoint of its own, reached only through a link.
     MessageEndpoint live(QStringLiteral("Omicron"), [](int32_t, int32_t, int32_t, const QByteArray&) { return 9; });
     ASSERT_TRUE(live.listen());
-    auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    };
-    auto link = [](const QString& to, const QString& path) {
-        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()) == 0;
-    };
-    const struct {
-        const char* name;
-        std::function<bool(const QString&)> plant;
-    } cases[] = {
-        {"a file", [&](const QString& p) { return write(p, "not a socket"); }},
-        {"an empty file", [&](const QString& p) { return write(p, {}); }},
-        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
-        {"a link to a file elsewhere", [&](const QString& p) { return link(target, p); }},
-        {"a link to a folder elsewhere", [&](const QString& p) { return link(outside.path(), p); }},
-        {"a link to nothing", [&](const QString& p) { return link(outside.filePath("none"), p); }},
-        {"a link to a live endpoint", [&](const QString& p) { return link(pathOf(QStringLiteral("Omicron")), p); }},
-    };
+    std::vector<Planting> cases = plantings(elsewhere);
+    cases.push_back({"a link to a live endpoint", [](const QString& p) { return plantLink(pathOf("Omicron"), p); }});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString title = QStringLiteral("Xi");
@@ -279,10 +259,7 @@ TEST(MessageEndpoint, OtherEntryUnderTheTitleIsReplaced)
             EXPECT_EQ(hex(client.read(4)), hex(le({5})));
         }
         EXPECT_EQ(modeOf(pathOf(title)), mode_t(0));
-        QFile kept(target);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
-        EXPECT_TRUE(QFileInfo(outside.path()).isDir());
+        EXPECT_TRUE(elsewhere.intact());
         EXPECT_EQ(SendToWindow(QStringLiteral("Omicron"), 7, 0, 0), 9);
     }
 }

@@ -8,15 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 using msgtest::PeerProcess;
 using msgtest::modeOf;
@@ -80,37 +75,9 @@ TEST(SingleInstance, WithinOneProcess)
 // a lock still being made.
 TEST(SingleInstance, WhatIsNoLockIsReplaced)
 {
-    QTemporaryDir outside;
-    ASSERT_TRUE(outside.isValid());
-    const QString target = outside.filePath(QStringLiteral("keep"));
-    {
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
-    auto write = [](const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            return false;
-        file.close();
-        // Left there a while ago.
-        const timeval past[2] = {{1000000000, 0}, {1000000000, 0}};
-        return ::utimes(QFile::encodeName(path).constData(), past) == 0;
-    };
-    auto link = [](const QString& to, const QString& path) {
-        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(path).constData()) == 0;
-    };
-    const struct {
-        const char* name;
-        std::function<bool(const QString&)> plant;
-    } cases[] = {
-        {"a file of other words", [&](const QString& p) { return write(p, "not a lock\n"); }},
-        {"an empty file", [&](const QString& p) { return write(p, {}); }},
-        {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
-        {"a link to a file elsewhere", [&](const QString& p) { return link(target, p); }},
-        {"a link to nothing", [&](const QString& p) { return link(outside.filePath("none"), p); }},
-    };
-    for (const auto& c : cases) {
+    const msgtest::Elsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.made());
+    for (const auto& c : msgtest::plantings(elsewhere)) {
         SCOPED_TRACE(c.name);
         SingleInstance here(QStringLiteral("Planted"));
         ASSERT_TRUE(c.plant(here.lockFilePath()));
@@ -121,9 +88,7 @@ TEST(SingleInstance, WhatIsNoLockIsReplaced)
         EXPECT_TRUE(second.errorString().isEmpty());
         here.unlock();
         EXPECT_EQ(modeOf(here.lockFilePath()), mode_t(0));
-        QFile kept(target);
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+        EXPECT_TRUE(elsewhere.intact());
     }
 }
 
