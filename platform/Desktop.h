@@ -4,8 +4,8 @@
 
 #include <QColor>
 #include <QString>
-#include <Qt>
 #include <QStringList>
+#include <Qt>
 
 #include <optional>
 
