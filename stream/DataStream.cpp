@@ -437,6 +437,19 @@ DataStream& DataStream::WriteIntText(int v)
 
 DataStream& DataStream::WriteTimedPoint(int tick, PointI p, int flag)
 {
+    if (identityOnly_) {
+        // Never read back: the tick's bytes tell points apart as its text does, without
+        // formatting it (undo compares pages of hundreds of thousands of points).
+        if (!fits(13))
+            return *this;
+        uint8_t b[13];
+        storeLE(b, uint32_t(tick), 4);
+        storeLE(b + 4, uint32_t(p.x), 4);
+        storeLE(b + 8, uint32_t(p.y), 4);
+        b[12] = uint8_t(flag);
+        put(b, 13);
+        return *this;
+    }
     char text[kIntTextMax];
     const int n = FormatIntChars(text, tick);
     const unsigned total = 4 + 2 * unsigned(n) + 9;

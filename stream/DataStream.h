@@ -82,7 +82,8 @@ public:
 
     // A stream that only tells records apart (undo's comparisons) writes images and
     // embedded files as identities (the image's shared pixels; the file's path, size and
-    // time) instead of their bytes: no encoding, no copy. It is never read back.
+    // time) instead of their bytes, and timed points in binary: no encoding, no copy. It is
+    // never read back.
     void SetIdentityOnly(bool on) { identityOnly_ = on; }
 
     DataStream& WriteByte(int v);

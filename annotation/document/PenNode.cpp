@@ -15,11 +15,14 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <typeinfo>
 
 void EmptyHandler() {}
 
@@ -113,6 +116,30 @@ int PenNode::IsEqual(const PenNode* o) const
                    link_ == o->link_ && figureFlags_ == o->figureFlags_ && points_.size() == o->points_.size()
                ? 1
                : 0;
+}
+
+bool PenNode::ComparesRecord() const
+{
+    return typeid(*this) == typeid(PenNode);
+}
+
+bool PenNode::SameRecord(const PenNode& o) const
+{
+    float m[6], om[6];
+    matrix_->GetElements(m);
+    o.matrix_->GetElements(om);
+    if (bounds_.X != o.bounds_.X || bounds_.Y != o.bounds_.Y || bounds_.Width != o.bounds_.Width ||
+        bounds_.Height != o.bounds_.Height || state_ != o.state_ || color_.GetValue() != o.color_.GetValue() ||
+        type_ != o.type_ || lock_ != o.lock_ || creationTick_ != o.creationTick_ || figureFlags_ != o.figureFlags_ ||
+        std::bit_cast<uint32_t>(penWidth_) != std::bit_cast<uint32_t>(o.penWidth_) ||
+        std::memcmp(m, om, sizeof m) != 0 || link_ != o.link_ || points_.size() != o.points_.size())
+        return false;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const PointNode &a = points_[i], &b = o.points_[i];
+        if (a.x != b.x || a.y != b.y || a.tick != b.tick || a.flag != b.flag)
+            return false;
+    }
+    return true;
 }
 
 std::vector<QPointF> PenNode::TransformedPointsF() const

@@ -99,6 +99,13 @@ public:
     virtual void SetColor(Color c);
     virtual void BeginGesture(int x1, int y1, int x2, int y2);
     virtual void Gesture(int x1, int y1, int x2, int y2);
+    // Whether SameRecord tells this object from a clone of it field by field; otherwise
+    // undo compares their stored records. A kind answers for itself only, never for kinds
+    // derived from it, which may store more.
+    virtual bool ComparesRecord() const;
+    // With ComparesRecord: whether other, of the same kind, holds all that this object's
+    // record holds, and the same figure flags; floats bit for bit.
+    virtual bool SameRecord(const PenNode& other) const;
     // Whether a page picture may keep the object: its look then follows only from what
     // changes its signature (identity, revision, matrix, bounds, colour, width, state, points).
     virtual bool KeptInPagePicture() const { return false; }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -105,6 +106,18 @@ void PenNode_Curve::DrawRuns(QPainter& dc, const drawing::PenSpec& pen) const
 void PenNode_Curve::Draw(QPainter& dc)
 {
     DrawStroke(dc, [&] { DrawRuns(dc, ApplyLineStyle(color_, penWidth_, dashKind_, capKind_)); });
+}
+
+bool PenNode_Curve::ComparesRecord() const
+{
+    const std::type_info& kind = typeid(*this);
+    return kind == typeid(PenNode_Curve) || kind == typeid(PenNode_Laser) || kind == typeid(PenNode_Brush);
+}
+
+bool PenNode_Curve::SameRecord(const PenNode& other) const
+{
+    const auto* o = dynamic_cast<const PenNode_Curve*>(&other);
+    return o && PenNode::SameRecord(other) && dashKind_ == o->dashKind_ && capKind_ == o->capKind_;
 }
 
 void PenNode_Curve::SaveStyle(DataStream& ds) const

@@ -20,6 +20,9 @@ public:
     void Save(DataStream& ds) override;
     void Load(DataStream& ds) override;
     void SetProperty(int id, const std::vector<void*>& args) override;
+    // For the plain pen, the laser and the brush, which store nothing more.
+    bool ComparesRecord() const override;
+    bool SameRecord(const PenNode& other) const override;
 
     // Renders the newest segment into a new image placed at GetLastSegmentBounds, at the
     // given device pixel ratio; leaves out untouched for a hidden stroke or one with fewer
@@ -45,6 +48,7 @@ protected:
     void LoadStyle(DataStream& ds);
     QPointF PointF(size_t i) const { return QPointF(points_[i].x, points_[i].y); }
 
+    // Stored and copied, so SameRecord compares them too.
     int dashKind_ = 1;
     int capKind_ = 0;
     int contactId_ = 0;   // input contact feeding the stroke; neither copied nor stored

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace {
 
@@ -54,35 +56,40 @@ struct Digester {
 } // namespace
 
 // Pixels and embedded files are compared by identity: a snapshot beside a photo or a video
-// costs what one beside a stroke does. The records go through a small stream, digested and
-// emptied as it fills, so that no page makes them all take memory at once.
-PageSnapshot::Digest PageSnapshot::RecordObjects(const PageNode& page, std::vector<int32_t>& ends)
+// costs what one beside a stroke does. One object's record at a time goes through a small
+// stream, so that no page makes them all take memory at once. Kinds that compare their
+// fields themselves get no digest: reading strokes is cheaper than writing them.
+std::vector<PageSnapshot::Digest> PageSnapshot::RecordObjects(const PageNode& page)
 {
-    constexpr int kChunk = 256 * 1024;
-    thread_local DataStream ds(kChunk + 4096);
+    thread_local DataStream ds(64 * 1024);
     ds.Clear();
     ds.SetIdentityOnly(true);
-    Digester digest;
-    int64_t done = 0;
-    ends.reserve(ends.size() + page.Objects().size());
+    std::vector<Digest> out;
+    out.reserve(page.Objects().size());
     for (const auto& obj : page.Objects()) {
+        if (obj->ComparesRecord()) {
+            out.push_back({});
+            continue;
+        }
         record::GrowAhead(ds);
         SavePenNode(ds, obj.get());
-        ends.push_back(int32_t(std::min<int64_t>(done + ds.GetLength(), INT32_MAX)));
-        if (ds.GetLength() >= kChunk) {
-            digest.Add(ds.GetBuffer(), size_t(ds.GetLength()));
-            done += ds.GetLength();
-            ds.Clear();
-        }
-    }
-    if (ds.GetLength() > 0)
+        Digester digest;
         digest.Add(ds.GetBuffer(), size_t(ds.GetLength()));
-    ds.Clear();
+        out.push_back({Final(digest.a ^ digest.length), Final(digest.b + Rotl(digest.a, 17))});
+        ds.Clear();
+    }
     ds.SetIdentityOnly(false);
-    return {Final(digest.a ^ digest.length), Final(digest.b + Rotl(digest.a, 17))};
+    return out;
 }
 
 PageSnapshot::~PageSnapshot() = default;
+
+bool PageSnapshot::Same(const PenNode& a, const Digest& aRecord, const PenNode& b, const Digest& bRecord)
+{
+    if (typeid(a) != typeid(b) || !a.IsEqual(&b))
+        return false;
+    return a.ComparesRecord() ? a.SameRecord(b) : aRecord == bRecord;
+}
 
 void PageSnapshot::captureView(PageNode* page)
 {
@@ -92,14 +99,59 @@ void PageSnapshot::captureView(PageNode* page)
     panX = page->GetPanX();
     panY = page->GetPanY();
     background = page->GetBackgroundColor();
+    animation = page->GetAnimation() ? page->GetAnimation()->Clone() : nullptr;
 }
 
-void PageSnapshot::captureClones(PageNode* page)
+std::vector<int> PageSnapshot::Match(const PageNode& page, const std::vector<Digest>& records,
+                                     const PageSnapshot* previous)
 {
-    animation = page->GetAnimation() ? page->GetAnimation()->Clone() : nullptr;
-    objects.reserve(objects.size() + page->Objects().size());
-    for (const auto& obj : page->Objects())
-        objects.push_back(obj->Clone());
+    const ObjectList& live = page.Objects();
+    std::vector<int> match(live.size(), -1);
+    if (!previous)
+        return match;
+    const int count = int(previous->objects.size());
+    // Objects keep their order but for those a step inserted or removed: each is looked
+    // for where the one before it was found, and only elsewhere through the map.
+    std::unordered_map<uint64_t, int> bySource;
+    bool mapped = false;
+    int offset = 0;
+    for (size_t i = 0; i < live.size(); ++i) {
+        const uint64_t serial = live[i]->GetSerial();
+        int j = int(i) + offset;
+        if (j < 0 || j >= count || previous->sources_[size_t(j)] != serial) {
+            if (!mapped) {
+                bySource.reserve(size_t(count));
+                for (int k = count - 1; k >= 0; --k)
+                    bySource[previous->sources_[size_t(k)]] = k;
+                mapped = true;
+            }
+            const auto it = bySource.find(serial);
+            if (it != bySource.end()) {
+                j = it->second;
+                offset = j - int(i);
+            }
+        }
+        if (j >= 0 && j < count && Same(*live[i], records[i], *previous->objects[size_t(j)], previous->records_[size_t(j)]))
+            match[i] = j;
+    }
+    return match;
+}
+
+void PageSnapshot::captureObjects(PageNode* page, const PageSnapshot* previous, const std::vector<int>& match,
+                                  std::vector<Digest>&& records)
+{
+    const ObjectList& live = page->Objects();
+    objects.reserve(objects.size() + live.size());
+    sources_.reserve(sources_.size() + live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (match[i] >= 0)
+            objects.push_back(previous->objects[size_t(match[i])]);
+        else
+            objects.push_back(FrozenObject(live[i]->Clone()));
+        sources_.push_back(live[i]->GetSerial());
+    }
+    // Captured again, the snapshot holds both: the later objects' records follow.
+    records_.insert(records_.end(), records.begin(), records.end());
 }
 
 void PageSnapshot::CaptureFrom(PageNode* page)
@@ -107,14 +159,8 @@ void PageSnapshot::CaptureFrom(PageNode* page)
     if (!page)
         return;
     captureView(page);
-    captureClones(page);
-    // Captured again, the snapshot holds both: the later objects' records follow.
-    const int64_t base = recordEnds_.empty() ? 0 : recordEnds_.back();
-    std::vector<int32_t> ends;
-    const Digest more = RecordObjects(*page, ends);
-    for (int32_t e : ends)
-        recordEnds_.push_back(int32_t(std::min<int64_t>(base + e, INT32_MAX)));
-    records_ = base == 0 && records_ == Digest() ? more : Digest{Final(records_.a ^ more.a), Final(records_.b + more.b)};
+    std::vector<Digest> records = RecordObjects(*page);
+    captureObjects(page, nullptr, std::vector<int>(records.size(), -1), std::move(records));
 }
 
 std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, const PageSnapshot* current)
@@ -122,22 +168,19 @@ std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, con
     auto snapshot = std::make_unique<PageSnapshot>();
     if (!page)
         return snapshot->IsEqual(current) ? nullptr : std::move(snapshot);
-    std::vector<int32_t> ends;
-    const Digest records = RecordObjects(*page, ends);
-    if (current && current->holdsPage(page, records, ends))
+    std::vector<Digest> records = RecordObjects(*page);
+    const std::vector<int> match = Match(*page, records, current);
+    if (current && current->holdsPage(page, match))
         return nullptr;
     snapshot->captureView(page);
-    snapshot->captureClones(page);
-    snapshot->records_ = records;
-    snapshot->recordEnds_ = std::move(ends);
+    snapshot->captureObjects(page, current, match, std::move(records));
     return snapshot;
 }
 
-int PageSnapshot::holdsPage(PageNode* page, const Digest& pageRecords, const std::vector<int32_t>& pageEnds) const
+int PageSnapshot::holdsPage(PageNode* page, const std::vector<int>& match) const
 {
     // The checks of IsEqual, against the live objects in place of their clones.
-    const ObjectList& live = page->Objects();
-    if (live.size() != objects.size())
+    if (page->Objects().size() != objects.size())
         return 0;
     const PageAnimation* liveAnimation = page->GetAnimation();
     if (bool(liveAnimation) != bool(animation))
@@ -146,10 +189,8 @@ int PageSnapshot::holdsPage(PageNode* page, const Digest& pageRecords, const std
         return 0;
     if (!hasPage || pageId != page->GetPageId())
         return 0;
-    if (pageEnds != recordEnds_ || !(pageRecords == records_))
-        return 0;
-    for (size_t i = 0; i < live.size(); ++i)
-        if (!live[i]->IsEqual(objects[i].get()))
+    for (size_t i = 0; i < match.size(); ++i)
+        if (match[i] != int(i))
             return 0;
     return 1;
 }
@@ -162,8 +203,12 @@ void PageSnapshot::RestoreTo(PageNode* page) const
     page->SetBackgroundColor(background);
     page->SetAnimation(animation ? animation->Clone() : nullptr);
     page->ClearObjects();
-    for (const auto& obj : objects)
-        page->AddObject(obj->Clone());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        std::unique_ptr<PenNode> clone = objects[i]->Clone();
+        // The next state taken of the page finds its unchanged objects by these.
+        sources_[i] = clone->GetSerial();
+        page->AddObject(std::move(clone));
+    }
 }
 
 int PageSnapshot::IsEqual(const PageSnapshot* other) const
@@ -177,10 +222,11 @@ int PageSnapshot::IsEqual(const PageSnapshot* other) const
     // Snapshots of two pages are never the same state.
     if (hasPage != other->hasPage || pageId != other->pageId)
         return 0;
-    if (recordEnds_ != other->recordEnds_ || !(records_ == other->records_))
+    if (records_ != other->records_)
         return 0;
     for (size_t i = 0; i < objects.size(); ++i)
-        if (!objects[i]->IsEqual(other->objects[i].get()))
+        if (objects[i] != other->objects[i] &&
+            !Same(*objects[i], records_[i], *other->objects[i], other->records_[i]))
             return 0;
     return 1;
 }

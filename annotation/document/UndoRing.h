@@ -1,7 +1,8 @@
 #pragma once
 // Page-level undo: snapshots of a page (view, object clones, animation list) kept in a
 // bounded ring. Every snapshot remembers the page it was taken from, so a restore never
-// writes one page's objects into another.
+// writes one page's objects into another. Snapshots share the clones of objects that did
+// not change between them.
 
 #include "PageAnimation.h"
 #include "PageNode.h"
@@ -9,6 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// An object as a state holds it: never changed once taken, so every state in which the
+// object did not change holds the same one. A restore puts clones of them into the page.
+using FrozenObject = std::shared_ptr<const PenNode>;
+using FrozenObjectList = std::vector<FrozenObject>;
 
 class PageSnapshot {
 public:
@@ -20,8 +26,9 @@ public:
     // Copies view, background, animation list and a clone of every object; a null page
     // leaves the snapshot as it is.
     void CaptureFrom(PageNode* page);
-    // What CaptureFrom gives, or null when that would equal current (IsEqual): a page that
-    // did not change is compared through its records alone, nothing is cloned.
+    // What CaptureFrom gives, or null when that would equal current (IsEqual). Objects that
+    // current holds unchanged are shared with it, so a step costs what the objects it
+    // changed cost; a page that did not change is compared through its records alone.
     static std::unique_ptr<PageSnapshot> CaptureIfChanged(PageNode* page, const PageSnapshot* current);
     // Puts the stored state back into the page (any number of times); null is ignored.
     void RestoreTo(PageNode* page) const;
@@ -36,7 +43,7 @@ public:
     Color background{255, 255, 255, 255};
     int pageId = 0;
     bool hasPage = false;   // false: taken without a page
-    ObjectList objects;
+    FrozenObjectList objects;
     std::unique_ptr<PageAnimation> animation;
 
 private:
@@ -45,17 +52,27 @@ private:
         bool operator==(const Digest&) const = default;
     };
     void captureView(PageNode* page);
-    void captureClones(PageNode* page);
-    // 1 when this snapshot's objects and animation are those of the page, whose records
-    // are in pageRecords/pageEnds.
-    int holdsPage(PageNode* page, const Digest& pageRecords, const std::vector<int32_t>& pageEnds) const;
+    // Appends the page's objects, each shared with previous where previous holds it with
+    // the same record (match[i], -1 for none), else cloned.
+    void captureObjects(PageNode* page, const PageSnapshot* previous, const std::vector<int>& match,
+                        std::vector<Digest>&& records);
+    // For every object of the page, the index of previous's object it equals (by its
+    // record and its own check), -1 for none; found by the identity of the page object it
+    // was taken from, else at the same place.
+    static std::vector<int> Match(const PageNode& page, const std::vector<Digest>& records,
+                                  const PageSnapshot* previous);
+    // 1 when this snapshot's objects and animation are those of the page (match from Match).
+    int holdsPage(PageNode* page, const std::vector<int>& match) const;
 
-    // The stored records of all objects one after the other, for IsEqual: where object i's
-    // record ends (recordEnds_[i]) and a digest of their bytes. The bytes themselves are not
-    // kept: a page of many strokes holds megabytes of them, written again at every capture.
-    static Digest RecordObjects(const PageNode& page, std::vector<int32_t>& ends);
-    Digest records_;
-    std::vector<int32_t> recordEnds_;
+    // Whether a (with its record's digest) holds what b does.
+    static bool Same(const PenNode& a, const Digest& aRecord, const PenNode& b, const Digest& bRecord);
+    // A digest of each object's stored record (none for kinds that compare their fields). The bytes themselves are not kept: a page
+    // of many strokes holds megabytes of them.
+    static std::vector<Digest> RecordObjects(const PageNode& page);
+    std::vector<Digest> records_;
+    // The identity (serial) of the page object each of objects was taken from.
+    // A restore changes them to its clones' (what the state restores stays as it was).
+    mutable std::vector<uint64_t> sources_;
 };
 
 class UndoRing {

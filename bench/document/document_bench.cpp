@@ -1,5 +1,6 @@
 // Saving and opening a document of 50 pages with 1,000 strokes each, a full redraw of a
-// page with 10,000 strokes, one undo snapshot of a 1,000-stroke page, and opening and
+// page with 10,000 strokes, one undo snapshot of a 1,000-stroke page, a pen-up on a page
+// of 10,000 handwritten strokes and the memory twenty of them keep, and opening and
 // showing a page of long strokes at growing counts (the time per stroke must stay flat).
 
 #include "../../tests/document/RichDocument.h"
@@ -9,9 +10,17 @@
 #include "Folders.h"
 #include "UndoRing.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +103,130 @@ void BM_UndoCapture1000Strokes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UndoCapture1000Strokes)->Unit(benchmark::kMillisecond);
+
+// Handwriting as the performance harness writes it: a smooth random walk of 50 points
+// (steps of 2.5 to 7 px, heading jitter of 0.6 rad, bouncing off the screen's edge), one
+// of four colours and four widths, a point every 8 ms.
+std::unique_ptr<PenNode> Handwriting(std::mt19937& rng, int& tick)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+    static const Color kColours[] = {Color(255, 0, 0, 0), Color(255, 0x33, 0x33, 0xcc), Color(255, 255, 0, 0),
+                                     Color(255, 0, 0x80, 0)};
+    static const float kWidths[] = {2.0f, 3.0f, 4.0f, 6.0f};
+    constexpr double kW = 1920, kH = 1080, kPi = 3.14159265358979;
+    double x = between(30, kW - 30), y = between(30, kH - 30), heading = between(0, 2 * kPi);
+    std::unique_ptr<PenNode> n = CreatePenNode(PenNodeType::Curve);
+    for (int i = 0; i < 50; ++i) {
+        n->AddPointXY(int(std::lround(x)), int(std::lround(y)), 1, tick + 8 * i);
+        heading += between(-0.6, 0.6);
+        const double step = between(2.5, 7.0);
+        double nx = x + step * std::cos(heading), ny = y + step * std::sin(heading);
+        if (nx < 2.0 || nx > kW - 3.0) {
+            heading = kPi - heading;
+            nx = x + step * std::cos(heading);
+        }
+        if (ny < 2.0 || ny > kH - 3.0) {
+            heading = -heading;
+            ny = y + step * std::sin(heading);
+        }
+        x = std::clamp(nx, 2.0, kW - 3.0);
+        y = std::clamp(ny, 2.0, kH - 3.0);
+    }
+    n->SetColor(kColours[rng() % 4]);
+    n->SetPenWidth(kWidths[rng() % 4]);
+    n->RecalcBounds();
+    tick += 50 * 8 + 250;
+    return n;
+}
+
+// A document shown on a page of 10,000 handwritten strokes, as after opening it.
+class HandwritingDoc : public BenchDoc {
+public:
+    HandwritingDoc() : BenchDoc(true)
+    {
+        NewPage(Color(255, 255, 255, 255));
+        for (int s = 0; s < 10000; ++s)
+            AddObjectToPage(Handwriting(rng_, tick_));
+        SelectPage(GetCurrentIndex());
+        Redraw();
+    }
+    // What the end of a stroke does before it shows: the stroke drawn into the shown
+    // picture and added to the page, the page's state saved, the page composed again.
+    // The seconds of the state and of the composing are added to the totals.
+    void PenUp(double& saving, double& composing)
+    {
+        double drawing = 0;
+        PenUp(drawing, saving, composing);
+    }
+    void PenUp(double& drawing, double& saving, double& composing)
+    {
+        std::unique_ptr<PenNode> stroke = Handwriting(rng_, tick_);
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        DrawIntoBackBuffer(stroke.get());
+        AddObjectToPage(std::move(stroke));
+        const auto drawn = Clock::now();
+        SaveUndoState();
+        const auto saved = Clock::now();
+        Redraw();
+        const auto shown = Clock::now();
+        drawing += std::chrono::duration<double>(drawn - start).count();
+        saving += std::chrono::duration<double>(saved - drawn).count();
+        composing += std::chrono::duration<double>(shown - saved).count();
+    }
+
+private:
+    std::mt19937 rng_{1};
+    int tick_ = 1000000;
+};
+
+double ResidentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// One pen-up on the page of 10,000 strokes, from the pen lifting to the page shown; the
+// ring's twenty states stay full, as they are after the twentieth stroke.
+void BM_PenUpOn10000Strokes(benchmark::State& state)
+{
+    HandwritingDoc doc;
+    double drawing = 0, saving = 0, composing = 0;
+    for (int i = 0; i < 20; ++i)
+        doc.PenUp(saving, composing);
+    saving = composing = 0;
+    for (auto _ : state)
+        doc.PenUp(drawing, saving, composing);
+    const double n = double(state.iterations());
+    state.counters["draw_ms"] = 1000 * drawing / n;
+    state.counters["save_ms"] = 1000 * saving / n;
+    state.counters["compose_ms"] = 1000 * composing / n;
+}
+BENCHMARK(BM_PenUpOn10000Strokes)->Unit(benchmark::kMillisecond);
+
+// The memory that twenty strokes on the page of 10,000 add, their undo states with them.
+// What earlier benchmarks freed is given back first; run alone, the figure is closest.
+void BM_MemoryAfter20PenUpsOn10000Strokes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<HandwritingDoc>();
+        malloc_trim(0);
+        const double open = ResidentMiB();
+        state.ResumeTiming();
+        double saving = 0, composing = 0;
+        for (int i = 0; i < 20; ++i)
+            doc->PenUp(saving, composing);
+        state.counters["open_MiB"] = open;
+        state.counters["added_MiB"] = ResidentMiB() - open;
+        state.counters["states"] = doc->GetUndoRing().Count();
+    }
+}
+BENCHMARK(BM_MemoryAfter20PenUpsOn10000Strokes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A page of strokes that each cross the whole screen, opened, drawn and captured for undo
 // as a document given at start is; 20,000 of them (32 MB) once showed the window after 70 s.
