@@ -1,10 +1,17 @@
 // Undo and redo of page states.
 #include "DocHost.h"
 
+#include "Erasers.h"
+#include "PenNodeCombination.h"
+#include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
+#include "PenNodeText.h"
 #include "PenNodeType.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <iterator>
@@ -275,6 +282,148 @@ TEST(UndoRingThroughTheDocument, PagesThatLookAlikeStillKeepTheirOwnStates)
     doc.GotoPage(1);
     doc.SaveUndoState();
     EXPECT_EQ(doc.GetUndoRing().Count(), 2);
+}
+
+// Every object's stored record, in page order.
+std::vector<QByteArray> ObjectRecords(const PageNode& page)
+{
+    std::vector<QByteArray> out;
+    for (const auto& obj : page.Objects()) {
+        DataStream ds;
+        SavePenNode(ds, obj.get());
+        out.push_back(ds.ToByteArray());
+    }
+    return out;
+}
+
+// A page of strokes, a text and a group of two strokes, states shared between the ring's
+// states: whatever a step changes in place (through the object, a kept reference to its
+// points, an eraser, a group's children), undo gives the object back as it was while the
+// states still hold what they held, redo gives the change again, and only the changed
+// object is taken anew.
+TEST(UndoRingThroughTheDocument, UndoAfterAnInPlaceChangeGivesTheOldObjectBack)
+{
+    struct Case {
+        const char* name;
+        size_t target;   // the object the change is made to
+        std::function<void(TestDoc&, PenNode&)> change;
+    };
+    auto curve = [](PenNode& n) -> PenNode_Curve& { return dynamic_cast<PenNode_Curve&>(n); };
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("bell.wav"));
+    {
+        QFile f(sound);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("RIFF0000WAVE");
+    }
+    const std::vector<Case> cases = {
+        {"moved", 1, [](TestDoc&, PenNode& n) { n.Translate(15.0f, 5.0f); }},
+        {"resized", 1, [](TestDoc&, PenNode& n) { n.ScaleAt(1.5f, 1.5f, 20.0f, 20.0f); }},
+        {"turned", 1, [](TestDoc&, PenNode& n) { n.RotateAt(30.0f, QPointF(20, 20)); }},
+        {"recoloured", 1, [](TestDoc&, PenNode& n) { n.SetColor(Color(255, 0, 128, 0)); }},
+        {"made wider", 1, [](TestDoc&, PenNode& n) { n.SetPenWidth(9.0f); }},
+        {"dashed", 1, [&](TestDoc&, PenNode& n) { curve(n).SetDashKind(3); }},
+        {"linked", 1, [&](TestDoc&, PenNode& n) { n.SetLink(sound); }},
+        {"locked", 1, [](TestDoc&, PenNode& n) { n.SetLock(1); }},
+        {"a point's tick", 1, [](TestDoc&, PenNode& n) { ++n.Points()[1].tick; }},
+        {"erased through the middle", 1,
+         [](TestDoc& doc, PenNode&) {
+             EraserRect eraser(nullptr);
+             eraser.CenterOn(60, 60);
+             ASSERT_GT(eraser.ErasePoints(doc.GetCurrentPage()), 0);
+         }},
+        {"text edited", 2, [](TestDoc&, PenNode& n) { dynamic_cast<PenNode_Text&>(n).SetText(QStringLiteral("xyz")); }},
+        {"a stroke in a group erased", 3,
+         [](TestDoc& doc, PenNode&) {
+             EraserRect eraser(nullptr);
+             eraser.CenterOn(1500, 500);
+             ASSERT_GT(eraser.ErasePoints(doc.GetCurrentPage()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.AddObjectToPage(Stroke(PenNodeType::Curve, {{1, 1, 0}, {40, 40, 0}}));
+        doc.AddObjectToPage(Stroke(PenNodeType::Curve, {{10, 10, 0}, {60, 60, 8}, {110, 110, 16}}));
+        auto text = CreatePenNode(PenNodeType::Text);
+        dynamic_cast<PenNode_Text&>(*text).SetText(QStringLiteral("abc"));
+        text->SetBounds(RectLTRB(300, 300, 400, 340));
+        doc.AddObjectToPage(std::move(text));
+        auto group = std::make_unique<PenNode_Combination>();
+        const auto inGroup = Stroke(PenNodeType::Curve, {{1400, 400, 0}, {1500, 500, 8}, {1600, 600, 16}});
+        const auto alsoInGroup = Stroke(PenNodeType::Curve, {{1400, 700, 0}, {1600, 700, 8}});
+        group->AddChild(inGroup.get());
+        group->AddChild(alsoInGroup.get());
+        doc.AddObjectToPage(std::move(group));
+        doc.SaveUndoState();
+        const PageSnapshot* first = doc.GetUndoRing().GetCurrent();
+        ASSERT_NE(first, nullptr);
+        const std::vector<QByteArray> before = ObjectRecords(*doc.GetCurrentPage());
+
+        c.change(doc, *doc.GetCurrentPage()->Objects()[c.target]);
+        const std::vector<QByteArray> after = ObjectRecords(*doc.GetCurrentPage());
+        ASSERT_NE(after, before);
+        const int count = doc.GetUndoRing().Count();
+        doc.SaveUndoState();
+        ASSERT_EQ(doc.GetUndoRing().Count(), count + 1);
+        const PageSnapshot* second = doc.GetUndoRing().GetCurrent();
+        ASSERT_EQ(second->objects.size(), first->objects.size());
+        for (size_t i = 0; i < first->objects.size(); ++i)
+            EXPECT_EQ(second->objects[i].get() == first->objects[i].get(), i != c.target) << i;
+
+        doc.Undo();
+        EXPECT_EQ(ObjectRecords(*doc.GetCurrentPage()), before);
+        doc.Redo();
+        EXPECT_EQ(ObjectRecords(*doc.GetCurrentPage()), after);
+        doc.Undo();
+        EXPECT_EQ(ObjectRecords(*doc.GetCurrentPage()), before);
+        // The restored page's objects are its own: changing them again leaves the states.
+        c.change(doc, *doc.GetCurrentPage()->Objects()[c.target]);
+        doc.Redo();
+        EXPECT_EQ(ObjectRecords(*doc.GetCurrentPage()), after);
+        doc.Undo();
+        EXPECT_EQ(ObjectRecords(*doc.GetCurrentPage()), before);
+    }
+}
+
+// Twenty strokes drawn on a page of thousands: the ring's twenty states hold one copy of
+// each stroke that was already there, and each new stroke is one more copy, held by the
+// states that follow it. Undo all the way still gives each state's page.
+TEST(UndoRingThroughTheDocument, TwentyStatesOfABigPageShareTheUnchangedObjects)
+{
+    FakeClock clock;
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    constexpr size_t kStrokes = 3000;
+    for (size_t s = 0; s < kStrokes; ++s) {
+        const int x = int(s % 1900), y = int((s * 7) % 1000);
+        doc.AddObjectToPage(Stroke(PenNodeType::Curve, {{x, y, 0}, {x + 9, y + 4, 8}, {x + 17, y + 1, 16}}));
+    }
+    doc.SaveUndoState();
+    for (int k = 0; k < 20; ++k) {
+        doc.AddObjectToPage(Stroke(PenNodeType::Curve, {{k, 5, 0}, {k + 30, 35, 8}}));
+        doc.SaveUndoState();
+    }
+    const UndoRing& ring = doc.GetUndoRing();
+    ASSERT_EQ(ring.Count(), 20);
+    // Newest first: the state i steps back holds 20 - i strokes drawn on the page.
+    std::vector<const PageSnapshot*> states{ring.GetCurrent()};
+    for (int i = 1; i < 20; ++i) {
+        doc.Undo();
+        states.push_back(ring.GetCurrent());
+    }
+    EXPECT_EQ(doc.GetCurrentPage()->Objects().size(), kStrokes + 1);
+    const PageSnapshot* newest = states.front();
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(states[i]->objects.size(), kStrokes + 20 - i);
+        size_t own = 0;
+        for (size_t k = 0; k < states[i]->objects.size(); ++k)
+            own += states[i]->objects[k].get() != newest->objects[k].get();
+        EXPECT_EQ(own, 0u);
+    }
 }
 
 TEST(PageSnapshots, RestoreTwiceGivesTheSamePageAndKeepsItsClones)
