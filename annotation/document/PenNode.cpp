@@ -15,8 +15,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -134,6 +134,9 @@ bool PenNode::SameRecord(const PenNode& o) const
         std::bit_cast<uint32_t>(penWidth_) != std::bit_cast<uint32_t>(o.penWidth_) ||
         std::memcmp(m, om, sizeof m) != 0 || link_ != o.link_ || points_.size() != o.points_.size())
         return false;
+    // Equal bytes are equal points; bytes that differ may be padding alone.
+    if (points_.empty() || std::memcmp(points_.data(), o.points_.data(), points_.size() * sizeof(PointNode)) == 0)
+        return true;
     for (size_t i = 0; i < points_.size(); ++i) {
         const PointNode &a = points_[i], &b = o.points_[i];
         if (a.x != b.x || a.y != b.y || a.tick != b.tick || a.flag != b.flag)

@@ -104,7 +104,7 @@ public:
     // derived from it, which may store more.
     virtual bool ComparesRecord() const;
     // With ComparesRecord: whether other, of the same kind, holds all that this object's
-    // record holds, and the same figure flags; floats bit for bit.
+    // record holds and all that IsEqual compares; floats bit for bit.
     virtual bool SameRecord(const PenNode& other) const;
     // Whether a page picture may keep the object: its look then follows only from what
     // changes its signature (identity, revision, matrix, bounds, colour, width, state, points).

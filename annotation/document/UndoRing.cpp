@@ -86,9 +86,10 @@ PageSnapshot::~PageSnapshot() = default;
 
 bool PageSnapshot::Same(const PenNode& a, const Digest& aRecord, const PenNode& b, const Digest& bRecord)
 {
-    if (typeid(a) != typeid(b) || !a.IsEqual(&b))
+    // What a kind's own check compares, its fields hold too.
+    if (typeid(a) != typeid(b))
         return false;
-    return a.ComparesRecord() ? a.SameRecord(b) : aRecord == bRecord;
+    return a.ComparesRecord() ? a.SameRecord(b) : aRecord == bRecord && a.IsEqual(&b);
 }
 
 void PageSnapshot::captureView(PageNode* page)
@@ -131,7 +132,8 @@ std::vector<int> PageSnapshot::Match(const PageNode& page, const std::vector<Dig
                 offset = j - int(i);
             }
         }
-        if (j >= 0 && j < count && Same(*live[i], records[i], *previous->objects[size_t(j)], previous->records_[size_t(j)]))
+        if (j >= 0 && j < count &&
+            Same(*live[i], records[i], *previous->objects[size_t(j)], previous->RecordAt(size_t(j))))
             match[i] = j;
     }
     return match;
@@ -150,8 +152,13 @@ void PageSnapshot::captureObjects(PageNode* page, const PageSnapshot* previous, 
             objects.push_back(FrozenObject(live[i]->Clone()));
         sources_.push_back(live[i]->GetSerial());
     }
-    // Captured again, the snapshot holds both: the later objects' records follow.
-    records_.insert(records_.end(), records.begin(), records.end());
+    // Captured again, the snapshot holds both: the later objects' records follow. A page
+    // of strokes alone keeps no digests.
+    const bool none = std::all_of(records.begin(), records.end(), [](const Digest& d) { return d == Digest(); });
+    if (!none || !records_.empty()) {
+        records_.resize(objects.size() - records.size());
+        records_.insert(records_.end(), records.begin(), records.end());
+    }
 }
 
 void PageSnapshot::CaptureFrom(PageNode* page)
@@ -222,11 +229,9 @@ int PageSnapshot::IsEqual(const PageSnapshot* other) const
     // Snapshots of two pages are never the same state.
     if (hasPage != other->hasPage || pageId != other->pageId)
         return 0;
-    if (records_ != other->records_)
-        return 0;
     for (size_t i = 0; i < objects.size(); ++i)
         if (objects[i] != other->objects[i] &&
-            !Same(*objects[i], records_[i], *other->objects[i], other->records_[i]))
+            !Same(*objects[i], RecordAt(i), *other->objects[i], other->RecordAt(i)))
             return 0;
     return 1;
 }

@@ -28,13 +28,14 @@ public:
     void CaptureFrom(PageNode* page);
     // What CaptureFrom gives, or null when that would equal current (IsEqual). Objects that
     // current holds unchanged are shared with it, so a step costs what the objects it
-    // changed cost; a page that did not change is compared through its records alone.
+    // changed cost; a page that did not change is compared object by object, nothing cloned.
     static std::unique_ptr<PageSnapshot> CaptureIfChanged(PageNode* page, const PageSnapshot* current);
     // Puts the stored state back into the page (any number of times); null is ignored.
     void RestoreTo(PageNode* page) const;
     // 1 when both hold the same objects and animation list. View and background are not
-    // compared. Objects are compared by their own check and by their stored records, so
-    // moved points and edited fields count even where the object's check ignores them.
+    // compared. Objects are compared field by field where their kind can (strokes), else by
+    // their own check and their stored records, so moved points and edited fields count
+    // even where the object's check ignores them.
     int IsEqual(const PageSnapshot* other) const;
 
     float zoom = 1.0f;
@@ -66,10 +67,12 @@ private:
 
     // Whether a (with its record's digest) holds what b does.
     static bool Same(const PenNode& a, const Digest& aRecord, const PenNode& b, const Digest& bRecord);
-    // A digest of each object's stored record (none for kinds that compare their fields). The bytes themselves are not kept: a page
-    // of many strokes holds megabytes of them.
+    // A digest of each object's stored record (none for kinds that compare their fields).
+    // The bytes themselves are not kept: a page of many objects holds megabytes of them.
     static std::vector<Digest> RecordObjects(const PageNode& page);
+    // Empty while every object compares its own fields.
     std::vector<Digest> records_;
+    Digest RecordAt(size_t i) const { return records_.empty() ? Digest() : records_[i]; }
     // The identity (serial) of the page object each of objects was taken from.
     // A restore changes them to its clones' (what the state restores stays as it was).
     mutable std::vector<uint64_t> sources_;

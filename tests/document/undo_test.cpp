@@ -339,6 +339,8 @@ TEST(UndoRingThroughTheDocument, UndoAfterAnInPlaceChangeGivesTheOldObjectBack)
              eraser.CenterOn(1500, 500);
              ASSERT_GT(eraser.ErasePoints(doc.GetCurrentPage()), 0);
          }},
+        {"a grouped stroke's point moved", 3,
+         [](TestDoc&, PenNode& n) { ++dynamic_cast<PenNode_Combination&>(n).Children()[0]->Points()[1].x; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
