@@ -10,7 +10,6 @@
 #include "Folders.h"
 #include "UndoRing.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <benchmark/benchmark.h>
@@ -20,7 +19,6 @@
 #include <random>
 
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
 
@@ -181,15 +179,6 @@ private:
     int tick_ = 1000000;
 };
 
-double ResidentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 // One pen-up on the page of 10,000 strokes, from the pen lifting to the page shown; the
 // ring's twenty states stay full, as they are after the twentieth stroke.
 void BM_PenUpOn10000Strokes(benchmark::State& state)
@@ -216,13 +205,13 @@ void BM_MemoryAfter20PenUpsOn10000Strokes(benchmark::State& state)
         state.PauseTiming();
         auto doc = std::make_unique<HandwritingDoc>();
         malloc_trim(0);
-        const double open = ResidentMiB();
+        const double open = ResidentMegabytes();
         state.ResumeTiming();
         double saving = 0, composing = 0;
         for (int i = 0; i < 20; ++i)
             doc->PenUp(saving, composing);
         state.counters["open_MiB"] = open;
-        state.counters["added_MiB"] = ResidentMiB() - open;
+        state.counters["added_MiB"] = ResidentMegabytes() - open;
         state.counters["states"] = doc->GetUndoRing().Count();
     }
 }

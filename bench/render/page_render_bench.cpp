@@ -173,15 +173,6 @@ void BM_UndoSnapshotWithPhoto(benchmark::State& state)
 }
 BENCHMARK(BM_UndoSnapshotWithPhoto)->Unit(benchmark::kMillisecond);
 
-double ResidentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
-
 // Twenty strokes, each followed by its undo snapshot, beside a 30 MB embedded video: the
 // memory the snapshots add.
 void BM_UndoBesideVideo(benchmark::State& state)
