@@ -149,29 +149,27 @@ public:
         SelectPage(GetCurrentIndex());
         Redraw();
     }
+    // Seconds spent, added up over pen-ups.
+    struct Times {
+        double drawing = 0, saving = 0, composing = 0;
+    };
     // What the end of a stroke does before it shows: the stroke drawn into the shown
     // picture and added to the page, the page's state saved, the page composed again.
-    // The seconds of the state and of the composing are added to the totals.
-    void PenUp(double& saving, double& composing)
-    {
-        double drawing = 0;
-        PenUp(drawing, saving, composing);
-    }
-    void PenUp(double& drawing, double& saving, double& composing)
+    void PenUp(Times& times)
     {
         std::unique_ptr<PenNode> stroke = Handwriting(rng_, tick_);
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
+        using Steady = std::chrono::steady_clock;
+        const auto start = Steady::now();
         DrawIntoBackBuffer(stroke.get());
         AddObjectToPage(std::move(stroke));
-        const auto drawn = Clock::now();
+        const auto drawn = Steady::now();
         SaveUndoState();
-        const auto saved = Clock::now();
+        const auto saved = Steady::now();
         Redraw();
-        const auto shown = Clock::now();
-        drawing += std::chrono::duration<double>(drawn - start).count();
-        saving += std::chrono::duration<double>(saved - drawn).count();
-        composing += std::chrono::duration<double>(shown - saved).count();
+        const auto shown = Steady::now();
+        times.drawing += std::chrono::duration<double>(drawn - start).count();
+        times.saving += std::chrono::duration<double>(saved - drawn).count();
+        times.composing += std::chrono::duration<double>(shown - saved).count();
     }
 
 private:
@@ -184,16 +182,16 @@ private:
 void BM_PenUpOn10000Strokes(benchmark::State& state)
 {
     HandwritingDoc doc;
-    double drawing = 0, saving = 0, composing = 0;
+    HandwritingDoc::Times times;
     for (int i = 0; i < 20; ++i)
-        doc.PenUp(saving, composing);
-    saving = composing = 0;
+        doc.PenUp(times);
+    times = {};
     for (auto _ : state)
-        doc.PenUp(drawing, saving, composing);
+        doc.PenUp(times);
     const double n = double(state.iterations());
-    state.counters["draw_ms"] = 1000 * drawing / n;
-    state.counters["save_ms"] = 1000 * saving / n;
-    state.counters["compose_ms"] = 1000 * composing / n;
+    state.counters["draw_ms"] = 1000 * times.drawing / n;
+    state.counters["save_ms"] = 1000 * times.saving / n;
+    state.counters["compose_ms"] = 1000 * times.composing / n;
 }
 BENCHMARK(BM_PenUpOn10000Strokes)->Unit(benchmark::kMillisecond);
 
@@ -207,9 +205,9 @@ void BM_MemoryAfter20PenUpsOn10000Strokes(benchmark::State& state)
         malloc_trim(0);
         const double open = ResidentMegabytes();
         state.ResumeTiming();
-        double saving = 0, composing = 0;
+        HandwritingDoc::Times times;
         for (int i = 0; i < 20; ++i)
-            doc->PenUp(saving, composing);
+            doc->PenUp(times);
         state.counters["open_MiB"] = open;
         state.counters["added_MiB"] = ResidentMegabytes() - open;
         state.counters["states"] = doc->GetUndoRing().Count();
