@@ -46,6 +46,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     SetScreenSizeForTests(QSize(1920, 1080));
     SetPrivateTempFolderForTests(dir.path() + "/");
     SetDocumentsFolderForTests(dir.path());
+    // The user's own autosave would ask its question before the first frame.
+    SetStateHomeForTests(dir.path() + "/state");
     double after = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -77,6 +79,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     SetScreenSizeForTests(QSize());
     SetPrivateTempFolderForTests({});
     SetDocumentsFolderForTests({});
+    SetStateHomeForTests({});
 }
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

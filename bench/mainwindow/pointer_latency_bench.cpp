@@ -40,6 +40,8 @@ void BM_PointerMoveToPresentedSegment(benchmark::State& state)
     SetScreenSizeForTests(QSize(kWidth, kHeight));
     SetPrivateTempFolderForTests(dir.path() + "/");
     SetDocumentsFolderForTests(dir.path());
+    // The user's own autosave would ask its question before the first frame.
+    SetStateHomeForTests(dir.path() + "/state");
     CTessaroDlg dlg;
     dlg.Attach(&dlg, &dlg);
     dlg.setGeometry(0, 0, kWidth, kHeight);
@@ -76,6 +78,7 @@ void BM_PointerMoveToPresentedSegment(benchmark::State& state)
     SetScreenSizeForTests(QSize());
     SetPrivateTempFolderForTests({});
     SetDocumentsFolderForTests({});
+    SetStateHomeForTests({});
 }
 BENCHMARK(BM_PointerMoveToPresentedSegment)->Unit(benchmark::kMicrosecond);
 
