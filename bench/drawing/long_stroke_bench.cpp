@@ -2,7 +2,7 @@
 // thousand points at width 30, five thousand at width 60 and a million at width 3, drawn as
 // the page draws the stroke. Each reports its time, the rise of the process's peak resident
 // memory while it was drawn, and what the stroke rasteriser held and looked at (past_budget:
-// the rest of the stroke was shown as a hatch).
+// the rest of the stroke was shown as a hatch), and the stamp pen along the same paths.
 
 #include "PenNode.h"
 #include "PenNodeFactory.h"
@@ -104,5 +104,18 @@ BENCHMARK(BM_LongStrokeKinds)
     ->Args({PenNodeType::Curve, 2, 1000000, 3})
     ->Args({PenNodeType::Brush, 1, 1000000, 3})
     ->Unit(benchmark::kMillisecond);
+
+// The stamp pen along the same zigzags: one picture of at most 50 x 50 at each point far
+// enough from the last.
+void BM_LongStamp(benchmark::State& state)
+{
+    auto node = Zigzag(int(state.range(0)), 3.0f, PenNodeType::Object);
+    QImage stamp(50, 50, QImage::Format_ARGB32);
+    stamp.fill(QColor(0, 128, 0, 200));
+    node->SetProperty(5, {&stamp});
+    DrawOnPage(state, *node);
+    state.counters["points"] = double(state.range(0));
+}
+BENCHMARK(BM_LongStamp)->Arg(1000)->Arg(5000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
