@@ -1,6 +1,7 @@
 #include "DataStream.h"
 
 #include "BaseHelpers.h"
+#include "FileVersion.h"
 #include "Folders.h"
 #include "NumberText.h"
 
@@ -179,6 +180,9 @@ bool DataStream::LoadFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    struct stat opened {};
+    if (::fstat(file.handle(), &opened) != 0)
+        return false;
     const qint64 size = file.size();
     if (size < 0 || uint64_t(size) > kMaxLength)
         return false;
@@ -194,9 +198,15 @@ bool DataStream::LoadFile(const QString& path)
         got += n;
     }
     length_ = int32_t(got);
-    // A pipe tells no size, and a file may grow while it is read: the rest follows.
+    // A file written meanwhile is refused: its bytes may be partly the old and partly the
+    // new ones. A pipe tells no size, and its rest follows.
     bool ok = file.error() == QFileDevice::NoError;
-    while (ok) {
+    const bool sized = S_ISREG(opened.st_mode) && opened.st_size > 0;
+    if (ok && sized) {
+        struct stat now {};
+        ok = got == size && ::fstat(file.handle(), &now) == 0 && SameFileVersion(now, opened);
+    }
+    while (ok && !sized) {
         char block[65536];
         const qint64 n = file.read(block, sizeof block);
         if (n <= 0) {

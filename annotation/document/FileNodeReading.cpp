@@ -5,6 +5,7 @@
 // before its rest was read.
 #include "PendingRead.h"
 
+#include "FileVersion.h"
 #include "Language.h"
 #include "PlainPages.h"
 #include "RecordLimits.h"
@@ -73,10 +74,7 @@ void AskForLargePages(uint8_t* buffer, int64_t size)
 bool FileNode::PendingRead::Unchanged() const
 {
     struct stat now {};
-    return fd >= 0 && ::fstat(fd, &now) == 0 && now.st_dev == opened.st_dev && now.st_ino == opened.st_ino
-        && now.st_size == opened.st_size && now.st_mtim.tv_sec == opened.st_mtim.tv_sec
-        && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec && now.st_ctim.tv_sec == opened.st_ctim.tv_sec
-        && now.st_ctim.tv_nsec == opened.st_ctim.tv_nsec;
+    return fd >= 0 && ::fstat(fd, &now) == 0 && SameFileVersion(now, opened);
 }
 
 // The worker's part: the file from readFrom to its size, all of it from the file as opened.

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -632,6 +634,48 @@ TEST(DataStreamStorage, LoadReadsAPipeToItsEnd)
     EXPECT_EQ(s.GetLength(), bytes.size());
     EXPECT_EQ(s.ToByteArray(), bytes);
     QFile::remove(fifo);
+}
+
+// A file written over in place while it is read is refused, never read as part old and
+// part new bytes: each load gives one of the two versions whole, or nothing.
+TEST(DataStreamStorage, AFileWrittenOverWhileReadIsNeverMixed)
+{
+    const QString path = testsupport::scratchDir() + QStringLiteral("/rewritten.inkd");
+    const QByteArray a(8 << 20, 'a'), b(8 << 20, 'b');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(a), a.size());
+    }
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        // In slices, as a copy writes: a reader between two slices meets both versions.
+        for (int round = 0; !done.load(); ++round) {
+            const QByteArray& bytes = round % 2 ? a : b;
+            for (qsizetype at = 0; at < bytes.size() && !done.load(); at += 1 << 16)
+                if (::pwrite(fd, bytes.constData() + at, 1 << 16, at) < 0)
+                    return;
+        }
+        ::close(fd);
+    });
+    int mixed = 0, whole = 0;
+    for (int i = 0; i < 200; ++i) {
+        DataStream s;
+        if (!s.LoadFile(path)) {
+            EXPECT_EQ(s.GetLength(), 0);
+            continue;
+        }
+        const QByteArray got = s.ToByteArray();
+        if (got == a || got == b)
+            ++whole;
+        else
+            ++mixed;
+    }
+    done = true;
+    writer.join();
+    EXPECT_EQ(mixed, 0) << whole << " loads were whole";
+    QFile::remove(path);
 }
 
 TEST(DataStreamStorage, LoadOfMissingFileLeavesAnEmptyStream)
