@@ -23,6 +23,14 @@
 namespace {
 
 constexpr uint64_t kMaxLength = uint64_t(std::numeric_limits<int32_t>::max());
+// A whole file is read in parts of this size.
+constexpr qint64 kLoadPart = qint64(1) << 20;
+
+std::function<void(qint64)>& LoadPause()
+{
+    static std::function<void(qint64)> pause;
+    return pause;
+}
 
 uint8_t* newBuffer(int32_t capacity)
 {
@@ -168,6 +176,11 @@ bool DataStream::CanRead(unsigned n) const
     return uint64_t(pos_) + n <= uint64_t(length_);
 }
 
+void DataStream::SetLoadPauseForTests(std::function<void(qint64)> pause)
+{
+    LoadPause() = std::move(pause);
+}
+
 bool DataStream::LoadFile(const QString& path)
 {
     buffer_.reset();
@@ -192,7 +205,9 @@ bool DataStream::LoadFile(const QString& path)
         return false;
     qint64 got = 0;
     while (got < size) {
-        const qint64 n = file.read(reinterpret_cast<char*>(buffer_.get()) + got, size - got);
+        if (got > 0 && LoadPause())
+            LoadPause()(got);
+        const qint64 n = file.read(reinterpret_cast<char*>(buffer_.get()) + got, std::min(size - got, kLoadPart));
         if (n <= 0)
             break;
         got += n;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,8 +71,11 @@ public:
     bool WriteFailed() const { return writeFailed_; }
 
     // Replaces the whole stream by the file's bytes; false (and an empty stream) when the
-    // file cannot be read.
+    // file cannot be read, or was written over while it was read.
     bool LoadFile(const QString& path);
+    // Tests: called between the parts LoadFile reads a file in, with the bytes read so
+    // far; an empty function ends it.
+    static void SetLoadPauseForTests(std::function<void(qint64)> pause);
     // Counts n more bytes of the buffer past the length, which the caller has filled through
     // GetBuffer (a file read in parts into an allocated stream); false, and nothing changed,
     // when they pass the capacity.

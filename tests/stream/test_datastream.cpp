@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -636,45 +635,48 @@ TEST(DataStreamStorage, LoadReadsAPipeToItsEnd)
     QFile::remove(fifo);
 }
 
-// A file written over in place while it is read is refused, never read as part old and
-// part new bytes: each load gives one of the two versions whole, or nothing.
+// A file written over while it is read is refused, never read as part old and part new
+// bytes. One that another file is renamed over meanwhile is refused too, as a read in
+// parts is, unless the clock's tick hides it: then it is read whole as it was.
 TEST(DataStreamStorage, AFileWrittenOverWhileReadIsNeverMixed)
 {
     const QString path = testsupport::scratchDir() + QStringLiteral("/rewritten.inkd");
-    const QByteArray a(8 << 20, 'a'), b(8 << 20, 'b');
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(a), a.size());
-    }
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
-        // In slices, as a copy writes: a reader between two slices meets both versions.
-        for (int round = 0; !done.load(); ++round) {
-            const QByteArray& bytes = round % 2 ? a : b;
-            for (qsizetype at = 0; at < bytes.size() && !done.load(); at += 1 << 16)
-                if (::pwrite(fd, bytes.constData() + at, 1 << 16, at) < 0)
-                    return;
-        }
-        ::close(fd);
-    });
-    int mixed = 0, whole = 0;
-    for (int i = 0; i < 200; ++i) {
+    const QByteArray a(3 << 20, 'a'), b(3 << 20, 'b');
+    const auto write = [](const QString& to, const QByteArray& bytes, QIODevice::OpenMode mode) {
+        QFile f(to);
+        return f.open(mode) && f.write(bytes) == bytes.size();
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+    } cases[] = {
+        {"written in place", [&] { return write(path, b, QIODevice::ReadWrite); }},
+        {"truncated and written", [&] { return write(path, b.left(5 << 20 >> 1), QIODevice::WriteOnly); }},
+        {"another file renamed over it", [&] {
+             return write(path + ".new", b, QIODevice::WriteOnly) && ::rename(QFile::encodeName(path + ".new"),
+                                                                               QFile::encodeName(path)) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write(path, a, QIODevice::WriteOnly));
+        // Written long ago: a change now moves its time even within the clock's tick.
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, 0), 0);
+        bool changed = false;
+        DataStream::SetLoadPauseForTests([&](qint64) {
+            if (!changed)
+                changed = c.change();
+        });
         DataStream s;
-        if (!s.LoadFile(path)) {
-            EXPECT_EQ(s.GetLength(), 0);
-            continue;
-        }
-        const QByteArray got = s.ToByteArray();
-        if (got == a || got == b)
-            ++whole;
+        const bool loaded = s.LoadFile(path);
+        DataStream::SetLoadPauseForTests({});
+        ASSERT_TRUE(changed);
+        if (loaded)
+            EXPECT_TRUE(s.ToByteArray() == a);
         else
-            ++mixed;
+            EXPECT_EQ(s.GetLength(), 0);
     }
-    done = true;
-    writer.join();
-    EXPECT_EQ(mixed, 0) << whole << " loads were whole";
     QFile::remove(path);
 }
 
