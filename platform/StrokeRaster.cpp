@@ -1,4 +1,5 @@
 #include "StrokeRaster.h"
+#include "StrokeRasterParts.h"
 
 #include "BaseHelpers.h"
 
@@ -21,30 +22,11 @@
 #endif
 
 namespace drawing {
+
+using namespace raster;
+
 namespace {
 
-// Below one and a half pixels the distance ramp is visibly darker than the true cover (Qt
-// draws pens up to a pixel wide on a fast path of its own); past the widest, the work per
-// piece grows with the square of the width.
-constexpr double kMinWidth = 1.5;
-// ThinPens: anything wider than Qt's own thin lines.
-const double kThinMinWidth = std::nextafter(1.0, 2.0);
-constexpr double kMaxWidth = 64.0;
-// How far a flattened curve may stray from the true one, in device pixels.
-constexpr double kFlatness = 0.2;
-constexpr double kMaxPiece = 16.0;
-// Past this the stroke goes to QPainter, which clips huge and hostile paths itself.
-constexpr double kMaxCoord = double(1 << 22);
-// A pen thinner or wider than drawn here goes to QPainter only while its stroke is within
-// these: QPainter's outline and fill of a long self-crossing stroke takes seconds to minutes
-// and gigabytes.
-constexpr size_t kQtPoints = 50000;
-constexpr double kQtWork = double(1 << 25);
-// What one stroke may cost here: corners held, and pixels looked at near the device. Past
-// either the rest of the stroke shows as a hatched box over where it runs.
-constexpr size_t kMaxCorners = size_t(1) << 20;
-constexpr double kMaxWork = double(1 << 28);
-constexpr double kMaxMiterLimit = 1000.0;
 // Pixels of one pass: larger strokes are drawn in runs of rows. A pass's cover and picture
 // stay in the processor's cache while it is made, handed on and cleared. A stroke of so many
 // corners that its passes would look at more than kMaxPassLooks of them in all takes larger
@@ -58,332 +40,6 @@ constexpr int64_t kMaxPassLooks = int64_t(1) << 22;
 constexpr int kSpan = 16;
 constexpr int kBlock = 64;
 constexpr int kSpansPerBlock = kBlock / kSpan;
-
-// Flattened subpaths in device pixels: corners [begin, end) of the shared list, and whether
-// the subpath closes on itself.
-struct Subpath {
-    size_t begin = 0, end = 0;
-    bool closed = false;
-};
-
-// An upright box of device pixels; empty while l > r.
-struct Box {
-    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-    void Add(QPointF p)
-    {
-        l = std::min(l, p.x());
-        r = std::max(r, p.x());
-        t = std::min(t, p.y());
-        b = std::max(b, p.y());
-    }
-    bool Empty() const { return l > r; }
-    // Wholly on one side of `o`.
-    bool Outside(const QRectF& o) const { return r < o.left() || l > o.right() || b < o.top() || t > o.bottom(); }
-};
-
-// Per thread, reused from stroke to stroke: bands of a page draw at once, and a page of
-// thousands of strokes must not ask the allocator (and through it the kernel) for memory
-// at each. `cover` and `pixels` are all zero between strokes: each stroke clears what it wrote.
-struct Scratch {
-    std::vector<QPointF> corners;
-    // Per corner: whether it is a corner of the path itself, where the pen's join applies,
-    // rather than a point of a flattened curve, whose offset Qt draws smooth.
-    std::vector<uint8_t> sharp;
-    std::vector<Subpath> subpaths;
-    std::vector<uint8_t> cover;
-    std::vector<uint32_t> pixels;
-    // Per row of a pass, which runs of kSpan columns the stroke touched; per tile of
-    // kBlock x kBlock pixels, whether any of its rows did.
-    std::vector<uint8_t> touched, tiles;
-    // Device rows the caller keeps, [keepTop, keepBottom); the others may stay undrawn.
-    int keepTop = INT_MIN, keepBottom = INT_MAX;
-    // The thinnest pen drawn here (ThinPens).
-    double minWidth = kMinWidth;
-    StrokeCost last;
-    // Pixels looked at by all the strokes drawn here.
-    double lookedAt = 0.0;
-    // The budget strokes on `sharedDevice` share (SharedStrokeBudget): pixels looked at so far,
-    // and where what is past it runs, in device pixels.
-    const QPaintDevice* sharedDevice = nullptr;
-    double sharedWork = 0.0;
-    Box sharedRest;
-    QColor sharedInk;
-
-    // The colour `premul` at each cover, premultiplied. A page's strokes take few inks: the
-    // tables of the last few are kept, the oldest made over.
-    const std::array<uint32_t, 256>& Shades(QRgb premul)
-    {
-        for (Shade& s : shades)
-            if (s.made && s.premul == premul)
-                return s.table;
-        Shade& s = shades[nextShade];
-        nextShade = (nextShade + 1) % shades.size();
-        s.made = true;
-        s.premul = premul;
-        s.table[0] = 0;
-        for (uint32_t c = 1; c < 256; ++c) {
-            auto part = [&](int shift) { return ((((premul >> shift) & 0xFFu) * c + 127u) / 255u) << shift; };
-            s.table[c] = part(24) | part(16) | part(8) | part(0);
-        }
-        return s.table;
-    }
-    struct Shade {
-        bool made = false;
-        QRgb premul = 0;
-        std::array<uint32_t, 256> table{};
-    };
-    std::array<Shade, 8> shades;
-    size_t nextShade = 0;
-};
-
-Scratch& ThreadScratch()
-{
-    thread_local Scratch scratch;
-    return scratch;
-}
-
-// std::hypot guards against overflow that coordinates capped at kMaxCoord cannot reach, and
-// costs several times as much.
-double Length(double x, double y)
-{
-    return std::sqrt(x * x + y * y);
-}
-
-struct Flattener {
-    explicit Flattener(Scratch& scratch) : out(scratch) {}
-    Scratch& out;
-    // Where a piece can touch the device: the device with the pen's reach and miter tips
-    // around it. Pieces outside are not cut up, curves outside are taken as chords and runs of
-    // such pieces as one: none of them inks a pixel of the device. The device, not the clip
-    // or the band, so that every band of a page flattens the stroke alike.
-    QRectF near;
-    // Whether the whole path lies in `near`: most do, and need none of the looks at it.
-    bool allNear = false;
-    QRectF device;
-    double reach = 0.0;
-    size_t points = 0;
-    double work = 0.0;
-    // Past the budget: the corners after it are left out.
-    bool cut = false;
-    // The run of pieces outside `near` that ends at the last corner, with its box.
-    bool farRun = false;
-    Box farBox;
-
-    bool Outside(QPointF a, QPointF b, QPointF c, QPointF d) const
-    {
-        Box hull;
-        for (QPointF p : {a, b, c, d})
-            hull.Add(p);
-        return hull.Outside(near);
-    }
-
-    bool Far(QPointF a, QPointF b) const
-    {
-        Box box;
-        box.Add(a);
-        box.Add(b);
-        return box.Outside(near);
-    }
-
-    // About the pixels a piece from a to b looks at on the device.
-    double Cost(QPointF a, QPointF b) const
-    {
-        const double corner = 2.0 * reach + 2.0;
-        const double dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
-        // Most pieces are short: their band, a little over.
-        if (dx <= 2.0 * kMaxPiece && dy <= 2.0 * kMaxPiece)
-            return (dx + dy + corner) * (2.0 * reach + 4.0) + dy + 2.0 * corner;
-        double t0 = 0.0, t1 = 1.0;
-        if (!ClipSegment(a, b, device.adjusted(-reach, -reach, reach, reach), t0, t1))
-            return corner;
-        const QPointF from = a + (b - a) * t0, to = a + (b - a) * t1;
-        const double l = std::max(device.left(), std::min(from.x(), to.x()) - reach);
-        const double r = std::min(device.right(), std::max(from.x(), to.x()) + reach);
-        const double t = std::max(device.top(), std::min(from.y(), to.y()) - reach);
-        const double bottom = std::min(device.bottom(), std::max(from.y(), to.y()) + reach);
-        const double box = (std::max(0.0, r - l) + 2.0) * (std::max(0.0, bottom - t) + 2.0);
-        const double band =
-            (Length(to.x() - from.x(), to.y() - from.y()) + 2.0 * reach + 2.0) * (2.0 * reach + 4.0);
-        // Each row of the piece's box is looked at, if only to find it has nothing there.
-        return std::min(box, band) + (bottom - t) + corner;
-    }
-
-    // A point equal to the last adds nothing, as Qt skips segments of no length.
-    void Add(QPointF p, bool sharp)
-    {
-        const size_t begin = out.subpaths.back().begin;
-        if (out.corners.size() > begin && out.corners.back() == p) {
-            out.sharp.back() = uint8_t(out.sharp.back() | uint8_t(sharp));
-            return;
-        }
-        if (cut)
-            return;
-        if (out.corners.size() > begin) {
-            const QPointF last = out.corners.back();
-            if (!allNear && !near.contains(p) && Far(last, p)) {
-                Box grown = farBox;
-                grown.Add(p);
-                if (farRun && grown.Outside(near)) {
-                    farBox = grown;
-                    if (out.corners.size() - begin >= 2 && out.corners[out.corners.size() - 2] == p) {
-                        // Back where the run began: the run is gone.
-                        out.corners.pop_back();
-                        out.sharp.pop_back();
-                        farRun = false;
-                        return;
-                    }
-                    out.corners.back() = p;
-                    out.sharp.back() = uint8_t(sharp);
-                    return;
-                }
-                farRun = true;
-                farBox = Box();
-                farBox.Add(last);
-                farBox.Add(p);
-            } else {
-                farRun = false;
-                work += Cost(last, p);
-            }
-        } else {
-            farRun = false;
-        }
-        if (++points > kMaxCorners || work > kMaxWork) {
-            cut = true;
-            return;
-        }
-        out.corners.push_back(p);
-        out.sharp.push_back(uint8_t(sharp));
-    }
-
-    // Long straight parts are cut so that each piece visits only the pixels near it; only
-    // the pieces near the device are made, at the places they would have on the whole line.
-    void Line(QPointF a, QPointF b, bool sharpEnd)
-    {
-        if (std::abs(b.x() - a.x()) < kMaxPiece / 2 && std::abs(b.y() - a.y()) < kMaxPiece / 2) {
-            Add(b, sharpEnd);
-            return;
-        }
-        double t0 = 0.0, t1 = 1.0;
-        if (!allNear && !ClipSegment(a, b, near, t0, t1)) {
-            Add(b, sharpEnd);
-            return;
-        }
-        const double len = Length(b.x() - a.x(), b.y() - a.y());
-        const int pieces = std::max(1, int(std::ceil(len / kMaxPiece)));
-        const int first = std::max(1, int(std::floor(t0 * pieces)));
-        const int last = std::min(pieces - 1, int(std::ceil(t1 * pieces)));
-        for (int i = first; i <= last && !cut; ++i)
-            Add(a + (b - a) * (double(i) / pieces), false);
-        Add(b, sharpEnd);
-    }
-
-    // Both control points within kFlatness of the chord (of the start, for a closed curve).
-    static bool Flat(QPointF a, QPointF b, QPointF c, QPointF d)
-    {
-        const double cx = d.x() - a.x(), cy = d.y() - a.y();
-        const double len2 = cx * cx + cy * cy;
-        const double limit2 = kFlatness * kFlatness;
-        if (len2 < 1e-18) {
-            auto off2 = [&](QPointF p) { return (p.x() - a.x()) * (p.x() - a.x()) + (p.y() - a.y()) * (p.y() - a.y()); };
-            return off2(b) <= limit2 && off2(c) <= limit2;
-        }
-        auto cross = [&](QPointF p) { return cx * (p.y() - a.y()) - cy * (p.x() - a.x()); };
-        const double cb = cross(b), cc = cross(c);
-        return cb * cb <= limit2 * len2 && cc * cc <= limit2 * len2;
-    }
-
-    void Cubic(QPointF a, QPointF b, QPointF c, QPointF d, int depth)
-    {
-        if (cut)
-            return;
-        if (depth >= 16 || (!allNear && Outside(a, b, c, d)) || Flat(a, b, c, d)) {
-            Line(a, d, false);
-            return;
-        }
-        const QPointF ab = (a + b) / 2, bc = (b + c) / 2, cd = (c + d) / 2;
-        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
-        Cubic(a, ab, abc, mid, depth + 1);
-        Cubic(mid, bcd, cd, d, depth + 1);
-    }
-};
-
-bool Sane(QPointF p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= kMaxCoord && std::abs(p.y()) <= kMaxCoord;
-}
-
-// The path's centre lines in device pixels into the scratch's corners and subpaths, or
-// false where it is not ours to draw. `f` comes with its device, reach and near area; past
-// the budget `rest` gets the box of what is left out.
-bool Flatten(const QPainterPath& path, const QTransform& toDevice, Flattener& f, Box& rest)
-{
-    Scratch& out = f.out;
-    out.corners.clear();
-    out.sharp.clear();
-    out.subpaths.clear();
-    QPointF at;
-    const int n = path.elementCount();
-    for (int i = 0; i < n; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p = toDevice.map(QPointF(e.x, e.y));
-        if (!Sane(p))
-            return false;
-        if (f.cut) {
-            // Only where the rest runs: a curve lies within its control points.
-            rest.Add(p);
-            at = p;
-            continue;
-        }
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
-            if (!out.subpaths.empty())
-                out.subpaths.back().end = out.corners.size();
-            out.subpaths.push_back({out.corners.size(), out.corners.size(), false});
-            f.farRun = false;
-            f.Add(p, true);
-            break;
-        case QPainterPath::LineToElement:
-            if (out.subpaths.empty())
-                return false;
-            f.Line(at, p, true);
-            break;
-        case QPainterPath::CurveToElement: {
-            if (out.subpaths.empty() || i + 2 >= n)
-                return false;
-            const QPointF c2 = toDevice.map(QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y));
-            const QPointF end = toDevice.map(QPointF(path.elementAt(i + 2).x, path.elementAt(i + 2).y));
-            if (!Sane(c2) || !Sane(end))
-                return false;
-            f.Cubic(at, p, c2, end, 0);
-            // The curve's end joins what follows as a corner of the path.
-            if (!f.cut && out.corners.size() > out.subpaths.back().begin)
-                out.sharp.back() = 1;
-            if (f.cut) {
-                for (QPointF q : {at, p, c2, end})
-                    rest.Add(q);
-            }
-            at = end;
-            i += 2;
-            continue;
-        }
-        case QPainterPath::CurveToDataElement:
-            return false;
-        }
-        if (f.cut)
-            rest.Add(at);
-        at = p;
-        if (f.cut)
-            rest.Add(p);
-    }
-    if (f.cut && !out.corners.empty())
-        rest.Add(out.corners.back());
-    if (!out.subpaths.empty())
-        out.subpaths.back().end = out.corners.size();
-    // As Qt strokes it: a subpath ending where it began joins there instead of taking caps.
-    for (Subpath& line : out.subpaths)
-        line.closed = line.end - line.begin > 2 && out.corners[line.begin] == out.corners[line.end - 1];
-    return true;
-}
 
 uint8_t ToByte(double c)
 {
@@ -816,18 +472,6 @@ void ForEachTouched(const uint8_t* marks, int count, F&& f)
 
 } // namespace
 
-StrokeCost LastStrokeCost()
-{
-    const Scratch& scratch = ThreadScratch();
-    StrokeCost cost = scratch.last;
-    cost.threadWork = scratch.lookedAt;
-    cost.scratchBytes = scratch.corners.capacity() * sizeof(QPointF) + scratch.sharp.capacity() +
-                        scratch.subpaths.capacity() * sizeof(Subpath) + scratch.cover.capacity() +
-                        scratch.pixels.capacity() * sizeof(uint32_t) + scratch.touched.capacity() +
-                        scratch.tiles.capacity();
-    return cost;
-}
-
 bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
                      Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit)
 {
@@ -856,25 +500,17 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     Scratch& scratch = ThreadScratch();
     scratch.last = StrokeCost();
     const QRectF deviceRect(0, 0, device->width(), device->height());
-    Flattener f(scratch);
-    f.device = deviceRect;
-    f.reach = std::max(w, kThinMinWidth) / 2.0 + 0.5;
     const double tips = miterJoins ? std::max(w, kThinMinWidth) / 2.0 * std::max(miterLimit, 1.0) : 0.0;
-    const double margin = f.reach + tips + 4.0;
-    f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
-    f.allNear = f.near.contains(toDevice.mapRect(path.controlPointRect()));
     const bool shared = scratch.sharedDevice == device;
-    if (shared)
-        f.work = scratch.sharedWork;
-    const double before = f.work;
-    Box rest;
-    if (!Flatten(path, toDevice, f, rest))
+    const double before = shared ? scratch.sharedWork : 0.0;
+    Flattened f = FlattenStroke(path, toDevice, deviceRect, std::max(w, kThinMinWidth) / 2.0 + 0.5, tips, before);
+    if (!f.ok)
         return false;
+    Box& rest = f.rest;
     const std::vector<QPointF>& corners = scratch.corners;
     // Pens this does not draw well go to QPainter while their strokes cost it little.
     const bool ownPen = w >= scratch.minWidth && w <= kMaxWidth;
-    if (!ownPen && !f.cut && corners.size() <= kQtPoints &&
-        double(corners.size()) * (w + 3.0) * (w + 3.0) <= kQtWork)
+    if (!ownPen && !f.cut && CheapForQPainter(corners.size(), w))
         return false;
     // Thinner ones keep their ink: the pen's share of a pixel-wide line.
     QColor ink = color;
@@ -1072,9 +708,7 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     }
     if (!rest.Empty()) {
         // What is past the budget shows as a hatch over where it runs, not as nothing.
-        const QRect hatch = QRect(QPoint(int(std::floor(rest.l - reach)), int(std::floor(rest.t - reach))),
-                                  QPoint(int(std::ceil(rest.r + reach)), int(std::ceil(rest.b + reach)))) &
-                            area;
+        const QRect hatch = rest.Pixels(reach) & area;
         if (!hatch.isEmpty())
             painter.fillRect(hatch, QBrush(ink, Qt::BDiagPattern));
     }
@@ -1085,174 +719,9 @@ bool FillSolidStroke(QPainter& painter, const QPainterPath& path, const QColor& 
     return true;
 }
 
-SharedStrokeBudget::SharedStrokeBudget(QPainter& painter) : painter_(painter)
-{
-    Scratch& scratch = ThreadScratch();
-    outer_ = scratch.sharedDevice;
-    outerWork_ = scratch.sharedWork;
-    scratch.sharedDevice = painter.device();
-    scratch.sharedWork = 0.0;
-    scratch.sharedRest = Box();
-}
-
-SharedStrokeBudget::~SharedStrokeBudget()
-{
-    Scratch& scratch = ThreadScratch();
-    const Box rest = scratch.sharedRest;
-    const QColor ink = scratch.sharedInk;
-    scratch.sharedDevice = outer_;
-    scratch.sharedWork = outerWork_;
-    scratch.sharedRest = Box();
-    const QPaintDevice* device = painter_.device();
-    if (rest.Empty() || !device || !ink.isValid())
-        return;
-    const QRect hatch = QRect(QPoint(int(std::floor(rest.l)), int(std::floor(rest.t))),
-                              QPoint(int(std::ceil(rest.r)), int(std::ceil(rest.b)))) &
-                        QRect(0, 0, device->width(), device->height());
-    if (hatch.isEmpty())
-        return;
-    painter_.save();
-    painter_.resetTransform();
-    painter_.fillRect(hatch, QBrush(ink, Qt::BDiagPattern));
-    painter_.restore();
-}
-
-bool SharedStrokeBudget::Spent() const
-{
-    return ThreadScratch().sharedWork > kMaxWork;
-}
-
-void SharedStrokeBudget::LeaveOut(const QRectF& bounds, const QColor& color)
-{
-    Scratch& scratch = ThreadScratch();
-    const QRectF onDevice = painter_.combinedTransform().mapRect(bounds);
-    if (!(onDevice.isValid() && std::isfinite(onDevice.left()) && std::isfinite(onDevice.right()) &&
-          std::isfinite(onDevice.top()) && std::isfinite(onDevice.bottom())))
-        return;
-    const QRectF kept = onDevice & QRectF(-1.0, -1.0, kMaxCoord, kMaxCoord);
-    if (kept.isEmpty())
-        return;
-    scratch.sharedRest.Add(kept.topLeft());
-    scratch.sharedRest.Add(kept.bottomRight());
-    scratch.sharedInk = color;
-}
-
-bool StrokeFitsQPainter(const QPainter& painter, const QPainterPath& path, double width)
-{
-    const QPaintDevice* device = painter.device();
-    if (!device || device->width() <= 0 || device->height() <= 0)
-        return true;
-    const QTransform toDevice = painter.combinedTransform();
-    const double w = width * std::sqrt(std::abs(toDevice.determinant()));
-    if (!(w >= 0.0 && std::isfinite(w)))
-        return true;
-    Scratch& scratch = ThreadScratch();
-    const QRectF deviceRect(0, 0, device->width(), device->height());
-    Flattener f(scratch);
-    f.device = deviceRect;
-    f.reach = std::max(w, kThinMinWidth) / 2.0 + 0.5;
-    const double margin = f.reach + 4.0;
-    f.near = deviceRect.adjusted(-margin, -margin, margin, margin);
-    f.allNear = f.near.contains(toDevice.mapRect(path.controlPointRect()));
-    Box rest;
-    // Coordinates past the rasteriser's are QPainter's, which clips them.
-    if (!Flatten(path, toDevice, f, rest))
-        return true;
-    return !f.cut && scratch.corners.size() <= kQtPoints &&
-           double(scratch.corners.size()) * (w + 3.0) * (w + 3.0) <= kQtWork;
-}
-
-void FillLargeStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width,
-                     Qt::PenCapStyle cap, Qt::PenJoinStyle join, double miterLimit)
-{
-    if (cap != Qt::RoundCap)
-        cap = Qt::FlatCap;
-    if (join != Qt::SvgMiterJoin && join != Qt::BevelJoin)
-        join = Qt::RoundJoin;
-    miterLimit = std::clamp(std::isfinite(miterLimit) ? miterLimit : 0.0, 0.0, kMaxMiterLimit);
-    if (FillSolidStroke(painter, path, color, width, cap, join, miterLimit))
-        return;
-    QPaintDevice* device = painter.device();
-    if (!device || device->width() <= 0 || device->height() <= 0)
-        return;
-    // Through a picture of the pixels that show, taken as the painter's own drawing: its
-    // opacity, composition, turn and device (a recording, a printer) apply to it.
-    const QTransform toDevice = painter.combinedTransform();
-    const double ratio = std::max(1.0, device->devicePixelRatioF());
-    QRectF shown(0, 0, device->width() * ratio, device->height() * ratio);
-    if (painter.hasClipping()) {
-        painter.save();
-        painter.resetTransform();
-        shown &= painter.clipBoundingRect();
-        painter.restore();
-    }
-    QRect area = shown.toAlignedRect();
-    if (area.isEmpty())
-        return;
-    // Four screens at most: a printer's page is taken at a coarser scale.
-    constexpr double kMaxPicturePixels = 4.0 * 1920 * 1080;
-    const double scale = std::min(1.0, std::sqrt(kMaxPicturePixels / (double(area.width()) * area.height())));
-    QImage picture(std::max(1, int(std::ceil(area.width() * scale))), std::max(1, int(std::ceil(area.height() * scale))),
-                   QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return;
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.translate(-area.left(), -area.top());
-        const QPainterPath onDevice = toDevice.map(path);
-        const double w = width * std::sqrt(std::abs(toDevice.determinant()));
-        if (!FillSolidStroke(p, onDevice, color, w, cap, join, miterLimit)) {
-            // Coordinates past the rasteriser's: QPainter clips those itself.
-            QPen pen(color, w, Qt::SolidLine, cap, join);
-            pen.setMiterLimit(miterLimit);
-            p.setPen(pen);
-            p.drawPath(onDevice);
-        }
-    }
-    painter.save();
-    painter.resetTransform();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
-    painter.drawImage(QRectF(area), picture);
-    painter.restore();
-}
-
 bool FillRoundJoinStroke(QPainter& painter, const QPainterPath& path, const QColor& color, double width, bool roundCaps)
 {
     return FillSolidStroke(painter, path, color, width, roundCaps ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin, 0.0);
-}
-
-KeptRows::KeptRows(int top, int bottom)
-{
-    Scratch& scratch = ThreadScratch();
-    top_ = scratch.keepTop;
-    bottom_ = scratch.keepBottom;
-    scratch.keepTop = top;
-    scratch.keepBottom = bottom;
-}
-
-KeptRows::~KeptRows()
-{
-    Scratch& scratch = ThreadScratch();
-    scratch.keepTop = top_;
-    scratch.keepBottom = bottom_;
-}
-
-ThinPens::ThinPens() : minWidth_(ThreadScratch().minWidth)
-{
-    ThreadScratch().minWidth = kThinMinWidth;
-}
-
-ThinPens::~ThinPens()
-{
-    ThreadScratch().minWidth = minWidth_;
-}
-
-bool ThinPens::Active()
-{
-    return ThreadScratch().minWidth < kMinWidth;
 }
 
 } // namespace drawing
