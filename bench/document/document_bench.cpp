@@ -6,6 +6,7 @@
 #include "../../tests/document/RichDocument.h"
 
 #include "BenchDocument.h"
+#include "BenchMemory.h"
 #include "DataStream.h"
 #include "Folders.h"
 #include "UndoRing.h"

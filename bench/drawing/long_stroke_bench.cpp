@@ -4,12 +4,12 @@
 // memory while it was drawn, and what the stroke rasteriser held and looked at (past_budget:
 // the rest of the stroke was shown as a hatch), and the stamp pen along the same paths.
 
+#include "BenchMemory.h"
 #include "PenNode.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
 #include "StrokeRaster.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -18,25 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Resident and peak resident memory in MiB (Linux; the peak can be reset).
-double StatusMiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0.0;
-}
-
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // The file's own zigzag: points alternate between the page's left and right edges.
 std::unique_ptr<PenNode> Zigzag(int points, float width, int tag = PenNodeType::Curve, int dash = 1)
@@ -59,7 +40,7 @@ void DrawOnPage(benchmark::State& state, PenNode& node)
     QImage page(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     page.fill(Qt::white);
     const double before = StatusMiB("VmRSS:");
-    ResetPeak();
+    ResetPeakResident();
     for (auto _ : state) {
         QPainter p(&page);
         p.setRenderHint(QPainter::Antialiasing);

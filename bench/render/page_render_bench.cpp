@@ -7,6 +7,7 @@
 #include "../../tests/document/RichDocument.h"
 
 #include "BenchDocument.h"
+#include "BenchMemory.h"
 #include "Folders.h"
 
 #include <QFile>

@@ -4,12 +4,9 @@
 #include "Clock.h"
 #include "FileNode.h"
 
-#include <QFile>
-#include <QList>
 #include <QSize>
 #include <QTemporaryDir>
 
-#include <unistd.h>
 
 class BenchDoc : public FileNode {
 public:
@@ -32,14 +29,4 @@ inline QTemporaryDir& BenchTemp()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-// The process's resident memory now.
-inline double ResidentMegabytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
