@@ -465,7 +465,14 @@ void CTessaroDlg::PenUp(int x, int y)
         }
     }
     const int tool = GetTool();
-    if (tool == ToolId::Select) {
+    // Figures and lines are dragged out: a tap would leave one of no size, which nobody sees
+    // yet a tap with Select picks up. The tool stays, ready for the drag.
+    const bool tappedFigure =
+        (IsShapedTool(tool) || tool == ToolId::Line) && ActiveObject() && !IsBeyondTap(m_downPoint, x, y);
+    if (tappedFigure) {
+        ActiveObject().reset();
+        Redraw();
+    } else if (tool == ToolId::Select) {
         // While the recogniser is ready the release ends ink for it: the selection stays.
         if (!IsRecognizerReady()) {
             if (CountSelected() == 0)

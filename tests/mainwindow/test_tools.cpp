@@ -70,6 +70,40 @@ TEST_F(MainWindowTest, ShapedToolsPlaceTheirObjectSelectedAndSwitchToSelect)
     }
 }
 
+// A press and release at one point, or a tap that trembles by a few pixels, leaves no figure
+// of no size; the tool stays for the drag that follows.
+TEST_F(MainWindowTest, ATapWithAFigureToolLeavesNothing)
+{
+    const int tools[] = {ToolId::Line,           ToolId::TriFigure,      ToolId::FixFigure,
+                         ToolId::ArcAndAngle,    ToolId::ChemicalFigure, ToolId::PhysicalFigure,
+                         ToolId::PhyMovement,    ToolId::MathsFigure,    ToolId::Cover};
+    const std::vector<QPoint> taps[] = {{{400, 300}}, {{400, 300}, {403, 302}, {405, 304}}};
+    for (int tool : tools) {
+        for (const auto& tap : taps) {
+            SCOPED_TRACE(testing::Message() << "tool " << tool << ", " << tap.size() << " points");
+            CTessaroDlg& w = Start();
+            w.SetTool(tool);
+            w.OnLButtonDown(tap.front().x(), tap.front().y());
+            for (size_t i = 1; i < tap.size(); ++i) {
+                tick += 10;
+                w.OnMouseMove(tap[i].x(), tap[i].y());
+            }
+            tick += 10;
+            w.OnLButtonUp(tap.back().x(), tap.back().y());
+            EXPECT_EQ(ObjectCount(), 0u);
+            EXPECT_EQ(w.GetTool(), tool);
+            EXPECT_FALSE(w.IsModified());
+            Stroke({{100, 100}, {200, 160}, {300, 220}});
+            EXPECT_EQ(ObjectCount(), 1u);
+            if (ObjectCount() == 0)
+                continue;
+            RectXYWH bounds;
+            w.GetCurrentPage()->Objects().back()->GetTransformedBounds(bounds);
+            EXPECT_GT(bounds.Width, 100);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, StrokeOrderToolWithoutAnObjectPlacesNothing)
 {
     CTessaroDlg& w = Start();
