@@ -572,8 +572,10 @@ private:
     uint32_t m_lastPenUpTick = 0;
     int m_touchSuppress = 0;
     uint32_t m_touchTick = 0;
+    // A key that selects for a moment returns to the tool the teacher had before it.
     int m_selectReturnFlag = 0;
     uint32_t m_selectReturnTick = 0;
+    int m_selectReturnTool = ToolId::Curve;
     int m_dblClickMark = 0;
     uint32_t m_dblClickTick = 0;
     unsigned m_gestureCounter = 0;

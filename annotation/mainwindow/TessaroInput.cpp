@@ -211,10 +211,18 @@ void CTessaroDlg::OnLButtonDblClk(int x, int y)
 
 void CTessaroDlg::SwitchToSelectTool()
 {
-    m_selectReturnFlag = 1;
-    m_selectReturnTick = Tick();
-    if (GetTool() != ToolId::Select && GetTool() != ToolId::Pan)
-        m_previousTool = GetTool();
+    const int tool = GetTool();
+    if (tool != ToolId::Select && tool != ToolId::Pan)
+        m_previousTool = tool;
+    // The tool to return to is the one in hand before the first of a run of such keys; a
+    // teacher already in Select stays there.
+    if (m_selectReturnFlag && tool == ToolId::Select) {
+        m_selectReturnTick = Tick();
+    } else if (tool != ToolId::Select) {
+        m_selectReturnFlag = 1;
+        m_selectReturnTick = Tick();
+        m_selectReturnTool = tool;
+    }
     FileNode::SetTool(ToolId::Select);
 }
 
@@ -222,7 +230,9 @@ void CTessaroDlg::RestoreToolAfterSelect()
 {
     if (m_selectReturnFlag && uint32_t(Tick() - m_selectReturnTick) > 500) {
         m_selectReturnFlag = 0;
-        FileNode::SetTool(m_previousTool);
+        // A tool chosen meanwhile is the teacher's: it stays.
+        if (GetTool() == ToolId::Select)
+            FileNode::SetTool(m_selectReturnTool);
     }
 }
 

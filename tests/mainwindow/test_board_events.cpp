@@ -6,9 +6,12 @@
 #include "MessageFrame.h"
 #include "WidgetEvents.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -334,6 +337,71 @@ TEST_F(BoardEventTest, BoardKeyReportsReachTheirActions)
     tick += 50;
     w.OnBoardKeyReport(Bytes(bad));
     EXPECT_EQ(w.GetPageCount(), 3);
+}
+
+// Keys and board keys that select for a moment give the teacher's own tool back, never an
+// older one: a tap with Select stays a tap with Select.
+TEST_F(BoardEventTest, KeysThatSelectForAMomentGiveBackTheTeachersTool)
+{
+    const auto key = [](int k, Qt::KeyboardModifiers mods) {
+        return [k, mods](CTessaroDlg& w) {
+            QKeyEvent e(QEvent::KeyPress, k, mods);
+            QApplication::sendEvent(&w, &e);
+        };
+    };
+    const auto report = [](int group, int kind) {
+        return [group, kind](CTessaroDlg& w) { w.OnBoardKeyReport(Bytes(KeyReport(group, kind, 0, 1))); };
+    };
+    const std::function<void(CTessaroDlg&)> ctrlK = key(Qt::Key_K, Qt::ControlModifier);
+    struct Case {
+        const char* name;
+        int tool;                                       // the teacher's tool
+        std::vector<std::function<void(CTessaroDlg&)>> keys;   // 50 ms apart
+        int chosenMeanwhile;                            // -1: none
+        int expected;
+    };
+    const Case cases[] = {
+        {"Ctrl+K in Select", ToolId::Select, {ctrlK}, -1, ToolId::Select},
+        {"Ctrl+L in Select", ToolId::Select, {key(Qt::Key_L, Qt::ControlModifier)}, -1, ToolId::Select},
+        {"keypad + in Select", ToolId::Select, {key(Qt::Key_Plus, Qt::KeypadModifier)}, -1, ToolId::Select},
+        {"keypad - in Select", ToolId::Select, {key(Qt::Key_Minus, Qt::KeypadModifier)}, -1, ToolId::Select},
+        {"board zoom in, in Select", ToolId::Select, {report(2, 46)}, -1, ToolId::Select},
+        {"board zoom out, in Select", ToolId::Select, {report(2, 45)}, -1, ToolId::Select},
+        {"board rotation in Select", ToolId::Select, {report(1, 14)}, -1, ToolId::Select},
+        {"Ctrl+K in Pan", ToolId::Pan, {ctrlK}, -1, ToolId::Pan},
+        {"Ctrl+K with the brush", ToolId::Brush, {ctrlK}, -1, ToolId::Brush},
+        {"Ctrl+K twice with the brush", ToolId::Brush, {ctrlK, ctrlK}, -1, ToolId::Brush},
+        {"a tool chosen after Ctrl+K", ToolId::Brush, {ctrlK}, ToolId::Line, ToolId::Line},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.SetTool(ToolId::Curve);
+        Stroke({{100, 100}, {200, 150}, {300, 300}});
+        ASSERT_EQ(ObjectCount(), 1u);
+        w.SetTool(c.tool);
+        if (c.tool == ToolId::Select) {
+            tick += 1000;
+            w.OnLButtonDown(200, 150);
+            w.OnLButtonUp(200, 150);
+            ASSERT_EQ(w.GetCurrentPage()->CountSelected(), 1);
+        }
+        for (const auto& press : c.keys) {
+            tick += 50;
+            press(w);
+        }
+        EXPECT_EQ(w.GetTool(), ToolId::Select);
+        if (c.chosenMeanwhile >= 0)
+            w.SetTool(c.chosenMeanwhile);
+        tick += 1000;
+        w.OnLButtonDown(700, 550);
+        EXPECT_EQ(w.GetTool(), c.expected);
+        w.OnLButtonUp(700, 550);
+        if (c.expected == ToolId::Select || c.expected == ToolId::Pan) {
+            EXPECT_EQ(ObjectCount(), 1u) << "the tap drew";
+            EXPECT_EQ(w.GetTool(), c.expected);
+        }
+    }
 }
 
 TEST_F(BoardEventTest, ServerEventsArriveAsPostsToTheMainWindow)
