@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 qsizetype LastSeparator(const QString& path)
@@ -80,6 +83,26 @@ QString GetFileExtension(const QString& path)
     const QString name = path.mid(LastSeparator(path) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+bool HasFileExtension(const QString& path, const QString& extension)
+{
+    static const QStringList kSameType[] = {{"jpg", "jpeg"}, {"tif", "tiff"}, {"htm", "html"}};
+    const QString own = GetFileExtension(path).toLower();
+    const QString wanted = extension.toLower();
+    if (own.isEmpty())
+        return false;
+    return own == wanted || std::any_of(std::begin(kSameType), std::end(kSameType), [&](const QStringList& same) {
+        return same.contains(own) && same.contains(wanted);
+    });
+}
+
+QString WithFileExtension(const QString& path, const QString& extension)
+{
+    if (extension.isEmpty() || HasFileExtension(path, extension))
+        return path;
+    // A name typed with a point at its end gets no second one.
+    return path.endsWith(u'.') ? path + extension : path + u'.' + extension;
 }
 
 QString GetTimeStampName()

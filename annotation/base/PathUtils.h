@@ -29,6 +29,11 @@ QString GetFileNameFromPath(const QString& path);
 QString GetFolderFromPath(const QString& path);
 // Text after the last point of the file name, without the point; empty when none.
 QString GetFileExtension(const QString& path);
+// Whether the file name's extension names the same type as extension, case ignored; jpg
+// and jpeg, tif and tiff, htm and html name one type each.
+bool HasFileExtension(const QString& path, const QString& extension);
+// The path, with "." and extension added unless its file name has that extension already.
+QString WithFileExtension(const QString& path, const QString& extension);
 
 // Local time as "year-month-day-hour-minute-second" without leading zeros.
 QString GetTimeStampName();

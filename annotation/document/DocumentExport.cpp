@@ -1,6 +1,7 @@
 #include "DocumentExport.h"
 
 #include "PageNode.h"
+#include "PathUtils.h"
 #include "PenNode.h"
 
 #include <QFileInfo>
@@ -33,25 +34,31 @@ QString PageImageTypeOfEntry(int entry)
     return QLatin1String(types[entry - 1]);
 }
 
-QString PagePicturePath(const QString& chosen, int index)
+QString PagePicturePath(const QString& chosen, const QString& type, int index)
 {
-    return chosen + QStringLiteral("_%1").arg(index);
+    const QString number = QStringLiteral("_%1").arg(index);
+    if (!HasFileExtension(chosen, type))
+        return chosen + number;
+    // lesson.jpg gives lesson_0.jpg, as lesson with the jpg entry does.
+    const qsizetype dot = chosen.size() - GetFileExtension(chosen).size() - 1;
+    return chosen.left(dot) + number + chosen.mid(dot);
 }
 
 QString PdfTargetPath(const QString& path)
 {
-    return path.endsWith(QLatin1String("pdf")) ? path : path + QStringLiteral(".pdf");
+    return WithFileExtension(path, QStringLiteral("pdf"));
 }
 
 QString HtmlTargetPath(const QString& path)
 {
-    return path.endsWith(QLatin1String("htm")) ? path : path + QStringLiteral(".htm");
+    return WithFileExtension(path, QStringLiteral("htm"));
 }
 
 QString HtmlBaseName(const QString& htmlPath)
 {
     const QString name = QFileInfo(htmlPath).fileName();
-    return name.left(std::max<qsizetype>(0, name.size() - 4));
+    const QString extension = GetFileExtension(name);
+    return extension.isEmpty() ? name : name.chopped(extension.size() + 1);
 }
 
 QString HtmlPictureName(const QString& base, int index)

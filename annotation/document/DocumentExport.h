@@ -19,14 +19,14 @@ extern const QString kImportFilter;
 QString ExportTypeOfEntry(int entry);
 // The same for the page-picture filter ("bmp" ... "wmf").
 QString PageImageTypeOfEntry(int entry);
-// The chosen path and "_<index>": the picture export adds the point and type when the
-// name holds none.
-QString PagePicturePath(const QString& chosen, int index);
-// The PDF and HTML targets: ".pdf" / ".htm" appended unless the path ends so already
-// (case-sensitively).
+// The chosen path with "_<index>" before the type's extension when the name ends in it,
+// else at its end: the picture export adds the point and type when the name holds none.
+QString PagePicturePath(const QString& chosen, const QString& type, int index);
+// The PDF and HTML targets: ".pdf" / ".htm" added unless the name has that extension
+// (case ignored; ".html" too).
 QString PdfTargetPath(const QString& path);
 QString HtmlTargetPath(const QString& path);
-// The base name N of an HTML target: its file name less the last four characters.
+// The base name N of an HTML target: its file name less its extension.
 QString HtmlBaseName(const QString& htmlPath);
 // "N-nn.jpg", nn the page index in two digits at least.
 QString HtmlPictureName(const QString& base, int index);

@@ -420,7 +420,8 @@ public:
     // The outside programs these reach; null: none (every such operation does nothing).
     static void SetExportServices(IExportServices* services);
     static IExportServices* ExportServices();
-    // The export dialog: true, the chosen path and the 1-based filter entry on OK.
+    // The export dialog: true, the path to write and the 1-based filter entry whose type is
+    // written on OK.
     virtual bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry)
     {
         (void)proposed; (void)filter; (void)chosen; (void)entry;

@@ -7,6 +7,7 @@
 #include "Folders.h"
 #include "Language.h"
 #include "PageLayers.h"
+#include "PathUtils.h"
 #include "StrokeRaster.h"
 #include "WholeFile.h"
 #include "Worker.h"
@@ -144,12 +145,6 @@ bool ExportThroughOffice(IExportServices& services, const PagesForWorker& snapsh
     return !pictures.isEmpty() && make(services, pictures) != 0;
 }
 
-// A name typed without an extension gets the chosen type's.
-QString WithExtension(const QString& path, const QString& type)
-{
-    return QFileInfo(path).fileName().contains(QLatin1Char('.')) ? path : path + QLatin1Char('.') + type;
-}
-
 } // namespace
 
 void FileNode::SetExportServices(IExportServices* services)
@@ -237,15 +232,15 @@ void FileNode::Export()
     int entry = 0;
     if (!AskExportFileName(proposed, kExportFilter, chosen, entry) || chosen.isEmpty())
         return;
-    // The filter entry decides the type, whatever extension was typed.
+    // The dialog's entry decides the type: the one the typed extension names, else the chosen one.
     const QString type = ExportTypeOfEntry(entry);
     bool written = false;
     if (type == QLatin1String("pdf"))
         written = ExportPdf(chosen);
     else if (type == QLatin1String("ppt") || type == QLatin1String("pptx"))
-        written = ExportPowerPoint(WithExtension(chosen, type), type);
+        written = ExportPowerPoint(WithFileExtension(chosen, type), type);
     else if (type == QLatin1String("doc") || type == QLatin1String("docx"))
-        written = ExportPagesForWord(WithExtension(chosen, type), type);
+        written = ExportPagesForWord(WithFileExtension(chosen, type), type);
     else if (type == QLatin1String("htm"))
         written = ExportHtml(chosen);
     else if (!type.isEmpty())
@@ -279,7 +274,7 @@ bool FileNode::ExportPictures(const QString& chosen, const QString& type)
     PagesForWorker snapshot(*this);
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         progress.total = snapshot.Count();
-        return WritePagePictures(snapshot, progress, type, [&](int i) { return PagePicturePath(chosen, i); });
+        return WritePagePictures(snapshot, progress, type, [&](int i) { return PagePicturePath(chosen, type, i); });
     });
 }
 

@@ -932,15 +932,20 @@ bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
 
 bool CTessaroDlg::AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry)
 {
-    // The chosen entry, not the typed extension, says what is written: no default suffix.
+    // No default suffix: a typed extension that the list offers says the type, whatever entry
+    // the list shows; any other name gets the chosen entry's type and extension.
     const QString qtFilter = ToQtFilter(filter);
-    QString selected;
+    QString selected, typed;
     if (ExportDialogHook())
-        chosen = ExportDialogHook()(proposed, qtFilter, selected);
+        typed = ExportDialogHook()(proposed, qtFilter, selected);
     else
-        chosen = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected);
-    entry = ChosenFilterIndex(filter, selected);
-    return !chosen.isEmpty() && entry > 0;
+        typed = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected);
+    if (typed.isEmpty())
+        return false;
+    const SaveTarget target = ResolveSaveTarget(typed, filter, ChosenFilterIndex(filter, selected));
+    chosen = target.path;
+    entry = target.entry;
+    return entry > 0;
 }
 
 void CTessaroDlg::ShowProgress(const QString& text, int done, int total)

@@ -1,6 +1,6 @@
 // The built Inkora on an X server of the test's own with openbox, used as a new user uses
-// it: the main menu's "Save as" through the file dialog to a PDF of every page, and "Send
-// Email" on a desktop that has no mail client.
+// it: the main menu's "Save as" through the file dialog to a PDF of every page, "Save Page"
+// to the type the typed name says, and "Send Email" on a desktop that has no mail client.
 
 #include "FileNode.h"
 #include "Folders.h"
@@ -27,7 +27,7 @@ using testsupport::Pause;
 using testsupport::WaitFor;
 
 // Items of the main menu, top to bottom.
-enum MenuItem { kSaveAs = 5, kSendEmail = 7, kMenuItems = 14 };
+enum MenuItem { kSavePage = 3, kSaveAs = 5, kSendEmail = 7, kMenuItems = 14 };
 
 class MenuOnX : public testing::Test {
 protected:
@@ -185,6 +185,28 @@ TEST_F(MenuOnX, SaveAsPdfWritesEveryPageThroughTheFileDialog)
     Pause(1000);
     display.Shot("export_menu_saved");
     EXPECT_TRUE(messages.isEmpty()) << "a message came up";
+}
+
+// The name says PNG and the type list stays at its first entry, BMP: the page is written as a
+// PNG under that name, and nothing else is written.
+TEST_F(MenuOnX, SavePageWritesTheTypeTheTypedNameSays)
+{
+    StartWithThreePages(1);
+    PickFromMainMenu(kSavePage);
+    const QStringList dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", home + "/page1.png"});
+    Pause(300);
+    display.Run("xdotool", {"key", "Return"});
+    const QString target = home + "/page1.png";
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(target).size() > 0; }, 15000)) << "nothing written";
+    Pause(500);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(QDir(home).entryList({"page1*"}, QDir::Files).join(' ').toStdString(), "page1.png");
 }
 
 // Killed halfway through a long PDF export over an existing PDF: the old file is still there,

@@ -32,6 +32,9 @@ TEST_F(ExportTest, TheChosenEntryNamesTheTypeAndThePictures)
         {"lesson", 2, {"lesson_0.jpg", "lesson_1.jpg"}, "jpeg"},
         {"lesson.x", 2, {"lesson.x_0", "lesson.x_1"}, "jpeg"},
         {"lesson.jpg", 5, {"lesson.jpg_0", "lesson.jpg_1"}, "png"},
+        // A name that ends in the type's extension keeps it last.
+        {"unit.jpg", 2, {"unit_0.jpg", "unit_1.jpg"}, "jpeg"},
+        {"my.unit.JPEG", 2, {"my.unit_0.JPEG", "my.unit_1.JPEG"}, "jpeg"},
         {"b", 1, {"b_0.bmp", "b_1.bmp"}, "bmp"},
         {"t", 4, {"t_0.tif", "t_1.tif"}, "tiff"},
         {"g", 3, {"g_0.gif", "g_1.gif"}, "gif"},
@@ -65,20 +68,23 @@ TEST_F(ExportTest, FilterEntriesGiveTheTypeWords)
     EXPECT_EQ(PageImageTypeOfEntry(8), "");
 }
 
+// Added unless the name has the extension, in any case; ".html" is one of HTML's.
 TEST_F(ExportTest, PdfAndHtmlTargetsGetTheirExtension)
 {
     struct Case {
-        QString in, pdf, htm;
+        QString in, pdf, htm, base;
     } cases[] = {
-        {"lesson.doc", "lesson.doc.pdf", "lesson.doc.htm"},
-        {"lesson.pdf", "lesson.pdf", "lesson.pdf.htm"},
-        {"lesson.PDF", "lesson.PDF.pdf", "lesson.PDF.htm"},
-        {"a.htm", "a.htm.pdf", "a.htm"},
-        {"xpdf", "xpdf", "xpdf.htm"},
+        {"lesson.doc", "lesson.doc.pdf", "lesson.doc.htm", "lesson.doc"},
+        {"lesson.pdf", "lesson.pdf", "lesson.pdf.htm", "lesson.pdf"},
+        {"lesson.PDF", "lesson.PDF", "lesson.PDF.htm", "lesson.PDF"},
+        {"a.htm", "a.htm.pdf", "a.htm", "a"},
+        {"a.HTML", "a.HTML.pdf", "a.HTML", "a"},
+        {"xpdf", "xpdf.pdf", "xpdf.htm", "xpdf"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PdfTargetPath(c.in), c.pdf);
         EXPECT_EQ(HtmlTargetPath(c.in), c.htm);
+        EXPECT_EQ(HtmlBaseName(HtmlTargetPath(c.in)), c.base);
     }
     AddPages(3);
     doc.exportName = dir + "/lesson.doc";
@@ -188,7 +194,7 @@ TEST_F(ExportTest, AnExportThatWritesNothingSaysSo)
     EXPECT_EQ(count.readAll(), "1");
 }
 
-TEST_F(ExportTest, OfficeNamesTypedWithoutAnExtensionGetTheChosenTypes)
+TEST_F(ExportTest, OfficeNamesGetTheChosenTypesExtension)
 {
     AddPages(1);
     struct Case {
@@ -200,9 +206,10 @@ TEST_F(ExportTest, OfficeNamesTypedWithoutAnExtensionGetTheChosenTypes)
         {"deck", 8, "ppt deck.pptx pptx"},
         {"word2", 9, "word word2.doc doc"},
         {"word2", 10, "word word2.docx docx"},
-        // A name with an extension of its own is used as typed.
-        {"deck.old", 8, "ppt deck.old pptx"},
-        {"notes.doc", 10, "word notes.doc docx"},
+        // Another extension is kept before the type's, as the PDF export keeps it.
+        {"deck.old", 8, "ppt deck.old.pptx pptx"},
+        {"notes.doc", 10, "word notes.doc.docx docx"},
+        {"deck.PPTX", 8, "ppt deck.PPTX pptx"},
     };
     for (const Case& c : cases) {
         services.calls.clear();

@@ -79,7 +79,9 @@ TEST_F(OfficeTest, TheOldFormatsWhateverTheName)
     doc.exportName = dir + "/old.docx";
     doc.exportEntry = 7;   // ppt
     doc.Export();
-    QFile f(doc.exportName);
+    // Written in the entry's format, under a name that says so.
+    EXPECT_FALSE(QFileInfo::exists(doc.exportName));
+    QFile f(doc.exportName + ".ppt");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(4).startsWith("\xD0\xCF\x11\xE0"));
 }

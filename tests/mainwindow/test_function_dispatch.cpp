@@ -389,6 +389,47 @@ TEST_F(DispatchTest, EveryFileDialogShowsItsFilter)
     }));
 }
 
+// "Save Page" and "Save as" write the type that the typed extension names, whatever entry the
+// type list was left at; a name without one gets the chosen entry's type and extension.
+TEST_F(DispatchTest, TheTypedExtensionSaysWhatASaveWrites)
+{
+    CTessaroDlg& w = StartShown();
+    Stroke({{100, 100}, {300, 200}, {500, 150}});
+    const QByteArray png("\x89PNG\r\n\x1a\n"), bmp("BM"), jpeg("\xff\xd8\xff");
+    const struct {
+        int item;            // 104 "Save Page", 106 "Save as"
+        const char* typed;
+        const char* entry;   // the type list's entry as Qt names it
+        QStringList written;
+        QByteArray magic;
+    } cases[] = {
+        {104, "page1.png", "*.bmp (*.bmp)", {"page1.png"}, png},
+        {104, "page2", "*.bmp (*.bmp)", {"page2.bmp"}, bmp},
+        {104, "page3", "*.png (*.png)", {"page3.png"}, png},
+        {104, "Page4.JPEG", "*.gif (*.gif)", {"Page4.JPEG"}, jpeg},
+        {106, "lesson.png", "*.jpg (*.jpg)", {"lesson_0.png"}, png},
+        {106, "notes", "*.bmp (*.bmp)", {"notes_0.bmp"}, bmp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString dir = root + "/out" + QString::number(&c - cases);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString& selected) {
+            selected = QString::fromLatin1(c.entry);
+            return dir + "/" + c.typed;
+        });
+        w.OnMenu(CMainMenuDlg::kMenuTag, c.item);
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).join(' ').toStdString(), c.written.join(' ').toStdString());
+        for (const QString& name : c.written) {
+            QFile f(dir + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_TRUE(f.read(8).startsWith(c.magic)) << name.toStdString();
+        }
+    }
+    CTessaroDlg::SetExportDialogHook({});
+    EXPECT_TRUE(asked.empty());
+}
+
 // Import lists PDF among its types; the office-file insert opens on every kind the document
 // viewer shows, then each alone.
 TEST_F(DispatchTest, ImportAndTheOfficeInsertListWhatTheyTake)

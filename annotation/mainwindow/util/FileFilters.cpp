@@ -1,5 +1,7 @@
 #include "FileFilters.h"
 
+#include "PathUtils.h"
+
 QList<FileFilterEntry> ParseFileFilter(const QString& filter)
 {
     QList<FileFilterEntry> entries;
@@ -55,4 +57,43 @@ int ChosenFilterIndex(const QString& filter, const QString& qtSelected)
     const QStringList entries = QtFilterEntries(filter);
     const int at = entries.indexOf(qtSelected);
     return at < 0 ? 0 : at + 1;
+}
+
+namespace {
+
+// The extension a pattern such as "*.png" stands for; empty for "*", "*.*" and the like.
+QString PatternExtension(const QString& pattern)
+{
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return {};
+    const QString extension = pattern.mid(2);
+    return extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')) ? QString() : extension;
+}
+
+bool EntryNames(const FileFilterEntry& entry, const QString& path)
+{
+    for (const QString& pattern : entry.patterns) {
+        const QString extension = PatternExtension(pattern);
+        if (!extension.isEmpty() && HasFileExtension(path, extension))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SaveTarget ResolveSaveTarget(const QString& typed, const QString& filter, int chosenEntry)
+{
+    const QList<FileFilterEntry> entries = ParseFileFilter(filter);
+    const bool chosen = chosenEntry >= 1 && chosenEntry <= entries.size();
+    // The typed extension tells the type, whatever entry the list was left at.
+    if (chosen && EntryNames(entries[chosenEntry - 1], typed))
+        return {chosenEntry, typed};
+    for (int i = 0; i < entries.size(); ++i)
+        if (EntryNames(entries[i], typed))
+            return {i + 1, typed};
+    if (!chosen)
+        return {0, typed};
+    const QStringList& patterns = entries[chosenEntry - 1].patterns;
+    return {chosenEntry, WithFileExtension(typed, PatternExtension(patterns.front()))};
 }
