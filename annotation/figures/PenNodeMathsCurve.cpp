@@ -1,5 +1,6 @@
 #include "PenNodeMathsCurve.h"
 
+#include "CurveTrace.h"
 #include "DataStream.h"
 #include "Express.h"
 #include "IntRange.h"
@@ -145,29 +146,22 @@ void PenNode_MathsCurve::BuildPath(PathBuilder& path)
         curve.AddLine(QPointF(P.MapX(s.xMin), P.MapY(constant)), QPointF(P.MapX(s.xMax), P.MapY(constant)));
     } else {
         const QString x = QStringLiteral("X");
-        auto inRange = [&](double y) { return y >= double(s.yMin) && y <= double(s.yMax); };
-        QPointF prev(0, 0);
-        double y = 0;
-        if (express.EvaluateAt(y, s.expression, x, s.xMin) && inRange(y))
-            prev = QPointF(P.MapX(s.xMin), P.MapY(y));
         const int64_t width = P.right - P.left;
         const double step = width > 0 ? (double(s.xMax) - double(s.xMin)) * 3.0 / double(width) : 0.0;
-        if (step > 0.0 && std::isfinite(step)) {
-            const int64_t cap = std::min<int64_t>(width + 1, kMaxSamples);
-            double v = s.xMin;
-            for (int64_t n = 0; v < double(s.xMax) && n < cap; ++n) {
-                if (express.EvaluateAt(y, s.expression, x, v) && inRange(y)) {
-                    const QPointF p(P.MapX(v), P.MapY(y));
-                    // A point on the page's x = 0 or y = 0 counts as none.
-                    if (prev.x() != 0 && prev.y() != 0)
-                        curve.AddLine(prev, p);
-                    prev = p;
-                }
-                const double next = v + step;
-                if (!(next > v))
-                    break;
-                v = next;
-            }
+        const int64_t cap = std::min<int64_t>(width + 1, kMaxSamples);
+        auto at = [&](double v) -> std::optional<double> {
+            double y = 0;
+            if (!express.EvaluateAt(y, s.expression, x, v))
+                return std::nullopt;
+            return y;
+        };
+        const std::vector<CurvePiece> pieces =
+            TraceCurve<double>(s.xMin, s.xMax, std::isfinite(step) ? step : 0.0, cap, s.yMin, s.yMax, at);
+        for (const CurvePiece& piece : pieces) {
+            curve.StartFigure();
+            for (size_t i = 0; i + 1 < piece.size(); ++i)
+                curve.AddLine(QPointF(P.MapX(piece[i].x), P.MapY(piece[i].y)),
+                              QPointF(P.MapX(piece[i + 1].x), P.MapY(piece[i + 1].y)));
         }
     }
     path.AddPath(axes, false);

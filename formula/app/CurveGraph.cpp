@@ -3,6 +3,7 @@
 #include "DrawingAdapter.h"
 
 #include "CurveSettings.h"
+#include "CurveTrace.h"
 #include "FormulaRecord.h"
 #include "MathNode.h"
 #include "MathText.h"
@@ -191,22 +192,23 @@ CurveGeometry CCurveGraph::BuildGeometry() const
             return g;
         const float dx = (XMax - XMin) * 3 / float(width);
         const int maxSamples = width / 3 + 2;
-        int samples = 0;
-        for (float x = XMin; x < XMax && samples <= maxSamples; ++samples) {
-            float v = 0;
-            if (EvaluateAt(names.front(), x, v) && YMin <= v && v <= YMax)
-                g.curve.emplace_back(MapX(x), MapY(v));
-            const float next = x + dx;
-            if (!(next > x))
-                break;   // the step no longer moves x
-            x = next;
+        const std::vector<CurvePiece> pieces =
+            TraceCurve<float>(XMin, XMax, dx, maxSamples + 1, YMin, YMax, [&](float x) -> std::optional<double> {
+                float v = 0;
+                if (!EvaluateAt(names.front(), x, v))
+                    return std::nullopt;
+                return v;
+            });
+        for (const CurvePiece& piece : pieces) {
+            std::vector<QPoint>& drawn = g.curve.emplace_back();
+            for (const CurvePoint& p : piece)
+                drawn.emplace_back(MapX(float(p.x)), MapY(float(p.y)));
         }
     } else if (names.isEmpty()) {
         float v = 0;
         std::unique_ptr<CRowNode> copy = cloneRow(*expression);
         if (copy->Evaluate(v) && std::isfinite(v)) {
-            g.curve.emplace_back(xL, MapY(v));
-            g.curve.emplace_back(xH, MapY(v));
+            g.curve.push_back({QPoint(xL, MapY(v)), QPoint(xH, MapY(v))});
         }
     }
     return g;
@@ -227,11 +229,12 @@ void CCurveGraph::BuildCurve(QPainterPath& path) const
     for (const CurveLabel& l : g.labels)
         AddLabelPath(l.text, float(l.size), l.centred, l.rect, labels);
     QPainterPath curve;
-    for (size_t i = 0; i + 1 < g.curve.size(); ++i) {
-        curve.moveTo(g.curve[i]);
-        curve.lineTo(g.curve[i + 1]);
-        curve.closeSubpath();
-    }
+    for (const std::vector<QPoint>& piece : g.curve)
+        for (size_t i = 0; i + 1 < piece.size(); ++i) {
+            curve.moveTo(piece[i]);
+            curve.lineTo(piece[i + 1]);
+            curve.closeSubpath();
+        }
     path.addPath(axes);
     path.addPath(labels);
     path.addPath(curve);

@@ -35,7 +35,9 @@ struct CurveLabel {
 struct CurveGeometry {
     std::vector<QLine> lines;           // axes, arrow strokes, ticks
     std::vector<CurveLabel> labels;     // "X", "Y", then the tick numbers
-    std::vector<QPoint> curve;          // counted samples joined in order
+    // The curve's pieces inside the y range, each a line through its points; a piece ends
+    // where the function leaves the range or cannot be computed.
+    std::vector<std::vector<QPoint>> curve;
     QString refused;                    // why nothing was built; empty when built
 };
 

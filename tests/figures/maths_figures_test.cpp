@@ -462,13 +462,14 @@ TEST_F(MathsFigures, CurveEdgeCases)
         EXPECT_TRUE(InkNear(img, 200, y, 0) && InkNear(img, 400, y, 0));
     }
     {
-        SCOPED_TRACE("tan bridges its asymptotes");
+        SCOPED_TRACE("tan breaks at its asymptotes");
         auto curve = Curve(100, 100, 500, 400);
         curve->SetExpression(QStringLiteral("tan[X]"), 0, 360, 90, 0, -2, 2, 1, -2);
         const QImage img = Drawn(*curve);
-        // The line joins the last sample below 90 degrees (near the top) to the first
-        // above it (near the bottom), crossing y = 0 near 90 degrees.
-        EXPECT_TRUE(InkNear(img, p.X(90), p.Y(0), 3));
+        // Nothing joins the branch rising to the top edge before 90 degrees to the one
+        // rising from the bottom edge after it.
+        EXPECT_FALSE(InkNear(img, p.X(90), p.Y(0), 3));
+        EXPECT_TRUE(InkNear(img, p.X(45), p.Y(1), 2) && InkNear(img, p.X(135), p.Y(-1), 2));
     }
     {
         SCOPED_TRACE("XMax equal to XMin takes no sample");
@@ -482,6 +483,48 @@ TEST_F(MathsFigures, CurveEdgeCases)
         PathBuilder c;
         constant->BuildPath(c);
         EXPECT_EQ(b.FigureCount() + 1, c.FigureCount());
+    }
+}
+
+// The curve leaves no ink where the function is not: along the edge it stays beyond, or
+// across a pole; and it reaches the edge where it crosses it.
+TEST_F(MathsFigures, CurvesLeaveNoInkWhereTheFunctionIsNot)
+{
+    struct Area {
+        double x0, x1, y0, y1;   // in values
+    };
+    const struct {
+        const char* expression;
+        double xMin, xMax, yMin, yMax;
+        std::vector<Area> blank;
+        std::vector<std::pair<double, double>> inked;
+    } cases[] = {
+        // Below YMin from X = 1 - sqrt 3 to 1 + sqrt 3: nothing along the bottom edge.
+        {"pow[X,2]-2*X+1", -2, 4, 3, 9, {{-0.6, 2.6, 3, 3.3}}, {{-0.732, 3}, {2.732, 3}, {-1, 4}, {3, 4}}},
+        // The asymptotes of tan, with the samples beside them outside the range ...
+        {"tan[X]", 0, 360, -2, 2, {{89, 91, -1.8, 1.8}, {269, 271, -1.8, 1.8}},
+         {{63.43, 2}, {116.57, -2}, {180, 0}, {243.43, 2}}},
+        // ... inside it (88.94 and 92.12 degrees) ...
+        {"tan[X]", 0, 360, -100, 100, {{90, 90, -20, 40}}, {{45, 1}, {135, -1}}},
+        // ... or the one before it inside and the one after it beyond the far edge.
+        {"tan[X]", 0, 360, -20, 60, {{90, 90, -10, 40}}, {{88.94, 54}, {93.49, -20}}},
+        {"1/X", -4, 4, -4, 4, {{-0.02, 0.02, -3.8, 3.8}}, {{-0.25, -4}, {0.25, 4}, {-1, -1}, {1, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto curve = Curve(100, 100, 500, 400);
+        // The axes, ticks and numbers out of the picture: only the curve and its caption.
+        const float xZero = float(c.xMin - (c.xMax - c.xMin)), yZero = float(c.yMax + (c.yMax - c.yMin));
+        curve->SetExpression(QString::fromLatin1(c.expression), float(c.xMin), float(c.xMax), float(c.xMax - c.xMin),
+                             xZero, float(c.yMin), float(c.yMax), float(c.yMax - c.yMin), yZero);
+        const QImage img = Drawn(*curve);
+        Plot p;
+        p.xMin = c.xMin, p.xMax = c.xMax, p.yMin = c.yMin, p.yMax = c.yMax;
+        for (const Area& a : c.blank)
+            EXPECT_TRUE(Inked(img, QRect(QPoint(p.X(a.x0), p.Y(a.y1)), QPoint(p.X(a.x1), p.Y(a.y0)))).isEmpty())
+                << a.x0 << ".." << a.x1 << " x " << a.y0 << ".." << a.y1;
+        for (const auto& [x, y] : c.inked)
+            EXPECT_TRUE(InkNear(img, p.X(x), p.Y(y), 2)) << x << ", " << y;
     }
 }
 

@@ -137,47 +137,100 @@ TEST_F(CurveGraphTest, StraightLineRunsAlongTheDiagonal)
 {
     plot("y=x");
     const CurveGeometry g = graph.BuildGeometry();
-    ASSERT_GT(g.curve.size(), 200u);
-    EXPECT_EQ(g.curve.front(), QPoint(kL, kB));
-    for (const QPoint& p : g.curve) {
+    ASSERT_EQ(g.curve.size(), 1u);
+    const std::vector<QPoint>& line = g.curve.front();
+    ASSERT_GT(line.size(), 200u);
+    EXPECT_EQ(line.front(), QPoint(kL, kB));
+    for (const QPoint& p : line) {
         const double expected = kB - double(p.x() - kL) * (kB - kT) / (kR - kL);
         EXPECT_NEAR(p.y(), expected, 2.0) << p.x();   // both ends truncated
     }
-    EXPECT_GE(g.curve.back().x(), kR - 4);
+    EXPECT_GE(line.back().x(), kR - 4);
     // About one sample every 3 pixels, x below XMax.
-    EXPECT_LE(int(g.curve.size()), (kR - kL) / 3 + 2);
-    for (size_t i = 1; i < g.curve.size(); ++i)
-        EXPECT_LE(g.curve[i].x() - g.curve[i - 1].x(), 4);
+    EXPECT_LE(int(line.size()), (kR - kL) / 3 + 2);
+    for (size_t i = 1; i < line.size(); ++i)
+        EXPECT_LE(line[i].x() - line[i - 1].x(), 4);
 }
 
-TEST_F(CurveGraphTest, SamplesAboveTheRangeAreLeftOut)
+// The line goes on to the box's top edge, where the value passes YMax, and no further.
+TEST_F(CurveGraphTest, TheCurveEndsAtTheEdgeWhereItLeavesTheRange)
 {
-    plot("y=2x");
+    plot("y=3x");
     const CurveGeometry g = graph.BuildGeometry();
-    ASSERT_FALSE(g.curve.empty());
-    EXPECT_LE(g.curve.back().x(), graph.MapX(0.5f));
-    EXPECT_GE(g.curve.back().x(), graph.MapX(0.5f) - 4);
-    for (const QPoint& p : g.curve)
+    ASSERT_EQ(g.curve.size(), 1u);
+    EXPECT_EQ(g.curve.front().back().y(), kT);
+    EXPECT_NEAR(g.curve.front().back().x(), graph.MapX(1.0f / 3), 1);
+    for (const QPoint& p : g.curve.front())
         EXPECT_GE(p.y(), kT);
 }
 
-TEST_F(CurveGraphTest, GapsAroundAPoleAreBridged)
+// Each branch of 1/x ends at the box's edge; nothing joins them across the pole.
+TEST_F(CurveGraphTest, APoleSplitsTheCurveIntoItsBranches)
 {
     plot("y=1/x");
     ranges(-1, 1, 1, -5, 5, 1);
     const CurveGeometry g = graph.BuildGeometry();
-    ASSERT_GT(g.curve.size(), 10u);
-    int bridges = 0;
-    for (size_t i = 1; i < g.curve.size(); ++i)
-        if (g.curve[i].x() - g.curve[i - 1].x() > 30) {
-            ++bridges;
-            EXPECT_LT(g.curve[i - 1].x(), graph.MapX(0));
-            EXPECT_GT(g.curve[i].x(), graph.MapX(0));
+    ASSERT_EQ(g.curve.size(), 2u);
+    const std::vector<QPoint>&left = g.curve[0], &right = g.curve[1];
+    for (const QPoint& p : left)
+        EXPECT_LT(p.x(), graph.MapX(0));
+    for (const QPoint& p : right)
+        EXPECT_GT(p.x(), graph.MapX(0));
+    EXPECT_EQ(left.back(), QPoint(graph.MapX(-0.2f), graph.MapY(-5)));
+    EXPECT_EQ(right.front(), QPoint(graph.MapX(0.2f), graph.MapY(5)));
+    for (const auto& piece : g.curve)
+        for (const QPoint& p : piece) {
+            EXPECT_GE(p.y(), graph.MapY(5));
+            EXPECT_LE(p.y(), graph.MapY(-5));
         }
-    EXPECT_EQ(bridges, 1);
-    for (const QPoint& p : g.curve) {
-        EXPECT_GE(p.y(), graph.MapY(5));
-        EXPECT_LE(p.y(), graph.MapY(-5));
+}
+
+// Drawn, the curve leaves no ink where the function is not: along the edge it stays
+// beyond, or across a pole; and it reaches the edge where it crosses it.
+TEST_F(CurveGraphTest, NoInkWhereTheFunctionIsOutOfRangeOrAcrossAPole)
+{
+    struct Area {
+        float x0, x1, y0, y1;   // in values
+    };
+    const struct {
+        const char* formula;
+        float xmin, xmax, ymin, ymax;
+        std::vector<Area> blank;
+        std::vector<std::pair<float, float>> inked;
+    } cases[] = {
+        // Below YMin from x = 1 - sqrt 3 to 1 + sqrt 3: nothing along the bottom edge.
+        {"y=x^2-2*x+1", -2, 4, 3, 9, {{-0.6f, 2.6f, 3, 3.3f}}, {{-0.732f, 3}, {2.732f, 3}, {-1, 4}, {3, 4}}},
+        // The pole of 1/x, with the samples beside it outside the range.
+        {"y=1/x", -4, 4, -4, 4, {{-0.02f, 0.02f, -3.8f, 3.8f}}, {{-0.25f, -4}, {0.25f, 4}, {-1, -1}, {1, 1}}},
+        // ... and inside it: from XMin -4.0332 the samples beside the pole are at x = -0.0166
+        // and 0.0166 (about -60 and 60).
+        {"y=1/x", -4.0332f, 4, -100, 100, {{0, 0, -40, 40}},
+         {{-1, -1}, {1, 1}, {-0.0166f, -60}, {0.0166f, 60}}},
+        // ... or the one left of it inside and the one right of it beyond the far edge.
+        {"y=1/x", -4.0332f, 4, -70, 50, {{0, 0, -40, 40}}, {{-0.0166f, -60}, {0.0249f, 50}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        plot(c.formula);
+        ranges(c.xmin, c.xmax, 1, c.ymin, c.ymax, c.ymax - c.ymin);
+        // The axes, ticks and numbers out of the picture: only the curve is drawn in it.
+        graph.XZero = c.xmin - (c.xmax - c.xmin);
+        graph.YZero = c.ymax + (c.ymax - c.ymin);
+        QImage image(800, 640, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            graph.Draw(p);
+        }
+        for (const Area& a : c.blank) {
+            const QRect area(QPoint(graph.MapX(a.x0), graph.MapY(a.y1)), QPoint(graph.MapX(a.x1), graph.MapY(a.y0)));
+            EXPECT_EQ(CountPixels(image, area, 0xFFFFFFFFu), area.width() * area.height())
+                << a.x0 << ".." << a.x1 << " x " << a.y0 << ".." << a.y1;
+        }
+        for (const auto& [x, y] : c.inked) {
+            const QRect near(graph.MapX(x) - 2, graph.MapY(y) - 2, 5, 5);
+            EXPECT_LT(CountPixels(image, near, 0xFFFFFFFFu), 25) << x << ", " << y;
+        }
     }
 }
 
@@ -186,12 +239,13 @@ TEST_F(CurveGraphTest, ConstantDrawsOneLineAcrossTheRange)
     plot("3");
     graph.YMax = 5;
     CurveGeometry g = graph.BuildGeometry();
-    EXPECT_EQ(g.curve, (std::vector<QPoint>{QPoint(kL, graph.MapY(3)), QPoint(kR, graph.MapY(3))}));
+    EXPECT_EQ(g.curve, (std::vector<std::vector<QPoint>>{{QPoint(kL, graph.MapY(3)), QPoint(kR, graph.MapY(3))}}));
     // Whatever the value, also above the range.
     graph.YMax = 1;
     g = graph.BuildGeometry();
-    ASSERT_EQ(g.curve.size(), 2u);
-    EXPECT_LT(g.curve[0].y(), kT);
+    ASSERT_EQ(g.curve.size(), 1u);
+    ASSERT_EQ(g.curve[0].size(), 2u);
+    EXPECT_LT(g.curve[0][0].y(), kT);
 }
 
 TEST_F(CurveGraphTest, TwoVariablesDrawAxesAlone)
@@ -259,7 +313,10 @@ TEST_F(CurveGraphTest, SamplingEndsWhereTheStepNoLongerMovesX)
     ranges(1e7f, 1e7f + 8, 1, 1e7f, 1e7f + 8, 1);
     const CurveGeometry g = graph.BuildGeometry();
     EXPECT_TRUE(g.refused.isEmpty());
-    EXPECT_LE(g.curve.size(), size_t((kR - kL) / 3 + 2));
+    size_t points = 0;
+    for (const auto& piece : g.curve)
+        points += piece.size();
+    EXPECT_LE(points, size_t((kR - kL) / 3 + 2));
 }
 
 TEST_F(CurveGraphTest, RefusedRangesShowTheirMessageInsteadOfTheGraph)
