@@ -11,6 +11,7 @@
 #include "PenNodeMathsCurve.h"
 #include "PenNodeMathsFigure.h"
 #include "PenNodeType.h"
+#include "curveink.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -490,15 +491,7 @@ TEST_F(MathsFigures, CurveEdgeCases)
 // across a pole; and it reaches the edge where it crosses it.
 TEST_F(MathsFigures, CurvesLeaveNoInkWhereTheFunctionIsNot)
 {
-    struct Area {
-        double x0, x1, y0, y1;   // in values
-    };
-    const struct {
-        const char* expression;
-        double xMin, xMax, yMin, yMax;
-        std::vector<Area> blank;
-        std::vector<std::pair<double, double>> inked;
-    } cases[] = {
+    const testsupport::CurveInkCase cases[] = {
         // Below YMin from X = 1 - sqrt 3 to 1 + sqrt 3: nothing along the bottom edge.
         {"pow[X,2]-2*X+1", -2, 4, 3, 9, {{-0.6, 2.6, 3, 3.3}}, {{-0.732, 3}, {2.732, 3}, {-1, 4}, {3, 4}}},
         // The asymptotes of tan, with the samples beside them outside the range ...
@@ -517,14 +510,9 @@ TEST_F(MathsFigures, CurvesLeaveNoInkWhereTheFunctionIsNot)
         const float xZero = float(c.xMin - (c.xMax - c.xMin)), yZero = float(c.yMax + (c.yMax - c.yMin));
         curve->SetExpression(QString::fromLatin1(c.expression), float(c.xMin), float(c.xMax), float(c.xMax - c.xMin),
                              xZero, float(c.yMin), float(c.yMax), float(c.yMax - c.yMin), yZero);
-        const QImage img = Drawn(*curve);
         Plot p;
         p.xMin = c.xMin, p.xMax = c.xMax, p.yMin = c.yMin, p.yMax = c.yMax;
-        for (const Area& a : c.blank)
-            EXPECT_TRUE(Inked(img, QRect(QPoint(p.X(a.x0), p.Y(a.y1)), QPoint(p.X(a.x1), p.Y(a.y0)))).isEmpty())
-                << a.x0 << ".." << a.x1 << " x " << a.y0 << ".." << a.y1;
-        for (const auto& [x, y] : c.inked)
-            EXPECT_TRUE(InkNear(img, p.X(x), p.Y(y), 2)) << x << ", " << y;
+        testsupport::ExpectCurveInk(Drawn(*curve), c, [&](double x, double y) { return QPoint(p.X(x), p.Y(y)); });
     }
 }
 

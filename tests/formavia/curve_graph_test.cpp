@@ -2,6 +2,7 @@
 // and the routing of clicks.
 
 #include "CurvePlotter.h"
+#include "curveink.h"
 #include "formavia_test_util.h"
 
 #include "FormulaRecord.h"
@@ -189,48 +190,34 @@ TEST_F(CurveGraphTest, APoleSplitsTheCurveIntoItsBranches)
 // beyond, or across a pole; and it reaches the edge where it crosses it.
 TEST_F(CurveGraphTest, NoInkWhereTheFunctionIsOutOfRangeOrAcrossAPole)
 {
-    struct Area {
-        float x0, x1, y0, y1;   // in values
-    };
-    const struct {
-        const char* formula;
-        float xmin, xmax, ymin, ymax;
-        std::vector<Area> blank;
-        std::vector<std::pair<float, float>> inked;
-    } cases[] = {
+    const testsupport::CurveInkCase cases[] = {
         // Below YMin from x = 1 - sqrt 3 to 1 + sqrt 3: nothing along the bottom edge.
-        {"y=x^2-2*x+1", -2, 4, 3, 9, {{-0.6f, 2.6f, 3, 3.3f}}, {{-0.732f, 3}, {2.732f, 3}, {-1, 4}, {3, 4}}},
-        // The pole of 1/x, with the samples beside it outside the range.
-        {"y=1/x", -4, 4, -4, 4, {{-0.02f, 0.02f, -3.8f, 3.8f}}, {{-0.25f, -4}, {0.25f, 4}, {-1, -1}, {1, 1}}},
-        // ... and inside it: from XMin -4.0332 the samples beside the pole are at x = -0.0166
-        // and 0.0166 (about -60 and 60).
-        {"y=1/x", -4.0332f, 4, -100, 100, {{0, 0, -40, 40}},
-         {{-1, -1}, {1, 1}, {-0.0166f, -60}, {0.0166f, 60}}},
+        {"y=x^2-2*x+1", -2, 4, 3, 9, {{-0.6, 2.6, 3, 3.3}}, {{-0.732, 3}, {2.732, 3}, {-1, 4}, {3, 4}}},
+        // The pole of 1/x, with the samples beside it outside the range ...
+        {"y=1/x", -4, 4, -4, 4, {{-0.02, 0.02, -3.8, 3.8}}, {{-0.25, -4}, {0.25, 4}, {-1, -1}, {1, 1}}},
+        // ... inside it: from XMin -4.0332 the samples beside the pole are at x = -0.0166
+        // and 0.0166 (about -60 and 60) ...
+        {"y=1/x", -4.0332, 4, -100, 100, {{0, 0, -40, 40}}, {{-1, -1}, {1, 1}, {-0.0166, -60}, {0.0166, 60}}},
         // ... or the one left of it inside and the one right of it beyond the far edge.
-        {"y=1/x", -4.0332f, 4, -70, 50, {{0, 0, -40, 40}}, {{-0.0166f, -60}, {0.0249f, 50}}},
+        {"y=1/x", -4.0332, 4, -70, 50, {{0, 0, -40, 40}}, {{-0.0166, -60}, {0.0249, 50}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.formula);
-        plot(c.formula);
-        ranges(c.xmin, c.xmax, 1, c.ymin, c.ymax, c.ymax - c.ymin);
+        SCOPED_TRACE(c.expression);
+        plot(c.expression);
+        const float xmin = float(c.xMin), xmax = float(c.xMax), ymin = float(c.yMin), ymax = float(c.yMax);
+        ranges(xmin, xmax, 1, ymin, ymax, ymax - ymin);
         // The axes, ticks and numbers out of the picture: only the curve is drawn in it.
-        graph.XZero = c.xmin - (c.xmax - c.xmin);
-        graph.YZero = c.ymax + (c.ymax - c.ymin);
+        graph.XZero = xmin - (xmax - xmin);
+        graph.YZero = ymax + (ymax - ymin);
         QImage image(800, 640, QImage::Format_ARGB32);
         image.fill(Qt::white);
         {
             QPainter p(&image);
             graph.Draw(p);
         }
-        for (const Area& a : c.blank) {
-            const QRect area(QPoint(graph.MapX(a.x0), graph.MapY(a.y1)), QPoint(graph.MapX(a.x1), graph.MapY(a.y0)));
-            EXPECT_EQ(CountPixels(image, area, 0xFFFFFFFFu), area.width() * area.height())
-                << a.x0 << ".." << a.x1 << " x " << a.y0 << ".." << a.y1;
-        }
-        for (const auto& [x, y] : c.inked) {
-            const QRect near(graph.MapX(x) - 2, graph.MapY(y) - 2, 5, 5);
-            EXPECT_LT(CountPixels(image, near, 0xFFFFFFFFu), 25) << x << ", " << y;
-        }
+        testsupport::ExpectCurveInk(image, c, [&](double x, double y) {
+            return QPoint(graph.MapX(float(x)), graph.MapY(float(y)));
+        });
     }
 }
 
