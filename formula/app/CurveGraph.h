@@ -36,7 +36,7 @@ struct CurveGeometry {
     std::vector<QLine> lines;           // axes, arrow strokes, ticks
     std::vector<CurveLabel> labels;     // "X", "Y", then the tick numbers
     // The curve's pieces inside the y range, each a line through its points; a piece ends
-    // where the function leaves the range or cannot be computed.
+    // where the function leaves the range, cannot be computed or jumps across a pole.
     std::vector<std::vector<QPoint>> curve;
     QString refused;                    // why nothing was built; empty when built
 };

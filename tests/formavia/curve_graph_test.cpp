@@ -172,7 +172,8 @@ TEST_F(CurveGraphTest, APoleSplitsTheCurveIntoItsBranches)
     ranges(-1, 1, 1, -5, 5, 1);
     const CurveGeometry g = graph.BuildGeometry();
     ASSERT_EQ(g.curve.size(), 2u);
-    const std::vector<QPoint>&left = g.curve[0], &right = g.curve[1];
+    const std::vector<QPoint>& left = g.curve[0];
+    const std::vector<QPoint>& right = g.curve[1];
     for (const QPoint& p : left)
         EXPECT_LT(p.x(), graph.MapX(0));
     for (const QPoint& p : right)
