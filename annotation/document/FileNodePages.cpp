@@ -239,8 +239,8 @@ void FileNode::SaveUndoState()
         // must be undoable to the page as it was shown, and another page's state never
         // stands for this one, however alike they look.
         if (shownState_ && shownState_->pageId == currentPage_->GetPageId()) {
+            // Only a change after it marks the document: the page as shown is no change.
             undo_.Push(std::move(shownState_));
-            modified_ = 1;
             last = undo_.GetCurrent();
         } else {
             last = nullptr;

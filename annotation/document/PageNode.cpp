@@ -145,16 +145,20 @@ int PageNode::CountSelected() const
                              [](const auto& o) { return o->GetState() == StateSelected; }));
 }
 
+void PageNode::Deselect(PenNode& obj)
+{
+    if (obj.GetState() != StateSelected)
+        return;
+    if (obj.GetType() == PenNodeType::Table)
+        if (auto* table = dynamic_cast<ITableCells*>(&obj))
+            table->ClearCellSelection();
+    obj.SetState(StateNormal);
+}
+
 int PageNode::DeselectAll()
 {
-    for (const auto& obj : objects_) {
-        if (obj->GetState() != StateSelected)
-            continue;
-        if (obj->GetType() == PenNodeType::Table)
-            if (auto* table = dynamic_cast<ITableCells*>(obj.get()))
-                table->ClearCellSelection();
-        obj->SetState(StateNormal);
-    }
+    for (const auto& obj : objects_)
+        Deselect(*obj);
     return int(objects_.size());
 }
 

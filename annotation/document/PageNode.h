@@ -68,6 +68,8 @@ public:
     PenNode* FindObjectById(int id) const;
     int CountSelected() const;
     int DeselectAll();
+    // Deselects one object as DeselectAll does: a table lets go of its cell being edited too.
+    static void Deselect(PenNode& obj);
     int ClearHandleStates();
     int SelectAt(int x, int y);
     int SelectInRect(int left, int top, int right, int bottom);

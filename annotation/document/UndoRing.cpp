@@ -55,24 +55,52 @@ struct Digester {
 
 } // namespace
 
+// A restore deselects what it puts back, so the objects are looked at deselected: every
+// kind's record and checks then leave the selection out, and a snapshot never holds it.
+// Only the selected objects are copied; the others are looked at in place.
+struct PageSnapshot::Seen {
+    std::vector<PenNode*> objects;                  // the page's object, or its deselected copy
+    std::vector<std::unique_ptr<PenNode>> copies;   // the deselected copies, null for the others
+    std::vector<Digest> records;
+};
+
+PageSnapshot::Seen PageSnapshot::Look(const PageNode& page)
+{
+    Seen seen;
+    const ObjectList& live = page.Objects();
+    seen.objects.reserve(live.size());
+    seen.copies.resize(live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (live[i]->GetState() == StateSelected) {
+            seen.copies[i] = live[i]->Clone();
+            PageNode::Deselect(*seen.copies[i]);
+            seen.objects.push_back(seen.copies[i].get());
+        } else {
+            seen.objects.push_back(live[i].get());
+        }
+    }
+    seen.records = RecordObjects(seen);
+    return seen;
+}
+
 // Pixels and embedded files are compared by identity: a snapshot beside a photo or a video
 // costs what one beside a stroke does. One object's record at a time goes through a small
 // stream, so that no page makes them all take memory at once. Kinds that compare their
 // fields themselves get no digest: reading strokes is cheaper than writing them.
-std::vector<PageSnapshot::Digest> PageSnapshot::RecordObjects(const PageNode& page)
+std::vector<PageSnapshot::Digest> PageSnapshot::RecordObjects(const Seen& seen)
 {
     thread_local DataStream ds(64 * 1024);
     ds.Clear();
     ds.SetIdentityOnly(true);
     std::vector<Digest> out;
-    out.reserve(page.Objects().size());
-    for (const auto& obj : page.Objects()) {
+    out.reserve(seen.objects.size());
+    for (PenNode* obj : seen.objects) {
         if (obj->ComparesRecord()) {
             out.push_back({});
             continue;
         }
         record::GrowAhead(ds);
-        SavePenNode(ds, obj.get());
+        SavePenNode(ds, obj);
         Digester digest;
         digest.Add(ds.GetBuffer(), size_t(ds.GetLength()));
         out.push_back({Final(digest.a ^ digest.length), Final(digest.b + Rotl(digest.a, 17))});
@@ -103,8 +131,7 @@ void PageSnapshot::captureView(PageNode* page)
     animation = page->GetAnimation() ? page->GetAnimation()->Clone() : nullptr;
 }
 
-std::vector<int> PageSnapshot::Match(const PageNode& page, const std::vector<Digest>& records,
-                                     const PageSnapshot* previous)
+std::vector<int> PageSnapshot::Match(const PageNode& page, const Seen& seen, const PageSnapshot* previous)
 {
     const ObjectList& live = page.Objects();
     std::vector<int> match(live.size(), -1);
@@ -133,25 +160,28 @@ std::vector<int> PageSnapshot::Match(const PageNode& page, const std::vector<Dig
             }
         }
         if (j >= 0 && j < count &&
-            Same(*live[i], records[i], *previous->objects[size_t(j)], previous->RecordAt(size_t(j))))
+            Same(*seen.objects[i], seen.records[i], *previous->objects[size_t(j)], previous->RecordAt(size_t(j))))
             match[i] = j;
     }
     return match;
 }
 
-void PageSnapshot::captureObjects(PageNode* page, const PageSnapshot* previous, const std::vector<int>& match,
-                                  std::vector<Digest>&& records)
+void PageSnapshot::captureObjects(const PageNode& page, const PageSnapshot* previous, const std::vector<int>& match,
+                                  Seen&& seen)
 {
-    const ObjectList& live = page->Objects();
+    const ObjectList& live = page.Objects();
     objects.reserve(objects.size() + live.size());
     sources_.reserve(sources_.size() + live.size());
     for (size_t i = 0; i < live.size(); ++i) {
         if (match[i] >= 0)
             objects.push_back(previous->objects[size_t(match[i])]);
+        else if (seen.copies[i])
+            objects.push_back(FrozenObject(std::move(seen.copies[i])));
         else
             objects.push_back(FrozenObject(live[i]->Clone()));
         sources_.push_back(live[i]->GetSerial());
     }
+    const std::vector<Digest>& records = seen.records;
     // Captured again, the snapshot holds both: the later objects' records follow. A page
     // of strokes alone keeps no digests.
     const bool none = std::all_of(records.begin(), records.end(), [](const Digest& d) { return d == Digest(); });
@@ -166,8 +196,8 @@ void PageSnapshot::CaptureFrom(PageNode* page)
     if (!page)
         return;
     captureView(page);
-    std::vector<Digest> records = RecordObjects(*page);
-    captureObjects(page, nullptr, std::vector<int>(records.size(), -1), std::move(records));
+    Seen seen = Look(*page);
+    captureObjects(*page, nullptr, std::vector<int>(seen.objects.size(), -1), std::move(seen));
 }
 
 std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, const PageSnapshot* current)
@@ -175,12 +205,12 @@ std::unique_ptr<PageSnapshot> PageSnapshot::CaptureIfChanged(PageNode* page, con
     auto snapshot = std::make_unique<PageSnapshot>();
     if (!page)
         return snapshot->IsEqual(current) ? nullptr : std::move(snapshot);
-    std::vector<Digest> records = RecordObjects(*page);
-    const std::vector<int> match = Match(*page, records, current);
+    Seen seen = Look(*page);
+    const std::vector<int> match = Match(*page, seen, current);
     if (current && current->holdsPage(page, match))
         return nullptr;
     snapshot->captureView(page);
-    snapshot->captureObjects(page, current, match, std::move(records));
+    snapshot->captureObjects(*page, current, match, std::move(seen));
     return snapshot;
 }
 

@@ -2,7 +2,8 @@
 // Page-level undo: snapshots of a page (view, object clones, animation list) kept in a
 // bounded ring. Every snapshot remembers the page it was taken from, so a restore never
 // writes one page's objects into another. Snapshots share the clones of objects that did
-// not change between them.
+// not change between them. A snapshot holds nothing selected: a restore shows its page
+// deselected, so a selection alone would be a state no undo could show.
 
 #include "PageAnimation.h"
 #include "PageNode.h"
@@ -23,12 +24,13 @@ public:
     PageSnapshot& operator=(const PageSnapshot&) = delete;
     ~PageSnapshot();
 
-    // Copies view, background, animation list and a clone of every object; a null page
-    // leaves the snapshot as it is.
+    // Copies view, background, animation list and a clone of every object, deselected
+    // (PageNode::Deselect); a null page leaves the snapshot as it is.
     void CaptureFrom(PageNode* page);
-    // What CaptureFrom gives, or null when that would equal current (IsEqual). Objects that
-    // current holds unchanged are shared with it, so a step costs what the objects it
-    // changed cost; a page that did not change is compared object by object, nothing cloned.
+    // What CaptureFrom gives, or null when that would equal current (IsEqual), as it does
+    // when the page differs only in which objects are selected. Objects that current holds
+    // unchanged are shared with it, so a step costs what the objects it changed cost; a page
+    // that did not change is compared object by object, nothing cloned but its selection.
     static std::unique_ptr<PageSnapshot> CaptureIfChanged(PageNode* page, const PageSnapshot* current);
     // Puts the stored state back into the page (any number of times); null is ignored.
     void RestoreTo(PageNode* page) const;
@@ -52,16 +54,18 @@ private:
         uint64_t a = 0, b = 0;
         bool operator==(const Digest&) const = default;
     };
+    // The page's objects as a snapshot holds them, with their records' digests.
+    struct Seen;
+    static Seen Look(const PageNode& page);
     void captureView(PageNode* page);
     // Appends the page's objects, each shared with previous where previous holds it with
     // the same record (match[i], -1 for none), else cloned.
-    void captureObjects(PageNode* page, const PageSnapshot* previous, const std::vector<int>& match,
-                        std::vector<Digest>&& records);
+    void captureObjects(const PageNode& page, const PageSnapshot* previous, const std::vector<int>& match,
+                        Seen&& seen);
     // For every object of the page, the index of previous's object it equals (by its
     // record and its own check), -1 for none; found by the identity of the page object it
     // was taken from, else at the same place.
-    static std::vector<int> Match(const PageNode& page, const std::vector<Digest>& records,
-                                  const PageSnapshot* previous);
+    static std::vector<int> Match(const PageNode& page, const Seen& seen, const PageSnapshot* previous);
     // 1 when this snapshot's objects and animation are those of the page (match from Match).
     int holdsPage(PageNode* page, const std::vector<int>& match) const;
 
@@ -69,7 +73,7 @@ private:
     static bool Same(const PenNode& a, const Digest& aRecord, const PenNode& b, const Digest& bRecord);
     // A digest of each object's stored record (none for kinds that compare their fields).
     // The bytes themselves are not kept: a page of many objects holds megabytes of them.
-    static std::vector<Digest> RecordObjects(const PageNode& page);
+    static std::vector<Digest> RecordObjects(const Seen& seen);
     // Empty while every object compares its own fields.
     std::vector<Digest> records_;
     Digest RecordAt(size_t i) const { return records_.empty() ? Digest() : records_[i]; }

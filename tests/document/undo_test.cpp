@@ -1,5 +1,6 @@
 // Undo and redo of page states.
 #include "DocHost.h"
+#include "RichDocument.h"
 
 #include "Erasers.h"
 #include "PenNodeCombination.h"
@@ -390,6 +391,91 @@ TEST(UndoRingThroughTheDocument, UndoAfterAnInPlaceChangeGivesTheOldObjectBack)
     }
 }
 
+// Undo shows every state deselected, so which objects are selected is no state of its own,
+// for every kind (strokes compare their fields, the others their records): selecting and
+// deselecting store nothing and leave the document unmarked, a lock set while selected is
+// one state, undone in one step and redone, and hiding an object is still a state.
+TEST(UndoRingThroughTheDocument, ASelectionAloneIsNoStateForAnyKind)
+{
+    QTemporaryDir dir;
+    for (auto& made : richdoc::EveryObject(dir.path())) {
+        SCOPED_TRACE(made->GetType());
+        FakeClock clock;
+        TestDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        const PageNode& page = *doc.GetCurrentPage();
+        auto object = [&]() -> PenNode& { return *page.Objects().front(); };
+        doc.AddObjectToPage(std::move(made));
+        doc.Redraw();   // as on screen: drawing settles what objects derive when drawn
+        doc.SaveUndoState();
+        doc.SetModified(0);
+        const UndoRing& ring = doc.GetUndoRing();
+        const int stored = ring.Count();
+        const std::vector<QByteArray> drawn = ObjectRecords(page);
+
+        for (int i = 0; i < 3; ++i) {
+            object().SetState(StateSelected);
+            doc.SaveUndoState();
+            doc.DeselectAll();
+            doc.SaveUndoState();
+        }
+        EXPECT_EQ(ring.Count(), stored);
+        EXPECT_EQ(doc.IsModified(), 0);
+
+        object().SetState(StateSelected);
+        object().SetLock(1);
+        doc.SaveUndoState();
+        doc.DeselectAll();
+        doc.SaveUndoState();
+        EXPECT_EQ(ring.Count(), stored + 1);
+        const std::vector<QByteArray> locked = ObjectRecords(page);
+        ASSERT_NE(locked, drawn);
+        doc.Undo();
+        EXPECT_EQ(ObjectRecords(page), drawn);
+        doc.Undo();
+        EXPECT_TRUE(page.Objects().empty());
+        doc.Redo();
+        doc.Redo();
+        EXPECT_EQ(ObjectRecords(page), locked);
+        // Selected again after the redo: the redo states stay, one undo goes back.
+        object().SetState(StateSelected);
+        doc.SaveUndoState();
+        EXPECT_EQ(ring.Count(), stored + 1);
+        doc.Undo();
+        EXPECT_EQ(ObjectRecords(page), drawn);
+        doc.Redo();
+        EXPECT_EQ(ObjectRecords(page), locked);
+
+        object().SetState(StateHidden);
+        doc.SaveUndoState();
+        EXPECT_EQ(ring.Count(), stored + 2);
+        doc.Undo();
+        EXPECT_EQ(object().GetState(), StateNormal);
+    }
+}
+
+// Turning to a page and selecting on it changes nothing to save.
+TEST(UndoRingThroughTheDocument, ASelectionOnAPageTurnedToLeavesTheDocumentUnmarked)
+{
+    TestDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.AddObjectToPage(Stroke(1, {{1, 1, 0}, {40, 40, 0}}));
+    doc.SaveUndoState();
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.SaveUndoState();
+    doc.GotoPage(0);
+    doc.SetModified(0);
+    doc.GetCurrentPage()->Objects()[0]->SetState(StateSelected);
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.IsModified(), 0);
+    // Its first change is undone to the page as it was shown.
+    doc.GetCurrentPage()->Objects()[0]->Translate(5.0f, 5.0f);
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.IsModified(), 1);
+    doc.Undo();
+    EXPECT_EQ(doc.GetCurrentPage()->Objects()[0]->GetMatrix(), Matrix());
+}
+
 // Twenty strokes drawn on a page of thousands: the ring's twenty states hold one copy of
 // each stroke that was already there, and each new stroke is one more copy, held by the
 // states that follow it. Undo all the way still gives each state's page.
@@ -462,7 +548,14 @@ TEST(PageSnapshots, EqualityTable)
         {"an animation list on one side", [](PageNode& p) { p.AddAnimationStep(2); }, 0},
         {"one more object", [](PageNode& p) { p.AddObject(Stroke(1, {{0, 0, 0}})); }, 0},
         {"an object's colour", [](PageNode& p) { p.Objects()[0]->SetColor(Color(255, 0, 0, 9)); }, 0},
-        {"an object selected", [](PageNode& p) { p.Objects()[0]->SetState(StateSelected); }, 0},
+        {"an object selected", [](PageNode& p) { p.Objects()[0]->SetState(StateSelected); }, 1},
+        {"an object selected and recoloured",
+         [](PageNode& p) {
+             p.Objects()[0]->SetState(StateSelected);
+             p.Objects()[0]->SetColor(Color(255, 0, 0, 9));
+         },
+         0},
+        {"an object hidden", [](PageNode& p) { p.Objects()[0]->SetState(StateHidden); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "../document_objects/RecordBuilder.h"
 
 #include "FigureKinds.h"
+#include "PageAnimation.h"
 #include "PageNode.h"
 #include "PenNodePhoneticize.h"
 #include "PenNodeTable.h"
@@ -54,15 +55,16 @@ protected:
         MainWindowTest::TearDown();
     }
 
-    // The page in one line: each object's kind, L when locked, its place and width, its
-    // colour and pen width, its text or its cells' texts.
+    // The page in one line: each object's kind, L when locked, H when hidden, its place and
+    // width, its colour and pen width, its text or its cells' texts.
     std::string Page() const
     {
         std::string s;
         for (const auto& o : dlg->GetCurrentPage()->Objects()) {
             RectXYWH b;
             o->GetTransformedBounds(b);
-            s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "") + "@" +
+            s += (s.empty() ? "" : " ") + std::to_string(o->GetType()) + (o->GetLock() ? "L" : "") +
+                 (o->GetState() == StateHidden ? "H" : "") + "@" +
                  std::to_string(b.X) + "," + std::to_string(b.Y) + "," + std::to_string(b.Width) + "#" +
                  std::to_string(o->GetColor().GetValue()) + "/" + std::to_string(o->GetPenWidth());
             if (auto* text = dynamic_cast<const PenNode_Text*>(o.get()))
@@ -81,6 +83,14 @@ protected:
         dlg->OnLButtonUp(x, y);
         ASSERT_TRUE(dlg->TextEditor() && dlg->TextEditor()->IsVisible());
         dlg->TextEditor()->SetText(text);
+    }
+
+    void Tap(int x, int y)
+    {
+        tick += 1000;   // no double tap
+        dlg->OnLButtonDown(x, y);
+        tick += 10;
+        dlg->OnLButtonUp(x, y);
     }
 
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -176,6 +186,76 @@ TEST_F(UndoSteps, OneUndoAfterAChangeWithoutPointerUpTakesTheNextStrokeAlone)
         Stroke({{400, 500}, {450, 520}, {500, 540}});
         dlg->OnFunctionButton(115);
         EXPECT_EQ(Page(), acted);
+    }
+}
+
+// Undo shows what it restores deselected: choosing an object and tapping away are no steps,
+// so each undo takes back something that was seen, and a change made to the selection is one
+// step. A hidden object is still a step of its own.
+TEST_F(UndoSteps, SelectingAndTappingAwayAreNoSteps)
+{
+    struct Case {
+        const char* name;
+        bool table;                  // else a red stroke
+        std::function<void()> act;   // with the object chosen
+        int undos;                   // to the blank page
+    };
+    const Case cases[] = {
+        {"a stroke chosen", false, [] {}, 1},
+        {"a stroke made blue through the popup", false, [&] { dlg->PenAttributes()->SetPenColor(kBlue); }, 2},
+        {"a stroke hidden by an entrance effect", false,
+         [&] { dlg->AddAnimationEffect(CAnimationNode::DropIn); }, 2},
+        {"a table's cell typed in", true,
+         [&] {
+             auto* table = dynamic_cast<PenNode_Table*>(dlg->GetCurrentPage()->Objects().back().get());
+             ASSERT_TRUE(table);
+             const PointI at = table->Cells()[5]->rect.CenterPoint();
+             Tap(at.x, at.y);
+             ASSERT_TRUE(dlg->TextEditor() && dlg->TextEditor()->IsVisible());
+             dlg->TextEditor()->SetText(QStringLiteral("42"));
+             dlg->CommitTextInput();
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->NewPage(Color(255, 255, 255, 255));
+        dlg->SetDefaultPenColor(kRed);
+        std::vector<std::string> seen{Page()};
+        if (c.table) {
+            dlg->OnFunctionButton(68);
+            dlg->OnFunctionButton(119);
+        } else {
+            dlg->SetTool(ToolId::Curve);
+            Stroke({{100, 100}, {150, 150}, {200, 200}, {250, 220}});
+            dlg->OnFunctionButton(119);
+            Tap(150, 150);
+        }
+        ASSERT_EQ(dlg->CountSelected(), 1);
+        seen.push_back(Page());
+        c.act();
+        Tap(700, 550);
+        ASSERT_EQ(dlg->CountSelected(), 0);
+        if (c.undos > 1)
+            seen.push_back(Page());
+        ASSERT_EQ(int(seen.size()), c.undos + 1);
+        ASSERT_NE(seen[1], seen[0]);
+        for (int i = c.undos - 1; i >= 0; --i) {
+            dlg->OnFunctionButton(115);
+            EXPECT_EQ(Page(), seen[size_t(i)]) << i;
+            EXPECT_EQ(dlg->CountSelected(), 0);
+        }
+        for (int i = 1; i <= c.undos; ++i) {
+            dlg->OnFunctionButton(116);
+            EXPECT_EQ(Page(), seen[size_t(i)]) << i;
+        }
+        // Chosen again after the redos: one undo still goes one step back.
+        if (!c.table) {
+            Tap(150, 150);
+            Tap(700, 550);
+            dlg->OnFunctionButton(115);
+            EXPECT_EQ(Page(), seen[size_t(c.undos - 1)]);
+        }
     }
 }
 
