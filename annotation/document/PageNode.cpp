@@ -131,6 +131,14 @@ void PageNode::InsertObject(std::unique_ptr<PenNode> node, int index)
     objects_.insert(objects_.begin() + index, std::move(node));
 }
 
+void PageNode::AddKeptObject(std::unique_ptr<PenNode> node)
+{
+    if (!node)
+        return;
+    node->SetOwner(handler_, 1);
+    objects_.push_back(std::move(node));
+}
+
 PenNode* PageNode::FindObjectById(int id) const
 {
     for (const auto& obj : objects_)

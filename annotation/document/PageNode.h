@@ -62,6 +62,9 @@ public:
 
     void AddObject(std::unique_ptr<PenNode> node);
     void InsertObject(std::unique_ptr<PenNode> node, int index);
+    // Adds an object kept as it was on a page (an undo state's), taking nothing anew from
+    // its points: a group moved keeps its matrix, so the page is the state it came from.
+    void AddKeptObject(std::unique_ptr<PenNode> node);
     void ClearObjects() { objects_.clear(); }
     const ObjectList& Objects() const { return objects_; }
     ObjectList& Objects() { return objects_; }

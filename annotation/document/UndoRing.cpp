@@ -244,7 +244,7 @@ void PageSnapshot::RestoreTo(PageNode* page) const
         std::unique_ptr<PenNode> clone = objects[i]->Clone();
         // The next state taken of the page finds its unchanged objects by these.
         sources_[i] = clone->GetSerial();
-        page->AddObject(std::move(clone));
+        page->AddKeptObject(std::move(clone));
     }
 }
 

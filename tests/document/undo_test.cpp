@@ -454,6 +454,50 @@ TEST(UndoRingThroughTheDocument, ASelectionAloneIsNoStateForAnyKind)
     }
 }
 
+// A restored state is the state: the next save with nothing changed (the tap after an undo)
+// stores nothing, whatever kind was moved, resized or turned, so the redo states stay and
+// no press of Undo is spent on a state that looks the same.
+TEST(UndoRingThroughTheDocument, ARestoredStateSavedAgainIsNoNewState)
+{
+    const std::pair<const char*, std::function<void(PenNode&)>> changes[] = {
+        {"moved", [](PenNode& n) { n.Translate(15.0f, 5.0f); }},
+        {"resized", [](PenNode& n) { n.ScaleAt(1.5f, 1.25f, 20.0f, 20.0f); }},
+        {"turned", [](PenNode& n) { n.RotateAt(30.0f, QPointF(20, 20)); }},
+    };
+    QTemporaryDir dir;
+    for (const auto& [name, change] : changes) {
+        for (auto& made : richdoc::EveryObject(dir.path())) {
+            SCOPED_TRACE(testing::Message() << name << ", kind " << made->GetType());
+            FakeClock clock;
+            TestDoc doc;
+            doc.NewPage(Color(255, 255, 255, 255));
+            const PageNode& page = *doc.GetCurrentPage();
+            doc.AddObjectToPage(std::move(made));
+            doc.Redraw();
+            doc.SaveUndoState();
+            change(*page.Objects().front());
+            doc.Redraw();
+            doc.SaveUndoState();
+            const UndoRing& ring = doc.GetUndoRing();
+            const int stored = ring.Count();
+            const std::vector<QByteArray> changed = ObjectRecords(page);
+
+            doc.Undo();
+            doc.Redraw();
+            doc.SaveUndoState();
+            EXPECT_EQ(ring.Count(), stored) << "after undo";
+            doc.Redo();
+            EXPECT_EQ(ObjectRecords(page), changed);
+            doc.Redraw();
+            doc.SaveUndoState();
+            EXPECT_EQ(ring.Count(), stored) << "after redo";
+            doc.Undo();
+            doc.Undo();
+            EXPECT_TRUE(page.Objects().empty());
+        }
+    }
+}
+
 // Turning to a page and selecting on it changes nothing to save.
 TEST(UndoRingThroughTheDocument, ASelectionOnAPageTurnedToLeavesTheDocumentUnmarked)
 {
