@@ -216,13 +216,12 @@ void CTessaroDlg::SwitchToSelectTool()
         m_previousTool = tool;
     // The tool to return to is the one in hand before the first of a run of such keys; a
     // teacher already in Select stays there.
-    if (m_selectReturnFlag && tool == ToolId::Select) {
-        m_selectReturnTick = Tick();
-    } else if (tool != ToolId::Select) {
+    if (tool != ToolId::Select) {
         m_selectReturnFlag = 1;
-        m_selectReturnTick = Tick();
         m_selectReturnTool = tool;
     }
+    if (m_selectReturnFlag)
+        m_selectReturnTick = Tick();
     FileNode::SetTool(ToolId::Select);
 }
 
