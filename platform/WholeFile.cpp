@@ -2,9 +2,17 @@
 
 #include "Worker.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +55,124 @@ private:
     bool refused_ = false;
 };
 
+// The temporary file. Small writes are gathered into blocks; every block goes to the
+// file byte for byte, and the first write the file refuses (a full disk, a file size
+// limit) fails this one and every later one, so a writer that ignores a short count
+// still cannot replace the old file. Random access, for the formats that seek.
+class TemporaryFile final : public QIODevice {
+public:
+    explicit TemporaryFile(int fd) : fd_(fd) { open(QIODevice::WriteOnly); }
+
+    // Everything written so far is in the file; false when any of it was refused.
+    bool Flush()
+    {
+        if (failed_)
+            return false;
+        const bool ok = WriteAll(block_.constData(), block_.size());
+        block_.clear();
+        return ok;
+    }
+
+    qint64 size() const override { return std::max(end_, at_ + qint64(block_.size())); }
+
+    bool seek(qint64 pos) override
+    {
+        if (!Flush() || ::lseek(fd_, off_t(pos), SEEK_SET) < 0) {
+            failed_ = true;
+            return false;
+        }
+        at_ = pos;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (failed_)
+            return -1;
+        if (block_.size() + len > kBlock && !Flush())
+            return -1;
+        if (len >= kBlock) {
+            if (!WriteAll(data, len))
+                return -1;
+        } else {
+            block_.append(data, len);
+        }
+        return len;
+    }
+
+private:
+    static constexpr qint64 kBlock = 64 * 1024;
+
+    bool WriteAll(const char* data, qint64 len)
+    {
+        while (len > 0) {
+            const ssize_t n = ::write(fd_, data, size_t(std::min<qint64>(len, 1 << 30)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed_ = true;
+                return false;
+            }
+            data += n;
+            len -= n;
+            at_ += n;
+            end_ = std::max(end_, at_);
+        }
+        return true;
+    }
+
+    int fd_;
+    QByteArray block_;
+    qint64 at_ = 0;    // the file's offset, where the block goes
+    qint64 end_ = 0;
+    bool failed_ = false;
+};
+
+// The file a save replaces: a link is followed, so that the link stays and the file it
+// names gets the new contents. Empty for a loop of links.
+QString ResolvedTarget(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == 40)
+            return {};
+        info.setFile(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
+QByteArray RandomSuffix()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray suffix(".");
+    for (int i = 0; i < 6; ++i)
+        suffix += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+    return suffix;
+}
+
+// The bytes are on the disk. A file system without syncing counts as done.
+bool Synced(int fd)
+{
+    int r;
+    do
+        r = ::fsync(fd);
+    while (r != 0 && errno == EINTR);
+    return r == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+// The rename itself is kept where the file system allows; it is done either way.
+void SyncFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 void SetWholeFileSpaceForTests(qint64 bytes, const QString& suffix)
@@ -60,23 +186,54 @@ bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& 
 {
     if (path.isEmpty() || !write)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QString target = ResolvedTarget(path);
+    if (target.isEmpty())
         return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(targetName.constData(), &old) == 0;
+    if (!existed && errno != ENOENT)
+        return false;
+    // A folder or device is never replaced, nor a file the user may not write.
+    if (existed && (!S_ISREG(old.st_mode) || ::access(targetName.constData(), W_OK) != 0))
+        return false;
+
+    // Only the user sees the new contents until they are whole; a new file gets the usual
+    // permissions, a replaced one keeps its own.
+    QByteArray tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName = targetName + RandomSuffix();
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    if (existed)
+        (void)::fchmod(fd, old.st_mode & 07777);   // refused on some file systems (FAT): no reason to fail
+
     bool written = false;
-    const qint64 space = SpaceFor(path);
-    if (space >= 0) {
-        LimitedDevice limited(file, space);
-        written = write(limited) && !limited.Refused();
-    } else {
-        written = write(file);
+    {
+        TemporaryFile file(fd);
+        const qint64 space = SpaceFor(path);
+        if (space >= 0) {
+            LimitedDevice limited(file, space);
+            written = write(limited) && !limited.Refused();
+        } else {
+            written = write(file);
+        }
+        written = file.Flush() && written;
     }
     // Work cancelled meanwhile (the program is ending) never replaces a file.
-    if (!written || IsWorkCancelled()) {
-        file.cancelWriting();
+    written = written && !IsWorkCancelled() && Synced(fd);
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(tempName.constData(), targetName.constData()) != 0) {
+        ::unlink(tempName.constData());
         return false;
     }
-    return file.commit();
+    SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
+    return true;
 }
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes)

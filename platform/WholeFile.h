@@ -1,8 +1,9 @@
 #pragma once
 // Files written whole or not at all: the bytes go to a temporary file beside the target,
-// which takes the target's place only once everything was written. A failure (a full
-// disk, a write refused, the work cancelled, the program ended) leaves the file that was
-// there as it was.
+// which takes the target's place only once every byte was written, synced and the file
+// closed without an error. A failure (a full disk, a write refused, the work cancelled,
+// the program ended) leaves the file that was there as it was. Every save of a whole file
+// goes this way.
 
 #include <QIODevice>
 #include <QString>
@@ -10,7 +11,8 @@
 #include <functional>
 
 // write fills the device it gets; false from it, or any write the device refused, keeps
-// the old file. True when the target was replaced.
+// the old file. True when the target was replaced. A replaced file keeps its permissions;
+// a link keeps pointing at the file, which gets the new contents.
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
 // The bytes, whole.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);

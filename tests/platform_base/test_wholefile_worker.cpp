@@ -1,6 +1,7 @@
 // Files written whole or not at all, and work run on a worker while the UI thread answers.
 #include "WholeFile.h"
 #include "Worker.h"
+#include "fullfs.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +81,107 @@ TEST(WholeFile, AFailedOrCutWriteLeavesTheOldFileAndNoPart)
     SetWholeFileSpaceForTests(-1);
     EXPECT_FALSE(QFile::exists(dir + "/other.pdf"));
     EXPECT_FALSE(WriteFileWhole(dir + "/no/such/folder/x.pdf", QByteArray("x")));
+}
+
+// Writers as the program's savers write: the bytes at once, in small pieces as the picture
+// writers do, and one that never looks at what a write answered.
+struct Writer {
+    const char* name;
+    std::function<bool(const QString& path, const QByteArray& bytes)> save;
+};
+
+const Writer kWriters[] = {
+    {"the bytes at once", [](const QString& path, const QByteArray& bytes) { return WriteFileWhole(path, bytes); }},
+    {"small pieces", [](const QString& path, const QByteArray& bytes) {
+         return WriteFileWhole(path, [&](QIODevice& out) {
+             for (qsizetype at = 0; at < bytes.size(); at += 100)
+                 if (out.write(bytes.mid(at, 100)) != bytes.mid(at, 100).size())
+                     return false;
+             return true;
+         });
+     }},
+    {"counts not looked at", [](const QString& path, const QByteArray& bytes) {
+         return WriteFileWhole(path, [&](QIODevice& out) {
+             out.write(bytes.left(10));
+             out.write(bytes.mid(10));
+             return true;
+         });
+     }},
+};
+
+// A short file, a few KB, replaced by a larger short one: the sizes every buffered writer
+// keeps in memory until the end, where a refused flush is easily lost.
+const QByteArray kOld = QByteArray("the lesson as it was\n").repeated(150);
+const QByteArray kNew = QByteArray("the lesson as it is now\n").repeated(250);
+
+using testsupport::Summary;
+
+// The kernel refuses the bytes past a file size limit, as a full disk does: the save says so
+// and the old file stays, with nothing beside it.
+TEST(WholeFile, WritesPastAFileSizeLimitKeepTheOldFile)
+{
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        const QString dir = testsupport::scratchDir();
+        const QString path = dir + "/lesson.inkd";
+        ASSERT_TRUE(testsupport::WritePlain(path, kOld));
+        const auto saved = testsupport::RunWithFileSizeLimit(4096, [&] { return w.save(path, kNew); });
+        ASSERT_TRUE(saved.has_value()) << "the child did not answer";
+        EXPECT_FALSE(*saved);
+        EXPECT_EQ(Summary(testsupport::ReadWhole(path)), Summary(kOld));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.inkd"});
+        // Under the limit the same save replaces the file.
+        const auto small = testsupport::RunWithFileSizeLimit(4096, [&] { return w.save(path, "short"); });
+        EXPECT_EQ(small, std::optional<bool>(true));
+        EXPECT_EQ(testsupport::ReadWhole(path), "short");
+    }
+}
+
+// A file system with no byte left: the save fails and the old file stays whole.
+TEST(WholeFile, AFullFileSystemKeepsTheOldFile)
+{
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + "/lesson.inkd";
+    ASSERT_TRUE(testsupport::WritePlain(path, kOld));
+    ASSERT_TRUE(small.Fill());
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        EXPECT_FALSE(w.save(path, kNew));
+        EXPECT_EQ(Summary(testsupport::ReadWhole(path)), Summary(kOld));
+        EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "lesson.inkd"}));
+    }
+}
+
+// What the save replaces: a file keeps its permissions, a new one gets the usual ones, a link
+// stays a link to the file that gets the contents; a folder is never replaced.
+TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndLinks)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString kept = dir + "/kept.ini";
+    ASSERT_TRUE(testsupport::WritePlain(kept, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    ASSERT_TRUE(WriteFileWhole(kept, QByteArray("new")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_TRUE(WriteFileWhole(dir + "/fresh.ini", QByteArray("new")));
+    ASSERT_EQ(::stat(QFile::encodeName(dir + "/fresh.ini").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+
+    ASSERT_TRUE(QFile::link(kept, dir + "/link.ini"));
+    ASSERT_TRUE(WriteFileWhole(dir + "/link.ini", QByteArray("through the link")));
+    EXPECT_TRUE(QFileInfo(dir + "/link.ini").isSymLink());
+    EXPECT_EQ(testsupport::ReadWhole(kept), "through the link");
+
+    ASSERT_TRUE(QDir().mkpath(dir + "/folder.ini"));
+    EXPECT_FALSE(WriteFileWhole(dir + "/folder.ini", QByteArray("x")));
+    EXPECT_TRUE(QFileInfo(dir + "/folder.ini").isDir());
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 // The UI thread serves its timers while the work runs: here the work waits for one.

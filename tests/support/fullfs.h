@@ -1,0 +1,48 @@
+#pragma once
+// File systems that really run out of room, for the tests of saves: the writes fail in the
+// kernel, where a full disk fails them, not in a stand-in device.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+// Runs work in a child process whose files may not grow past limit bytes: a write past it
+// fails with EFBIG (SIGXFSZ is ignored there), as a full disk fails it with ENOSPC. Needs
+// no privileges. The child's answer, or nothing when it did not answer (it crashed).
+// The child has only this thread: work must not wait for threads the parent runs.
+std::optional<bool> RunWithFileSizeLimit(qint64 limit, const std::function<bool()>& work);
+
+// A small tmpfs of its own on a fresh folder, unmounted when this goes. Mounting needs root
+// (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(int kilobytes = 64);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    std::string WhyNot() const { return whyNot_; }
+    QString Path() const { return path_; }
+    // Takes every byte left with a filler file, so that the next write of a byte fails.
+    bool Fill();
+
+private:
+    QString path_;
+    bool mounted_ = false;
+    std::string whyNot_;
+};
+
+// The whole contents of a file; "(missing)" when it cannot be read.
+QByteArray ReadWhole(const QString& path);
+// Bytes told short for a comparison: their size, a hash and how they begin.
+std::string Summary(const QByteArray& bytes);
+// A file of exactly these bytes, written plainly.
+bool WritePlain(const QString& path, const QByteArray& bytes);
+
+} // namespace testsupport
