@@ -7,8 +7,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@ namespace {
 std::mutex g_mutex;
 qint64 g_space = -1;
 QString g_suffix;
+std::atomic<bool> g_unnamed{true};
 
 qint64 SpaceFor(const QString& path)
 {
@@ -173,6 +176,76 @@ void SyncFolder(const QByteArray& folder)
     }
 }
 
+// The file of the new contents, in the target's folder. Unnamed where the file system
+// allows, so that a program killed meanwhile leaves nothing behind; named beside the
+// target elsewhere (and removed on any failure).
+class NewFile {
+public:
+    NewFile(const QByteArray& target, const QByteArray& folder, mode_t mode) : target_(target)
+    {
+#ifdef O_TMPFILE
+        // Named later through /proc: without it an unnamed file could never take the place.
+        if (g_unnamed && ::access("/proc/self/fd", X_OK) == 0)
+            fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#endif
+        for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+            const QByteArray name = target + RandomSuffix();
+            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            if (fd_ >= 0)
+                name_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    ~NewFile()
+    {
+        Close();
+        if (!name_.isEmpty() && !replaced_)
+            ::unlink(name_.constData());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+
+    // Synced, named, closed and renamed over the target, each step checked.
+    bool Replace()
+    {
+        if (fd_ < 0 || !Synced(fd_) || !Named())
+            return false;
+        if (!Close())
+            return false;
+        replaced_ = ::rename(name_.constData(), target_.constData()) == 0;
+        return replaced_;
+    }
+
+private:
+    bool Named()
+    {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+        for (int attempt = 0; name_.isEmpty() && attempt < 100; ++attempt) {
+            const QByteArray name = target_ + RandomSuffix();
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                name_ = name;
+            else if (errno != EEXIST)
+                return false;
+        }
+        return !name_.isEmpty();
+    }
+    bool Close()
+    {
+        if (fd_ < 0)
+            return true;
+        const int fd = std::exchange(fd_, -1);
+        return ::close(fd) == 0;
+    }
+
+    QByteArray target_;
+    QByteArray name_;   // empty while unnamed
+    int fd_ = -1;
+    bool replaced_ = false;
+};
+
 } // namespace
 
 void SetWholeFileSpaceForTests(qint64 bytes, const QString& suffix)
@@ -180,6 +253,11 @@ void SetWholeFileSpaceForTests(qint64 bytes, const QString& suffix)
     const std::lock_guard<std::mutex> lock(g_mutex);
     g_space = bytes;
     g_suffix = suffix;
+}
+
+void SetWholeFileUnnamedForTests(bool allowed)
+{
+    g_unnamed = allowed;
 }
 
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
@@ -200,38 +278,27 @@ bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& 
 
     // Only the user sees the new contents until they are whole; a new file gets the usual
     // permissions, a replaced one keeps its own.
-    QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = targetName + RandomSuffix();
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, existed ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    NewFile file(targetName, QFile::encodeName(QFileInfo(target).absolutePath()), existed ? 0600 : 0666);
+    if (file.Descriptor() < 0)
         return false;
     if (existed)
-        (void)::fchmod(fd, old.st_mode & 07777);   // refused on some file systems (FAT): no reason to fail
+        (void)::fchmod(file.Descriptor(), old.st_mode & 07777);   // refused on some file systems (FAT): no reason to fail
 
     bool written = false;
     {
-        TemporaryFile file(fd);
+        TemporaryFile out(file.Descriptor());
         const qint64 space = SpaceFor(path);
         if (space >= 0) {
-            LimitedDevice limited(file, space);
+            LimitedDevice limited(out, space);
             written = write(limited) && !limited.Refused();
         } else {
-            written = write(file);
+            written = write(out);
         }
-        written = file.Flush() && written;
+        written = out.Flush() && written;
     }
     // Work cancelled meanwhile (the program is ending) never replaces a file.
-    written = written && !IsWorkCancelled() && Synced(fd);
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(tempName.constData(), targetName.constData()) != 0) {
-        ::unlink(tempName.constData());
+    if (!written || IsWorkCancelled() || !file.Replace())
         return false;
-    }
     SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     return true;
 }

@@ -21,3 +21,6 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes);
 // in suffix, when one is given) refuses its bytes past this many, as a full disk does;
 // negative: no limit.
 void SetWholeFileSpaceForTests(qint64 bytes, const QString& suffix = {});
+// Tests: false writes every new file under a name beside its target from the start, as
+// on file systems without unnamed files (FAT, exFAT); true (the default) where they exist.
+void SetWholeFileUnnamedForTests(bool allowed);

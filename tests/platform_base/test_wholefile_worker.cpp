@@ -116,9 +116,23 @@ const QByteArray kNew = QByteArray("the lesson as it is now\n").repeated(250);
 
 using testsupport::Summary;
 
+// The two ways to a new file: unnamed until it is whole, and named beside the target
+// from the start, as on the file systems of most USB sticks (FAT, exFAT).
+struct Way {
+    const char* name;
+    bool unnamed;
+};
+const Way kWays[] = {{"unnamed until whole", true}, {"named beside the target", false}};
+
+class WholeFileWays : public testing::TestWithParam<Way> {
+protected:
+    void SetUp() override { SetWholeFileUnnamedForTests(GetParam().unnamed); }
+    void TearDown() override { SetWholeFileUnnamedForTests(true); }
+};
+
 // The kernel refuses the bytes past a file size limit, as a full disk does: the save says so
 // and the old file stays, with nothing beside it.
-TEST(WholeFile, WritesPastAFileSizeLimitKeepTheOldFile)
+TEST_P(WholeFileWays, WritesPastAFileSizeLimitKeepTheOldFile)
 {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
@@ -134,11 +148,12 @@ TEST(WholeFile, WritesPastAFileSizeLimitKeepTheOldFile)
         const auto small = testsupport::RunWithFileSizeLimit(4096, [&] { return w.save(path, "short"); });
         EXPECT_EQ(small, std::optional<bool>(true));
         EXPECT_EQ(testsupport::ReadWhole(path), "short");
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"lesson.inkd"});
     }
 }
 
 // A file system with no byte left: the save fails and the old file stays whole.
-TEST(WholeFile, AFullFileSystemKeepsTheOldFile)
+TEST_P(WholeFileWays, AFullFileSystemKeepsTheOldFile)
 {
     testsupport::SmallFileSystem small;
     if (!small.Mounted())
@@ -156,7 +171,7 @@ TEST(WholeFile, AFullFileSystemKeepsTheOldFile)
 
 // What the save replaces: a file keeps its permissions, a new one gets the usual ones, a link
 // stays a link to the file that gets the contents; a folder is never replaced.
-TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndLinks)
+TEST_P(WholeFileWays, AReplacedFileKeepsItsPermissionsAndLinks)
 {
     const QString dir = testsupport::scratchDir();
     const QString kept = dir + "/kept.ini";
@@ -166,6 +181,7 @@ TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndLinks)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testsupport::ReadWhole(kept), "new");
 
     const mode_t mask = ::umask(022);
     ::umask(mask);
@@ -181,8 +197,13 @@ TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndLinks)
     ASSERT_TRUE(QDir().mkpath(dir + "/folder.ini"));
     EXPECT_FALSE(WriteFileWhole(dir + "/folder.ini", QByteArray("x")));
     EXPECT_TRUE(QFileInfo(dir + "/folder.ini").isDir());
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), (QStringList{"fresh.ini", "kept.ini", "link.ini"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, WholeFileWays, testing::ValuesIn(kWays),
+                         [](const testing::TestParamInfo<Way>& info) {
+                             return info.param.unnamed ? std::string("Unnamed") : std::string("Named");
+                         });
 
 // The UI thread serves its timers while the work runs: here the work waits for one.
 TEST(Worker, WorkRunsOnAWorkerWhileTheCallingThreadServesItsEvents)
