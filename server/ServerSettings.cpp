@@ -3,12 +3,12 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "NumberText.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -173,11 +173,7 @@ bool Autostart::CreateShortcut() const
 {
     if (!QDir().mkpath(folder_))
         return false;
-    QSaveFile f(entryPath());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(EntryText(true).toUtf8());
-    return f.commit();
+    return WriteFileWhole(entryPath(), EntryText(true).toUtf8());
 }
 
 QString Autostart::EntryText(bool startup) const
@@ -209,11 +205,7 @@ bool Autostart::WriteMenuEntry(const QString& dataHome) const
     existing.close();
     if (!QDir().mkpath(folder))
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(text);
-    return f.commit();
+    return WriteFileWhole(path, text);
 }
 
 QString Autostart::GetShortcutTarget(const QString& desktopFile)

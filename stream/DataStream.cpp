@@ -4,12 +4,12 @@
 #include "FileVersion.h"
 #include "Folders.h"
 #include "NumberText.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cfloat>
@@ -260,15 +260,10 @@ bool DataStream::SaveFile(const QString& path) const
         writeFailed_ = true;
         return false;
     }
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && length_ > 0)
-        ok = file.write(reinterpret_cast<const char*>(buffer_.get()), length_) == length_;
-    ok = ok && file.commit();
-    if (!ok) {
-        file.cancelWriting();
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_.get()), length_);
+    const bool ok = WriteFileWhole(path, bytes);
+    if (!ok)
         writeFailed_ = true;
-    }
     return ok;
 }
 

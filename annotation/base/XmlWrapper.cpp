@@ -1,8 +1,9 @@
 #include "XmlWrapper.h"
 
+#include "WholeFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,14 +173,7 @@ bool CXmlDocumentWrapper::Save(const QString& path)
         if (n != m_doc->removed)
             n.print(writer, "\t", pugi::format_default, pugi::encoding_utf8);
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(writer.out) != writer.out.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(target, writer.out);
 }
 
 CXmlNodeWrapper::CXmlNodeWrapper(std::shared_ptr<Holder> doc, pugi::xml_node node)

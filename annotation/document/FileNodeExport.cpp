@@ -397,11 +397,7 @@ bool FileNode::WriteStrokeData()
     const QString path = StrokeFilePath();
     if (path.isEmpty())
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray text = StrokeDataText(currentPage_);
-    return f.write(text) == text.size();
+    return WriteFileWhole(path, StrokeDataText(currentPage_));
 }
 
 void FileNode::ExportStrokesToWord()

@@ -4,13 +4,13 @@
 #include "Folders.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
+#include "WholeFile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -139,11 +139,7 @@ bool WriteIfMissing(const QString& path, const QString& text)
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return WriteFileWhole(path, text.toUtf8());
 }
 
 const char* kMimeFallback =

@@ -1,9 +1,9 @@
 #include "Webcam.h"
 
 #include "FeatureModules.h"
+#include "WholeFile.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -117,16 +117,11 @@ bool SaveJpeg(const QImage& image, const QString& path)
 {
     if (image.isNull() || path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileWhole(path, [&image](QIODevice& out) {
+        QImageWriter writer(&out, "jpeg");
+        writer.setQuality(90);
+        return writer.write(image.convertToFormat(QImage::Format_RGB32));
+    });
 }
 
 void SetWebcamBackendForTests(std::function<std::unique_ptr<IWebcamBackend>()> make)

@@ -6,6 +6,7 @@
 #include "../document_objects/RecordBuilder.h"
 
 #include "BaseHelpers.h"
+#include "fullfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,6 +314,51 @@ TEST_F(DocumentFile, SaveAsProposesATimeStampAndClearsTheFlagOnlyWhenSaved)
     EXPECT_TRUE(doc.SaveAs());
     EXPECT_EQ(doc.IsModified(), 0);
     EXPECT_TRUE(QFileInfo::exists(dir_ + "/lesson.inkd"));
+}
+
+// "Save File" of a short lesson over its old file on a disk without room: the failure is
+// said, the lesson stays unsaved in the program and whole on the disk. The autosave over
+// the last one fails the same way and keeps it. The kernel refuses the bytes: under a file
+// size limit, and on a small file system filled up where mounting is allowed.
+TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
+{
+    TestDoc doc;
+    richdoc::FillStrokes(doc, 2, 6, 30);
+    const QByteArray lesson = DocumentBytes(doc);
+    ASSERT_GT(lesson.size(), 4096);
+    ASSERT_LT(lesson.size(), 16384);   // short: what a buffered writer keeps until the end
+    const QByteArray old = lesson.left(3000);
+    // The save as the teacher makes it: the name kept, the replace confirmed, then the
+    // message and the document still marked as changed.
+    const auto saveFile = [&doc](const QString& path) {
+        doc.messages.clear();
+        doc.saveName = path;
+        const bool saved = doc.SaveAs();
+        return !saved && doc.messages == std::vector<QString>{FileNode::SaveFailedText()} && doc.IsModified() == 1;
+    };
+    {
+        const QString path = Write("lesson.inkd", old);
+        const QString autosave = Write("autosave.inkd", old);
+        EXPECT_EQ(testsupport::RunWithFileSizeLimit(4096, [&] { return saveFile(path); }), std::optional<bool>(true));
+        EXPECT_EQ(testsupport::RunWithFileSizeLimit(4096, [&] { return doc.SaveFile(autosave); }),
+                  std::optional<bool>(false));
+        for (const QString& kept : {path, autosave})
+            EXPECT_EQ(testsupport::Summary(Read(kept)), testsupport::Summary(old));
+    }
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + "/lesson.inkd";
+    const QString autosave = small.Path() + "/autosave.inkd";
+    ASSERT_TRUE(testsupport::WritePlain(path, old));
+    ASSERT_TRUE(testsupport::WritePlain(autosave, old));
+    ASSERT_TRUE(small.Fill());
+    EXPECT_TRUE(saveFile(path));
+    EXPECT_FALSE(doc.SaveFile(autosave));
+    for (const QString& kept : {path, autosave})
+        EXPECT_EQ(testsupport::Summary(Read(kept)), testsupport::Summary(old));
+    EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "autosave.inkd", "lesson.inkd"}));
 }
 
 TEST_F(DocumentFile, OpenProposesTheDefaultFolderAndKeepsUndoAndModified)

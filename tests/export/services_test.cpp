@@ -11,6 +11,7 @@
 
 #include "Folders.h"
 #include "ExportFixture.h"
+#include "fullfs.h"
 #include "testsupport.h"
 #include "xsupport.h"
 
@@ -316,6 +317,58 @@ TEST_F(DesktopExportTest, PdfAndOfficeExportsKeepTheOldFileWhenTheDiskIsFull)
             EXPECT_TRUE(now.contains("office:document")) << now.left(200).toStdString();
     }
     EXPECT_EQ(doc.progress, (QStringList{FileNode::ExportingText(), FileNode::ConvertingText()}));
+}
+
+// Every way a page or the lesson leaves the program as another type, over the files that
+// were there, on a small file system without a byte left: each says it failed, keeps every
+// old file whole and leaves nothing beside them.
+TEST_F(DesktopExportTest, EveryExportOnAFullFileSystemIsSaidAndKeepsTheOldFiles)
+{
+    testsupport::SmallFileSystem small(256);
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    AddPages(3);
+    struct Case {
+        const char* name;
+        bool page;   // Save Page; else Save as
+        const char* typed;
+        int entry;
+        QStringList replaced;
+    } cases[] = {
+        {"Save Page, PNG", true, "page.png", 6, {"page.png"}},
+        {"Save Page, JPEG", true, "page", 2, {"page.jpg"}},
+        {"Save as PNG", false, "p", 5, {"p_0.png", "p_1.png", "p_2.png"}},
+        {"Save as BMP", false, "p", 1, {"p_0.bmp", "p_1.bmp", "p_2.bmp"}},
+        {"Save as JPEG", false, "p", 2, {"p_0.jpg", "p_1.jpg", "p_2.jpg"}},
+        {"Save as GIF", false, "p", 3, {"p_0.gif", "p_1.gif", "p_2.gif"}},
+        {"Save as TIFF", false, "p", 4, {"p_0.tif", "p_1.tif", "p_2.tif"}},
+        {"Save as HTML", false, "a.htm", 11, {"a.htm", "a-00.jpg", "a-01.jpg", "a-02.jpg"}},
+        {"Save as PDF", false, "x.pdf", 6, {"x.pdf"}},
+        {"Save as PowerPoint", false, "deck", 8, {"deck.pptx"}},
+        {"Save as Word", false, "word", 10, {"word.docx"}},
+    };
+    QStringList all{".filler"};
+    for (const Case& c : cases)
+        for (const QString& name : c.replaced) {
+            ASSERT_TRUE(testsupport::WritePlain(small.Path() + "/" + name, "the old " + name.toUtf8()));
+            all << name;
+        }
+    all.sort();
+    ASSERT_TRUE(small.Fill());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.messages.clear();
+        doc.exportName = small.Path() + "/" + c.typed;
+        doc.exportEntry = c.entry;
+        if (c.page)
+            doc.SavePageImage();
+        else
+            doc.Export();
+        EXPECT_EQ(doc.messages.value(doc.messages.size() - 1), FileNode::SaveFailedText());
+        for (const QString& name : c.replaced)
+            EXPECT_EQ(testsupport::ReadWhole(small.Path() + "/" + name), "the old " + name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden), all);
+    }
 }
 
 // A PDF import draws its pages at the page picture's size and stops where the document's

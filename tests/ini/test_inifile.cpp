@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "fullfs.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -262,6 +263,34 @@ TEST(IniFile, FilesOnDisk)
     // A folder that does not exist: the save fails and says so.
     EXPECT_FALSE(IniFile::WriteString(dir + "/no/such/folder/x.ini", "S", "k", QString("v")));
     EXPECT_FALSE(QFile::exists(dir + "/no/such/folder/x.ini"));
+}
+
+// A settings file changed on a disk without room: the write says so and the settings
+// stay as they were, never an empty file. Under a file size limit, and on a small file
+// system filled up where mounting is allowed.
+TEST(IniFile, AChangeThatDoesNotFitKeepsTheSettings)
+{
+    QByteArray old = "[Main]\nLanguage=2052\n";
+    for (int i = 0; i < 100; ++i)
+        old += "Key" + QByteArray::number(i) + "=a value of the settings\n";
+    const QString value = QString(3000, QLatin1Char('v'));
+    {
+        const QString path = testsupport::scratchDir() + "/Setting.ini";
+        ASSERT_TRUE(WriteFile(path, old));
+        EXPECT_EQ(testsupport::RunWithFileSizeLimit(4096, [&] {
+            return IniFile::WriteString(path, "Main", "Long", value);
+        }), std::optional<bool>(false));
+        EXPECT_EQ(testsupport::Summary(ReadFile(path)), testsupport::Summary(old));
+    }
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + "/Setting.ini";
+    ASSERT_TRUE(WriteFile(path, old));
+    ASSERT_TRUE(small.Fill());
+    EXPECT_FALSE(IniFile::WriteString(path, "Main", "Long", value));
+    EXPECT_EQ(testsupport::Summary(ReadFile(path)), testsupport::Summary(old));
+    EXPECT_EQ(IniFile::ReadInt(path, "Main", "Language", 0), 2052);
 }
 
 TEST(IniFile, RefusesFilesThatAreNotSmallText)

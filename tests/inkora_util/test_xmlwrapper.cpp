@@ -1,4 +1,5 @@
 #include "XmlWrapper.h"
+#include "fullfs.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -125,6 +126,37 @@ TEST(XmlWrapper, SaveWithoutAPathNeedsALoadedFile)
     const QString path = testsupport::scratchDir() + "/copy.xml";
     EXPECT_TRUE(doc.Save(path));
     EXPECT_FALSE(doc.Save(testsupport::scratchDir() + "/no/such/folder/x.xml"));
+}
+
+// A toolbar layout saved back on a disk without room: the save says so and the layout on
+// disk stays whole. Under a file size limit, and on a small file system filled up where
+// mounting is allowed.
+TEST(XmlWrapper, ASaveThatDoesNotFitKeepsTheFile)
+{
+    const auto layout = [](const QByteArray& tip) {
+        QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n";
+        for (int i = 0; i < 90; ++i)
+            out += "  <Button tip=\"" + tip + "\" id=\"" + QByteArray::number(i) + "\"/>\n";
+        return out + "</Root>\n";
+    };
+    const QByteArray old = layout("a button");
+    CXmlDocumentWrapper bigger;
+    ASSERT_TRUE(bigger.LoadBytes(layout("a button of the bar, told at length")));
+    {
+        const QString path = testsupport::scratchDir() + "/layout.xml";
+        ASSERT_TRUE(testsupport::WritePlain(path, old));
+        EXPECT_EQ(testsupport::RunWithFileSizeLimit(4096, [&] { return bigger.Save(path); }),
+                  std::optional<bool>(false));
+        EXPECT_EQ(testsupport::Summary(testsupport::ReadWhole(path)), testsupport::Summary(old));
+    }
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + "/layout.xml";
+    ASSERT_TRUE(testsupport::WritePlain(path, old));
+    ASSERT_TRUE(small.Fill());
+    EXPECT_FALSE(bigger.Save(path));
+    EXPECT_EQ(testsupport::Summary(testsupport::ReadWhole(path)), testsupport::Summary(old));
 }
 
 TEST(XmlWrapper, InsertsAtIndexOrAppends)

@@ -1,6 +1,7 @@
 #include "BaseHelpers.h"
 #include "DataStream.h"
 #include "NumberText.h"
+#include "fullfs.h"
 #include "streamfixtures.h"
 #include "testsupport.h"
 
@@ -700,6 +701,37 @@ TEST(DataStreamStorage, FailedSaveReportsAndKeepsTheOldFile)
     EXPECT_TRUE(s.WriteFailed());
     EXPECT_FALSE(s.SaveFile(dir));                                       // a folder cannot be replaced
     EXPECT_EQ(readWhole(blocker), QByteArray("old"));
+}
+
+// A short document saved over an older one on a disk without room: the save says so and
+// the old file stays whole. The kernel refuses the bytes, under a file size limit (no
+// privileges needed) and on a small file system filled up (where mounting is allowed).
+TEST(DataStreamStorage, ASaveThatDoesNotFitKeepsTheOldFile)
+{
+    const QByteArray old = QByteArray("the lesson as it was ").repeated(150);
+    DataStream s(64 * 1024);
+    for (int i = 0; i < 1500; ++i)
+        s.WriteInt(i);
+    ASSERT_GT(s.GetLength(), 4096);
+    {
+        const QString dir = testsupport::scratchDir();
+        const QString path = dir + QStringLiteral("/lesson.inkd");
+        ASSERT_TRUE(testsupport::WritePlain(path, old));
+        EXPECT_EQ(testsupport::RunWithFileSizeLimit(4096, [&] { return s.SaveFile(path); }), std::optional<bool>(false));
+        EXPECT_EQ(testsupport::Summary(readWhole(path)), testsupport::Summary(old));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lesson.inkd")});
+    }
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + QStringLiteral("/lesson.inkd");
+    ASSERT_TRUE(testsupport::WritePlain(path, old));
+    ASSERT_TRUE(small.Fill());
+    EXPECT_FALSE(s.SaveFile(path));
+    EXPECT_TRUE(s.WriteFailed());
+    EXPECT_EQ(testsupport::Summary(readWhole(path)), testsupport::Summary(old));
+    EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".filler"), QStringLiteral("lesson.inkd")}));
 }
 
 // ---- embedded files ----------------------------------------------------------------------

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 DesktopExportServices::DesktopExportServices() = default;
 
@@ -60,11 +59,8 @@ int DesktopExportServices::ConvertTextTo(const QByteArray& text, const QString& 
     if (folder.isEmpty())
         return 0;
     const QString input = JoinPath(folder, name);
-    {
-        QSaveFile f(input);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
-            return 0;
-    }
+    if (!WriteFileWhole(input, text))
+        return 0;
     const QString converted = converter_.Convert(input, format, JoinPath(folder, QStringLiteral("out")));
     int made = 0;
     if (!converted.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "PdfPictures.h"
 
 #include "PdfReader.h"
+#include "WholeFile.h"
 #include "Worker.h"
 
 #include <QImage>
@@ -36,9 +37,12 @@ int RenderPages(const IPdfDocument* document, QSize screen, const std::function<
         QImage image = document->Render(i, dpiX, dpiY, 0, 0, pixels.width(), pixels.height());
         if (image.isNull())
             continue;
-        QImageWriter writer(name(i), "jpeg");
-        writer.setQuality(90);
-        if (writer.write(image.convertToFormat(QImage::Format_RGB32))) {
+        const bool saved = WriteFileWhole(name(i), [&image](QIODevice& out) {
+            QImageWriter writer(&out, "jpeg");
+            writer.setQuality(90);
+            return writer.write(image.convertToFormat(QImage::Format_RGB32));
+        });
+        if (saved) {
             ++written;
             if (pixelBudget >= 0)
                 pixelBudget -= need;
