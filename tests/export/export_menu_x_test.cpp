@@ -7,6 +7,7 @@
 #include "Messaging.h"
 #include "PenNodeFactory.h"
 #include "PenNodeType.h"
+#include "fullfs.h"
 #include "testsupport.h"
 #include "xsupport.h"
 
@@ -27,7 +28,7 @@ using testsupport::Pause;
 using testsupport::WaitFor;
 
 // Items of the main menu, top to bottom.
-enum MenuItem { kSavePage = 3, kSaveAs = 5, kSendEmail = 7, kMenuItems = 14 };
+enum MenuItem { kSavePage = 3, kSaveFile = 4, kSaveAs = 5, kSendEmail = 7, kMenuItems = 14 };
 
 class MenuOnX : public testing::Test {
 protected:
@@ -59,10 +60,11 @@ protected:
     }
 
     // A document of three pages (or as many as asked), one stroke on each, opened from the
-    // command line.
-    void StartWithThreePages(int pages = 3)
+    // command line; saved at the path given, else in the home folder.
+    void StartWithThreePages(int pages = 3, QString path = {})
     {
-        const QString path = home + "/three.inkd";
+        if (path.isEmpty())
+            path = home + "/three.inkd";
         {
             FileNode doc;
             for (int i = 0; i < pages; ++i) {
@@ -280,6 +282,54 @@ TEST_F(MenuOnX, AWordExportKeepsTheProgramAnswering)
     EXPECT_FALSE(QFileInfo::exists(home + "/word2"));
     EXPECT_TRUE(WaitFor([&] { return Visible("^Converting", 500).isEmpty(); }, 10000)) << "the progress stayed";
     EXPECT_TRUE(Visible("^TipPop$", 1000).isEmpty()) << "a message came up";
+}
+
+// "Save File" of a short lesson opened from a full file system, under its own name with the
+// replace confirmed: the program says the file could not be saved, and the lesson on the
+// disk stays as it was, byte for byte.
+TEST_F(MenuOnX, SaveFileOnAFullFileSystemSaysSoAndKeepsTheLesson)
+{
+    testsupport::SmallFileSystem small(256);
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString lesson = small.Path() + "/lesson.inkd";
+    StartWithThreePages(3, lesson);
+    const QByteArray old = testsupport::ReadWhole(lesson);
+    ASSERT_GT(old.size(), 1000);
+    ASSERT_TRUE(small.Fill());
+
+    PickFromMainMenu(kSaveFile);
+    const QStringList dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", lesson});
+    Pause(300);
+    display.Run("xdotool", {"key", "Return"});
+    // The file exists: the replace is confirmed in the question that comes up.
+    bool confirmed = false;
+    QStringList message;
+    ASSERT_TRUE(WaitFor([&] {
+        message = Visible("^TipPop$", 200);
+        if (!message.isEmpty())
+            return true;
+        const QStringList asked = Visible("^Save As$", 200);
+        if (!confirmed && asked.size() > 1) {
+            display.Shot("save_file_full_replace");
+            display.Run("xdotool", {"windowactivate", "--sync", asked.last()});
+            display.Run("xdotool", {"key", "alt+y"});
+            confirmed = true;
+        }
+        return false;
+    }, 20000)) << "no message that the save failed";
+    Pause(1000);
+    const QImage shot = display.Shot("save_file_full_disk");
+    const QRect box = Geometry(message.first());
+    EXPECT_GT(box.width(), 100);
+    EXPECT_GT(testsupport::CountPixels(shot, box, [](const QColor& c) { return qGray(c.rgb()) < 80; }), 100);
+    EXPECT_TRUE(confirmed) << "no question about replacing the lesson";
+    EXPECT_EQ(testsupport::Summary(testsupport::ReadWhole(lesson)), testsupport::Summary(old));
+    EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "lesson.inkd"}));
 }
 
 // xdg-email takes its time to find that nothing can send mail, and says so by its exit code.
