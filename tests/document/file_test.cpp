@@ -323,6 +323,7 @@ TEST_F(DocumentFile, SaveAsProposesATimeStampAndClearsTheFlagOnlyWhenSaved)
 TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
 {
     TestDoc doc;
+    doc.defaultFolder = dir_;
     richdoc::FillStrokes(doc, 2, 6, 30);
     const QByteArray lesson = DocumentBytes(doc);
     ASSERT_GT(lesson.size(), 4096);
