@@ -5,6 +5,7 @@
 #include "PenNode.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 namespace DocumentExport {
 
@@ -69,13 +70,16 @@ QString HtmlPictureName(const QString& base, int index)
 QByteArray HtmlText(const QString& base, int count)
 {
     QByteArray out(
-        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = 5 \t\t\t\t\t\t "
-        "ALIGN = CENTER COLOR = RED>Velmora</FONT><P><HR></P>");
+        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = \"5\" \t\t\t\t\t\t "
+        "ALIGN = \"CENTER\" COLOR = \"RED\">Velmora</FONT><P><HR></P>");
     for (int i = 0; i < count; ++i) {
-        // The links name the pictures exactly as they are written: names are case-sensitive here.
-        const QByteArray picture = HtmlPictureName(base, i).toUtf8();
-        out += "<table border = 0 width = 100%><tr><td> <a href = " + picture + "><img src= " + picture
-               + " width = 200 height =120</img></a>  </td></tr></table>\r\n";
+        // The links name the pictures exactly as they are written (names are case-sensitive
+        // here), each byte but letters, digits and "-._~" percent-encoded: a blank, "#", "%"
+        // or "?" in a name stays part of the path. What is left has no meaning to HTML in a
+        // quoted attribute.
+        const QByteArray picture = QUrl::toPercentEncoding(HtmlPictureName(base, i));
+        out += "<table border = \"0\" width = \"100%\"><tr><td> <a href = \"" + picture + "\"><img src= \"" + picture
+               + "\" width = \"200\" height =\"120\"></img></a>  </td></tr></table>\r\n";
     }
     out += "</body></html>";
     return out;

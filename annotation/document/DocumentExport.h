@@ -30,7 +30,8 @@ QString HtmlTargetPath(const QString& path);
 QString HtmlBaseName(const QString& htmlPath);
 // "N-nn.jpg", nn the page index in two digits at least.
 QString HtmlPictureName(const QString& base, int index);
-// The whole HTML page for count pages, UTF-8.
+// The whole HTML page for count pages. Every attribute is quoted and the pictures' names are
+// written as relative URLs, so a link opens its picture whatever the name holds.
 QByteArray HtmlText(const QString& base, int count);
 // The stroke file's text of the page: the visible freehand strokes (curves, brushes,
 // writing and texture brushes; no stamps), each "r g b width alpha x0-1 y0-1 x y ... -1"

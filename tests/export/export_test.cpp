@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -338,16 +340,119 @@ TEST_F(ExportTest, HtmlOfThreePages)
     QFile f(dir + "/a.htm");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray expected =
-        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = 5 \t\t\t\t\t\t ALIGN = "
-        "CENTER COLOR = RED>Velmora</FONT><P><HR></P>";
+        "<HTML><HEAD><TITLE>Velmora \t\t\t\t\t\t Viewer!</TITLE></HEAD><BODY><FONT SIZE = \"5\" \t\t\t\t\t\t ALIGN = "
+        "\"CENTER\" COLOR = \"RED\">Velmora</FONT><P><HR></P>";
     for (const char* nn : {"00", "01", "02"})
-        expected += QByteArray("<table border = 0 width = 100%><tr><td> <a href = a-") + nn + ".jpg><img src= a-" + nn +
-                    ".jpg width = 200 height =120</img></a>  </td></tr></table>\r\n";
+        expected += QByteArray("<table border = \"0\" width = \"100%\"><tr><td> <a href = \"a-") + nn +
+                    ".jpg\"><img src= \"a-" + nn + ".jpg\" width = \"200\" height =\"120\"></img></a>  </td></tr></table>\r\n";
     expected += "</body></html>";
     EXPECT_EQ(f.readAll(), expected);
     for (const char* name : {"a-00.jpg", "a-01.jpg", "a-02.jpg"})
         EXPECT_EQ(QImageReader(dir + "/" + name).format(), "jpeg") << name;
     EXPECT_EQ(HtmlPictureName("a", 123), "a-123.jpg");
+}
+
+namespace {
+
+struct HtmlAttribute {
+    QString tag, name, value;
+};
+
+// Every attribute of every start tag as a browser's tokenizer reads it: a value in quotes,
+// or up to the next blank or ">"; character references decoded.
+QList<HtmlAttribute> ReadAttributes(const QString& html)
+{
+    auto decode = [](QString v) {
+        static const QRegularExpression numeric("&#(\\d+);");
+        for (QRegularExpressionMatch m = numeric.match(v); m.hasMatch(); m = numeric.match(v))
+            v.replace(m.captured(0), QString(QChar(m.captured(1).toInt())));
+        return v.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    };
+    QList<HtmlAttribute> out;
+    const qsizetype n = html.size();
+    auto blank = [&](qsizetype i) { return i < n && QString(" \t\r\n\f").contains(html[i]); };
+    for (qsizetype i = html.indexOf('<'); i >= 0 && i < n; i = html.indexOf('<', i)) {
+        ++i;
+        if (i >= n || !html[i].isLetter())
+            continue;
+        qsizetype j = i;
+        while (j < n && !blank(j) && html[j] != '/' && html[j] != '>')
+            ++j;
+        const QString tag = html.mid(i, j - i).toLower();
+        i = j;
+        while (i < n && html[i] != '>') {
+            while (blank(i) || (i < n && html[i] == '/'))
+                ++i;
+            if (i >= n || html[i] == '>')
+                break;
+            j = i + 1;
+            while (j < n && !blank(j) && html[j] != '/' && html[j] != '>' && html[j] != '=')
+                ++j;
+            HtmlAttribute a{tag, html.mid(i, j - i).toLower(), {}};
+            i = j;
+            while (blank(i))
+                ++i;
+            if (i < n && html[i] == '=') {
+                ++i;
+                while (blank(i))
+                    ++i;
+                if (i < n && (html[i] == '"' || html[i] == '\'')) {
+                    const qsizetype end = html.indexOf(html[i], i + 1);
+                    j = end < 0 ? n : end;
+                    a.value = html.mid(i + 1, j - i - 1);
+                    i = j + 1;
+                } else {
+                    j = i;
+                    while (j < n && !blank(j) && html[j] != '>')
+                        ++j;
+                    a.value = html.mid(i, j - i);
+                    i = j;
+                }
+            }
+            a.value = decode(a.value);
+            out << a;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Whatever name a teacher types, every link and picture of the page opens its own picture,
+// as a browser resolves it beside the page, whatever character set it assumes.
+TEST_F(ExportTest, EveryLinkOfTheHtmlPageOpensItsPicture)
+{
+    AddPages(2);
+    const QStringList names{"my lesson", "bung#1", "50% off?", QString::fromUtf8("Ünterricht"), "a&b",
+                            "it's \"x\"", "a:b", "x<y>z; =1", "%41"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir + "/html" + QString::number(names.indexOf(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        doc.exportName = folder + "/" + name;
+        doc.exportEntry = 11;
+        doc.Export();
+        QFile f(folder + "/" + name + ".htm");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+            << "the page reads the same in any character set";
+        const QUrl page = QUrl::fromLocalFile(folder + "/" + name + ".htm");
+        QStringList links;
+        for (const HtmlAttribute& a : ReadAttributes(QString::fromLatin1(bytes))) {
+            if (!((a.tag == "a" && a.name == "href") || (a.tag == "img" && a.name == "src")))
+                continue;
+            const QUrl target = page.resolved(QUrl(a.value, QUrl::StrictMode));
+            EXPECT_TRUE(target.isLocalFile()) << a.value.toStdString();
+            EXPECT_FALSE(target.hasQuery() || target.hasFragment()) << a.value.toStdString();
+            links << QFileInfo(target.toLocalFile()).absoluteFilePath();
+        }
+        const QString first = folder + "/" + name + "-00.jpg", second = folder + "/" + name + "-01.jpg";
+        EXPECT_EQ(links, (QStringList{first, first, second, second}));
+        for (const QString& picture : {first, second})
+            EXPECT_EQ(QImageReader(picture).format(), "jpeg") << picture.toStdString();
+    }
+    EXPECT_TRUE(doc.messages.isEmpty());
 }
 
 TEST_F(ExportTest, SavePageWritesTheCurrentPageByEntry)
