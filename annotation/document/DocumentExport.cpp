@@ -1,5 +1,6 @@
 #include "DocumentExport.h"
 
+#include "Folders.h"
 #include "PageNode.h"
 #include "PathUtils.h"
 #include "PenNode.h"
@@ -83,6 +84,30 @@ QByteArray HtmlText(const QString& base, int count)
     }
     out += "</body></html>";
     return out;
+}
+
+QStringList ExportedFiles(const QString& chosen, const QString& type, int count)
+{
+    if (type == QLatin1String("pdf"))
+        return {PdfTargetPath(chosen)};
+    if (type == QLatin1String("ppt") || type == QLatin1String("pptx") || type == QLatin1String("doc")
+        || type == QLatin1String("docx"))
+        return {WithFileExtension(chosen, type)};
+    QStringList files;
+    if (type == QLatin1String("htm")) {
+        const QString target = HtmlTargetPath(chosen);
+        const QString base = HtmlBaseName(target);
+        const QString folder = QFileInfo(target).absolutePath();
+        files << target;
+        for (int i = 0; i < count; ++i)
+            files << JoinPath(folder, HtmlPictureName(base, i));
+        return files;
+    }
+    if (!IsPageImageType(type))
+        return {};
+    for (int i = 0; i < count; ++i)
+        files << PageImageFilePath(PagePicturePath(chosen, type, i), type);
+    return files;
 }
 
 QByteArray StrokeDataText(const PageNode* page)

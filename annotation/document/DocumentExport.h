@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class PageNode;
 
@@ -33,6 +34,10 @@ QString HtmlPictureName(const QString& base, int index);
 // The whole HTML page for count pages. Every attribute is quoted and the pictures' names are
 // written as relative URLs, so a link opens its picture whatever the name holds.
 QByteArray HtmlText(const QString& base, int count);
+// The files an export of count pages in the type word's form writes for the chosen path, in
+// the order they are named to the teacher (the HTML page before its pictures); none for an
+// unknown type.
+QStringList ExportedFiles(const QString& chosen, const QString& type, int count);
 // The stroke file's text of the page: the visible freehand strokes (curves, brushes,
 // writing and texture brushes; no stamps), each "r g b width alpha x0-1 y0-1 x y ... -1"
 // with every number followed by a blank.

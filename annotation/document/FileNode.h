@@ -91,6 +91,8 @@ public:
     static constexpr int kTextNestingTooDeep = 331;   // "Groups cannot be nested any deeper."
     static constexpr int kTextMailFailed = 332;       // "CreateDispatch() failed w/error 0x%1"
     static constexpr int kTextPicturesKept = 314;     // "Unreadable pictures are kept."
+    static constexpr int kTextReplaceFile = 333;      // "This file exists already. Replace it?"
+    static constexpr int kTextReplaceFiles = 334;     // "%1 files exist already. Replace them?"
     static QString OpenFailedText();
     static QString SaveFailedText();
     // Language keys and texts of long exports and imports.
@@ -108,6 +110,9 @@ public:
     static QString NestingTooDeepText();
     // %1 is the error code, eight hexadecimal digits.
     static QString MailFailedText(unsigned code);
+    // The question before a save replaces files: the one file's name, or how many and the
+    // first one's name, shortened in its middle to fit the message box's line.
+    static QString ReplaceQuestionText(const QStringList& existing);
 
     FileNode();
     FileNode(const FileNode&) = delete;
@@ -377,6 +382,9 @@ public:
     // recording. A file that cannot be read whole loads nothing: false.
     bool LoadFile(const QString& path);
     bool SaveAs();
+    // True when a save may write the files: none of them is there, or the teacher agrees to
+    // replace those that are (asked once).
+    bool MayReplaceFiles(const QStringList& files);
     // Asks for a file, then OpenDocumentFile.
     bool Open();
     // Replaces the document by the file, read whole before anything of the open document

@@ -234,6 +234,9 @@ void FileNode::Export()
         return;
     // The dialog's entry decides the type: the one the typed extension names, else the chosen one.
     const QString type = ExportTypeOfEntry(entry);
+    // The dialog asks nothing: only the names resolved here are the files written.
+    if (!MayReplaceFiles(ExportedFiles(chosen, type, GetPageCount())))
+        return;
     bool written = false;
     if (type == QLatin1String("pdf"))
         written = ExportPdf(chosen);
@@ -288,6 +291,8 @@ void FileNode::SavePageImage()
     if (!AskExportFileName(proposed, kPageImageFilter, chosen, entry) || chosen.isEmpty())
         return;
     const QString type = PageImageTypeOfEntry(entry);
+    if (!type.isEmpty() && !MayReplaceFiles({PageImageFilePath(chosen, type)}))
+        return;
     if (type.isEmpty() || !ExportPageImage(currentPage_, chosen, type))
         ShowMessage(SaveFailedText(), ButtonsOk);
 }

@@ -2,6 +2,7 @@
 #include "FileNode.h"
 
 #include "DataStream.h"
+#include "DrawingHelpers.h"
 #include "Folders.h"
 #include "Language.h"
 #include "PathUtils.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -71,6 +74,28 @@ QString FileNode::MailFailedText(unsigned code)
 {
     return GetLanguageText(kTextMailFailed, QStringLiteral("CreateDispatch() failed w/error 0x%1"))
         .arg(code, 8, 16, QLatin1Char('0'));
+}
+
+QString FileNode::ReplaceQuestionText(const QStringList& existing)
+{
+    if (existing.isEmpty())
+        return {};
+    // The message box shows two lines of about 200 pixels whole: the question, then the
+    // name, its middle left out when longer.
+    constexpr int kLineWidth = 200;
+    constexpr float kBoxFontSize = 11.0f;
+    const bool one = existing.size() == 1;
+    const QString more = one ? QString() : QStringLiteral(", \u2026");
+    QString name = QFileInfo(existing.front()).fileName();
+    if (qGuiApp) {
+        const QFontMetrics metrics(CreateTimesFont(kBoxFontSize));
+        name = metrics.elidedText(name, Qt::ElideMiddle, kLineWidth - metrics.horizontalAdvance(more));
+    }
+    const QString question =
+        one ? GetLanguageText(kTextReplaceFile, QStringLiteral("This file exists already. Replace it?"))
+            : GetLanguageText(kTextReplaceFiles, QStringLiteral("%1 files exist already. Replace them?"))
+                  .arg(existing.size());
+    return question + QLatin1Char('\n') + name + more;
 }
 
 QString FileNode::TimeStampName(const QDateTime& when)
@@ -216,6 +241,9 @@ bool FileNode::SaveAs()
         return false;
     if (QFileInfo(chosen).suffix().isEmpty())
         chosen += QStringLiteral(".inkd");
+    // The dialog asks nothing: only here is the name known that is written.
+    if (!MayReplaceFiles({chosen}))
+        return false;
     if (!SaveFile(chosen)) {
         ShowMessage(SaveFailedText(), ButtonsOk);
         return false;
@@ -223,6 +251,18 @@ bool FileNode::SaveAs()
     modified_ = 0;
     Redraw();
     return true;
+}
+
+bool FileNode::MayReplaceFiles(const QStringList& files)
+{
+    QStringList existing;
+    for (const QString& file : files) {
+        // A folder is not replaced: its save fails and says so.
+        const QFileInfo info(file);
+        if (info.exists() && !info.isDir())
+            existing << file;
+    }
+    return existing.isEmpty() || ShowMessage(ReplaceQuestionText(existing), ButtonsYesNo) == AnswerYes;
 }
 
 bool FileNode::Open()

@@ -567,6 +567,40 @@ SelectionHidden::~SelectionHidden()
         obj->SetState(StateSelected);
 }
 
+namespace {
+
+// The picture format written for an extension of the page export; empty for none.
+QByteArray PageImageFormat(const QString& extension)
+{
+    if (extension == QLatin1String("bmp"))
+        return "bmp";
+    if (extension == QLatin1String("png") || extension == QLatin1String("emf") || extension == QLatin1String("wmf"))
+        return "png";
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return "jpeg";
+    if (extension == QLatin1String("tif"))
+        return "tiff";
+    if (extension == QLatin1String("gif"))
+        return "gif";
+    return {};
+}
+
+} // namespace
+
+bool IsPageImageType(const QString& extension)
+{
+    return !PageImageFormat(extension).isEmpty();
+}
+
+QString PageImageFilePath(const QString& path, const QString& extension)
+{
+    // Only the file name decides whether an extension is appended: a dot in a folder
+    // name does not count.
+    if (QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension)
 {
     const RectLTRB screen = GetScreenRect();
@@ -577,24 +611,10 @@ bool ExportPageImage(PageNode* page, const QString& path, const QString& extensi
 {
     if (!page)
         return false;
-    QByteArray format;
-    if (extension == QLatin1String("bmp"))
-        format = "bmp";
-    else if (extension == QLatin1String("png") || extension == QLatin1String("emf") || extension == QLatin1String("wmf"))
-        format = "png";
-    else if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        format = "jpeg";
-    else if (extension == QLatin1String("tif"))
-        format = "tiff";
-    else if (extension == QLatin1String("gif"))
-        format = "gif";
-    else
+    const QByteArray format = PageImageFormat(extension);
+    if (format.isEmpty())
         return false;
-    // Only the file name decides whether an extension is appended: a dot in a folder
-    // name does not count.
-    QString target = path;
-    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
-        target += QLatin1Char('.') + extension;
+    const QString target = PageImageFilePath(path, extension);
     if (size.isEmpty())
         return false;
     QImage image(size, QImage::Format_RGB32);

@@ -201,5 +201,9 @@ private:
 // A file name without a dot gets "." and the extension. The file is written whole or not
 // at all (an old one stays as it was); false when it was not written.
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension);
+// The file ExportPageImage writes for path and extension.
+QString PageImageFilePath(const QString& path, const QString& extension);
+// Whether ExportPageImage writes a picture for the extension.
+bool IsPageImageType(const QString& extension);
 // The same at the size given (any thread: the screen is not asked).
 bool ExportPageImage(PageNode* page, const QString& path, const QString& extension, QSize size);

@@ -912,11 +912,12 @@ QString CTessaroDlg::DocumentDialogFilter()
 
 bool CTessaroDlg::AskSaveFileName(const QString& proposed, QString& chosen)
 {
+    // The document asks about replacing, after it has added the extension.
     if (FileDialogHook())
         chosen = FileDialogHook()(proposed, true);
     else
         chosen = QFileDialog::getSaveFileName(this, QString(), proposed + QStringLiteral(".inkd"),
-                                              DocumentDialogFilter());
+                                              DocumentDialogFilter(), nullptr, QFileDialog::DontConfirmOverwrite);
     return !chosen.isEmpty();
 }
 
@@ -933,13 +934,16 @@ bool CTessaroDlg::AskOpenFileName(const QString& proposed, QString& chosen)
 bool CTessaroDlg::AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry)
 {
     // No default suffix: a typed extension that the list offers says the type, whatever entry
-    // the list shows; any other name gets the chosen entry's type and extension.
+    // the list shows; any other name gets the chosen entry's type and extension. The dialog
+    // asks nothing about replacing: the name typed is seldom the file written, so the
+    // document asks once it knows the files.
     const QString qtFilter = ToQtFilter(filter);
     QString selected, typed;
     if (ExportDialogHook())
         typed = ExportDialogHook()(proposed, qtFilter, selected);
     else
-        typed = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected);
+        typed = QFileDialog::getSaveFileName(this, QString(), proposed, qtFilter, &selected,
+                                             QFileDialog::DontConfirmOverwrite);
     if (typed.isEmpty())
         return false;
     const SaveTarget target = ResolveSaveTarget(typed, filter, ChosenFilterIndex(filter, selected));

@@ -333,9 +333,11 @@ TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
     // message and the document still marked as changed.
     const auto saveFile = [&doc](const QString& path) {
         doc.messages.clear();
+        doc.answers = {AnswerYes};
         doc.saveName = path;
         const bool saved = doc.SaveAs();
-        return !saved && doc.messages == std::vector<QString>{FileNode::SaveFailedText()} && doc.IsModified() == 1;
+        return !saved && doc.messages.size() == 2 && doc.messages.back() == FileNode::SaveFailedText()
+               && doc.IsModified() == 1;
     };
     {
         const QString path = Write("lesson.inkd", old);
@@ -360,6 +362,58 @@ TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
         EXPECT_EQ(testsupport::Summary(Read(kept)), testsupport::Summary(old));
     EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".filler", "autosave.inkd", "lesson.inkd"}));
+}
+
+// The dialog asks nothing; the document asks once it has added the extension, about the file
+// it writes. No keeps the file and the unsaved state.
+TEST_F(DocumentFile, SaveAsAsksAboutTheFileItReallyWrites)
+{
+    const QByteArray old = "the lesson as it was";
+    const struct {
+        const char* typed;
+        QStringList existing;
+        const char* asked;   // the file the question names; empty: no question
+        const char* written;
+    } cases[] = {
+        {"lesson", {"lesson.inkd"}, "lesson.inkd", "lesson.inkd"},
+        {"lesson", {"lesson"}, "", "lesson.inkd"},
+        {"lesson.inkd", {"lesson.inkd"}, "lesson.inkd", "lesson.inkd"},
+        {"notes.inkd", {"notes"}, "", "notes.inkd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        for (const int answer : {int(AnswerNo), int(AnswerYes)}) {
+            for (const QString& name : QDir(dir_).entryList(QDir::Files))
+                QFile::remove(dir_ + "/" + name);
+            for (const QString& name : c.existing)
+                Write(name, old);
+            TestDoc doc;
+            doc.NewPage(Color(255, 255, 255, 255));
+            doc.saveName = dir_ + "/" + c.typed;
+            doc.answers = {answer};
+            const bool saved = doc.SaveAs();
+            const bool asked = *c.asked != 0;
+            if (!asked) {
+                EXPECT_TRUE(doc.messages.empty()) << doc.messages.front().toStdString();
+            } else {
+                ASSERT_EQ(doc.messages.size(), 1u);
+                EXPECT_EQ(doc.lastButtons, int(ButtonsYesNo));
+                EXPECT_TRUE(doc.messages.front().endsWith(QString("\n") + c.asked)) << doc.messages.front().toStdString();
+            }
+            const bool writes = !asked || answer == AnswerYes;
+            EXPECT_EQ(saved, writes);
+            EXPECT_EQ(doc.IsModified(), writes ? 0 : 1);
+            // Either the old file or a document, whole.
+            const QByteArray now = Read(dir_ + "/" + c.written);
+            EXPECT_EQ(now == old, !writes);
+            EXPECT_FALSE(now.isEmpty());
+            for (const QString& name : c.existing) {
+                if (name != c.written) {
+                    EXPECT_EQ(Read(dir_ + "/" + name), old) << name.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DocumentFile, OpenProposesTheDefaultFolderAndKeepsUndoAndModified)

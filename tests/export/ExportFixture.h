@@ -28,9 +28,13 @@ public:
         CreateBackBuffer(QSize(320, 240));
     }
 
+    // Notices go to messages; questions to questions, answered with replaceAnswer.
     int ShowMessage(const QString& text, int buttons) override
     {
-        (void)buttons;
+        if (buttons == ButtonsYesNo) {
+            questions << text;
+            return replaceAnswer;
+        }
         messages << text;
         return AnswerOk;
     }
@@ -61,6 +65,8 @@ public:
     void HideProgress() override { progressShown = false; }
 
     QStringList messages;
+    QStringList questions;
+    int replaceAnswer = AnswerYes;
     QString proposedExport;
     QString askedFilter;
     QString exportName;

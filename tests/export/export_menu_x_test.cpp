@@ -1,6 +1,7 @@
 // The built Inkora on an X server of the test's own with openbox, used as a new user uses
 // it: the main menu's "Save as" through the file dialog to a PDF of every page, "Save Page"
-// to the type the typed name says, and "Send Email" on a desktop that has no mail client.
+// to the type the typed name says and over a file that is there, and "Send Email" on a
+// desktop that has no mail client.
 
 #include "FileNode.h"
 #include "Folders.h"
@@ -211,6 +212,89 @@ TEST_F(MenuOnX, SavePageWritesTheTypeTheTypedNameSays)
     EXPECT_EQ(QDir(home).entryList({"page1*"}, QDir::Files).join(' ').toStdString(), "page1.png");
 }
 
+// The file dialog asks nothing about replacing. Once the typed name says which file is
+// written, the program asks once, naming it; No leaves it byte for byte. The name typed is
+// not asked about when it is not the file written. "Save File" asks the same way, once.
+TEST_F(MenuOnX, SavePageAsksOnceAboutTheFileItReplaces)
+{
+    StartWithThreePages(1);
+    const QString page = home + "/page.png";
+    const QByteArray old = "the page saved yesterday";
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    // "page", the type list at PNG, its sixth entry.
+    PickFromMainMenu(kSavePage);
+    QStringList dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", home + "/page"});
+    display.Run("xdotool", {"key", "Tab"});
+    for (int i = 1; i < 6; ++i)
+        display.Run("xdotool", {"key", "Down"});
+    Pause(300);
+    display.Run("xdotool", {"key", "alt+s"});
+    const QStringList question = Visible("^TipPop$", 15000);
+    Pause(500);
+    display.Shot("export_replace_question");
+    ASSERT_EQ(question.size(), 1) << "no question, or more than one";
+    EXPECT_TRUE(Visible("^Save As$", 500).isEmpty()) << "the file dialog asked too";
+    // No: the right one of the two buttons, 60 pixels down the box.
+    const QRect box = Geometry(question.first());
+    Click(QPoint(box.center().x() + 30, box.top() + 72));
+    ASSERT_TRUE(WaitFor([&] { return Visible("^TipPop$", 300).isEmpty(); }, 10000)) << "the question stayed";
+    Pause(1000);
+    QFile kept(page);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    EXPECT_EQ(QDir(home).entryList({"page*"}, QDir::Files | QDir::Hidden), QStringList{"page.png"});
+
+    // The lesson's own name with the type list at BMP writes three.inkd.bmp, a new file:
+    // nothing is asked, and the lesson stays.
+    QFile lesson(home + "/three.inkd");
+    ASSERT_TRUE(lesson.open(QIODevice::ReadOnly));
+    const QByteArray lessonBytes = lesson.readAll();
+    lesson.close();
+    PickFromMainMenu(kSavePage);
+    dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", home + "/three.inkd"});
+    Pause(300);
+    display.Run("xdotool", {"key", "Return"});
+    const bool written = WaitFor([&] { return QFileInfo(home + "/three.inkd.bmp").size() > 0; }, 15000);
+    display.Shot("export_replace_other_name");
+    EXPECT_TRUE(written) << "three.inkd.bmp not written";
+    EXPECT_TRUE(Visible("^Save As$", 500).isEmpty()) << "the file dialog asked about the lesson";
+    EXPECT_TRUE(Visible("^TipPop$", 500).isEmpty()) << "a question came up";
+    ASSERT_TRUE(lesson.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lesson.readAll(), lessonBytes);
+    lesson.close();
+
+    // "Save File" over the lesson: one question, the program's.
+    PickFromMainMenu(kSaveFile);
+    dialog = Visible("^Save As$", 15000);
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
+    display.Run("xdotool", {"key", "ctrl+a"});
+    display.Run("xdotool", {"type", "--delay", "20", home + "/three.inkd"});
+    Pause(300);
+    display.Run("xdotool", {"key", "Return"});
+    const QStringList again = Visible("^TipPop$", 15000);
+    ASSERT_EQ(again.size(), 1) << "no question, or more than one";
+    EXPECT_TRUE(Visible("^Save As$", 500).isEmpty()) << "the file dialog asked too";
+    const QRect second = Geometry(again.first());
+    Click(QPoint(second.center().x() + 30, second.top() + 72));
+    ASSERT_TRUE(WaitFor([&] { return Visible("^TipPop$", 300).isEmpty(); }, 10000)) << "the question stayed";
+    Pause(1000);
+    ASSERT_TRUE(lesson.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lesson.readAll(), lessonBytes);
+}
+
 // Killed halfway through a long PDF export over an existing PDF: the old file is still there,
 // byte for byte (the export writes beside it and replaces it only when whole).
 TEST_F(MenuOnX, AnExportKilledHalfwayLeavesTheOldPdf)
@@ -225,6 +309,11 @@ TEST_F(MenuOnX, AnExportKilledHalfwayLeavesTheOldPdf)
         f.write(old);
     }
     SaveAs(home + "/lesson", 6);
+    // Asked first whether to replace it: Yes, the left one of the two buttons.
+    const QStringList question = Visible("^TipPop$", 15000);
+    ASSERT_EQ(question.size(), 1) << "not asked about the PDF that is there";
+    const QRect box = Geometry(question.first());
+    Click(QPoint(box.center().x() - 30, box.top() + 72));
     // Killed while the progress shows, soon enough that pages drawn on every core are not
     // all written yet.
     ASSERT_FALSE(Visible("^Exporting", 30000).isEmpty()) << "no export running";

@@ -430,6 +430,74 @@ TEST_F(DispatchTest, TheTypedExtensionSaysWhatASaveWrites)
     EXPECT_TRUE(asked.empty());
 }
 
+// The file dialogs ask nothing; once the typed name says which files are written, the save
+// asks once about those of them that are there, naming them, and No leaves every file as
+// it was. A file that is not written is not asked about.
+TEST_F(DispatchTest, ASaveAsksOnceAboutTheFilesItReallyReplaces)
+{
+    CTessaroDlg& w = StartShown();
+    w.NewPage(Color(255, 255, 255, 255));
+    w.NewPage(Color(255, 255, 255, 255));
+    ASSERT_EQ(w.GetPageCount(), 3);
+    const QByteArray old = "the teacher's own file";
+    const struct {
+        int item;            // 104 "Save Page", 105 "Save File", 106 "Save as"
+        const char* typed;
+        const char* entry;   // the type list's entry as Qt names it
+        QStringList existing;
+        const char* first;   // the file the question names; empty: no question
+        int count;           // how many files it counts
+        QStringList written;
+    } cases[] = {
+        {104, "page", "*.png (*.png)", {"page.png"}, "page.png", 1, {}},
+        {104, "three.inkd", "*.bmp (*.bmp)", {"three.inkd"}, "", 0, {"three.inkd.bmp"}},
+        {106, "lesson", "*.jpg (*.jpg)", {"lesson_0.jpg", "lesson_1.jpg", "lesson_2.jpg"}, "lesson_0.jpg", 3, {}},
+        {106, "lesson", "*.jpg (*.jpg)", {"lesson.jpg"}, "", 0, {"lesson_0.jpg", "lesson_1.jpg", "lesson_2.jpg"}},
+        {106, "a", "*.htm (*.htm)", {"a-01.jpg"}, "a-01.jpg", 1, {}},
+        {105, "lesson", "", {"lesson.inkd"}, "lesson.inkd", 1, {}},
+        {105, "notes", "", {"notes"}, "", 0, {"notes.inkd"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString dir = root + "/replace" + QString::number(&c - cases);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        for (const QString& name : c.existing) {
+            QFile f(dir + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString& selected) {
+            selected = QString::fromLatin1(c.entry);
+            return dir + "/" + c.typed;
+        });
+        savePath = dir + "/" + c.typed;
+        asked.clear();
+        answers = {IDNO};
+        w.OnMenu(CMainMenuDlg::kMenuTag, c.item);
+        if (*c.first) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].second, MB_SET_YESNO);
+            const QString& question = asked[0].first;
+            EXPECT_TRUE(question.endsWith(QString("\n") + c.first + (c.count > 1 ? ", \u2026" : "")))
+                << question.toStdString();
+            if (c.count > 1) {
+                EXPECT_TRUE(question.startsWith(QString::number(c.count) + " files")) << question.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(asked.empty()) << asked[0].first.toStdString();
+        }
+        for (const QString& name : c.existing) {
+            QFile f(dir + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old) << name.toStdString();
+        }
+        QStringList all = c.existing + c.written;
+        all.sort();
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).join(' ').toStdString(), all.join(' ').toStdString());
+    }
+    CTessaroDlg::SetExportDialogHook({});
+}
+
 // Import lists PDF among its types; the office-file insert opens on every kind the document
 // viewer shows, then each alone.
 TEST_F(DispatchTest, ImportAndTheOfficeInsertListWhatTheyTake)
