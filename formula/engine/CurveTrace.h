@@ -6,14 +6,30 @@
 // A piece ends at a sample that could not be computed, where the function leaves the
 // range, and at a jump across a pole between two samples inside it (a step against the
 // way the curve goes on both sides, longer than those steps together), so no line ever
-// bridges a gap or a pole. Where the function leaves or enters the range between two
-// computed samples, the piece is carried on to the range's edge (the crossing interpolated
-// linearly), but only when the sample inside keeps heading that way: the step from its
-// other neighbour must move toward the same edge, or that neighbour must lie beyond the
-// same edge. A jump to the far side, as across the pole of 1/x, gets no edge piece, and
-// neither does a crossing next to a failed sample or at either end of the samples.
+// bridges a gap or a pole.
+//
+// With the function at hand, every gap between two neighbouring samples (one inside and
+// one not, two beyond opposite edges, one computed and one not, or two inside with a
+// suspected pole or a turn of the curve between them) is searched by bisection, and three
+// samples beyond one edge, the middle one nearest to it, are searched for a dip into the
+// range. So each piece runs on to where the function really leaves the range or stops
+// being computable, a curve that passes through the range between two samples gets its
+// piece, and a pole shows as the place where the function leaves toward one edge and comes
+// back from the other: its branches run to their edges, never joined. Each search takes at
+// most kCurveSearchSteps halvings and a gap at most kCurveGapBudget evaluations, the whole
+// curve at most kCurveSearchBudget, so drawing always ends.
+//
+// A piece is carried on to the range's edge (the crossing interpolated linearly between
+// the points beside it, exactly on the edge) where a search closed in on the crossing and
+// the point inside lies within a hundredth of the range from that edge (farther, it jumped
+// there), or where the point inside keeps heading that way: the step from its other
+// neighbour moves toward the same edge, or that neighbour lies beyond the same edge. So
+// without a search (no function, or its evaluations spent) a jump to the far side gets no
+// edge piece, and neither does a crossing next to a failed sample or at either end of the
+// samples.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,13 +44,26 @@ struct CurveSample {
     std::optional<double> y;   // none: the function could not be computed at x
 };
 
+// The function as the plot computes it: the sample at x, with x first rounded to the
+// plot's own number type (the sample says which x was computed).
+using CurveFunction = std::function<CurveSample(double x)>;
+
+// Halvings of one search between two points.
+constexpr int kCurveSearchSteps = 30;
+// Evaluations spent on the searches of one gap between two samples, and on all of a curve.
+constexpr int kCurveGapBudget = 4 * kCurveSearchSteps;
+constexpr int kCurveSearchBudget = 1500;
+
 // The pieces of the sampled graph inside yMin..yMax (both included), in sample order, each
-// of at least two points. A value that is not finite counts as not computed.
-std::vector<CurvePiece> CutCurve(const std::vector<CurveSample>& samples, double yMin, double yMax);
+// of at least two points. A value that is not finite counts as not computed. With a
+// function, the gaps between the samples are searched as described above.
+std::vector<CurvePiece> CutCurve(const std::vector<CurveSample>& samples, double yMin, double yMax,
+                                 const CurveFunction& function = {});
 
 // Samples evaluate (x -> std::optional<double>) at x = min, min + step, ... while x is
 // below max, with x running in T (float or double) as the plot computes it, at most cap
-// samples and none once the step no longer moves x; then cuts them as CutCurve does.
+// samples and none once the step no longer moves x; then cuts them as CutCurve does,
+// searching the gaps with evaluate at x in T.
 template <typename T, typename Evaluate>
 std::vector<CurvePiece> TraceCurve(T min, T max, T step, int64_t cap, double yMin, double yMax, Evaluate&& evaluate)
 {
@@ -49,5 +78,9 @@ std::vector<CurvePiece> TraceCurve(T min, T max, T step, int64_t cap, double yMi
             x = next;
         }
     }
-    return CutCurve(samples, yMin, yMax);
+    const CurveFunction function = [&evaluate](double x) {
+        const T at = T(x);
+        return CurveSample{double(at), evaluate(at)};
+    };
+    return CutCurve(samples, yMin, yMax, function);
 }

@@ -1,11 +1,13 @@
 // Cutting a sampled function into the pieces of its graph inside a y range: breaks at
-// failed samples, at the range and across poles, and ends carried on to the range's edge.
+// failed samples, at the range and across poles, and ends carried on to the range's edge;
+// with the function at hand, the searches between the samples and their bounds.
 
 #include "CurveTrace.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <ostream>
 
@@ -71,5 +73,134 @@ TEST(CutCurve, PiecesBreakAtGapsAndEndAtTheEdgesTheyCross)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(CutCurve(c.samples, -10, 10), c.pieces);
+    }
+}
+
+namespace {
+
+using Function = std::function<std::optional<double>(double)>;
+
+double Degrees(double x)
+{
+    return x * M_PI / 180;
+}
+
+std::optional<double> Tan(double x)
+{
+    return std::tan(Degrees(x));
+}
+
+// The pieces of f from min to max, one sample every 3 pixels of a plot 726 pixels wide.
+std::vector<CurvePiece> Traced(const Function& f, double min, double max, double yMin, double yMax, int* calls = nullptr)
+{
+    return TraceCurve<double>(min, max, (max - min) * 3 / 726, 243, yMin, yMax, [&](double x) {
+        if (calls)
+            ++*calls;
+        return f(x);
+    });
+}
+
+} // namespace
+
+// With the function at hand, each piece runs on to where the function really leaves the
+// range or stops being computed, whichever samples fall near it; a curve that passes
+// through the range between two samples gets its piece; branches beside a pole reach their
+// edges and are never joined.
+TEST(TraceCurve, PiecesReachTheEdgesWhereTheFunctionCrossesThem)
+{
+    const double tanEdge = std::atan(100.0) * 180 / M_PI;   // 89.43 degrees
+    const struct {
+        const char* what;
+        Function f;
+        double min, max, yMin, yMax;
+        std::vector<std::pair<CurvePoint, CurvePoint>> ends;   // first and last point of each piece
+    } cases[] = {
+        {"tan: every branch from the bottom edge to the top edge", Tan, -360, 360, -100, 100,
+         {{{-360, 0}, {-270 - (90 - tanEdge), 100}},
+          {{-270 + (90 - tanEdge), -100}, {-90 - (90 - tanEdge), 100}},
+          {{-90 + (90 - tanEdge), -100}, {tanEdge, 100}},
+          {{180 - tanEdge, -100}, {270 - (90 - tanEdge), 100}},
+          {{270 + (90 - tanEdge), -100}, {360, 0}}}},
+        {"the right branch of 1/(x-1) starts at the top edge", [](double x) -> std::optional<double> {
+             if (x == 1)
+                 return std::nullopt;
+             return 1 / (x - 1);
+         },
+         -4, 4, -100, 100, {{{-4, -0.2}, {0.99, -100}}, {{1.01, 100}, {4, 1 / 3.0}}}},
+        {"1/x^2 with the samples beside its pole inside: two branches up to the top edge",
+         [](double x) { return 1 / (x * x); }, -4.0332, 4, 0, 5000,
+         {{{-4.0332, 1 / (4.0332 * 4.0332)}, {-std::sqrt(1 / 5000.0), 5000}},
+          {{std::sqrt(1 / 5000.0), 5000}, {4, 1 / 16.0}}}},
+        {"a steep line through the range between two samples", [](double x) { return 50 * x - 0.2; }, -1, 1, -0.1,
+         0.1, {{{0.002, -0.1}, {0.006, 0.1}}}},
+        {"a parabola rising out of a narrow range keeps its rising arm", [](double x) { return (x - 3) * (x - 3); },
+         -100, 100, 0, 1, {{{2, 1}, {4, 1}}}},
+        {"a parabola dipping into the range between two samples", [](double x) { return (x - 3) * (x - 3); },
+         -100, 100, 0, 0.01, {{{2.9, 0.01}, {3.1, 0.01}}}},
+        {"a function that ends inside the range ends where it does",
+         [](double x) -> std::optional<double> {
+             if (4 - x * x < 0)
+                 return std::nullopt;
+             return std::sqrt(4 - x * x);
+         },
+         -4, 4, -1, 3, {{{-2, 0}, {2, 0}}}},
+        {"a jump into the range starts its piece where it lands, with no line up from the edge",
+         [](double x) { return x < 0 ? -1.0 : 1.0; }, -1, 1, -0.5, 2, {{{0, 1}, {1, 1}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CurvePiece> pieces = Traced(c.f, c.min, c.max, c.yMin, c.yMax);
+        EXPECT_EQ(pieces.size(), c.ends.size());
+        if (pieces.size() != c.ends.size())
+            continue;
+        // An end at the x range's end lies at the last sample, within a step of it.
+        const double dy = (c.yMax - c.yMin) * 1e-3;
+        auto dx = [&](double x) { return (x == c.max ? 3.0 / 726 : 1e-5) * (c.max - c.min); };
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            SCOPED_TRACE(i);
+            const CurvePoint first = c.ends[i].first, last = c.ends[i].second;
+            EXPECT_NEAR(pieces[i].front().x, first.x, dx(first.x));
+            EXPECT_NEAR(pieces[i].front().y, first.y, dy);
+            EXPECT_NEAR(pieces[i].back().x, last.x, dx(last.x));
+            if (last.x != c.max)
+                EXPECT_NEAR(pieces[i].back().y, last.y, dy);
+            for (const CurvePoint& p : pieces[i]) {
+                EXPECT_GE(p.y, c.yMin);
+                EXPECT_LE(p.y, c.yMax);
+            }
+        }
+    }
+}
+
+// However the function behaves, the searches between the samples stop after a fixed number
+// of evaluations, and what they find stays inside the range.
+TEST(TraceCurve, SearchesBetweenSamplesAreBounded)
+{
+    const struct {
+        const char* what;
+        Function f;
+        double min, max, yMin, yMax;
+    } cases[] = {
+        {"a value that jumps from far below to far above and fails in between at every x",
+         [](double x) -> std::optional<double> {
+             const auto bits = int64_t(std::fabs(x) * 1e9) % 3;
+             if (bits == 2)
+                 return std::nullopt;
+             return bits ? 1e9 : -1e9;
+         },
+         -1, 1, -1, 1},
+        {"sin(1/x) in a narrow range", [](double x) { return std::sin(1 / x); }, -1, 1, 0.999, 1},
+        {"tan of a tiny angle step: poles everywhere", [](double x) { return std::tan(x * 1000); }, -100, 100, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        const std::vector<CurvePiece> pieces = Traced(c.f, c.min, c.max, c.yMin, c.yMax, &calls);
+        EXPECT_LE(calls, 243 + kCurveSearchBudget);
+        for (const CurvePiece& piece : pieces)
+            for (const CurvePoint& p : piece) {
+                EXPECT_GE(p.y, c.yMin);
+                EXPECT_LE(p.y, c.yMax);
+            }
     }
 }
