@@ -5,6 +5,7 @@
 #include "CurveSettings.h"
 #include "CurveTrace.h"
 #include "FormulaRecord.h"
+#include "MathEval.h"
 #include "MathNode.h"
 #include "MathText.h"
 #include "NumberText.h"
@@ -57,6 +58,45 @@ QString checkAxis(QChar axis, float min, float max, float step, float zero)
             .arg(a)
             .arg(kMaxCurveTicks);
     return {};
+}
+
+// The first function name in the expression that the evaluator does not know ("ln").
+QString unknownFunction(const CMathNode& node)
+{
+    const QString& text = node.GetText();
+    if (node.GetKind() == kMathOperator && text.size() > 1 && text.front().isLetter() && GetCalOperatorCode(text) == 0)
+        return text;
+    if (const auto* row = dynamic_cast<const CRowNode*>(&node))
+        for (const auto& child : row->Children())
+            if (const QString name = unknownFunction(*child); !name.isEmpty())
+                return name;
+    return {};
+}
+
+// The geometry as one path: axes and ticks, labels, curve, each line a figure of its own.
+void addGeometry(const CurveGeometry& g, QPainterPath& path)
+{
+    if (!g.refused.isEmpty())
+        return;
+    QPainterPath axes;
+    for (const QLine& l : g.lines) {
+        axes.moveTo(l.p1());
+        axes.lineTo(l.p2());
+        axes.closeSubpath();
+    }
+    QPainterPath labels;
+    for (const CurveLabel& l : g.labels)
+        AddLabelPath(l.text, float(l.size), l.centred, l.rect, labels);
+    QPainterPath curve;
+    for (const std::vector<QPoint>& piece : g.curve)
+        for (size_t i = 0; i + 1 < piece.size(); ++i) {
+            curve.moveTo(piece[i]);
+            curve.lineTo(piece[i + 1]);
+            curve.closeSubpath();
+        }
+    path.addPath(axes);
+    path.addPath(labels);
+    path.addPath(curve);
 }
 
 } // namespace
@@ -185,6 +225,16 @@ CurveGeometry CCurveGraph::BuildGeometry() const
     std::unique_ptr<CRowNode> expression = formula_->GetRoot()->CloneExpression();
     QStringList names;
     expression->CollectVariables(names);
+    // A curve that cannot be computed anywhere says so instead of showing empty axes.
+    auto cannot = [&](const QString& why) {
+        CurveGeometry none;
+        const QString unknown = unknownFunction(*expression);
+        none.refused = unknown.isEmpty()
+                           ? why
+                           : QStringLiteral("The curve cannot be computed: %1 is not one of sin, cos, tan and ctg.")
+                                 .arg(unknown);
+        return none;
+    };
     if (names.size() == 1) {
         const RectLTRB box = AxisBox();
         const int width = box.right - box.left;
@@ -192,52 +242,43 @@ CurveGeometry CCurveGraph::BuildGeometry() const
             return g;
         const float dx = (XMax - XMin) * 3 / float(width);
         const int maxSamples = width / 3 + 2;
+        bool computed = false;
         const std::vector<CurvePiece> pieces =
             TraceCurve<float>(XMin, XMax, dx, maxSamples + 1, YMin, YMax, [&](float x) -> std::optional<double> {
                 float v = 0;
                 if (!EvaluateAt(names.front(), x, v))
                     return std::nullopt;
+                computed = true;
                 return v;
             });
+        if (!computed)
+            return cannot(
+                QStringLiteral("The curve cannot be computed for any %1 from XMin to XMax.").arg(names.front()));
         for (const CurvePiece& piece : pieces) {
-            std::vector<QPoint>& drawn = g.curve.emplace_back();
-            for (const CurvePoint& p : piece)
-                drawn.emplace_back(MapX(float(p.x)), MapY(float(p.y)));
+            std::vector<QPoint> drawn;
+            for (const CurvePoint& p : piece) {
+                const QPoint at(MapX(float(p.x)), MapY(float(p.y)));
+                if (drawn.empty() || drawn.back() != at)
+                    drawn.push_back(at);
+            }
+            if (drawn.size() >= 2)
+                g.curve.push_back(std::move(drawn));
         }
     } else if (names.isEmpty()) {
         float v = 0;
         std::unique_ptr<CRowNode> copy = cloneRow(*expression);
-        if (copy->Evaluate(v) && std::isfinite(v)) {
+        if (!copy->Evaluate(v) || !std::isfinite(v))
+            return cannot(QStringLiteral("The formula cannot be calculated."));
+        // A value outside the y range has no place in the box.
+        if (v >= YMin && v <= YMax)
             g.curve.push_back({QPoint(xL, MapY(v)), QPoint(xH, MapY(v))});
-        }
     }
     return g;
 }
 
 void CCurveGraph::BuildCurve(QPainterPath& path) const
 {
-    const CurveGeometry g = BuildGeometry();
-    if (!g.refused.isEmpty())
-        return;
-    QPainterPath axes;
-    for (const QLine& l : g.lines) {
-        axes.moveTo(l.p1());
-        axes.lineTo(l.p2());
-        axes.closeSubpath();
-    }
-    QPainterPath labels;
-    for (const CurveLabel& l : g.labels)
-        AddLabelPath(l.text, float(l.size), l.centred, l.rect, labels);
-    QPainterPath curve;
-    for (const std::vector<QPoint>& piece : g.curve)
-        for (size_t i = 0; i + 1 < piece.size(); ++i) {
-            curve.moveTo(piece[i]);
-            curve.lineTo(piece[i + 1]);
-            curve.closeSubpath();
-        }
-    path.addPath(axes);
-    path.addPath(labels);
-    path.addPath(curve);
+    addGeometry(BuildGeometry(), path);
 }
 
 void CCurveGraph::Draw(QPainter& painter) const
@@ -249,16 +290,16 @@ void CCurveGraph::Draw(QPainter& painter) const
     painter.setPen(QPen(QColor(Qt::black), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);
-    const QString refused = CheckRanges();
-    if (!refused.isEmpty()) {
+    const CurveGeometry g = BuildGeometry();
+    if (!g.refused.isEmpty()) {
         const QFont font = CurveTextFont(12);
-        DrawMathText(painter, refused, Color(0xFF000000u), true, rect_.left, rect_.top, rect_.right, rect_.bottom,
+        DrawMathText(painter, g.refused, Color(0xFF000000u), true, rect_.left, rect_.top, rect_.right, rect_.bottom,
                      &font);
         painter.restore();
         return;
     }
     QPainterPath path;
-    BuildCurve(path);
+    addGeometry(g, path);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const drawing::ThinLineAlignment aligned(painter, 1.0);
     painter.drawPath(path);

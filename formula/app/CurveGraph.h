@@ -5,7 +5,12 @@
 // Ranges and steps are checked before anything is built: a step that is not above 0, an
 // empty or inverted range, or a step so small that an axis would get more than
 // kMaxCurveTicks ticks is refused with a message shown in the graph instead, so drawing
-// always ends and stays readable.
+// always ends and stays readable. A formula that cannot be computed at any sample of the
+// x range (or, without a variable, at all) is said the same way instead of empty axes,
+// naming a function the evaluator does not know ("ln").
+//
+// The curve runs on to the box's edges where the function crosses them, also between two
+// samples; a value outside the y range, a constant's included, draws nothing.
 
 #include "types.h"
 
@@ -38,7 +43,7 @@ struct CurveGeometry {
     // The curve's pieces inside the y range, each a line through its points; a piece ends
     // where the function leaves the range, cannot be computed or jumps across a pole.
     std::vector<std::vector<QPoint>> curve;
-    QString refused;                    // why nothing was built; empty when built
+    QString refused;                    // why nothing was built or plotted; empty when built
 };
 
 // Size of a label text in "Times New Roman" at size points (a trailing blank counts as "_").

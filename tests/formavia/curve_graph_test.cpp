@@ -201,6 +201,25 @@ TEST_F(CurveGraphTest, NoInkWhereTheFunctionIsOutOfRangeOrAcrossAPole)
         {"y=1/x", -4.0332, 4, -100, 100, {{0, 0, -40, 40}}, {{-1, -1}, {1, 1}, {-0.0166, -60}, {0.0166, 60}}},
         // ... or the one left of it inside and the one right of it beyond the far edge.
         {"y=1/x", -4.0332, 4, -70, 50, {{0, 0, -40, 40}}, {{-0.0166, -60}, {0.0249, 50}}},
+        // Every branch of tan runs on to the edge rows beside each pole (tan 89.427 = 100).
+        {"y=tan(x)", -360, 360, -100, 100, {},
+         {{-270.573, 100}, {-269.427, -100}, {-90.573, 100}, {-89.427, -100}, {89.427, 100}, {90.573, -100},
+          {269.427, 100}, {270.573, -100}}},
+        {"y=1/(x-1)", -4, 4, -100, 100, {}, {{0.99, -100}, {1.01, 100}}},
+        // The samples beside the pole at 3630: both branches go on up to the top edge.
+        {"y=1/(x^2)", -4.0332, 4, 0, 5000, {}, {{-0.01414, 5000}, {0.01414, 5000}}},
+        // Through the box between two samples.
+        {"y=50*x-0.2", -1, 1, -0.1, 0.1, {}, {{0.002, -0.1}, {0.004, 0}, {0.006, 0.1}}},
+        // Only two samples inside, falling: the rising arm reaches the top edge too.
+        {"y=(x-3)^2", -100, 100, 0, 1, {}, {{2, 1}, {3.7, 0.49}, {4, 1}}},
+        // Dipping into the range between two samples, none of them inside: down to its
+        // lowest point and up again.
+        {"y=(x-3)^2", -100, 100, 0, 0.01, {}, {{2.9, 0.01}, {3, 0.005}, {3, 0}, {3.1, 0.01}}},
+        // A constant above the range leaves the rows above the box blank (up to the
+        // graph's frame) ...
+        {"y=3.05", -1, 1, 1, 3, {{-1, 1, 3.001, 3.1}}, {}},
+        // ... one inside it is drawn across.
+        {"y=2.5", -1, 1, 1, 3, {{-1, 1, 2.6, 3.1}}, {{-1, 2.5}, {0, 2.5}, {0.99, 2.5}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -222,18 +241,106 @@ TEST_F(CurveGraphTest, NoInkWhereTheFunctionIsOutOfRangeOrAcrossAPole)
     }
 }
 
-TEST_F(CurveGraphTest, ConstantDrawsOneLineAcrossTheRange)
+TEST_F(CurveGraphTest, ConstantDrawsOneLineAcrossTheRangeWhenItLiesInIt)
 {
     plot("3");
     graph.YMax = 5;
     CurveGeometry g = graph.BuildGeometry();
     EXPECT_EQ(g.curve, (std::vector<std::vector<QPoint>>{{QPoint(kL, graph.MapY(3)), QPoint(kR, graph.MapY(3))}}));
-    // Whatever the value, also above the range.
+    // Above the range: no line, the axes alone.
     graph.YMax = 1;
     g = graph.BuildGeometry();
-    ASSERT_EQ(g.curve.size(), 1u);
-    ASSERT_EQ(g.curve[0].size(), 2u);
-    EXPECT_LT(g.curve[0][0].y(), kT);
+    EXPECT_TRUE(g.refused.isEmpty());
+    EXPECT_FALSE(g.lines.empty());
+    EXPECT_TRUE(g.curve.empty());
+}
+
+// Each piece of the curve ends on the box's edge row where the function leaves the range,
+// at the x where it does, also when that lies between two samples.
+TEST_F(CurveGraphTest, PiecesEndOnTheEdgeWhereTheFunctionLeavesTheBox)
+{
+    const double tanEdge = std::atan(100.0) * 180 / M_PI;   // 89.43 degrees
+    const struct {
+        const char* expression;
+        float xmin, xmax, ymin, ymax;
+        std::vector<std::pair<QPointF, QPointF>> ends;   // of each piece; XMin or XMax: at the range's end
+    } cases[] = {
+        {"y=tan(x)", -360, 360, -100, 100,
+         {{{-360, 0}, {-180 - tanEdge, 100}},
+          {{-360 + tanEdge, -100}, {-tanEdge, 100}},
+          {{-180 + tanEdge, -100}, {tanEdge, 100}},
+          {{180 - tanEdge, -100}, {180 + tanEdge, 100}},
+          {{360 - tanEdge, -100}, {360, 0}}}},
+        {"y=1/(x-1)", -4, 4, -100, 100, {{{-4, -0.2}, {0.99, -100}}, {{1.01, 100}, {4, 0.33}}}},
+        {"y=1/(x^2)", -4.0332f, 4, 0, 5000, {{{-4.0332, 0.06}, {-0.014142, 5000}}, {{0.014142, 5000}, {4, 0.06}}}},
+        {"y=1/(x^2)", -4, 4, 0, 5000, {{{-4, 0.06}, {-0.014142, 5000}}, {{0.014142, 5000}, {4, 0.06}}}},
+        {"y=50*x-0.2", -1, 1, -0.1, 0.1, {{{0.002, -0.1}, {0.006, 0.1}}}},
+        {"y=(x-3)^2", -100, 100, 0, 1, {{{2, 1}, {4, 1}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.expression << " on " << c.xmin << ".." << c.xmax);
+        plot(c.expression);
+        ranges(c.xmin, c.xmax, (c.xmax - c.xmin) / 4, c.ymin, c.ymax, (c.ymax - c.ymin) / 4);
+        const CurveGeometry g = graph.BuildGeometry();
+        ASSERT_TRUE(g.refused.isEmpty());
+        EXPECT_EQ(g.curve.size(), c.ends.size());
+        if (g.curve.size() != c.ends.size())
+            continue;
+        auto expectAt = [&](const QPoint& p, const QPointF& want) {
+            const bool rangeEnd = float(want.x()) == c.xmin || float(want.x()) == c.xmax;
+            EXPECT_NEAR(p.x(), graph.MapX(float(want.x())), rangeEnd ? 4 : 1) << want.x() << ", " << want.y();
+            if (!rangeEnd)
+                EXPECT_NEAR(p.y(), graph.MapY(float(want.y())), 1) << want.x() << ", " << want.y();
+            // The edge rows, as the graph maps its range's ends.
+            EXPECT_GE(p.y(), graph.MapY(c.ymax));
+            EXPECT_LE(p.y(), graph.MapY(c.ymin));
+        };
+        for (size_t i = 0; i < g.curve.size(); ++i) {
+            expectAt(g.curve[i].front(), c.ends[i].first);
+            expectAt(g.curve[i].back(), c.ends[i].second);
+        }
+    }
+}
+
+// A formula the graph cannot compute at any x of the range, or at all, says so in the
+// graph instead of showing empty axes, naming a function the evaluator does not know.
+TEST_F(CurveGraphTest, AFormulaThatCannotBeComputedAnywhereSaysSo)
+{
+    const struct {
+        const char* expression;
+        float xmin, xmax;
+        const char* says;   // null: plotted
+    } cases[] = {
+        {"y=ln(x)", 0, 10, "ln is not one of sin, cos, tan and ctg"},
+        {"y=log(x)", 0, 10, "log is not one of sin, cos, tan and ctg"},
+        {"y=2*ln(x)+1", 0, 10, "ln is not one of"},
+        {"y=sqrt(x)", -5, -1, "cannot be computed for any x from XMin to XMax"},
+        {"y=1/0", 0, 10, "The formula cannot be calculated."},
+        {"y=sqrt(x)", -1, 1, nullptr},
+        {"y=tan(x)", 0, 360, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        plot(c.expression);
+        ranges(c.xmin, c.xmax, 1, 0, 3, 1);
+        const CurveGeometry g = graph.BuildGeometry();
+        if (!c.says) {
+            EXPECT_TRUE(g.refused.isEmpty()) << g.refused.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(g.refused.contains(QString::fromLatin1(c.says))) << g.refused.toStdString();
+        EXPECT_TRUE(g.lines.empty());
+        // Drawn: the message, where the axes would stand nothing.
+        QImage image(800, 640, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            graph.Draw(p);
+        }
+        const QRect inner(kGraph.left + 1, kGraph.top + 1, kGraph.Width() - 1, kGraph.Height() - 1);
+        EXPECT_GT(inner.width() * inner.height() - CountPixels(image, inner, 0xFFFFFFFFu), 20);
+        EXPECT_TRUE(SameRgb(image.pixel(kL + 100, kB), 0xFFFFFFFFu));
+    }
 }
 
 TEST_F(CurveGraphTest, TwoVariablesDrawAxesAlone)

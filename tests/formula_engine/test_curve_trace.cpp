@@ -91,7 +91,8 @@ std::optional<double> Tan(double x)
 }
 
 // The pieces of f from min to max, one sample every 3 pixels of a plot 726 pixels wide.
-std::vector<CurvePiece> Traced(const Function& f, double min, double max, double yMin, double yMax, int* calls = nullptr)
+std::vector<CurvePiece> Traced(const Function& f, double min, double max, double yMin, double yMax,
+                               int* calls = nullptr)
 {
     return TraceCurve<double>(min, max, (max - min) * 3 / 726, 243, yMin, yMax, [&](double x) {
         if (calls)
