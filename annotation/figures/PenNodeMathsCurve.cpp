@@ -59,6 +59,24 @@ void forEachTick(double min, double max, double step, Fn&& add)
     }
 }
 
+// The curve's pieces in a plot width pixels wide, one sample every three pixels; computed,
+// when given, is set once the expression is computed anywhere.
+std::vector<CurvePiece> trace(const CurveSettings& s, const CExpress& express, int64_t width, bool* computed)
+{
+    const QString x = QStringLiteral("X");
+    const double step = width > 0 ? (double(s.xMax) - double(s.xMin)) * 3.0 / double(width) : 0.0;
+    const int64_t cap = std::min<int64_t>(width + 1, PenNode_MathsCurve::kMaxSamples);
+    auto at = [&](double v) -> std::optional<double> {
+        double y = 0;
+        if (!express.EvaluateAt(y, s.expression, x, v))
+            return std::nullopt;
+        if (computed)
+            *computed = true;
+        return y;
+    };
+    return TraceCurve<double>(s.xMin, s.xMax, std::isfinite(step) ? step : 0.0, cap, s.yMin, s.yMax, at);
+}
+
 } // namespace
 
 PenNode_MathsCurve::PenNode_MathsCurve() : PenNode_MathsBase(PenNodeType::MathsCurve, 0) {}
@@ -142,31 +160,47 @@ void PenNode_MathsCurve::BuildPath(PathBuilder& path)
     AddLabel(texts, s.expression, kCaptionSize, X + 5, Y + H - 20, X + W - 5, Y + H - 5);
 
     if (!withX) {
-        curve.StartFigure();
-        curve.AddLine(QPointF(P.MapX(s.xMin), P.MapY(constant)), QPointF(P.MapX(s.xMax), P.MapY(constant)));
-    } else {
-        const QString x = QStringLiteral("X");
-        const int64_t width = P.right - P.left;
-        const double step = width > 0 ? (double(s.xMax) - double(s.xMin)) * 3.0 / double(width) : 0.0;
-        const int64_t cap = std::min<int64_t>(width + 1, kMaxSamples);
-        auto at = [&](double v) -> std::optional<double> {
-            double y = 0;
-            if (!express.EvaluateAt(y, s.expression, x, v))
-                return std::nullopt;
-            return y;
-        };
-        const std::vector<CurvePiece> pieces =
-            TraceCurve<double>(s.xMin, s.xMax, std::isfinite(step) ? step : 0.0, cap, s.yMin, s.yMax, at);
-        for (const CurvePiece& piece : pieces) {
+        // A value outside the y range has no place in the plot.
+        if (constant >= double(s.yMin) && constant <= double(s.yMax)) {
             curve.StartFigure();
-            for (size_t i = 0; i + 1 < piece.size(); ++i)
-                curve.AddLine(QPointF(P.MapX(piece[i].x), P.MapY(piece[i].y)),
-                              QPointF(P.MapX(piece[i + 1].x), P.MapY(piece[i + 1].y)));
+            curve.AddLine(QPointF(P.MapX(s.xMin), P.MapY(constant)), QPointF(P.MapX(s.xMax), P.MapY(constant)));
+        }
+    } else {
+        for (const CurvePiece& piece : trace(s, express, P.right - P.left, nullptr)) {
+            std::vector<QPointF> drawn;
+            for (const CurvePoint& p : piece) {
+                const QPointF at(P.MapX(p.x), P.MapY(p.y));
+                if (drawn.empty() || drawn.back() != at)
+                    drawn.push_back(at);
+            }
+            if (drawn.size() < 2)
+                continue;
+            curve.StartFigure();
+            for (size_t i = 0; i + 1 < drawn.size(); ++i)
+                curve.AddLine(drawn[i], drawn[i + 1]);
         }
     }
     path.AddPath(axes, false);
     path.AddPath(texts, false);
     path.AddPath(curve, false);
+}
+
+bool PenNode_MathsCurve::CanCompute() const
+{
+    const CurveSettings& s = settings_;
+    CExpress express;
+    if (!express.CheckSyntaxWith(s.expression, QStringLiteral("X")))
+        return false;
+    double constant = 0;
+    if (!s.expression.contains(u'X'))
+        return express.Evaluate(constant, s.expression);
+    // No sample at all (XMax at or below XMin) is no failure of the function.
+    const int64_t width = int64_t(bounds_.Width) - 60;
+    if (width <= 0 || !(s.xMax > s.xMin))
+        return true;
+    bool computed = false;
+    trace(s, express, width, &computed);
+    return computed;
 }
 
 void PenNode_MathsCurve::Save(DataStream& ds)

@@ -1,7 +1,9 @@
 #pragma once
 // The plot of y = f(X) for an expression the teacher types ("sin[X]", "pow[X,2]/4-1"),
 // with labelled axes, ticks and the expression as its caption, rebuilt from the
-// rectangle and the settings on every draw.
+// rectangle and the settings on every draw. The curve runs on to the plot's edges where
+// the function crosses them, also between two samples; a value outside the y range, a
+// constant's included, draws nothing.
 
 #include "MathsFigureBase.h"
 
@@ -46,6 +48,10 @@ public:
     void GetExpression(QString& expression, float& xMin, float& xMax, float& xStep, float& xZero, float& yMin,
                        float& yMax, float& yStep, float& yZero) const;
     const CurveSettings& Settings() const { return settings_; }
+    // False when the curve plots nothing because its expression cannot be computed: an
+    // invalid one, a constant that fails, or a function that fails at every sample of the
+    // x range (a range without samples is no failure).
+    bool CanCompute() const;
     void SetSettings(const CurveSettings& s);
 
 protected:

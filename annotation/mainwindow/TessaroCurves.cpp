@@ -18,8 +18,10 @@ std::function<void(CMathsCurveSettingDlg&)>& CurveDialogHook()
 }
 
 // A function the curve cannot compute is refused where it is typed: it would draw nothing,
-// or, read as far as its numbers go, a wrong curve.
-CMathsCurveSettingDlg::Refusal CheckCurveFunction(const QString& function)
+// or, read as far as its numbers go, a wrong curve. So is one that the curve, as large as
+// it is, could compute at no X from XMin to XMax: it would show empty axes.
+CMathsCurveSettingDlg::Refusal CheckCurveFunction(const PenNode_MathsCurve& curve, const QString& function,
+                                                  const CMathsCurveSettingDlg::Values& v)
 {
     const QString variable = QStringLiteral("X");
     const CExpress::Span unknown = CExpress::UnknownPart(function, variable);
@@ -29,6 +31,11 @@ CMathsCurveSettingDlg::Refusal CheckCurveFunction(const QString& function)
                 unknown.start, unknown.length};
     if (function.trimmed().isEmpty() || !CExpress().CheckSyntaxWith(function, variable))
         return {GetLanguageText(359, QStringLiteral("This function cannot be computed: check its brackets and calls.")),
+                -1, 0};
+    PenNode_MathsCurve probe(curve);
+    probe.SetSettings({function, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+    if (!probe.CanCompute())
+        return {GetLanguageText(360, QStringLiteral("This function cannot be computed for any X from XMin to XMax.")),
                 -1, 0};
     return {};
 }
@@ -63,7 +70,9 @@ void CTessaroDlg::ShowCurveDialog()
             ApplyToSelectedCurve(function, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
         },
         this);
-    dlg.SetFunctionCheck(CheckCurveFunction);
+    dlg.SetFunctionCheck([curve](const QString& function, const CMathsCurveSettingDlg::Values& values) {
+        return CheckCurveFunction(*curve, function, values);
+    });
     if (CurveDialogHook())
         CurveDialogHook()(dlg);
     else

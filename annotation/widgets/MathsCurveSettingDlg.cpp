@@ -95,8 +95,11 @@ QString CMathsCurveSettingDlg::Note() const
 
 void CMathsCurveSettingDlg::OnOK()
 {
+    Values values{};
+    for (int i = 0; i < 8; ++i)
+        values[size_t(i)] = ReadValue(edits_[size_t(i)]->text());
     if (check_) {
-        const Refusal refusal = check_(function_->text());
+        const Refusal refusal = check_(function_->text(), values);
         if (!refusal.reason.isEmpty()) {
             note_->setText(refusal.reason);
             function_->setFocus();
@@ -107,9 +110,6 @@ void CMathsCurveSettingDlg::OnOK()
             return;
         }
     }
-    Values values{};
-    for (int i = 0; i < 8; ++i)
-        values[size_t(i)] = ReadValue(edits_[size_t(i)]->text());
     // A step of 0 or less would draw no ticks at all.
     for (int i : {kXStep, kYStep}) {
         if (values[size_t(i)] <= 0.0f) {

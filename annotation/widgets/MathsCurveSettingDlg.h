@@ -25,12 +25,13 @@ public:
         int start = -1;
         int length = 0;
     };
-    using CheckFn = std::function<Refusal(const QString& function)>;
+    using CheckFn = std::function<Refusal(const QString& function, const Values& values)>;
 
     CMathsCurveSettingDlg(const QString& function, const Values& values, ApplyFn apply, QWidget* parent = nullptr);
     ~CMathsCurveSettingDlg() override;
 
-    // The owner's test of the function text, run on OK before anything is applied.
+    // The owner's test of the function text with the values typed, run on OK before
+    // anything is applied.
     void SetFunctionCheck(CheckFn check) { check_ = std::move(check); }
 
     // Reads the fields; a function the check refuses, or a step of 0 or less, is refused

@@ -455,12 +455,14 @@ TEST_F(MathsFigures, CurveEdgeCases)
         EXPECT_TRUE(b.IsEmpty());
     }
     {
-        SCOPED_TRACE("a constant draws one line, even outside the y range");
+        SCOPED_TRACE("a constant draws one line inside the y range, none outside it");
         auto curve = Curve(100, 100, 500, 400);
+        curve->SetExpression(QStringLiteral("1.5"), 0, 360, 90, 0, -2, 2, 1, 0);
+        QImage img = Drawn(*curve);
+        EXPECT_TRUE(InkNear(img, 200, p.Y(1.5), 0) && InkNear(img, 400, p.Y(1.5), 0));
         curve->SetExpression(QStringLiteral("3"), 0, 360, 90, 0, -2, 2, 1, 0);
-        const QImage img = Drawn(*curve);
-        const int y = p.Y(3);
-        EXPECT_TRUE(InkNear(img, 200, y, 0) && InkNear(img, 400, y, 0));
+        img = Drawn(*curve);
+        EXPECT_FALSE(InkNear(img, 200, p.Y(3), 1) || InkNear(img, 400, p.Y(3), 1));
     }
     {
         SCOPED_TRACE("tan breaks at its asymptotes");
@@ -502,6 +504,21 @@ TEST_F(MathsFigures, CurvesLeaveNoInkWhereTheFunctionIsNot)
         // ... or the one before it inside and the one after it beyond the far edge.
         {"tan[X]", 0, 360, -20, 60, {{90, 90, -10, 40}}, {{88.94, 54}, {93.49, -20}}},
         {"1/X", -4, 4, -4, 4, {{-0.02, 0.02, -3.8, 3.8}}, {{-0.25, -4}, {0.25, 4}, {-1, -1}, {1, 1}}},
+        // Every branch of tan runs on to the edge rows beside each pole (tan 89.427 = 100).
+        {"tan[X]", -360, 360, -100, 100, {},
+         {{-270.573, 100}, {-269.427, -100}, {-90.573, 100}, {-89.427, -100}, {89.427, 100}, {90.573, -100},
+          {269.427, 100}, {270.573, -100}}},
+        {"1/(X-1)", -4, 4, -100, 100, {}, {{0.99, -100}, {1.01, 100}}},
+        // The samples beside the pole at 451 and 1810: both branches go on up to the top edge.
+        {"1/(X*X)", -4, 4, 0, 5000, {}, {{-0.01414, 5000}, {0.01414, 5000}}},
+        // Through the plot between the samples at -0.0118 and 0.0059.
+        {"50*X-0.1", -1, 1, -0.1, 0.1, {}, {{0, -0.1}, {0.002, 0}, {0.004, 0.1}}},
+        // Dipping into the range between two samples, none of them inside: down to its
+        // lowest point and up again.
+        {"pow[X-3,2]", -100, 100, 0, 0.01, {}, {{2.9, 0.01}, {3, 0.005}, {3, 0}, {3.1, 0.01}}},
+        // A constant above the range leaves the rows above the plot blank, the Y arrow's
+        // included.
+        {"2.2", 0, 360, -2, 2, {{0, 360, 2.05, 2.4}}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);

@@ -111,6 +111,45 @@ TEST_F(SetMathsCurve, AFunctionOutsideTheLanguageIsRefusedWithANote)
     }
 }
 
+// A function the curve could compute at no X of the range typed with it is refused too: it
+// would show empty axes. The same function over a range where it can be computed is taken.
+TEST_F(SetMathsCurve, AFunctionThatCannotBeComputedInItsRangeIsRefused)
+{
+    const struct {
+        const char* typed;
+        const char* xMin;
+        const char* xMax;
+        bool taken;
+    } cases[] = {
+        {"pow[X,0.5]", "-4", "-1", false},
+        {"pow[X,0.5]", "-4", "4", true},
+        {"log[2,X]", "-10", "0", false},
+        {"1/0", "0", "360", false},
+        {"2.5", "0", "360", true},
+        {"X", "5", "5", true},   // no sample at all: nothing fails
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.typed << " from " << c.xMin << " to " << c.xMax);
+        curve->SetSettings(CurveSettings());
+        bool refused = false;
+        CTessaroDlg::SetCurveDialogHook([&](CMathsCurveSettingDlg& d) {
+            d.FunctionEdit()->setText(QString::fromLatin1(c.typed));
+            d.ValueEdit(0)->setText(QString::fromLatin1(c.xMin));
+            d.ValueEdit(1)->setText(QString::fromLatin1(c.xMax));
+            d.OkButton()->click();
+            refused = d.result() == 0;
+            if (refused) {
+                EXPECT_TRUE(d.Note().contains(QStringLiteral("cannot be computed for any X from XMin to XMax")))
+                    << d.Note().toStdString();
+                EXPECT_EQ(d.FunctionEdit()->selectedText(), QString::fromLatin1(c.typed));
+            }
+        });
+        dlg->ShowCurveDialog();
+        EXPECT_EQ(refused, !c.taken);
+        EXPECT_EQ(curve->Settings().expression == QString::fromLatin1(c.typed), c.taken);
+    }
+}
+
 TEST_F(SetMathsCurve, OnlyASelectedCurveIsEdited)
 {
     curve->SetState(StateNormal);
