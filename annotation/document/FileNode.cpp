@@ -177,6 +177,12 @@ void FileNode::CommitSlot(std::unique_ptr<PenNode>& slot)
     slot.reset();
 }
 
+void FileNode::CommitTouchStrokes()
+{
+    CommitSlot(touch1_);
+    CommitSlot(touch2_);
+}
+
 void FileNode::DrawIntoBackBuffer(PenNode* object)
 {
     if (!object || backBuffer_.isNull())

@@ -533,6 +533,8 @@ protected:
     void ShowSegmentOf(PenNode* object);
     // Commits a slot's object: drawn into the back buffer, put on the page.
     void CommitSlot(std::unique_ptr<PenNode>& slot);
+    // Commits both touch strokes being drawn.
+    void CommitTouchStrokes();
     void DrawIntoBackBuffer(PenNode* object);
     // Steps common to the page-creating operations, before the new page is inserted.
     void PreparePageChange(bool emptyPointer, bool notTopmost);

@@ -848,7 +848,7 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
 void CTessaroDlg::SetTool(int tool)
 {
     // The stroke in progress belongs to the tool it began with; it ends before the change.
-    if (m_penDown && tool != GetTool())
+    if (tool != GetTool())
         EndPointerStroke();
     // Choosing another tool ends text entry: the editor would otherwise stay open, taking
     // the new tool's strokes as handwriting. What was typed is committed as the tool the

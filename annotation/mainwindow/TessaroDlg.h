@@ -549,7 +549,13 @@ private:
     // entry (and, with the text tool, opens a new box there) instead of writing ink.
     bool TapEndsTextEntry(int x, int y);
     bool HasSelectedText();
+    // Ends what the pointer or a finger is drawing as a release would, before a tool change.
     void EndPointerStroke();
+    // The release's end of a stroke, line, figure or motion path at (x, y); false for a tool
+    // that drags nothing out.
+    bool FinishDraggedOut(int tool, int x, int y);
+    // A press beside what the pan tool picked up gives the tool back.
+    void ReturnFromPickUp(int x, int y);
     void OnTouchEvent(QTouchEvent* e);
 
     // Input state
@@ -560,7 +566,6 @@ private:
     int m_hoverHit = 0;
     // The back buffer holds the page without the selected objects, for a handle drag.
     bool m_staticLayerShown = false;
-    int m_strokeTool = -1;   // the tool the pointer went down with
     // The pointer has gone further than a tap from where it was pressed.
     bool m_movedFromDown = false;
     // The press came while the editor was open and the recogniser took the pointer.

@@ -212,6 +212,10 @@ void CTessaroDlg::OnLButtonDblClk(int x, int y)
 void CTessaroDlg::SwitchToSelectTool()
 {
     const int tool = GetTool();
+    // What the pen is drawing is the teacher's: it ends as the release would end it. A drag
+    // or a rubber band of Select goes on.
+    if (tool != ToolId::Select)
+        EndPointerStroke();
     if (tool != ToolId::Select && tool != ToolId::Pan)
         m_previousTool = tool;
     // The tool to return to is the one in hand before the first of a run of such keys; a
@@ -235,6 +239,19 @@ void CTessaroDlg::RestoreToolAfterSelect()
     }
 }
 
+void CTessaroDlg::ReturnFromPickUp(int x, int y)
+{
+    PageNode* page = GetCurrentPage();
+    if (!m_selectReturns || GetTool() != ToolId::Select || !page)
+        return;
+    if (CountSelected() == 0 || page->HitTestSelected(x, y, 0) != 0)
+        return;
+    SetTool(m_previousTool);
+    DeselectAll();
+    m_selectReturns = 0;
+    Redraw();
+}
+
 // ---- the pointer operations ----
 
 void CTessaroDlg::PenDown(int x, int y)
@@ -245,15 +262,8 @@ void CTessaroDlg::PenDown(int x, int y)
         return;
     if (ObjectMenuPointer(0, x, y))
         return;
+    ReturnFromPickUp(x, y);
     PageNode* page = GetCurrentPage();
-    if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0) {
-        if (page->HitTestSelected(x, y, 0) == 0) {
-            SetTool(m_previousTool);
-            DeselectAll();
-            m_selectReturns = 0;
-            Redraw();
-        }
-    }
     m_downInTextEntry = m_editor && m_editor->IsVisible() && IsRecognizerReady();
     if (!IsRecognizerReady())
         CommitTextInput();
@@ -262,7 +272,6 @@ void CTessaroDlg::PenDown(int x, int y)
     m_movedFromDown = false;
     m_downPoint = m_lastPoint = PointI(x, y);
     const int tool = GetTool();
-    m_strokeTool = tool;
     if (tool != ToolId::Select && CountSelected() > 0) {
         DeselectAll();
         // The frame and handles were drawn into the page picture; it goes with them.
@@ -434,16 +443,90 @@ void CTessaroDlg::CommitActiveStroke()
 
 void CTessaroDlg::EndPointerStroke()
 {
-    // A tool change while the pointer is down: the stroke in progress is kept as it is,
-    // a shape being dragged out is dropped, and the release that follows does nothing.
-    if (ActiveObject()) {
-        if (IsDrawingTool(m_strokeTool) && m_strokeTool != ToolId::Polyline)
-            CommitActiveStroke();
-        else
-            ActiveObject().reset();
-        SaveUndoState();
+    // A tool change or a key while the pointer is down: what the pointer drags out ends as
+    // its release would end it, and the release that follows does nothing.
+    const bool touchStrokes = TouchStroke(1) || TouchStroke(2);
+    if (!m_penDown && !touchStrokes)
+        return;
+    if (touchStrokes) {
+        CommitTouchStrokes();
+        Present(GetBackBuffer());
     }
-    m_penDown = 0;
+    if (m_penDown) {
+        m_penDown = 0;
+        const int tool = GetTool();
+        if (!FinishDraggedOut(tool, m_lastPoint.x, m_lastPoint.y)) {
+            // Nothing is made: the lasso, the rubber band, a dragged selection's layers and
+            // the eraser's frame leave the screen, and the dustbin goes.
+            if (tool == ToolId::Select) {
+                if (PageNode* page = GetCurrentPage())
+                    page->ClearHandleStates();
+                ShowDustbin(false);
+                ResetDragOffset();
+            }
+            Redraw();
+        }
+    }
+    SaveUndoStep();
+}
+
+bool CTessaroDlg::FinishDraggedOut(int tool, int x, int y)
+{
+    const PointI at(x, y);
+    // Figures and lines are dragged out: a tap would leave one of no size, which nobody sees
+    // yet a tap with Select picks up. The tool stays, ready for the drag.
+    const bool box = IsShapedTool(tool);
+    const bool nothing = (box || tool == ToolId::Line) && ActiveObject() && !IsBeyondTap(m_downPoint, x, y);
+    if (nothing) {
+        ActiveObject().reset();
+        Redraw();
+    } else if (IsTrackedStroke(tool)) {
+        TrackObject(ActiveObject(), at, 0);
+        if (tool == ToolId::Semitransparent) {
+            AddObjectToPage(std::move(ActiveObject()));
+            ActiveObject().reset();
+            Redraw();
+        } else {
+            CommitActiveStroke();
+        }
+    } else if (tool == ToolId::Stamp) {
+        AddPointToActiveObject(x, y);
+        CommitActiveStroke();
+    } else if (tool == ToolId::Intelligence || tool == ToolId::Line) {
+        AddPointToActiveObject(x, y);
+        AddObjectToPage(std::move(ActiveObject()));
+        ActiveObject().reset();
+        Redraw();
+    } else if (tool == ToolId::Polyline) {
+        TrackObject(ActiveObject(), at, 0);
+        DrawActiveObjects();
+        ActiveObject().reset();
+    } else if (box) {
+        // Only an object that is being drawn can be placed (the stroke-order tool makes
+        // none on the press, and a page change drops it).
+        if (ActiveObject()) {
+            SetCreatedObjectRect(m_downPoint.x, m_downPoint.y, x, y);
+            ActiveObject()->SetState(1);
+            if (tool == ToolId::Cover)
+                if (auto* cover = dynamic_cast<PenNode_Cover*>(ActiveObject().get()))
+                    cover->BuildCoverImage();
+            AddObjectToPage(std::move(ActiveObject()));
+            ActiveObject().reset();
+            Redraw();
+            SetTool(ToolId::Select);
+        }
+    } else if (tool == ToolId::MotionPath && m_trail) {
+        m_trail->AddPoint(x, y);
+        Redraw();
+        SetTool(ToolId::Select);
+        PointList path;
+        m_trail->CopyTo(path);
+        if (PageNode* page = GetCurrentPage())
+            page->SetAnimationPath(path);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void CTessaroDlg::PenUp(int x, int y)
@@ -474,13 +557,8 @@ void CTessaroDlg::PenUp(int x, int y)
         }
     }
     const int tool = GetTool();
-    // Figures and lines are dragged out: a tap would leave one of no size, which nobody sees
-    // yet a tap with Select picks up. The tool stays, ready for the drag.
-    const bool tappedFigure =
-        (IsShapedTool(tool) || tool == ToolId::Line) && ActiveObject() && !IsBeyondTap(m_downPoint, x, y);
-    if (tappedFigure) {
-        ActiveObject().reset();
-        Redraw();
+    if (FinishDraggedOut(tool, x, y)) {
+        // A stroke, line, figure or path: made as drawn.
     } else if (tool == ToolId::Select) {
         // While the recogniser is ready the release ends ink for it: the selection stays.
         if (!IsRecognizerReady()) {
@@ -494,41 +572,6 @@ void CTessaroDlg::PenUp(int x, int y)
         ShowDustbin(false);
         Redraw();
         ResetDragOffset();
-    } else if (IsTrackedStroke(tool)) {
-        TrackObject(ActiveObject(), at, 0);
-        if (tool == ToolId::Semitransparent) {
-            AddObjectToPage(std::move(ActiveObject()));
-            ActiveObject().reset();
-            Redraw();
-        } else {
-            CommitActiveStroke();
-        }
-    } else if (tool == ToolId::Stamp) {
-        AddPointToActiveObject(x, y);
-        CommitActiveStroke();
-    } else if (tool == ToolId::Intelligence || tool == ToolId::Line) {
-        AddPointToActiveObject(x, y);
-        AddObjectToPage(std::move(ActiveObject()));
-        ActiveObject().reset();
-        Redraw();
-    } else if (tool == ToolId::Polyline) {
-        TrackObject(ActiveObject(), at, 0);
-        DrawActiveObjects();
-        ActiveObject().reset();
-    } else if (IsShapedTool(tool)) {
-        // Only an object that is being drawn can be placed (the stroke-order tool makes
-        // none on the press, and a page change drops it).
-        if (ActiveObject()) {
-            SetCreatedObjectRect(m_downPoint.x, m_downPoint.y, x, y);
-            ActiveObject()->SetState(1);
-            if (tool == ToolId::Cover)
-                if (auto* cover = dynamic_cast<PenNode_Cover*>(ActiveObject().get()))
-                    cover->BuildCoverImage();
-            AddObjectToPage(std::move(ActiveObject()));
-            ActiveObject().reset();
-            Redraw();
-            SetTool(ToolId::Select);
-        }
     } else if (tool == ToolId::LassoEraser && m_lasso) {
         m_lasso->AddPoint(x, y);
         m_lasso->EraseObjects(page);
@@ -537,14 +580,6 @@ void CTessaroDlg::PenUp(int x, int y)
         m_eraser->CenterOn(x, y);
         m_eraser->ErasePoints(page);
         Redraw();
-    } else if (tool == ToolId::MotionPath && m_trail) {
-        m_trail->AddPoint(x, y);
-        Redraw();
-        SetTool(ToolId::Select);
-        PointList path;
-        m_trail->CopyTo(path);
-        if (page)
-            page->SetAnimationPath(path);
     } else if (tool == ToolId::CoverEraser && m_coverEraser) {
         m_coverEraser->CenterOn(x, y);
         m_coverEraser->EraseCovers(page);
@@ -703,20 +738,12 @@ bool CTessaroDlg::OnSingleTouch(const TouchInput& input)
             return true;
         if (m_editor && m_editor->OnLButtonDown(x, y))
             return true;
-        PageNode* page = GetCurrentPage();
-        if (m_selectReturns && GetTool() == ToolId::Select && page && CountSelected() > 0 &&
-            page->HitTestSelected(x, y, 0) == 0) {
-            SetTool(m_previousTool);
-            DeselectAll();
-            m_selectReturns = 0;
-            Redraw();
-        }
+        ReturnFromPickUp(x, y);
         if (!IsRecognizerReady())
             CommitTextInput();
         RestoreToolAfterSelect();
         m_penDown = 1;
         m_downPoint = m_lastPoint = PointI(x, y);
-        m_strokeTool = GetTool();
         return false;
     }
     if (input.flags & TouchUp) {

@@ -1,12 +1,14 @@
 // On a real X display, with the mouse and keys of the X server: a teacher in the select tool
-// who turns a stroke with Ctrl+K and later taps beside it draws nothing, and a tap with the
-// rectangle tool leaves nothing on the screen.
+// who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
+// rectangle tool leaves nothing on the screen, and a key pressed while the pen is down keeps
+// what was drawn.
 
 #include "MainWindowFixture.h"
 
 #include "PageNode.h"
 #include "xsupport.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace {
@@ -20,6 +22,8 @@ protected:
         MainWindowTest::SetUp();
         // The tool's return waits for real time.
         SetTickSource(nullptr);
+        // The toolbar's layout and pictures, from the built program folder.
+        SetProgramFolderForTests(QCoreApplication::applicationDirPath());
     }
     CTessaroDlg& Shown()
     {
@@ -39,6 +43,36 @@ protected:
     {
         testsupport::Xdotool(QStringList{"mousemove"} + At(p) + QStringList{"click", "1"});
         Pause(200);
+    }
+    // A drag with the X server's mouse through the points; between: what happens while the
+    // button is still down, after the point of that index.
+    void Drag(const std::vector<QPoint>& points, size_t at = 0, const std::function<void()>& between = {})
+    {
+        testsupport::Xdotool(QStringList{"mousemove"} + At(points.front()) + QStringList{"mousedown", "1"});
+        for (size_t i = 1; i < points.size(); ++i) {
+            Pause(40);
+            testsupport::Xdotool(QStringList{"mousemove"} + At(points[i]));
+            if (i == at && between) {
+                Pause(100);
+                between();
+                Pause(200);
+            }
+        }
+        Pause(100);
+        testsupport::Xdotool({"mouseup", "1"});
+        Pause(300);
+    }
+    // Pixels in area of the screen that differ from the page.
+    int InkIn(const QRect& area, const QString& name)
+    {
+        Pause(300);
+        const QString file = root + "/" + name + ".png";
+        testsupport::RunTool("import", {"-window", "root", file});
+        const QImage shot(file);
+        testsupport::SaveShot(shot, name);
+        const QColor page = shot.pixelColor(dlg->mapToGlobal(QPoint(700, 80)));
+        const QRect global(dlg->mapToGlobal(area.topLeft()), area.size());
+        return testsupport::CountPixels(shot, global, [&](const QColor& c) { return c != page; });
     }
     // The screen around p, on the page's colour: the pixels that differ from it.
     int InkAround(QPoint p, const QString& name)
@@ -93,4 +127,38 @@ TEST_F(XToolsTest, ATapWithTheRectangleToolLeavesNothingOnTheScreen)
     w.SetTool(ToolId::Select);
     Tap(at);
     EXPECT_EQ(w.CountSelected(), 0);
+}
+
+// A key that selects for a moment, pressed while the pen is still down, ends the stroke or
+// figure as the release would: it stays on the screen through a redraw, as an object, and
+// the release selects nothing.
+TEST_F(XToolsTest, AKeyWhileThePenIsDownKeepsWhatWasDrawn)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    const struct {
+        const char* name;
+        int function;   // the toolbar's function that chooses the tool
+        const char* key;
+        int type;
+    } cases[] = {
+        {"the pen, Ctrl+K", 20, "ctrl+k", ToolId::Curve},
+        {"the rectangle, keypad +", 34, "KP_Add", ToolId::TriFigure},
+        {"the line, -", 30, "minus", ToolId::Line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Shown();
+        w.OnFunctionButton(c.function);
+        Pause(600);
+        Drag({{200, 200}, {260, 240}, {320, 280}, {380, 320}, {500, 400}, {600, 460}}, 3,
+             [&c] { testsupport::Xdotool({"key", c.key}); });
+        ASSERT_EQ(ObjectCount(), 1u) << "what was drawn is no object";
+        EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), c.type);
+        EXPECT_FALSE(w.IsPointerDown());
+        // What is on the screen is what the page holds.
+        w.DeselectAll();
+        w.Redraw();
+        EXPECT_GT(InkIn(QRect(150, 150, 300, 230), QStringLiteral("inkora_key_while_drawing")), 100);
+    }
 }

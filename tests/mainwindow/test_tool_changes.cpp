@@ -1,0 +1,197 @@
+// Tools that change while the teacher works: keys and board keys that select for a moment
+// while the pen is still down.
+
+#include "MainWindowFixture.h"
+
+#include "PageNode.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <functional>
+#include <vector>
+
+namespace toolchanges {
+
+using Action = std::function<void(CTessaroDlg&)>;
+
+Action Key(int key, Qt::KeyboardModifiers mods)
+{
+    return [key, mods](CTessaroDlg& w) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(&w, &e);
+    };
+}
+
+// A key report of the board's function keys.
+Action BoardKey(int group, int kind)
+{
+    return [group, kind](CTessaroDlg& w) {
+        QByteArray r(14, '\0');
+        r[0] = 0x02;
+        r[1] = char(0x80);
+        r[4] = char(group);
+        r[5] = char(kind);
+        r[10] = 1;
+        w.OnBoardKeyReport(r);
+    };
+}
+
+Action Button(int id)
+{
+    return [id](CTessaroDlg& w) { w.OnFunctionButton(id); };
+}
+
+struct Tool {
+    const char* name;
+    Action choose;
+    int type;   // of the object it draws
+};
+
+const Tool kPen{"the pen", Button(20), ToolId::Curve};
+const Tool kRectangle{"the rectangle", Button(34), ToolId::TriFigure};
+const Tool kLine{"the line", Button(30), ToolId::Line};
+
+} // namespace toolchanges
+
+using namespace toolchanges;
+
+// A key pressed while the pen is still down ends the stroke or figure being drawn as the
+// release would: it is an object of the page, and the release that follows selects nothing.
+TEST_F(MainWindowTest, KeysPressedWhileThePenIsDownKeepWhatWasDrawn)
+{
+    const struct {
+        const char* name;
+        Action press;
+    } keys[] = {
+        {"Ctrl+K", Key(Qt::Key_K, Qt::ControlModifier)},
+        {"Ctrl+L", Key(Qt::Key_L, Qt::ControlModifier)},
+        {"keypad +", Key(Qt::Key_Plus, Qt::KeypadModifier)},
+        {"keypad -", Key(Qt::Key_Minus, Qt::KeypadModifier)},
+        {"main-row +", Key(Qt::Key_Equal, Qt::NoModifier)},
+        {"main-row -", Key(Qt::Key_Minus, Qt::NoModifier)},
+        {"the board's zoom in", BoardKey(2, 46)},
+        {"the board's zoom out", BoardKey(2, 45)},
+        {"the board's left turn", BoardKey(1, 14)},
+        {"the board's right turn", BoardKey(1, 15)},
+        {"a palm on the board", [](CTessaroDlg& w) { w.OnBoardEvent(20, 0); }},
+        {"the board's brush key", [](CTessaroDlg& w) { w.OnBoardEvent(806, 0); }},
+        {"the toolbar's lasso", Button(70)},
+    };
+    for (const Tool& tool : {kPen, kRectangle, kLine}) {
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::Message() << tool.name << ", " << key.name);
+            CTessaroDlg& w = Start();
+            w.show();
+            // A stroke inside the box that the press and the release span.
+            Stroke({{400, 300}, {420, 310}, {440, 320}});
+            ASSERT_EQ(ObjectCount(), 1u);
+            tool.choose(w);
+            tick += 1000;
+            w.OnLButtonDown(100, 100);
+            for (const QPoint p : {QPoint(200, 150), QPoint(300, 200)}) {
+                tick += 20;
+                w.OnMouseMove(p.x(), p.y());
+            }
+            tick += 50;
+            key.press(w);
+            for (const QPoint p : {QPoint(500, 380), QPoint(600, 450)}) {
+                tick += 20;
+                w.OnMouseMove(p.x(), p.y());
+            }
+            tick += 20;
+            w.OnLButtonUp(600, 450);
+            EXPECT_EQ(ObjectCount(), 2u) << "what was drawn is no object";
+            if (ObjectCount() != 2u)
+                continue;
+            const PenNode* first = w.GetCurrentPage()->Objects().front().get();
+            const PenNode* drawn = w.GetCurrentPage()->Objects().back().get();
+            EXPECT_EQ(drawn->GetType(), tool.type);
+            EXPECT_NE(first->GetState(), StateSelected) << "the release selected";
+            // Drawn as far as the pen had gone when the key came (200 pixels and the figure's
+            // margins), not on to the release.
+            const RectXYWH bounds = drawn->GetBounds();
+            EXPECT_GE(bounds.Width, 190);
+            EXPECT_LE(bounds.Width, 230);
+            EXPECT_FALSE(w.IsPointerDown());
+            EXPECT_FALSE(w.ActiveObject());
+        }
+    }
+}
+
+// In Select the key changes no tool: a selection being dragged goes on with the pointer.
+TEST_F(MainWindowTest, AKeyDuringASelectionsDragLetsTheDragGoOn)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    Stroke({{100, 100}, {200, 150}, {300, 200}});
+    Button(119)(w);
+    tick += 1000;
+    Stroke({{200, 150}});
+    ASSERT_EQ(w.CountSelected(), 1);
+    const PenNode* stroke = w.GetCurrentPage()->Objects().front().get();
+    RectXYWH before;
+    stroke->GetTransformedBounds(before);
+    tick += 1000;
+    w.OnLButtonDown(200, 150);
+    tick += 20;
+    w.OnMouseMove(240, 170);
+    tick += 50;
+    Key(Qt::Key_K, Qt::ControlModifier)(w);
+    EXPECT_TRUE(w.IsPointerDown());
+    tick += 20;
+    w.OnMouseMove(300, 200);
+    tick += 20;
+    w.OnLButtonUp(300, 200);
+    RectXYWH after;
+    stroke->GetTransformedBounds(after);
+    EXPECT_NEAR(after.X + after.Width / 2 - (before.X + before.Width / 2), 100, 2);
+    EXPECT_NEAR(after.Y + after.Height / 2 - (before.Y + before.Height / 2), 50, 2);
+    EXPECT_FALSE(stroke->GetMatrix().IsIdentity());
+    EXPECT_EQ(w.GetTool(), ToolId::Select);
+}
+
+// The same for strokes written with fingers: each is an object of the page once the key
+// has come, and nothing stays half drawn for a later touch to pick up.
+TEST_F(MainWindowTest, KeysPressedWhileFingersWriteKeepTheirStrokes)
+{
+    const struct {
+        const char* name;
+        Action press;
+    } keys[] = {
+        {"Ctrl+K", Key(Qt::Key_K, Qt::ControlModifier)},
+        {"the board's zoom in", BoardKey(2, 46)},
+        {"the board's brush key", [](CTessaroDlg& w) { w.OnBoardEvent(806, 0); }},
+    };
+    for (const int fingers : {1, 2}) {
+        for (const auto& key : keys) {
+            SCOPED_TRACE(testing::Message() << fingers << " fingers, " << key.name);
+            CTessaroDlg& w = Start();
+            w.show();
+            const auto contacts = [fingers](int step, int flags) {
+                std::vector<TouchInput> in;
+                for (int f = 0; f < fingers; ++f)
+                    in.push_back({(100 + 300 * f + 20 * step) * 100, (100 + 15 * step) * 100, f + 1, flags});
+                return in;
+            };
+            w.OnTouchInputs(contacts(0, TouchDown));
+            for (int step = 1; step <= 5; ++step) {
+                tick += 10;
+                w.OnTouchInputs(contacts(step, TouchMove));
+            }
+            tick += 50;
+            key.press(w);
+            EXPECT_EQ(ObjectCount(), size_t(fingers));
+            EXPECT_FALSE(w.TouchStroke(1));
+            EXPECT_FALSE(w.TouchStroke(2));
+            for (int step = 6; step <= 8; ++step) {
+                tick += 10;
+                w.OnTouchInputs(contacts(step, TouchMove));
+            }
+            tick += 10;
+            w.OnTouchInputs(contacts(8, TouchUp));
+            EXPECT_EQ(ObjectCount(), size_t(fingers));
+            EXPECT_FALSE(w.IsPointerDown());
+        }
+    }
+}
