@@ -850,6 +850,10 @@ void CTessaroDlg::SetTool(int tool)
     // The stroke in progress belongs to the tool it began with; it ends before the change.
     if (tool != GetTool())
         EndPointerStroke();
+    // A tool the teacher chooses, Select too, is the one in hand: no moment in Select that
+    // waits to give another tool back outlives it.
+    m_selectReturnFlag = 0;
+    m_selectReturns = 0;
     // Choosing another tool ends text entry: the editor would otherwise stay open, taking
     // the new tool's strokes as handwriting. What was typed is committed as the tool the
     // entry was opened with would commit it.

@@ -1,5 +1,6 @@
 // Tools that change while the teacher works: keys and board keys that select for a moment
-// while the pen is still down.
+// while the pen is still down and a tool chosen
+// while such a moment waits to end.
 
 #include "MainWindowFixture.h"
 
@@ -194,4 +195,43 @@ TEST_F(MainWindowTest, KeysPressedWhileFingersWriteKeepTheirStrokes)
             EXPECT_FALSE(w.IsPointerDown());
         }
     }
+}
+
+// A tool the teacher chooses while a key's moment in Select waits to end is the teacher's:
+// a later press keeps it, however long after the key it comes. Select chosen from the
+// toolbar stays Select.
+TEST_F(MainWindowTest, AToolChosenWhileAMomentWaitsEndsIt)
+{
+    for (const uint32_t later : {200u, 1000u, 2500u}) {
+        SCOPED_TRACE(later);
+        CTessaroDlg& w = Start();
+        w.show();
+        kPen.choose(w);
+        tick += 1000;
+        Key(Qt::Key_K, Qt::ControlModifier)(w);
+        ASSERT_EQ(w.GetTool(), ToolId::Select);
+        tick += later;
+        Button(119)(w);
+        for (int drag = 0; drag < 2; ++drag) {
+            tick += 400;
+            Stroke({{100, 100}, {200, 160}, {300, 220}});
+            EXPECT_EQ(w.GetTool(), ToolId::Select);
+            EXPECT_EQ(ObjectCount(), 0u) << "the drag drew";
+        }
+    }
+    // The same after the pan tool picked an object up.
+    CTessaroDlg& w = Start();
+    w.show();
+    Stroke({{100, 100}, {300, 100}, {300, 300}});
+    Button(113)(w);
+    tick += 1000;
+    Stroke({{250, 150}});
+    ASSERT_EQ(w.GetTool(), ToolId::Select);
+    ASSERT_EQ(w.CountSelected(), 1);
+    Button(119)(w);
+    tick += 1000;
+    Stroke({{600, 450}, {650, 480}, {700, 520}});
+    EXPECT_EQ(w.GetTool(), ToolId::Select);
+    EXPECT_EQ(ObjectCount(), 1u) << "the drag drew";
+    EXPECT_EQ(w.GetCurrentPage()->GetPanX(), 0.0f);
 }

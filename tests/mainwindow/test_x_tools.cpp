@@ -1,7 +1,7 @@
 // On a real X display, with the mouse and keys of the X server: a teacher in the select tool
 // who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
-// rectangle tool leaves nothing on the screen, and a key pressed while the pen is down keeps
-// what was drawn.
+// rectangle tool leaves nothing on the screen, a key pressed while the pen is down keeps
+// what was drawn, and Select chosen in the toolbar after Ctrl+K stays.
 
 #include "MainWindowFixture.h"
 
@@ -160,5 +160,34 @@ TEST_F(XToolsTest, AKeyWhileThePenIsDownKeepsWhatWasDrawn)
         w.DeselectAll();
         w.Redraw();
         EXPECT_GT(InkIn(QRect(150, 150, 300, 230), QStringLiteral("inkora_key_while_drawing")), 100);
+    }
+}
+
+// Pen, Ctrl+K, then Select chosen in the toolbar: a drag on the page later selects and draws
+// nothing, however long after the key.
+TEST_F(XToolsTest, SelectChosenInTheToolbarAfterCtrlKStays)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    CTessaroDlg& w = Shown();
+    CMainToolBar* bar = w.MainToolBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    const RectLTRB select = bar->GetButtonRect(119);
+    ASSERT_GT(select.Width(), 0) << "the toolbar has no Select button";
+    const QPoint button = bar->mapToGlobal(QPoint((select.left + select.right) / 2, (select.top + select.bottom) / 2));
+    for (const int later : {200, 1000, 2500}) {
+        SCOPED_TRACE(later);
+        w.OnFunctionButton(20);
+        w.activateWindow();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return w.isActiveWindow(); }, 5000));
+        testsupport::Xdotool({"key", "ctrl+k"});
+        ASSERT_TRUE(testsupport::WaitFor([&] { return w.GetTool() == ToolId::Select; }, 3000));
+        Pause(later);
+        testsupport::Xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
+        Pause(400);
+        Drag({{200, 200}, {260, 240}, {320, 280}, {380, 320}});
+        EXPECT_EQ(w.GetTool(), ToolId::Select);
+        EXPECT_EQ(ObjectCount(), 0u) << "the drag drew";
+        EXPECT_EQ(InkIn(QRect(150, 150, 300, 230), QStringLiteral("inkora_select_chosen_after_ctrl_k")), 0);
     }
 }
