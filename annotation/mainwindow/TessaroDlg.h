@@ -574,6 +574,7 @@ private:
     int m_previousTool = ToolId::Curve;
     int m_panReturns = 0;
     int m_selectReturns = 0;
+    int m_pickUpReturnTool = ToolId::Pan;
     uint32_t m_lastPenUpTick = 0;
     int m_touchSuppress = 0;
     uint32_t m_touchTick = 0;

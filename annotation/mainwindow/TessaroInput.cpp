@@ -244,9 +244,11 @@ void CTessaroDlg::ReturnFromPickUp(int x, int y)
     PageNode* page = GetCurrentPage();
     if (!m_selectReturns || GetTool() != ToolId::Select || !page)
         return;
-    if (CountSelected() == 0 || page->HitTestSelected(x, y, 0) != 0)
+    // A press on the picked-up objects goes on with them; any other press, also one after
+    // they were deleted, is the pan tool's again.
+    if (CountSelected() > 0 && page->HitTestSelected(x, y, 0) != 0)
         return;
-    SetTool(m_previousTool);
+    SetTool(m_pickUpReturnTool);
     DeselectAll();
     m_selectReturns = 0;
     Redraw();
@@ -334,6 +336,9 @@ void CTessaroDlg::PenDown(int x, int y)
             FileNode::SetTool(ToolId::Select);
             RefreshCursor();
             m_selectReturns = 1;
+            // A pan tool the teacher chose comes back; a finger's pan gives back the tool
+            // it stood in for.
+            m_pickUpReturnTool = m_panReturns ? m_previousTool : ToolId::Pan;
             if (m_pressedHit == 2 && page) {
                 page->HitTestSelected(x, y, 1);
                 ShowDustbin(true);

@@ -187,11 +187,15 @@ TEST_F(MainWindowTest, PanPressOnAnObjectSelectsItAndAMissReturns)
     w.GetCurrentPage()->Objects().front()->GetTransformedBounds(after);
     EXPECT_EQ(after.X - before.X, 40);
     EXPECT_EQ(after.Y - before.Y, 30);
+    // A press beside it gives back the pan tool the teacher chose, and pans.
     tick += 1000;
     w.OnLButtonDown(700, 550);
-    EXPECT_EQ(w.GetTool(), ToolId::Curve);
+    EXPECT_EQ(w.GetTool(), ToolId::Pan);
     EXPECT_EQ(w.GetCurrentPage()->CountSelected(), 0);
-    w.OnLButtonUp(700, 550);
+    w.OnMouseMove(680, 540);
+    w.OnLButtonUp(660, 530);
+    EXPECT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.GetCurrentPage()->GetPanX(), -40.0f);
 }
 
 TEST_F(MainWindowTest, FillOnAClosedOutlineInsertsAnImageAndOnThePenColourNothing)

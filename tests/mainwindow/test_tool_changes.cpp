@@ -1,6 +1,6 @@
 // Tools that change while the teacher works: keys and board keys that select for a moment
-// while the pen is still down and a tool chosen
-// while such a moment waits to end.
+// while the pen is still down, a tool chosen while such a moment waits to end and the
+// pan tool's pick-up.
 
 #include "MainWindowFixture.h"
 
@@ -234,4 +234,60 @@ TEST_F(MainWindowTest, AToolChosenWhileAMomentWaitsEndsIt)
     EXPECT_EQ(w.GetTool(), ToolId::Select);
     EXPECT_EQ(ObjectCount(), 1u) << "the drag drew";
     EXPECT_EQ(w.GetCurrentPage()->GetPanX(), 0.0f);
+}
+
+// The pan tool picks an object up with the select tool; the first press beside it gives the
+// pan tool back to a teacher who chose it, and the pen back to one whose finger only panned
+// for a moment.
+TEST_F(MainWindowTest, ThePanToolsPickUpGivesBackThePanTool)
+{
+    const struct {
+        const char* name;
+        Action pan;
+        bool deleteFirst;   // the picked-up object is deleted before the press beside
+        int expected;
+    } cases[] = {
+        {"Pan from the toolbar", Button(113), false, ToolId::Pan},
+        {"Pan from the board's pan key", [](CTessaroDlg& w) { w.OnBoardEvent(819, 0); }, false, ToolId::Pan},
+        {"Pan from the toolbar, the object deleted", Button(113), true, ToolId::Pan},
+        {"a finger on the board",
+         [](CTessaroDlg& w) {
+             w.Settings().Gusture = 1;
+             w.OnBoardEvent(2, 0);
+         },
+         false, ToolId::Brush},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.show();
+        Stroke({{100, 100}, {300, 100}, {300, 300}});
+        Button(22)(w);   // the brush
+        c.pan(w);
+        ASSERT_EQ(w.GetTool(), ToolId::Pan);
+        tick += 1000;
+        Stroke({{250, 150}});
+        ASSERT_EQ(w.GetTool(), ToolId::Select);
+        ASSERT_EQ(w.CountSelected(), 1);
+        if (c.deleteFirst) {
+            Key(Qt::Key_Delete, Qt::NoModifier)(w);
+            ASSERT_EQ(ObjectCount(), 0u);
+        }
+        const size_t objects = ObjectCount();
+        tick += 1000;
+        w.OnLButtonDown(600, 450);
+        EXPECT_EQ(w.GetTool(), c.expected);
+        EXPECT_EQ(w.CountSelected(), 0);
+        tick += 20;
+        w.OnMouseMove(650, 480);
+        tick += 20;
+        w.OnLButtonUp(700, 520);
+        if (c.expected == ToolId::Pan) {
+            EXPECT_EQ(ObjectCount(), objects) << "the drag drew";
+            EXPECT_EQ(w.GetCurrentPage()->GetPanX(), 100.0f);
+            EXPECT_EQ(w.GetTool(), ToolId::Pan);
+        } else {
+            EXPECT_EQ(ObjectCount(), objects + 1);
+        }
+    }
 }

@@ -1,7 +1,8 @@
 // On a real X display, with the mouse and keys of the X server: a teacher in the select tool
 // who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
 // rectangle tool leaves nothing on the screen, a key pressed while the pen is down keeps
-// what was drawn, and Select chosen in the toolbar after Ctrl+K stays.
+// what was drawn, Select chosen in the toolbar after Ctrl+K stays, and the pan tool's pick-up
+// gives the pan tool back.
 
 #include "MainWindowFixture.h"
 
@@ -190,4 +191,25 @@ TEST_F(XToolsTest, SelectChosenInTheToolbarAfterCtrlKStays)
         EXPECT_EQ(ObjectCount(), 0u) << "the drag drew";
         EXPECT_EQ(InkIn(QRect(150, 150, 300, 230), QStringLiteral("inkora_select_chosen_after_ctrl_k")), 0);
     }
+}
+
+// Pan, a tap on a line picks it up; a drag beside it later pans the page and draws nothing.
+TEST_F(XToolsTest, ThePanToolsPickUpGivesThePanToolBack)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    CTessaroDlg& w = Shown();
+    w.OnFunctionButton(30);
+    Drag({{200, 300}, {300, 300}, {400, 300}});
+    ASSERT_EQ(ObjectCount(), 1u);
+    w.OnFunctionButton(113);
+    Tap({300, 300});
+    ASSERT_EQ(w.CountSelected(), 1);
+    Pause(1000);
+    Drag({{600, 450}, {620, 460}, {640, 470}, {660, 480}});
+    EXPECT_EQ(w.GetTool(), ToolId::Pan);
+    EXPECT_EQ(ObjectCount(), 1u) << "the drag drew";
+    EXPECT_EQ(w.GetCurrentPage()->GetPanX(), 60.0f);
+    // Nothing but the line, moved with the page.
+    EXPECT_EQ(InkIn(QRect(560, 420, 140, 100), QStringLiteral("inkora_pan_after_pick_up")), 0);
 }
