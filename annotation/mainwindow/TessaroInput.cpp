@@ -44,6 +44,12 @@ bool IsBeyondTap(PointI down, int x, int y)
     return std::hypot(double(x - down.x), double(y - down.y)) >= kTapDistance;
 }
 
+// A box from the press to (x, y) whose width or height is within a tap.
+bool IsFlatBox(PointI down, int x, int y)
+{
+    return std::abs(x - down.x) < kTapDistance || std::abs(y - down.y) < kTapDistance;
+}
+
 RectLTRB Spanned(PointI a, PointI b)
 {
     return RectLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
@@ -478,10 +484,12 @@ void CTessaroDlg::EndPointerStroke()
 bool CTessaroDlg::FinishDraggedOut(int tool, int x, int y)
 {
     const PointI at(x, y);
-    // Figures and lines are dragged out: a tap would leave one of no size, which nobody sees
-    // yet a tap with Select picks up. The tool stays, ready for the drag.
+    // A figure is drawn by its box: one flat either way would leave an outline nobody sees,
+    // yet Select picks it up. A line is drawn by its ends: only a tap makes none. The tool
+    // stays, ready for the drag.
     const bool box = IsShapedTool(tool);
-    const bool nothing = (box || tool == ToolId::Line) && ActiveObject() && !IsBeyondTap(m_downPoint, x, y);
+    const bool nothing = ActiveObject() && ((box && IsFlatBox(m_downPoint, x, y)) ||
+                                            (tool == ToolId::Line && !IsBeyondTap(m_downPoint, x, y)));
     if (nothing) {
         ActiveObject().reset();
         Redraw();

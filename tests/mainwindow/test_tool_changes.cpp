@@ -1,6 +1,6 @@
 // Tools that change while the teacher works: keys and board keys that select for a moment
-// while the pen is still down, a tool chosen while such a moment waits to end and the
-// pan tool's pick-up.
+// while the pen is still down, a tool chosen while such a moment waits to end, the pan
+// tool's pick-up, and figures dragged out flat.
 
 #include "MainWindowFixture.h"
 
@@ -51,6 +51,7 @@ struct Tool {
 
 const Tool kPen{"the pen", Button(20), ToolId::Curve};
 const Tool kRectangle{"the rectangle", Button(34), ToolId::TriFigure};
+const Tool kEllipse{"the ellipse", Button(35), ToolId::FixFigure};
 const Tool kLine{"the line", Button(30), ToolId::Line};
 
 } // namespace toolchanges
@@ -288,6 +289,41 @@ TEST_F(MainWindowTest, ThePanToolsPickUpGivesBackThePanTool)
             EXPECT_EQ(w.GetTool(), ToolId::Pan);
         } else {
             EXPECT_EQ(ObjectCount(), objects + 1);
+        }
+    }
+}
+
+// A figure drawn by its box leaves nothing when the box is flat either way, as a tap leaves
+// nothing; a line is drawn by its two ends and a short one is a line.
+TEST_F(MainWindowTest, AFlatFigureLeavesNothingAndAShortLineStays)
+{
+    const struct {
+        QPoint to;   // the release, from a press at (400, 300)
+        bool figure;   // a box figure stays
+        bool line;
+    } drags[] = {
+        {{415, 300}, false, true},  {{400, 315}, false, true},  {{411, 300}, false, true},
+        {{600, 309}, false, true},  {{391, 100}, false, true},  {{410, 310}, true, true},
+        {{380, 280}, true, true},   {{409, 300}, false, false}, {{560, 420}, true, true},
+    };
+    for (const Tool& tool : {kRectangle, kEllipse, kLine}) {
+        for (const auto& d : drags) {
+            SCOPED_TRACE(testing::Message() << tool.name << " to " << d.to.x() << "," << d.to.y());
+            CTessaroDlg& w = Start();
+            tool.choose(w);
+            const int chosen = w.GetTool();
+            const QPoint mid((400 + d.to.x()) / 2, (300 + d.to.y()) / 2);
+            Stroke({{400, 300}, mid, d.to});
+            const bool stays = tool.type == ToolId::Line ? d.line : d.figure;
+            EXPECT_EQ(ObjectCount(), stays ? 1u : 0u);
+            if (!stays) {
+                EXPECT_EQ(w.GetTool(), chosen);
+                EXPECT_FALSE(w.IsModified());
+                // A selection box there finds nothing either.
+                w.SetTool(ToolId::Select);
+                w.SelectInRect(RectLTRB(300, 50, 700, 500));
+                EXPECT_EQ(w.CountSelected(), 0);
+            }
         }
     }
 }

@@ -1,8 +1,8 @@
 // On a real X display, with the mouse and keys of the X server: a teacher in the select tool
 // who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
 // rectangle tool leaves nothing on the screen, a key pressed while the pen is down keeps
-// what was drawn, Select chosen in the toolbar after Ctrl+K stays, and the pan tool's pick-up
-// gives the pan tool back.
+// what was drawn, Select chosen in the toolbar after Ctrl+K stays, the pan tool's pick-up
+// gives the pan tool back, and a flat ellipse leaves nothing.
 
 #include "MainWindowFixture.h"
 
@@ -212,4 +212,21 @@ TEST_F(XToolsTest, ThePanToolsPickUpGivesThePanToolBack)
     EXPECT_EQ(w.GetCurrentPage()->GetPanX(), 60.0f);
     // Nothing but the line, moved with the page.
     EXPECT_EQ(InkIn(QRect(560, 420, 140, 100), QStringLiteral("inkora_pan_after_pick_up")), 0);
+}
+
+// Ellipse, a press and release 15 pixels apart in one direction: nothing on the screen, and a
+// selection box there finds nothing.
+TEST_F(XToolsTest, AFlatEllipseLeavesNothing)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    CTessaroDlg& w = Shown();
+    w.OnFunctionButton(35);
+    Drag({{400, 300}, {408, 300}, {415, 300}});
+    EXPECT_EQ(ObjectCount(), 0u);
+    EXPECT_EQ(w.GetTool(), ToolId::FixFigure);
+    EXPECT_EQ(InkIn(QRect(360, 260, 100, 80), QStringLiteral("inkora_flat_ellipse")), 0);
+    w.SetTool(ToolId::Select);
+    Drag({{350, 250}, {400, 300}, {460, 350}});
+    EXPECT_EQ(w.CountSelected(), 0);
 }
