@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+// A namespace of its own, tests included: a unity build compiles the folder's files together.
 namespace toolchanges {
 
 using Action = std::function<void(CTessaroDlg&)>;
@@ -53,10 +54,6 @@ const Tool kPen{"the pen", Button(20), ToolId::Curve};
 const Tool kRectangle{"the rectangle", Button(34), ToolId::TriFigure};
 const Tool kEllipse{"the ellipse", Button(35), ToolId::FixFigure};
 const Tool kLine{"the line", Button(30), ToolId::Line};
-
-} // namespace toolchanges
-
-using namespace toolchanges;
 
 // A key pressed while the pen is still down ends the stroke or figure being drawn as the
 // release would: it is an object of the page, and the release that follows selects nothing.
@@ -327,3 +324,5 @@ TEST_F(MainWindowTest, AFlatFigureLeavesNothingAndAShortLineStays)
         }
     }
 }
+
+} // namespace toolchanges
