@@ -395,28 +395,23 @@ TEST_F(MenuOnX, SaveFileOnAFullFileSystemSaysSoAndKeepsTheLesson)
     display.Run("xdotool", {"type", "--delay", "20", lesson});
     Pause(300);
     display.Run("xdotool", {"key", "Return"});
-    // The file exists: the replace is confirmed in the question that comes up.
-    bool confirmed = false;
+    // The file exists: the program asks, and Yes (the left one of the two buttons) confirms.
+    const QStringList question = Visible("^TipPop$", 15000);
+    display.Shot("save_file_full_replace");
+    ASSERT_EQ(question.size(), 1) << "no question about replacing the lesson";
+    const QRect asked = Geometry(question.first());
+    Click(QPoint(asked.center().x() - 30, asked.top() + 72));
+    // The message that follows is a box of its own.
     QStringList message;
     ASSERT_TRUE(WaitFor([&] {
         message = Visible("^TipPop$", 200);
-        if (!message.isEmpty())
-            return true;
-        const QStringList asked = Visible("^Save As$", 200);
-        if (!confirmed && asked.size() > 1) {
-            display.Shot("save_file_full_replace");
-            display.Run("xdotool", {"windowactivate", "--sync", asked.last()});
-            display.Run("xdotool", {"key", "alt+y"});
-            confirmed = true;
-        }
-        return false;
+        return !message.isEmpty() && message.first() != question.first();
     }, 20000)) << "no message that the save failed";
     Pause(1000);
     const QImage shot = display.Shot("save_file_full_disk");
     const QRect box = Geometry(message.first());
     EXPECT_GT(box.width(), 100);
     EXPECT_GT(testsupport::CountPixels(shot, box, [](const QColor& c) { return qGray(c.rgb()) < 80; }), 100);
-    EXPECT_TRUE(confirmed) << "no question about replacing the lesson";
     EXPECT_EQ(testsupport::Summary(testsupport::ReadWhole(lesson)), testsupport::Summary(old));
     EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden), (QStringList{".filler", "lesson.inkd"}));
 }
