@@ -131,21 +131,25 @@ protected:
         Click(QPoint(menu.left() + 40, menu.top() + 20 + int(row * (item + 0.5))));
     }
 
-    // "Save As" through the file dialog: the name typed, the type list's entry (1-based) chosen.
-    void SaveAs(const QString& typed, int entry)
+    // The menu item's file dialog, the name typed; entry 0 keeps the type list as it is and
+    // takes the name with Return, else the list is set to that entry first.
+    void SaveThrough(int item, const QString& typed, int entry = 0)
     {
-        PickFromMainMenu(kSaveAs);
+        PickFromMainMenu(item);
         const QStringList dialog = Visible("^Save As$", 15000);
         ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
         display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
         display.Run("xdotool", {"key", "ctrl+a"});
         display.Run("xdotool", {"type", "--delay", "20", typed});
-        display.Run("xdotool", {"key", "Tab"});
-        for (int i = 1; i < entry; ++i)
-            display.Run("xdotool", {"key", "Down"});
+        if (entry > 0) {
+            display.Run("xdotool", {"key", "Tab"});
+            for (int i = 1; i < entry; ++i)
+                display.Run("xdotool", {"key", "Down"});
+        }
         Pause(300);
-        display.Run("xdotool", {"key", "alt+s"});
+        display.Run("xdotool", {"key", entry > 0 ? "alt+s" : "Return"});
     }
+    void SaveAs(const QString& typed, int entry) { SaveThrough(kSaveAs, typed, entry); }
 
     testsupport::PrivateDisplay display;
     QProcessEnvironment env;
@@ -195,14 +199,7 @@ TEST_F(MenuOnX, SaveAsPdfWritesEveryPageThroughTheFileDialog)
 TEST_F(MenuOnX, SavePageWritesTheTypeTheTypedNameSays)
 {
     StartWithThreePages(1);
-    PickFromMainMenu(kSavePage);
-    const QStringList dialog = Visible("^Save As$", 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
-    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
-    display.Run("xdotool", {"key", "ctrl+a"});
-    display.Run("xdotool", {"type", "--delay", "20", home + "/page1.png"});
-    Pause(300);
-    display.Run("xdotool", {"key", "Return"});
+    SaveThrough(kSavePage, home + "/page1.png");
     const QString target = home + "/page1.png";
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(target).size() > 0; }, 15000)) << "nothing written";
     Pause(500);
@@ -226,17 +223,7 @@ TEST_F(MenuOnX, SavePageAsksOnceAboutTheFileItReplaces)
         f.write(old);
     }
     // "page", the type list at PNG, its sixth entry.
-    PickFromMainMenu(kSavePage);
-    QStringList dialog = Visible("^Save As$", 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
-    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
-    display.Run("xdotool", {"key", "ctrl+a"});
-    display.Run("xdotool", {"type", "--delay", "20", home + "/page"});
-    display.Run("xdotool", {"key", "Tab"});
-    for (int i = 1; i < 6; ++i)
-        display.Run("xdotool", {"key", "Down"});
-    Pause(300);
-    display.Run("xdotool", {"key", "alt+s"});
+    SaveThrough(kSavePage, home + "/page", 6);
     const QStringList question = Visible("^TipPop$", 15000);
     Pause(500);
     display.Shot("export_replace_question");
@@ -258,14 +245,7 @@ TEST_F(MenuOnX, SavePageAsksOnceAboutTheFileItReplaces)
     ASSERT_TRUE(lesson.open(QIODevice::ReadOnly));
     const QByteArray lessonBytes = lesson.readAll();
     lesson.close();
-    PickFromMainMenu(kSavePage);
-    dialog = Visible("^Save As$", 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
-    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
-    display.Run("xdotool", {"key", "ctrl+a"});
-    display.Run("xdotool", {"type", "--delay", "20", home + "/three.inkd"});
-    Pause(300);
-    display.Run("xdotool", {"key", "Return"});
+    SaveThrough(kSavePage, home + "/three.inkd");
     const bool written = WaitFor([&] { return QFileInfo(home + "/three.inkd.bmp").size() > 0; }, 15000);
     display.Shot("export_replace_other_name");
     EXPECT_TRUE(written) << "three.inkd.bmp not written";
@@ -276,14 +256,7 @@ TEST_F(MenuOnX, SavePageAsksOnceAboutTheFileItReplaces)
     lesson.close();
 
     // "Save File" over the lesson: one question, the program's.
-    PickFromMainMenu(kSaveFile);
-    dialog = Visible("^Save As$", 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
-    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
-    display.Run("xdotool", {"key", "ctrl+a"});
-    display.Run("xdotool", {"type", "--delay", "20", home + "/three.inkd"});
-    Pause(300);
-    display.Run("xdotool", {"key", "Return"});
+    SaveThrough(kSaveFile, home + "/three.inkd");
     const QStringList again = Visible("^TipPop$", 15000);
     ASSERT_EQ(again.size(), 1) << "no question, or more than one";
     EXPECT_TRUE(Visible("^Save As$", 500).isEmpty()) << "the file dialog asked too";
@@ -387,14 +360,7 @@ TEST_F(MenuOnX, SaveFileOnAFullFileSystemSaysSoAndKeepsTheLesson)
     ASSERT_GT(old.size(), 1000);
     ASSERT_TRUE(small.Fill());
 
-    PickFromMainMenu(kSaveFile);
-    const QStringList dialog = Visible("^Save As$", 15000);
-    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
-    display.Run("xdotool", {"windowactivate", "--sync", dialog.first()});
-    display.Run("xdotool", {"key", "ctrl+a"});
-    display.Run("xdotool", {"type", "--delay", "20", lesson});
-    Pause(300);
-    display.Run("xdotool", {"key", "Return"});
+    SaveThrough(kSaveFile, lesson);
     // The file exists: the program asks, and Yes (the left one of the two buttons) confirms.
     const QStringList question = Visible("^TipPop$", 15000);
     display.Shot("save_file_full_replace");
