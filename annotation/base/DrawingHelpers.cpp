@@ -4,7 +4,10 @@
 #include "DrawingAdapter.h"
 #include "ProgramFonts.h"
 
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QStringList>
 
@@ -20,6 +23,18 @@ QImage CreateArgbBitmap(int width, int height)
 QFont CreateTimesFont(float size)
 {
     return FontSpec::FromPoints(QStringLiteral("Times New Roman"), size).toQFont();
+}
+
+QString MessageBoxFileLine(const QString& path, const QString& tail)
+{
+    constexpr int kLineWidth = 200;
+    constexpr float kBoxFontSize = 11.0f;
+    const QString name = QFileInfo(path).fileName();
+    // Fonts are measured only with a GUI application.
+    if (!qGuiApp)
+        return name + tail;
+    const QFontMetrics metrics(CreateTimesFont(kBoxFontSize));
+    return metrics.elidedText(name, Qt::ElideMiddle, kLineWidth - metrics.horizontalAdvance(tail)) + tail;
 }
 
 void UpdateLayered(ILayeredSurface* window, const QImage& picture)

@@ -27,6 +27,9 @@ public:
 QImage CreateArgbBitmap(int width, int height);
 // "Times New Roman", regular, size in points.
 QFont CreateTimesFont(float size);
+// The line of the program's message box that names a file: the path's file name, its middle
+// left out where it and the tail would not fit the box's line of about 200 pixels.
+QString MessageBoxFileLine(const QString& path, const QString& tail = {});
 // Shows the picture on the window; nothing without a window or picture.
 void UpdateLayered(ILayeredSurface* window, const QImage& picture);
 

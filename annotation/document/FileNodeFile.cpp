@@ -12,8 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -80,22 +78,14 @@ QString FileNode::ReplaceQuestionText(const QStringList& existing)
 {
     if (existing.isEmpty())
         return {};
-    // The message box shows two lines of about 200 pixels whole: the question, then the
-    // name, its middle left out when longer.
-    constexpr int kLineWidth = 200;
-    constexpr float kBoxFontSize = 11.0f;
+    // The message box shows two lines whole: the question, then the (first) name.
     const bool one = existing.size() == 1;
-    const QString more = one ? QString() : QStringLiteral(", \u2026");
-    QString name = QFileInfo(existing.front()).fileName();
-    if (qGuiApp) {
-        const QFontMetrics metrics(CreateTimesFont(kBoxFontSize));
-        name = metrics.elidedText(name, Qt::ElideMiddle, kLineWidth - metrics.horizontalAdvance(more));
-    }
     const QString question =
         one ? GetLanguageText(kTextReplaceFile, QStringLiteral("This file exists already. Replace it?"))
             : GetLanguageText(kTextReplaceFiles, QStringLiteral("%1 files exist already. Replace them?"))
                   .arg(existing.size());
-    return question + QLatin1Char('\n') + name + more;
+    const QString more = one ? QString() : QStringLiteral(", \u2026");
+    return question + QLatin1Char('\n') + MessageBoxFileLine(existing.front(), more);
 }
 
 QString FileNode::TimeStampName(const QDateTime& when)

@@ -22,7 +22,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QPointer>
 #include <QScreen>
 
@@ -125,12 +124,9 @@ int CTessaroApp::HandOverDocument(const QString& path)
 
 QString CTessaroApp::HandOverFailureText(bool answered, const QString& path)
 {
-    // The message box shows two lines of about 200 pixels whole: a short text, then the
-    // file's name with its middle left out when longer. The folder goes to standard error.
-    constexpr int kLineWidth = 200;
-    constexpr float kBoxFontSize = 11.0f;
+    // The message box shows two lines whole: a short text, then the file's name. The folder
+    // goes to standard error.
     const QString text = answered ? GetLanguageText(323, QStringLiteral("Inkora could not take:"))
                                   : GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
-    const QFontMetrics metrics(CreateTimesFont(kBoxFontSize));
-    return text + QLatin1Char('\n') + metrics.elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, kLineWidth);
+    return text + QLatin1Char('\n') + MessageBoxFileLine(path);
 }
