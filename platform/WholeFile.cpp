@@ -22,6 +22,7 @@ std::mutex g_mutex;
 qint64 g_space = -1;
 QString g_suffix;
 std::atomic<bool> g_unnamed{true};
+thread_local int t_lastError = 0;
 
 qint64 SpaceFor(const QString& path)
 {
@@ -260,7 +261,38 @@ void SetWholeFileUnnamedForTests(bool allowed)
     g_unnamed = allowed;
 }
 
+int LastWholeFileError()
+{
+    return t_lastError;
+}
+
+namespace {
+
+// Keeps the reason of a failure for LastWholeFileError.
+bool Failed(int error)
+{
+    t_lastError = error;
+    return false;
+}
+
+bool WriteWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
+
+} // namespace
+
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
+{
+    errno = 0;
+    t_lastError = 0;
+    if (WriteWhole(path, write))
+        return true;
+    if (t_lastError == 0)
+        t_lastError = errno;
+    return false;
+}
+
+namespace {
+
+bool WriteWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
 {
     if (path.isEmpty() || !write)
         return false;
@@ -273,7 +305,9 @@ bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& 
     if (!existed && errno != ENOENT)
         return false;
     // A folder or device is never replaced, nor a file the user may not write.
-    if (existed && (!S_ISREG(old.st_mode) || ::access(targetName.constData(), W_OK) != 0))
+    if (existed && !S_ISREG(old.st_mode))
+        return Failed(EISDIR);
+    if (existed && ::access(targetName.constData(), W_OK) != 0)
         return false;
 
     // Only the user sees the new contents until they are whole; a new file gets the usual
@@ -302,6 +336,8 @@ bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& 
     SyncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     return true;
 }
+
+} // namespace
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes)
 {

@@ -16,6 +16,10 @@
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
 // The bytes, whole.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+// Why the last WriteFileWhole on this thread failed, as the system said it: an errno value
+// (ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENAMETOOLONG, …); 0 after a success, or when the
+// writer itself gave up and the system gave no reason.
+int LastWholeFileError();
 
 // Tests: every file written through WriteFileWhole from now (only those whose path ends
 // in suffix, when one is given) refuses its bytes past this many, as a full disk does;

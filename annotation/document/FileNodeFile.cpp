@@ -1,6 +1,8 @@
 // The ".inkd" document file: version, pages, current page index, recording.
 #include "FileNode.h"
 
+#include <cerrno>
+
 #include "DataStream.h"
 #include "DrawingHelpers.h"
 #include "Folders.h"
@@ -28,9 +30,30 @@ QString FileNode::OpenFailedText()
     return GetLanguageText(kTextOpenFailed, QStringLiteral("The file could not be opened."));
 }
 
-QString FileNode::SaveFailedText()
+QString FileNode::SaveFailedText(int error)
 {
-    return GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
+    const QString failed = GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
+    QString reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        reason = GetLanguageText(kTextDiskFull, QStringLiteral("The disk is full."));
+        break;
+    case EACCES:
+    case EPERM:
+        reason = GetLanguageText(kTextNotAllowed, QStringLiteral("You may not write there."));
+        break;
+    case ENAMETOOLONG:
+        reason = GetLanguageText(kTextNameTooLong, QStringLiteral("The name is too long."));
+        break;
+    case EROFS:
+        reason = GetLanguageText(kTextReadOnlyDisk, QStringLiteral("The disk is read-only."));
+        break;
+    default:
+        break;
+    }
+    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
 }
 
 QString FileNode::ExportingText()
