@@ -25,35 +25,29 @@ CFraction CFraction::Overflowed()
 }
 
 // The raw terms are exact in 128 bits (products of 32-bit values and their sums), so no
-// step can overflow or trap; only the final terms are checked against 32 bits.
+// step can overflow or trap; only the final terms are checked against 32 bits. A result is
+// in lowest terms with its sign in front, as a pupil writes it: -4/9, never 4/-9 or -8/18.
 CFraction CFraction::ReduceWide(Wide n, Wide d)
 {
-    Wide rn = n;
-    Wide rd = d;
-    if (d == 0) {
-        if (n == 0)
-            rd = 1;   // 0/0 becomes 0/1; any other n/0 stays
-    } else if (n == 0) {
-        rn = 0;
-        rd = 1;
-    } else if (d % n == 0) {
-        rn = 1;
-        rd = d / n;   // the sign moves to the denominator
-    } else if (n % d == 0) {
-        rn = n / d;
-        rd = 1;
-    } else if (n > 0 && d > 0) {
-        // Trial division by every i below the smaller term, reducing again after each hit,
-        // ends at the lowest terms; with a negative term it never runs.
-        const Wide g = gcdOf(n, d);
-        rn = n / g;
-        rd = d / g;
+    if (d == 0)
+        return n == 0 ? CFraction(0, 1) : Fitted(n, 0);   // any other n/0 is carried as it is
+    if (n == 0)
+        return CFraction(0, 1);
+    if (d < 0) {
+        n = -n;
+        d = -d;
     }
+    const Wide g = gcdOf(n < 0 ? -n : n, d);
+    return Fitted(n / g, d / g);
+}
+
+CFraction CFraction::Fitted(Wide n, Wide d)
+{
     constexpr Wide lo = std::numeric_limits<int32_t>::min();
     constexpr Wide hi = std::numeric_limits<int32_t>::max();
-    if (rn < lo || rn > hi || rd < lo || rd > hi)
+    if (n < lo || n > hi || d < lo || d > hi)
         return Overflowed();
-    return CFraction(int32_t(rn), int32_t(rd));
+    return CFraction(int32_t(n), int32_t(d));
 }
 
 CFraction CFraction::Reduce(int32_t numerator, int32_t denominator)

@@ -1,6 +1,7 @@
 #pragma once
 // The exact fraction value of the fraction program: a signed numerator over a signed
-// denominator, with no invariant. Only the results of the four operations are reduced.
+// denominator, with no invariant. Only the results of the four operations are reduced: to
+// lowest terms with the sign on the numerator (a zero denominator is carried as it is).
 
 #include <cstdint>
 
@@ -32,6 +33,8 @@ private:
 
     static CFraction ReduceWide(Wide numerator, Wide denominator);
     static CFraction Overflowed();
+    // The terms when both fit in 32 bits, else the overflow mark.
+    static CFraction Fitted(Wide numerator, Wide denominator);
 
     int32_t numerator_ = 0;
     int32_t denominator_ = 0;

@@ -239,7 +239,8 @@ TEST_F(DialogFixture, OperationsGiveReducedResults)
     };
     const Case cases[] = {
         {kPlus, 0, 4, 2, "3/4"},
-        {kMinus, 1, 4, 6, "1/-4"},
+        {kMinus, 1, 4, 6, "-1/4"},   // raw -16/64: lowest terms, the sign in front
+        {kMinus, 1, 1, 4, "-3/8"},
         {kTimes, 2, 4, 2, "1/8"},
         {kDivide, 3, 4, 2, "2/1"},
         {kDivide, 3, 3, 6, "1/2"},

@@ -32,9 +32,9 @@ CFraction apply(Op op, const CFraction& a, const CFraction& b)
     return {};
 }
 
-// The reduction rules written out literally (trial division included), in 64 bits, for
-// values small enough that nothing overflows.
-void literalReduce(int64_t& n, int64_t& d)
+// Lowest terms by trial division, with the sign moved to the numerator, in 64 bits, for
+// values small enough that nothing overflows: what a pupil writes.
+void lowestTerms(int64_t& n, int64_t& d)
 {
     if (d == 0) {
         if (n == 0)
@@ -45,22 +45,14 @@ void literalReduce(int64_t& n, int64_t& d)
         d = 1;
         return;
     }
-    if (d % n == 0) {
-        d = d / n;
-        n = 1;
-        return;
+    if (d < 0) {
+        n = -n;
+        d = -d;
     }
-    if (n % d == 0) {
-        n = n / d;
-        d = 1;
-        return;
-    }
-    const int64_t m = n < d ? n : d;
-    for (int64_t i = 2; i < m; ++i) {
-        if (n % i == 0 && d % i == 0) {
+    for (int64_t i = 2; i <= d && i <= (n < 0 ? -n : n); ++i) {
+        while (n % i == 0 && d % i == 0) {
             n /= i;
             d /= i;
-            literalReduce(n, d);
         }
     }
 }
@@ -95,17 +87,19 @@ TEST(FractionValue, ReductionRules)
     const Case cases[] = {
         {6, 8, "3/4"},
         {8, 4, "2/1"},
-        {3, 3, "1/1"},          // rule 3 before rule 4
+        {3, 3, "1/1"},
         {0, 5, "0/1"},
         {0, 0, "0/1"},
         {5, 0, "5/0"},
         {-5, 0, "-5/0"},
         {0, -7, "0/1"},
-        {15, 18, "5/6"},        // common factor found by trial division
-        {-2, 8, "1/-4"},        // the sign moves to the denominator
-        {-6, 9, "-6/9"},        // a negative smaller term stops the trial division
-        {6, -9, "6/-9"},
-        {-6, -9, "-6/-9"},
+        {15, 18, "5/6"},
+        {-2, 8, "-1/4"},        // the sign stays in front
+        {2, -8, "-1/4"},        // and moves there from below
+        {-6, 9, "-2/3"},
+        {6, -9, "-2/3"},
+        {-6, -9, "2/3"},
+        {-12, 27, "-4/9"},
         {8, -2, "-4/1"},
         {-4, -8, "1/2"},
         {2, 3, "2/3"},
@@ -113,10 +107,11 @@ TEST(FractionValue, ReductionRules)
         {12, 18, "2/3"},
         {INT_MAX, INT_MAX, "1/1"},
         {INT_MIN, INT_MIN, "1/1"},
-        {1, INT_MIN, "1/-2147483648"},
+        {1, INT_MIN, "overflow"},    // -1/2^31: the denominator has no 32-bit form
+        {3, INT_MIN + 1, "-3/2147483647"},
         {INT_MIN, 2, "-1073741824/1"},
         {INT_MIN, 1, "-2147483648/1"},
-        {2147483646, 2147483647, "2147483646/2147483647"},   // no trial division up to 2^31
+        {2147483646, 2147483647, "2147483646/2147483647"},
         {2147483646, 2147483644, "1073741823/1073741822"},
         {INT_MIN, -1, "overflow"},   // 2^31 has no 32-bit form (and must not trap)
         {-1, INT_MIN, "overflow"},
@@ -127,13 +122,13 @@ TEST(FractionValue, ReductionRules)
     }
 }
 
-// The fast path of the trial division gives exactly what the literal rules give.
-TEST(FractionValue, ReductionMatchesTheLiteralRulesOnSmallValues)
+// The reduction gives exactly what trial division gives, and keeps the value.
+TEST(FractionValue, ReductionGivesLowestTermsOnSmallValues)
 {
     for (int n = -60; n <= 60; ++n) {
         for (int d = -60; d <= 60; ++d) {
             int64_t ln = n, ld = d;
-            literalReduce(ln, ld);
+            lowestTerms(ln, ld);
             const CFraction r = CFraction::Reduce(n, d);
             ASSERT_EQ(r.Numerator(), ln) << n << "/" << d;
             ASSERT_EQ(r.Denominator(), ld) << n << "/" << d;
@@ -155,7 +150,10 @@ TEST(FractionValue, OperationsTable)
     const Case cases[] = {
         {{1, 4}, Op::Add, {1, 4}, "1/2"},        // raw 8/16
         {{2, 3}, Op::Add, {1, 6}, "5/6"},        // raw 15/18
-        {{1, 4}, Op::Subtract, {1, 2}, "1/-4"},  // raw -2/8
+        {{1, 4}, Op::Subtract, {1, 2}, "-1/4"},  // raw -2/8
+        {{2, 9}, Op::Subtract, {2, 3}, "-4/9"},  // raw -12/27
+        {{1, 10}, Op::Subtract, {1, 2}, "-2/5"}, // raw -8/20
+        {{3, 16}, Op::Subtract, {1, 4}, "-1/16"},// raw -4/64
         {{3, 4}, Op::Multiply, {4, 3}, "1/1"},   // raw 12/12
         {{1, 2}, Op::Divide, {0, 1}, "1/0"},     // a zero divisor is carried, not trapped
         {{0, 1}, Op::Divide, {0, 1}, "0/1"},
@@ -163,7 +161,9 @@ TEST(FractionValue, OperationsTable)
         {{3, 8}, Op::Add, {5, 8}, "1/1"},
         {{5, 6}, Op::Subtract, {5, 6}, "0/1"},
         {{2, 5}, Op::Divide, {4, 5}, "1/2"},
-        {{-1, 2}, Op::Multiply, {1, 3}, "1/-6"},
+        {{-1, 2}, Op::Multiply, {1, 3}, "-1/6"},
+        {{1, 2}, Op::Divide, {-3, 4}, "-2/3"},   // raw 4/-6
+        {{-1, 2}, Op::Divide, {-1, 4}, "2/1"},
         {{7, 16}, Op::Multiply, {16, 7}, "1/1"},
         {{3, 5}, Op::Subtract, {1, 5}, "2/5"},   // raw 10/25
         // Near the integer limits the exact result is kept when it fits in 32 bits ...
@@ -224,7 +224,7 @@ TEST(FractionValue, ResultsAreExactRationals)
                         const CFraction r = apply(e.op, x, y);
                         ASSERT_FALSE(r.Overflow());
                         int64_t ln = e.n, ld = e.d;
-                        literalReduce(ln, ld);
+                        lowestTerms(ln, ld);
                         ASSERT_EQ(r.Numerator(), ln) << a << "/" << b << name(e.op) << c << "/" << d;
                         ASSERT_EQ(r.Denominator(), ld) << a << "/" << b << name(e.op) << c << "/" << d;
                         if (e.d != 0) {
