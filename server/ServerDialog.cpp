@@ -179,6 +179,9 @@ void CTVR_ServerDlg::updateMenuChecks()
 
 bool CTVR_ServerDlg::OnInitDialog()
 {
+    // A server that was killed with the board pressed left the system's button down; only
+    // buttons this injector's device holds are released, a mouse's are not touched.
+    injector_->mouse(0, 0, kMouseLeftUp | kMouseRightUp);
     buildMenu();
     setWindowIcon(MakeIcon(QColor(40, 110, 230)));
     SetTrayState(0);

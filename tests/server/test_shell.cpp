@@ -204,6 +204,17 @@ void CloseBoxes()
 
 } // namespace
 
+TEST(ServerShellTest, StartReleasesTheButtonsAKilledServerMayHold)
+{
+    ShellRig r;
+    const auto events = r.injector->events();
+    ASSERT_FALSE(events.empty());
+    // Only the releases: without a move, the pointer stays where it is.
+    EXPECT_EQ(events.front().kind, InjectedEvent::Mouse);
+    EXPECT_EQ(events.front().flags, unsigned(kMouseLeftUp | kMouseRightUp));
+    EXPECT_EQ(events.size(), 1u) << "nothing else is injected without a board";
+}
+
 TEST(ServerShellTest, StartAsksForACalibrationOnlyOnceWhenTheFileIsDamaged)
 {
     CloseBoxes();
