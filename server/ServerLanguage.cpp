@@ -23,7 +23,7 @@ const char* const kPointsNotLikeTargets =
 const char* const kPointsOnOneLine = "Calibration not taken: the four touches lie on one line. The previous calibration is kept.";
 const char* const kPointsTooClose =
     "Calibration not taken: the four touches are too close together. The previous calibration is kept.";
-const char* const kCalibrationNotSaved = "The calibration could not be saved. It is used until the server ends, then lost.";
+const char* const kCalibrationNotSaved = "The calibration could not be saved: it is lost when the server ends.";
 const char* const kDiskFull = "The disk is full.";
 const char* const kNotAllowed = "You may not write there.";
 const char* const kNameTooLong = "The name is too long.";

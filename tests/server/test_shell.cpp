@@ -268,7 +268,7 @@ TEST(ServerShellTest, RefusedCalibrationSaysWhy)
 
 TEST(ServerShellTest, CalibrationThatCannotBeSavedIsSaid)
 {
-    const QString saved = QStringLiteral("The calibration could not be saved. It is used until the server ends, then lost.");
+    const QString saved = QStringLiteral("The calibration could not be saved: it is lost when the server ends.");
     {
         CloseBoxes();
         ShellRig r;
