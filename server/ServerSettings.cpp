@@ -118,7 +118,8 @@ SettingsLoad ServerSettings::LoadSettings(ServerState& st) const
 {
     ensureFolder();
     IniFile ini;
-    ini.Load(settingsPath());
+    // A file that is there but cannot be read as settings (binary, oversized) is damaged too.
+    const bool readable = ini.Load(settingsPath());
     st.rightClick = ini.GetInt(kSetting, "RightClick", 0);
     st.shortCutKeys = ini.GetInt(kSetting, "ShortCutKeys", 0);
     st.autoRun = ini.GetInt(kSetting, "AutoRun", 0);
@@ -127,7 +128,7 @@ SettingsLoad ServerSettings::LoadSettings(ServerState& st) const
     SettingsLoad out;
     const bool stored = std::any_of(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
                                     [&](const char* key) { return ini.HasKey(kPoints, key); });
-    if (!stored) {
+    if (!stored && readable) {
         // Never calibrated (the option toggles may have written [Setting]): the default
         // rectangle, a tenth of the sensor counts from each edge, and the stored screen 0.
         out.screenChanged = screenW != 0 && screenH != 0;

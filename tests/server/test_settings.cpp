@@ -159,6 +159,7 @@ TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
         {"a point past the board", StoredFile({{"CheckPointX2", "400"}, {"CheckPointX3", "400"}})},
         {"target 1 touched at the centre", StoredFile({{"CheckPointX1", "192"}, {"CheckPointY1", "127.5"}})},
         {"self-crossing", StoredFile({{"CheckPointX3", "60"}, {"CheckPointX4", "324"}})},
+        {"binary", QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + StoredFile()},
         {"on one line", StoredFile({{"CheckPointY3", "50"}, {"CheckPointY4", "50"}, {"CheckPointX3", "250"}, {"CheckPointX4", "120"}})},
     };
     for (const auto& c : cases) {
@@ -175,7 +176,9 @@ TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
         // Nothing of the block is used: the board values are the constructed ones.
         EXPECT_EQ(r.state.lenX.load(), 896) << c.name;
         EXPECT_EQ(r.state.nFlip.load(), 1) << c.name;
-        EXPECT_EQ(r.state.rightClick.load(), c.file.contains("RightClick=1") ? 1 : 0) << c.name << ": the options are read";
+        // A cut-off file lost the options too, and a binary one is not read at all.
+        const bool options = c.file.contains("RightClick=1") && !c.file.contains('\0');
+        EXPECT_EQ(r.state.rightClick.load(), options ? 1 : 0) << c.name << ": the options are read";
 
         // The board connected: touches press nowhere, the edge zones still answer.
         ASSERT_TRUE(r.reader.ConnectBoard()) << c.name;
@@ -186,8 +189,7 @@ TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
         r.sim.release(4);
         r.run();
         EXPECT_TRUE(r.injector.text().empty()) << c.name << ": " << r.injector.text().front();
-        const bool zones = c.file.contains("ShortCutKeys=1"); // a cut-off file lost the option too
-        EXPECT_EQ(r.ui.actions, zones ? std::vector<std::string>{"calibrate"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(r.ui.actions, options ? std::vector<std::string>{"calibrate"} : std::vector<std::string>{}) << c.name;
     }
 }
 
