@@ -280,9 +280,12 @@ void UInputInjector::mouse(int absX, int absY, unsigned flags)
 {
     if (fd_ < 0)
         return;
-    const long long px = sx_ + (long long)absX * sw_ / 65536, py = sy_ + (long long)absY * sh_ / 65536;
-    emitEvent(EV_ABS, ABS_X, int(px * 65535 / dw_));
-    emitEvent(EV_ABS, ABS_Y, int(py * 65535 / dh_));
+    // As with XTest, buttons alone leave the pointer where it is.
+    if (flags & (kMouseMove | kMouseAbsolute)) {
+        const long long px = sx_ + (long long)absX * sw_ / 65536, py = sy_ + (long long)absY * sh_ / 65536;
+        emitEvent(EV_ABS, ABS_X, int(px * 65535 / dw_));
+        emitEvent(EV_ABS, ABS_Y, int(py * 65535 / dh_));
+    }
     if (flags & kMouseLeftDown)
         emitEvent(EV_KEY, BTN_LEFT, 1);
     if (flags & kMouseLeftUp)

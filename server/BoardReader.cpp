@@ -371,7 +371,11 @@ void BoardReader::RunCalibration()
             continue;
         }
         const int lenX = st.lenX.load(), lenY = st.lenY.load();
-        if (st.calibration.ComputeHomography(cp, st.screenX.load(), st.screenY.load())) {
+        // Points unlike the targets would send most touches to a corner: the old calibration stays.
+        PointsFault fault = JudgeCheckPoints(cp, lenX, lenY);
+        if (fault == PointsFault::None && !st.calibration.ComputeHomography(cp, st.screenX.load(), st.screenY.load()))
+            fault = PointsFault::NotLikeTargets;
+        if (fault == PointsFault::None) {
             st.setCheckPoints(cp);
             st.nFlip = ClassifyFlip(cp, lenX, lenY, 1);
             st.nSize = ClassifySize(cp, lenX, lenY);
@@ -379,6 +383,7 @@ void BoardReader::RunCalibration()
             d_.ui.calibrationCommitted();
         } else {
             st.linkState = kLinkCalibrationDone;
+            d_.ui.calibrationRefused(fault);
         }
         d_.ui.repaint();
         return;

@@ -3,6 +3,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -55,6 +56,58 @@ int ClassifySize(const CheckPoints& cp, int lenX, int lenY)
     return 0;
 }
 
+PointsFault JudgeCheckPoints(const CheckPoints& cp, int lenX, int lenY)
+{
+    if (lenX <= 0 || lenY <= 0)
+        return PointsFault::OutOfRange;
+    std::array<double, 4> x, y;
+    for (int i = 0; i < 4; ++i) {
+        x[i] = cp.x[i];
+        y[i] = cp.y[i];
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || x[i] < 0 || x[i] > lenX || y[i] < 0 || y[i] > lenY)
+            return PointsFault::OutOfRange;
+    }
+    // The targets lie 100 pixels from the screen's edges, so the figure covers most of the
+    // screen's part of the board; a fifth of the smaller count leaves room for a small projection.
+    const double shortest = std::min(lenX, lenY) / 5.0;
+    double far = 0;
+    int a = 0, b = 1;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (const double d = std::hypot(x[j] - x[i], y[j] - y[i]); d > far) {
+                far = d;
+                a = i;
+                b = j;
+            }
+    if (far < shortest)
+        return PointsFault::TooClose;
+    // Every point within a twentieth of the span from the line through the two farthest.
+    const double ux = (x[b] - x[a]) / far, uy = (y[b] - y[a]) / far;
+    double band = 0;
+    for (int k = 0; k < 4; ++k)
+        band = std::max(band, std::fabs((x[k] - x[a]) * uy - (y[k] - y[a]) * ux));
+    if (band < far / 20)
+        return PointsFault::OnOneLine;
+    for (int i = 0; i < 4; ++i)
+        if (std::hypot(x[(i + 1) % 4] - x[i], y[(i + 1) % 4] - y[i]) < shortest)
+            return PointsFault::TooClose;
+    // Convex in the targets' order: every corner turns the same way. Either way will do, so
+    // mirrored boards pass. A corner beyond 60 to 120 degrees is no screen's corner: target 1
+    // touched near the board's centre makes one of nearly 180.
+    int sense = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int prev = (i + 3) % 4, next = (i + 1) % 4;
+        const double ax = x[prev] - x[i], ay = y[prev] - y[i], bx = x[next] - x[i], by = y[next] - y[i];
+        const int turn = ax * by - ay * bx > 0 ? 1 : -1;
+        if (sense != 0 && turn != sense)
+            return PointsFault::NotLikeTargets;
+        sense = turn;
+        if (std::fabs(ax * bx + ay * by) > 0.5 * std::hypot(ax, ay) * std::hypot(bx, by))
+            return PointsFault::NotLikeTargets;
+    }
+    return PointsFault::None;
+}
+
 bool Calibration::ComputeHomography(const CheckPoints& cp, int screenW, int screenH)
 {
     if (screenW <= 0 || screenH <= 0)
@@ -62,6 +115,8 @@ bool Calibration::ComputeHomography(const CheckPoints& cp, int screenW, int scre
     const auto targets = CalibrationTargets(screenW, screenH);
     std::vector<cv::Point2d> src, dst;
     for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(cp.x[i]) || !std::isfinite(cp.y[i]))
+            return false;
         src.emplace_back(cp.x[i], cp.y[i]);
         dst.emplace_back(targets[i].x, targets[i].y);
     }
@@ -137,6 +192,9 @@ void Calibration::MapRawPoint(double x, double y, int& outX, int& outY) const
 bool Calibration::IsOnScreen(double x, double y, int lenX, int lenY) const
 {
     if (lenX <= 0 || lenY <= 0)
+        return false;
+    // No mapping gives (0, 0), which is no place the board meant.
+    if (!hasHomography())
         return false;
     int X, Y;
     MapRawPoint(x, y, X, Y);

@@ -26,6 +26,18 @@ int ClassifyFlip(const CheckPoints& cp, int lenX, int lenY, int previous);
 // Layout (NSize) 0 to 4.
 int ClassifySize(const CheckPoints& cp, int lenX, int lenY);
 
+// Why four check points cannot stand for the four targets.
+enum class PointsFault {
+    None,
+    OutOfRange,     // not a number, or off the board (0 to the sensor count on each axis)
+    TooClose,       // bunched, or a side shorter than a fifth of the board's smaller count
+    OnOneLine,
+    NotLikeTargets, // not a convex figure in the targets' order, or a corner far from square
+};
+// Taken before a calibration is used, from a run or from the file. A mirrored board keeps
+// the figure with the opposite turning sense, a turned board in another place.
+PointsFault JudgeCheckPoints(const CheckPoints& cp, int lenX, int lenY);
+
 // The homography, shared by the reader (mapping) and the shell (loading, committing).
 class Calibration {
 public:
@@ -35,7 +47,8 @@ public:
     void clear();
     // Truncated toward zero, not clamped; (0, 0) without a homography.
     void MapRawPoint(double x, double y, int& outX, int& outY) const;
-    // Within the screen plus two sensor pitches. Sensor counts of 0 give false.
+    // Within the screen plus two sensor pitches. False without a homography and for
+    // sensor counts of 0.
     bool IsOnScreen(double x, double y, int lenX, int lenY) const;
     std::array<double, 9> matrix() const;
 

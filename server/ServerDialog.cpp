@@ -179,6 +179,9 @@ void CTVR_ServerDlg::updateMenuChecks()
 
 bool CTVR_ServerDlg::OnInitDialog()
 {
+    // A server that was killed with the board pressed left the system's button down; only
+    // buttons this injector's device holds are released, a mouse's are not touched.
+    injector_->mouse(0, 0, kMouseLeftUp | kMouseRightUp);
     buildMenu();
     setWindowIcon(MakeIcon(QColor(40, 110, 230)));
     SetTrayState(0);
@@ -218,15 +221,13 @@ bool CTVR_ServerDlg::OnInitDialog()
                                          this, SLOT(onPrepareForSleep(bool)));
 
     timer1_.start();
-    if (settings_.LoadSettings(state_)) {
-        // Never block start-up on the warning.
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Server"),
-                                    language_.LoadLangText(QStringLiteral("0"), QString::fromLatin1(servertext::kSettingChanged)),
-                                    QMessageBox::Ok);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName(QStringLiteral("SettingChangedBox"));
-        box->open();
-    }
+    const SettingsLoad loaded = settings_.LoadSettings(state_);
+    if (loaded.damaged)
+        showBox(QStringLiteral("CalibrationDamagedBox"),
+                language_.LoadLangText(QStringLiteral("470"), QString::fromUtf8(servertext::kCalibrationDamaged)));
+    else if (loaded.screenChanged)
+        showBox(QStringLiteral("SettingChangedBox"),
+                language_.LoadLangText(QStringLiteral("0"), QString::fromLatin1(servertext::kSettingChanged)));
     if (!ConnectBoard())
         calibrateAction_->setEnabled(false);
     return true;
@@ -453,7 +454,12 @@ void CTVR_ServerDlg::connectStateChanged(int connected)
 
 void CTVR_ServerDlg::calibrationCommitted()
 {
-    QMetaObject::invokeMethod(this, [this] { settings_.SaveSettings(state_); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { OnCalibrationCommitted(); }, Qt::QueuedConnection);
+}
+
+void CTVR_ServerDlg::calibrationRefused(PointsFault fault)
+{
+    QMetaObject::invokeMethod(this, [this, fault] { OnCalibrationRefused(fault); }, Qt::QueuedConnection);
 }
 
 void CTVR_ServerDlg::calibrationTimedOut()

@@ -63,6 +63,13 @@ public:
     void ShowStatusText(const QString& text);
     // A calibration run ended for want of touches: a short notice that nothing changed.
     void OnCalibrationTimedOut();
+    // A complete run whose points were refused: the notice says why; nothing changed.
+    void OnCalibrationRefused(PointsFault fault);
+    // A complete run was taken: it is saved, and a save that fails is said with its reason.
+    void OnCalibrationCommitted();
+    // The texts of those notices.
+    QString RefusedText(PointsFault fault) const;
+    QString NotSavedText(int error) const;
 
     ServerState& state() { return state_; }
     ServerSettings& settings() { return settings_; }
@@ -100,6 +107,8 @@ private:
     void connectStateChanged(int connected) override;
     void calibrationCommitted() override;
     void calibrationTimedOut() override;
+    void calibrationRefused(PointsFault fault) override;
+    void showBox(const QString& name, const QString& text);
 
     void buildMenu();
     void updateMenuChecks();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+enum class PointsFault;
+
 // Millisecond tick and sleep; the reader thread's only sense of time.
 class IClock {
 public:
@@ -52,4 +54,7 @@ public:
     virtual void calibrationCommitted() = 0;
     // A calibration run ended after 30 s without a touch; nothing was changed.
     virtual void calibrationTimedOut() = 0;
+    // A calibration run took four points that cannot stand for the targets (a PointsFault);
+    // nothing was changed. Shells with no one to tell leave it.
+    virtual void calibrationRefused(PointsFault) {}
 };

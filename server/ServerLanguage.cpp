@@ -17,6 +17,17 @@ const char* const kDisconnected = "DisConnect!";
 const char* const kDisableRightClick = "Disable Right_Click";
 const char* const kEnableRightClick = "Enable Right_Click";
 const char* const kCalibrationTimedOut = "No touch for 30 seconds: calibration ended, nothing was changed.";
+const char* const kCalibrationDamaged = "The stored calibration is damaged and is not used. Please calibrate the board again.";
+const char* const kPointsNotLikeTargets =
+    "Calibration not taken: the four touches do not lie like the targets. The previous calibration is kept.";
+const char* const kPointsOnOneLine = "Calibration not taken: the four touches lie on one line. The previous calibration is kept.";
+const char* const kPointsTooClose =
+    "Calibration not taken: the four touches are too close together. The previous calibration is kept.";
+const char* const kCalibrationNotSaved = "The calibration could not be saved: it is lost when the server ends.";
+const char* const kDiskFull = "The disk is full.";
+const char* const kNotAllowed = "You may not write there.";
+const char* const kNameTooLong = "The name is too long.";
+const char* const kReadOnlyDisk = "The disk is read-only.";
 } // namespace servertext
 
 ServerLanguage::ServerLanguage(const ServerSettings& settings, QString programFolder)

@@ -72,4 +72,14 @@ extern const char* const kDisconnected;   // "7"
 extern const char* const kDisableRightClick; // "9"
 extern const char* const kEnableRightClick;  // "10"
 extern const char* const kCalibrationTimedOut; // "8"
+extern const char* const kCalibrationDamaged;   // "470"
+extern const char* const kPointsNotLikeTargets; // "471"
+extern const char* const kPointsOnOneLine;      // "472"
+extern const char* const kPointsTooClose;       // "473"
+extern const char* const kCalibrationNotSaved;  // "474"
+// The reasons a save failed, shared with the annotation program's files ("400" to "403").
+extern const char* const kDiskFull;
+extern const char* const kNotAllowed;
+extern const char* const kNameTooLong;
+extern const char* const kReadOnlyDisk;
 } // namespace servertext

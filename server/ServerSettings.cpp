@@ -11,6 +11,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
 namespace {
 const char* const kPoints = "CheckPointData";
 const char* const kSetting = "Setting";
@@ -18,6 +26,70 @@ const char* const kSetting = "Setting";
 QString FloatText(double v)
 {
     return FormatFloatText(v, 6);
+}
+
+// The calibration's keys in [CheckPointData], as SaveSettings writes them.
+const char* const kCalibrationKeys[] = {"LenX", "LenY", "ScreenX", "ScreenY", "NFlip", "NSize",
+                                        "CheckPointX1", "CheckPointX2", "CheckPointX3", "CheckPointX4",
+                                        "CheckPointY1", "CheckPointY2", "CheckPointY3", "CheckPointY4"};
+
+// The whole value as one finite number, blanks around it allowed; the C library's prefix
+// reading would take "nan" or "1e999x" for some number and a cut-off line for another.
+std::optional<double> StrictNumber(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    if (p != end && *p == '+' && ++p != end && *p == '-')
+        return std::nullopt;
+    double v = 0;
+    const auto [stop, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    if (p == end || ec != std::errc() || stop != end || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A whole number from lo to hi.
+std::optional<int> StrictInt(const QString& text, int lo, int hi)
+{
+    const std::optional<double> v = StrictNumber(text);
+    if (!v || *v != std::trunc(*v) || *v < lo || *v > hi)
+        return std::nullopt;
+    return int(*v);
+}
+
+struct StoredCalibration {
+    int lenX = 0, lenY = 0, screenX = 0, screenY = 0, nFlip = 0, nSize = 0;
+    CheckPoints cp;
+};
+
+// Every key present and a number in its range; nullopt when anything is not.
+std::optional<StoredCalibration> ReadCalibration(const IniFile& ini)
+{
+    auto text = [&](const char* key) { return ini.HasKey(kPoints, key) ? ini.GetString(kPoints, key) : QString(); };
+    // Sensor counts and screen sizes are 16-bit on the board and in the system.
+    const std::optional<int> lenX = StrictInt(text("LenX"), 1, 65535), lenY = StrictInt(text("LenY"), 1, 65535);
+    const std::optional<int> screenX = StrictInt(text("ScreenX"), 1, 65535), screenY = StrictInt(text("ScreenY"), 1, 65535);
+    // NFlip and NSize are read as numbers and truncated ("5.7" is 5), then kept to a byte.
+    const std::optional<double> nFlip = StrictNumber(text("NFlip")), nSize = StrictNumber(text("NSize"));
+    if (!lenX || !lenY || !screenX || !screenY || !nFlip || !nSize || std::fabs(*nFlip) >= 2147483648.0 ||
+        std::fabs(*nSize) >= 2147483648.0)
+        return std::nullopt;
+    StoredCalibration c;
+    c.lenX = *lenX;
+    c.lenY = *lenY;
+    c.screenX = *screenX;
+    c.screenY = *screenY;
+    c.nFlip = int(*nFlip);
+    c.nSize = int(*nSize);
+    for (int i = 0; i < 8; ++i) {
+        const std::optional<double> v = StrictNumber(text(kCalibrationKeys[6 + i]));
+        // Beyond a float's range the stored point would read as infinite.
+        if (!v || std::fabs(*v) > FLT_MAX)
+            return std::nullopt;
+        (i < 4 ? c.cp.x[i] : c.cp.y[i - 4]) = float(*v);
+    }
+    return c;
 }
 } // namespace
 
@@ -42,46 +114,69 @@ bool ServerSettings::ensureFolder() const
     return QDir().mkpath(folder_);
 }
 
-bool ServerSettings::LoadSettings(ServerState& st) const
+SettingsLoad ServerSettings::LoadSettings(ServerState& st) const
 {
     ensureFolder();
     IniFile ini;
-    ini.Load(settingsPath());
-    const int storedW = ini.GetInt(kPoints, "ScreenX", 0);
-    const int storedH = ini.GetInt(kPoints, "ScreenY", 0);
-    const bool changed = storedW != st.screenX.load() && storedH != st.screenY.load();
-    if (!changed) {
-        st.lenX = ini.GetInt(kPoints, "LenX", 351);
-        st.lenY = ini.GetInt(kPoints, "LenY", 223);
-        st.nFlip = ini.GetInt(kPoints, "NFlip", 0) & 0xFF;
-        st.nSize = ini.GetInt(kPoints, "NSize", 0) & 0xFF;
-    }
+    // A file that is there but cannot be read as settings (binary, oversized) is damaged too.
+    const bool readable = ini.Load(settingsPath());
     st.rightClick = ini.GetInt(kSetting, "RightClick", 0);
     st.shortCutKeys = ini.GetInt(kSetting, "ShortCutKeys", 0);
     st.autoRun = ini.GetInt(kSetting, "AutoRun", 0);
 
-    const int lenX = st.lenX.load(), lenY = st.lenY.load();
-    auto point = [&](const char* key, int fallback) {
-        return float(ParseFloatText(ini.GetString(kPoints, key, FloatText(fallback))));
-    };
-    CheckPoints cp;
-    cp.x[0] = point("CheckPointX1", lenX / 10);
-    cp.x[1] = point("CheckPointX2", lenX * 9 / 10);
-    cp.x[2] = point("CheckPointX3", lenX * 9 / 10);
-    cp.x[3] = point("CheckPointX4", lenX / 10);
-    cp.y[0] = point("CheckPointY1", lenY / 10);
-    cp.y[1] = point("CheckPointY2", lenY / 10);
-    cp.y[2] = point("CheckPointY3", lenY * 9 / 10);
-    cp.y[3] = point("CheckPointY4", lenY * 9 / 10);
-    st.setCheckPoints(cp);
-    st.calibration.ComputeHomography(cp, st.screenX.load(), st.screenY.load());
-    return changed;
+    const int screenW = st.screenX.load(), screenH = st.screenY.load();
+    SettingsLoad out;
+    const bool stored = std::any_of(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
+                                    [&](const char* key) { return ini.HasKey(kPoints, key); });
+    if (!stored && readable) {
+        // Never calibrated (the option toggles may have written [Setting]): the default
+        // rectangle, a tenth of the sensor counts from each edge, and the stored screen 0.
+        out.screenChanged = screenW != 0 && screenH != 0;
+        if (!out.screenChanged) {
+            st.lenX = 351;
+            st.lenY = 223;
+            st.nFlip = 0;
+            st.nSize = 0;
+        }
+        const int lenX = st.lenX.load(), lenY = st.lenY.load();
+        CheckPoints cp;
+        cp.x = {float(lenX / 10), float(lenX * 9 / 10), float(lenX * 9 / 10), float(lenX / 10)};
+        cp.y = {float(lenY / 10), float(lenY / 10), float(lenY * 9 / 10), float(lenY * 9 / 10)};
+        st.setCheckPoints(cp);
+        st.calibration.ComputeHomography(cp, screenW, screenH);
+        return out;
+    }
+
+    const std::optional<StoredCalibration> c = ReadCalibration(ini);
+    if (!c || JudgeCheckPoints(c->cp, c->lenX, c->lenY) != PointsFault::None ||
+        !st.calibration.ComputeHomography(c->cp, screenW, screenH)) {
+        // Nothing of it is used: the board values stay as constructed, and with no mapping
+        // no touch presses anywhere until the board is calibrated again.
+        st.calibration.clear();
+        st.setCheckPoints(CheckPoints{});
+        out.damaged = true;
+        return out;
+    }
+    out.screenChanged = c->screenX != screenW && c->screenY != screenH;
+    if (!out.screenChanged) {
+        st.lenX = c->lenX;
+        st.lenY = c->lenY;
+        st.nFlip = c->nFlip & 0xFF;
+        st.nSize = c->nSize & 0xFF;
+    }
+    st.setCheckPoints(c->cp);
+    return out;
 }
 
-bool ServerSettings::SaveSettings(const ServerState& st) const
+bool ServerSettings::SaveSettings(const ServerState& st, int* error) const
 {
-    if (!ensureFolder())
+    if (error)
+        *error = 0;
+    if (!ensureFolder()) {
+        if (error)
+            *error = errno;
         return false;
+    }
     IniFile ini;
     if (!ini.Load(settingsPath()))
         return false;
@@ -101,7 +196,14 @@ bool ServerSettings::SaveSettings(const ServerState& st) const
     put(kSetting, "ShortCutKeys", FormatIntText(st.shortCutKeys.load()));
     put(kSetting, "RightClick", FormatIntText(st.rightClick.load()));
     put(kSetting, "AutoRun", FormatIntText(st.autoRun.load()));
-    return ok && ini.Save(settingsPath());
+    if (!ok)
+        return false;
+    if (!ini.Save(settingsPath())) {
+        if (error)
+            *error = LastWholeFileError();
+        return false;
+    }
+    return true;
 }
 
 bool ServerSettings::SaveOption(const char* key, int value) const

@@ -7,6 +7,17 @@
 
 #include <QString>
 
+// What loading "tvr1.cfg" found that the user must hear of.
+struct SettingsLoad {
+    // The stored screen differs from the current one in both dimensions: the caller warns
+    // with text "0" (the board values are then kept).
+    bool screenChanged = false;
+    // The stored calibration is damaged (a key missing, a value that is no number or out of
+    // range, points no calibration can take): there is no mapping, as before any
+    // calibration, and the caller asks for a new one.
+    bool damaged = false;
+};
+
 class ServerSettings {
 public:
     // Folder defaults to DocumentsFolder() + "/Board Files".
@@ -17,11 +28,12 @@ public:
     QString connectionPath() const; // tvr.cfg
 
     // Loads tvr1.cfg into the state and computes the homography for the current screen
-    // (state.screenX/Y). Returns true when the stored screen differs from the current one
-    // in both dimensions: the caller warns with text "0" (the board values are then kept).
-    bool LoadSettings(ServerState& state) const;
+    // (state.screenX/Y). Without any calibration key the default rectangle is used; once
+    // one is there, all must be there and hold numbers strictly.
+    SettingsLoad LoadSettings(ServerState& state) const;
     // Writes every key of tvr1.cfg from the state: after a completed calibration only.
-    bool SaveSettings(const ServerState& state) const;
+    // On failure *error gets the system's reason (an errno value, 0 when none was given).
+    bool SaveSettings(const ServerState& state, int* error = nullptr) const;
     // An option toggle writes its own [Setting] key and nothing else.
     bool SaveOption(const char* key, int value) const;
     bool SaveConnectState(int connected) const;

@@ -13,10 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 namespace {
 
@@ -202,4 +205,66 @@ void CTVR_ServerDlg::OnAbout()
     layout->addWidget(ids);
     layout->addWidget(buttons);
     box.exec();
+}
+
+void CTVR_ServerDlg::showBox(const QString& name, const QString& text)
+{
+    // Never blocks the server: the board keeps working while the box is up.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Server"), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(name);
+    box->open();
+}
+
+QString CTVR_ServerDlg::RefusedText(PointsFault fault) const
+{
+    switch (fault) {
+    case PointsFault::OnOneLine:
+        return language_.LoadLangText(QStringLiteral("472"), QString::fromLatin1(servertext::kPointsOnOneLine));
+    case PointsFault::TooClose:
+        return language_.LoadLangText(QStringLiteral("473"), QString::fromLatin1(servertext::kPointsTooClose));
+    default:
+        return language_.LoadLangText(QStringLiteral("471"), QString::fromLatin1(servertext::kPointsNotLikeTargets));
+    }
+}
+
+void CTVR_ServerDlg::OnCalibrationRefused(PointsFault fault)
+{
+    ShowStatusText(RefusedText(fault));
+    timer4_.start(6000);
+}
+
+QString CTVR_ServerDlg::NotSavedText(int error) const
+{
+    const QString failed = language_.LoadLangText(QStringLiteral("474"), QString::fromLatin1(servertext::kCalibrationNotSaved));
+    QString reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        reason = language_.LoadLangText(QStringLiteral("400"), QString::fromLatin1(servertext::kDiskFull));
+        break;
+    case EACCES:
+    case EPERM:
+        reason = language_.LoadLangText(QStringLiteral("401"), QString::fromLatin1(servertext::kNotAllowed));
+        break;
+    case ENAMETOOLONG:
+        reason = language_.LoadLangText(QStringLiteral("402"), QString::fromLatin1(servertext::kNameTooLong));
+        break;
+    case EROFS:
+        reason = language_.LoadLangText(QStringLiteral("403"), QString::fromLatin1(servertext::kReadOnlyDisk));
+        break;
+    default:
+        break;
+    }
+    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
+}
+
+void CTVR_ServerDlg::OnCalibrationCommitted()
+{
+    int error = 0;
+    if (settings_.SaveSettings(state_, &error))
+        return;
+    qWarning("TVR_Server: the calibration could not be saved to %s", qPrintable(settings_.settingsPath()));
+    showBox(QStringLiteral("CalibrationNotSavedBox"), NotSavedText(error));
 }

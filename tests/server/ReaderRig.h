@@ -9,9 +9,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+inline void PrintTo(PointsFault f, std::ostream* os)
+{
+    static const char* const names[] = {"None", "OutOfRange", "TooClose", "OnOneLine", "NotLikeTargets"};
+    *os << names[int(f)];
+}
 
 struct RecordingSink : IBoardEventSink {
     explicit RecordingSink(IClock& c) : clock(c) {}
@@ -34,12 +41,14 @@ struct FakeUi : IServerUi {
     void connectStateChanged(int c) override { connectStates.push_back(c); }
     void calibrationCommitted() override { ++commits; }
     void calibrationTimedOut() override { ++timeOuts; }
+    void calibrationRefused(PointsFault fault) override { refusals.push_back(fault); }
     std::vector<int> trayStates;
     std::vector<int> connectStates;
     std::vector<std::string> actions;
     int repaints = 0;
     int commits = 0;
     int timeOuts = 0;
+    std::vector<PointsFault> refusals;
 };
 
 struct ReaderRig {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 TEST(CalibrationTargetsTest, ExactDoubles)
 {
@@ -57,6 +58,7 @@ TEST(CalibrationTest, NoHomographyAndDegeneratePoints)
     cal.MapRawPoint(100, 100, X, Y);
     EXPECT_EQ(X, 0);
     EXPECT_EQ(Y, 0);
+    EXPECT_FALSE(cal.IsOnScreen(100, 100, 384, 255)) << "(0, 0) of no mapping is no place on the screen";
     CheckPoints good;
     good.x = {40, 344, 344, 40};
     good.y = {30, 30, 225, 225};
@@ -64,6 +66,10 @@ TEST(CalibrationTest, NoHomographyAndDegeneratePoints)
     const auto before = cal.matrix();
     CheckPoints zero; // a cancelled run's zeros
     EXPECT_FALSE(cal.ComputeHomography(zero, 1024, 768));
+    EXPECT_EQ(cal.matrix(), before);
+    CheckPoints notANumber = good;
+    notANumber.x[2] = std::nanf("");
+    EXPECT_FALSE(cal.ComputeHomography(notANumber, 1024, 768));
     EXPECT_EQ(cal.matrix(), before);
     EXPECT_FALSE(cal.ComputeHomography(good, 0, 768));
     EXPECT_EQ(cal.matrix(), before);
@@ -88,6 +94,65 @@ TEST(CalibrationTest, OnScreenMargins)
     };
     for (const auto& c : cases)
         EXPECT_EQ(cal.IsOnScreen(c.x, c.y, c.lenX, c.lenY), c.on) << c.x << "," << c.y << " " << c.lenX << "x" << c.lenY;
+}
+
+TEST(CalibrationTest, PointsAreTakenOnlyInTheTargetsFigure)
+{
+    // Board 384 x 255; the upright board touches (60, 50), (324, 50), (324, 205), (60, 205).
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    struct Case {
+        const char* name;
+        std::array<float, 4> x, y;
+        PointsFault fault;
+    } cases[] = {
+        {"upright", {60, 324, 324, 60}, {50, 50, 205, 205}, PointsFault::None},
+        {"tilted, in perspective", {52.5f, 331, 318.25f, 61}, {41, 36.5f, 214, 221.75f}, PointsFault::None},
+        {"mirrored left to right", {324, 60, 60, 324}, {50, 50, 205, 205}, PointsFault::None},
+        {"mirrored top to bottom", {60, 324, 324, 60}, {205, 205, 50, 50}, PointsFault::None},
+        {"turned a quarter", {324, 324, 60, 60}, {50, 205, 205, 50}, PointsFault::None},
+        {"turned half way", {324, 60, 60, 324}, {205, 205, 50, 50}, PointsFault::None},
+        {"turned three quarters", {60, 60, 324, 324}, {205, 50, 50, 205}, PointsFault::None},
+        {"turned a quarter and mirrored", {60, 60, 324, 324}, {50, 205, 205, 50}, PointsFault::None},
+        {"a projection on a third of the board", {150, 250, 250, 150}, {90, 90, 160, 160}, PointsFault::None},
+        {"target 1 at the centre", {192, 324, 324, 60}, {127.5f, 50, 205, 205}, PointsFault::NotLikeTargets},
+        {"target 1 near the centre", {150, 324, 324, 60}, {100, 50, 205, 205}, PointsFault::NotLikeTargets},
+        {"targets 3 and 4 swapped: self-crossing", {60, 324, 60, 324}, {50, 50, 205, 205}, PointsFault::NotLikeTargets},
+        {"targets 2 and 3 swapped: self-crossing", {60, 324, 324, 60}, {50, 205, 50, 205}, PointsFault::NotLikeTargets},
+        {"target 3 pulled in: not convex", {60, 324, 150, 60}, {50, 50, 120, 205}, PointsFault::NotLikeTargets},
+        {"on one line along the top", {60, 324, 250, 120}, {50, 50, 50, 50}, PointsFault::OnOneLine},
+        {"on one slanted line", {60, 120, 180, 240}, {50, 80, 110, 140}, PointsFault::OnOneLine},
+        {"nearly on one line", {60, 324, 250, 120}, {50, 50, 55, 52}, PointsFault::OnOneLine},
+        {"tiny", {100, 110, 110, 100}, {100, 100, 108, 108}, PointsFault::TooClose},
+        {"all one point", {100, 100, 100, 100}, {100, 100, 100, 100}, PointsFault::TooClose},
+        {"a thin strip", {60, 324, 324, 60}, {50, 50, 80, 80}, PointsFault::TooClose},
+        {"past the board's right edge", {60, 400, 400, 60}, {50, 50, 205, 205}, PointsFault::OutOfRange},
+        {"below the board", {60, 324, 324, 60}, {50, 50, 300, 300}, PointsFault::OutOfRange},
+        {"negative", {-1, 324, 324, 60}, {50, 50, 205, 205}, PointsFault::OutOfRange},
+        {"infinite", {60, inf, 324, 60}, {50, 50, 205, 205}, PointsFault::OutOfRange},
+        {"not a number", {60, 324, 324, 60}, {50, nan, 205, 205}, PointsFault::OutOfRange},
+    };
+    for (const auto& c : cases) {
+        CheckPoints cp;
+        cp.x = c.x;
+        cp.y = c.y;
+        EXPECT_EQ(JudgeCheckPoints(cp, 384, 255), c.fault) << c.name;
+        if (c.fault != PointsFault::None)
+            continue;
+        // Every figure taken maps each check point onto its target within a pixel.
+        Calibration cal;
+        ASSERT_TRUE(cal.ComputeHomography(cp, 1920, 1080)) << c.name;
+        for (int i = 0; i < 4; ++i) {
+            int X, Y, px, py;
+            cal.MapRawPoint(cp.x[i], cp.y[i], X, Y);
+            TargetPixel(i, 1920, 1080, px, py);
+            EXPECT_NEAR(X * 1920.0 / 65536, px, 1.0) << c.name << " point " << i + 1;
+            EXPECT_NEAR(Y * 1080.0 / 65536, py, 1.0) << c.name << " point " << i + 1;
+        }
+    }
+    CheckPoints upright;
+    upright.x = {60, 324, 324, 60};
+    upright.y = {50, 50, 205, 205};
+    EXPECT_EQ(JudgeCheckPoints(upright, 0, 255), PointsFault::OutOfRange) << "a board of no size";
 }
 
 TEST(ClassifyTest, FlipRows)
@@ -303,5 +368,46 @@ TEST(CalibrationRunTest, OnlyATimeOutIsReportedAsOne)
         c.script(r);
         r.reader.run();
         EXPECT_EQ(r.ui.timeOuts, c.timeOuts) << c.name;
+    }
+}
+
+TEST(CalibrationRunTest, PointsUnlikeTheTargetsAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* name;
+        int x[4], y[4];
+        PointsFault fault;
+        int nFlip; // after a taken run
+    } cases[] = {
+        {"upright", {60, 324, 324, 60}, {50, 50, 205, 205}, PointsFault::None, 1},
+        {"mirrored", {324, 60, 60, 324}, {50, 50, 205, 205}, PointsFault::None, 5},
+        {"turned a quarter", {324, 324, 60, 60}, {50, 205, 205, 50}, PointsFault::None, 4},
+        {"turned half way", {324, 60, 60, 324}, {205, 205, 50, 50}, PointsFault::None, 3},
+        {"target 1 at the centre", {192, 324, 324, 60}, {127, 50, 205, 205}, PointsFault::NotLikeTargets, 0},
+        {"self-crossing", {60, 324, 60, 324}, {50, 50, 205, 205}, PointsFault::NotLikeTargets, 0},
+        {"on one line", {60, 324, 250, 120}, {50, 50, 50, 50}, PointsFault::OnOneLine, 0},
+        {"tiny", {100, 130, 130, 100}, {100, 100, 125, 125}, PointsFault::TooClose, 0},
+    };
+    for (const auto& c : cases) {
+        CalibrationRig r;
+        for (int i = 0; i < 4; ++i)
+            r.target(c.x[i], c.y[i]);
+        const auto matrix = r.state.calibration.matrix();
+        r.reader.run();
+        EXPECT_EQ(r.state.linkState.load(), kLinkDisconnected) << c.name << ": the run ended and the script ran out";
+        if (c.fault == PointsFault::None) {
+            EXPECT_EQ(r.ui.commits, 1) << c.name;
+            EXPECT_TRUE(r.ui.refusals.empty()) << c.name;
+            EXPECT_EQ(r.state.nFlip.load(), c.nFlip) << c.name;
+            EXPECT_NE(r.state.calibration.matrix(), matrix) << c.name;
+            continue;
+        }
+        EXPECT_EQ(r.ui.commits, 0) << c.name;
+        EXPECT_EQ(r.ui.refusals, std::vector<PointsFault>{c.fault}) << c.name;
+        EXPECT_EQ(r.ui.timeOuts, 0) << c.name;
+        EXPECT_EQ(r.state.checkPoints(), r.before) << c.name;
+        EXPECT_EQ(r.state.calibration.matrix(), matrix) << c.name;
+        EXPECT_EQ(r.state.nFlip.load(), 3) << c.name;
+        EXPECT_EQ(r.state.nSize.load(), 2) << c.name;
     }
 }

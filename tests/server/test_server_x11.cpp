@@ -68,3 +68,39 @@ TEST(HoldIndicatorX11Test, RoundWithoutACompositor)
     SetProgramFolderForTests(QString());
     SetRuntimeFolderForTests(QString());
 }
+
+TEST(StartUpX11Test, AButtonLeftDownByAKilledServerIsReleased)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    x11test::Target screen;
+    ASSERT_TRUE(screen.open(qgetenv("DISPLAY").constData()));
+    {
+        // A server pressing for the board, ended without its release: its connection closes
+        // as a killed one's does, and the X server keeps the button down.
+        XTestInjector killed;
+        ASSERT_TRUE(killed.available());
+        killed.setScreenRect(0, 0, screen.screenSize().width(), screen.screenSize().height());
+        killed.mouse(30000, 30000, kMouseAbsolute | kMouseMove | kMouseLeftDown);
+    }
+    Settle(100);
+    ASSERT_EQ(screen.buttons(), 1u) << "the left button is held";
+    const QPoint at = screen.pointer();
+
+    SetRuntimeFolderForTests(testsupport::scratchDir());
+    SetProgramFolderForTests(testsupport::scratchDir());
+    qputenv("XDG_CONFIG_HOME", testsupport::scratchDir().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", testsupport::scratchDir().toLocal8Bit());
+    {
+        CTVR_ServerDlg::Options o; // the system's own injector
+        o.boardSocket = testsupport::scratchDir() + QStringLiteral("/none.sock");
+        o.documentsFolder = testsupport::scratchDir();
+        CTVR_ServerDlg dlg(std::move(o));
+        dlg.OnInitDialog();
+        Settle(100);
+        EXPECT_EQ(screen.buttons(), 0u) << "released at start";
+        EXPECT_EQ(screen.pointer(), at) << "the release leaves the pointer where it was";
+    }
+    SetProgramFolderForTests(QString());
+    SetRuntimeFolderForTests(QString());
+}

@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +40,49 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+namespace {
+
+struct Change {
+    const char* key;
+    const char* value; // nullptr: the key's line is left out
+};
+
+// tvr1.cfg as SaveSettings writes it for an upright 384 x 255 board on 1024 x 768, with
+// changes; cutAfter ends the file after that key's line, as a write cut off would.
+QByteArray StoredFile(std::initializer_list<Change> changes = {}, const char* cutAfter = nullptr)
+{
+    const std::pair<const char*, const char*> keys[] = {
+        {"LenX", "384"},
+        {"LenY", "255"},
+        {"ScreenX", "1024"},
+        {"ScreenY", "768"},
+        {"NFlip", "1"},
+        {"NSize", "0"},
+        {"CheckPointX1", "60.000000"},
+        {"CheckPointX2", "324.000000"},
+        {"CheckPointX3", "324.000000"},
+        {"CheckPointX4", "60.000000"},
+        {"CheckPointY1", "50.000000"},
+        {"CheckPointY2", "50.000000"},
+        {"CheckPointY3", "205.000000"},
+        {"CheckPointY4", "205.000000"},
+    };
+    QByteArray out = "[CheckPointData]\n";
+    for (const auto& [key, value] : keys) {
+        const char* v = value;
+        for (const Change& c : changes)
+            if (qstrcmp(c.key, key) == 0)
+                v = c.value;
+        if (v)
+            out += QByteArray(key) + '=' + v + '\n';
+        if (cutAfter && qstrcmp(cutAfter, key) == 0)
+            return out;
+    }
+    return out + "[Setting]\nShortCutKeys=1\nRightClick=1\nAutoRun=0\n";
+}
+
+} // namespace
+
 TEST(ServerSettingsTest, LoadTable)
 {
     struct Case {
@@ -46,18 +95,17 @@ TEST(ServerSettingsTest, LoadTable)
         int rightClick;
     } cases[] = {
         {"no file: defaults, the zero screen differs", "", 1024, 768, true, 896, 448, 1, 0, 89, 806, 403, 0},
-        {"both dimensions changed keep the board values",
-         "[CheckPointData]\nLenX=384\nLenY=255\nScreenX=1024\nScreenY=768\nNFlip=3\nNSize=2\n[Setting]\nRightClick=1\n", 1280,
-         1024, true, 896, 448, 1, 0, 89, 806, 403, 1},
-        {"one dimension changed loads the values",
-         "[CheckPointData]\nLenX=384\nLenY=255\nScreenX=1024\nScreenY=768\nNFlip=3\nNSize=2\n", 1024, 600, false, 384, 255, 3, 2,
-         38, 345, 229, 0},
-        {"NFlip 5.7 loads as 5, 261 keeps its low byte",
-         "[CheckPointData]\nScreenX=1024\nScreenY=768\nNFlip=5.7\nNSize=261\n", 1024, 768, false, 351, 223, 5, 5, 35, 315, 200, 0},
-        {"stored points win",
-         "[CheckPointData]\nLenX=384\nLenY=255\nScreenX=1024\nScreenY=768\nCheckPointX1=12.500000\nCheckPointX2=300.25\n"
-         "CheckPointY3=199.000000\n",
-         1024, 768, false, 384, 255, 0, 0, 12.5f, 300.25f, 199, 0},
+        {"options only, never calibrated: as without a file", "[Setting]\nRightClick=1\n", 1024, 768, true, 896, 448, 1, 0,
+         89, 806, 403, 1},
+        {"both dimensions changed keep the board values", StoredFile({{"NFlip", "3"}, {"NSize", "2"}}), 1280, 1024, true, 896,
+         448, 1, 0, 60, 324, 205, 1},
+        {"one dimension changed loads the values", StoredFile({{"NFlip", "3"}, {"NSize", "2"}}), 1024, 600, false, 384, 255, 3,
+         2, 60, 324, 205, 1},
+        {"NFlip 5.7 loads as 5, 261 keeps its low byte", StoredFile({{"NFlip", "5.7"}, {"NSize", "261"}}), 1024, 768, false,
+         384, 255, 5, 5, 60, 324, 205, 1},
+        {"stored points win, blanks around them allowed",
+         StoredFile({{"CheckPointX1", " 12.500000 "}, {"CheckPointX2", "300.25"}, {"CheckPointY3", "199.000000"}}), 1024, 768,
+         false, 384, 255, 1, 0, 12.5f, 300.25f, 199, 1},
     };
     for (const auto& c : cases) {
         const QString dir = testsupport::scratchDir();
@@ -67,7 +115,9 @@ TEST(ServerSettingsTest, LoadTable)
         ServerState st;
         st.screenX = c.screenW;
         st.screenY = c.screenH;
-        EXPECT_EQ(s.LoadSettings(st), c.warn) << c.name;
+        const SettingsLoad loaded = s.LoadSettings(st);
+        EXPECT_EQ(loaded.screenChanged, c.warn) << c.name;
+        EXPECT_FALSE(loaded.damaged) << c.name;
         EXPECT_EQ(st.lenX.load(), c.lenX) << c.name;
         EXPECT_EQ(st.lenY.load(), c.lenY) << c.name;
         EXPECT_EQ(st.nFlip.load(), c.nFlip) << c.name;
@@ -77,8 +127,69 @@ TEST(ServerSettingsTest, LoadTable)
         EXPECT_FLOAT_EQ(cp.x[1], c.x2) << c.name;
         EXPECT_FLOAT_EQ(cp.y[2], c.y3) << c.name;
         EXPECT_EQ(st.rightClick.load(), c.rightClick) << c.name;
-        EXPECT_EQ(st.shortCutKeys.load(), 0) << c.name;
+        EXPECT_EQ(st.shortCutKeys.load(), c.file.contains("ShortCutKeys=1") ? 1 : 0) << c.name;
         EXPECT_TRUE(st.calibration.hasHomography()) << c.name;
+    }
+}
+
+TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"check points all one point",
+         StoredFile({{"CheckPointX1", "100"}, {"CheckPointX2", "100"}, {"CheckPointX3", "100"}, {"CheckPointX4", "100"},
+                     {"CheckPointY1", "100"}, {"CheckPointY2", "100"}, {"CheckPointY3", "100"}, {"CheckPointY4", "100"}})},
+        {"1e39 and -1e300", StoredFile({{"CheckPointX2", "1e39"}, {"CheckPointY3", "-1e300"}})},
+        {"beyond a double", StoredFile({{"CheckPointX2", "1e999"}})},
+        {"cut off after CheckPointX3", StoredFile({}, "CheckPointX3")},
+        {"cut off inside the last line", StoredFile({{"CheckPointY4", "20"}}, "CheckPointY4")},
+        {"nan", StoredFile({{"CheckPointX1", "nan"}})},
+        {"inf", StoredFile({{"CheckPointY4", "inf"}})},
+        {"-infinity", StoredFile({{"CheckPointY1", "-infinity"}})},
+        {"a number with more after it", StoredFile({{"CheckPointX1", "60.5abc"}})},
+        {"an empty value", StoredFile({{"CheckPointY2", ""}})},
+        {"a missing point", StoredFile({{"CheckPointY2", nullptr}})},
+        {"a missing screen size", StoredFile({{"ScreenY", nullptr}})},
+        {"a sensor count of 0", StoredFile({{"LenX", "0"}})},
+        {"a sensor count that is no whole number", StoredFile({{"LenY", "255.5"}})},
+        {"a screen size that is no number", StoredFile({{"ScreenX", "wide"}})},
+        {"NFlip that is no number", StoredFile({{"NFlip", "x"}})},
+        {"a point past the board", StoredFile({{"CheckPointX2", "400"}, {"CheckPointX3", "400"}})},
+        {"target 1 touched at the centre", StoredFile({{"CheckPointX1", "192"}, {"CheckPointY1", "127.5"}})},
+        {"self-crossing", StoredFile({{"CheckPointX3", "60"}, {"CheckPointX4", "324"}})},
+        {"binary", QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + StoredFile()},
+        {"on one line", StoredFile({{"CheckPointY3", "50"}, {"CheckPointY4", "50"}, {"CheckPointX3", "250"}, {"CheckPointX4", "120"}})},
+    };
+    for (const auto& c : cases) {
+        const QString dir = testsupport::scratchDir();
+        ServerSettings s(dir);
+        WriteFile(s.settingsPath(), c.file);
+        ReaderRig r;
+        r.state.screenX = 1024;
+        r.state.screenY = 768;
+        const SettingsLoad loaded = s.LoadSettings(r.state);
+        EXPECT_TRUE(loaded.damaged) << c.name;
+        EXPECT_FALSE(loaded.screenChanged) << c.name << ": one request to calibrate is enough";
+        EXPECT_FALSE(r.state.calibration.hasHomography()) << c.name;
+        // Nothing of the block is used: the board values are the constructed ones.
+        EXPECT_EQ(r.state.lenX.load(), 896) << c.name;
+        EXPECT_EQ(r.state.nFlip.load(), 1) << c.name;
+        // A cut-off file lost the options too, and a binary one is not read at all.
+        const bool options = c.file.contains("RightClick=1") && !c.file.contains('\0');
+        EXPECT_EQ(r.state.rightClick.load(), options ? 1 : 0) << c.name << ": the options are read";
+
+        // The board connected: touches press nowhere, the edge zones still answer.
+        ASSERT_TRUE(r.reader.ConnectBoard()) << c.name;
+        r.sim.touch(192, 127, 3, 5);
+        r.sim.stroke(192, 127, 220, 140, 6);
+        r.sim.release(4);
+        r.sim.touch(3, 3, 3, 3); // the top-left zone asks for a calibration
+        r.sim.release(4);
+        r.run();
+        EXPECT_TRUE(r.injector.text().empty()) << c.name << ": " << r.injector.text().front();
+        EXPECT_EQ(r.ui.actions, options ? std::vector<std::string>{"calibrate"} : std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -114,7 +225,9 @@ TEST(ServerSettingsTest, SaveWritesEveryKeyInOrderUnderAnyLocale)
     ServerState back;
     back.screenX = 1024;
     back.screenY = 768;
-    EXPECT_FALSE(s.LoadSettings(back));
+    const SettingsLoad loaded = s.LoadSettings(back);
+    EXPECT_FALSE(loaded.screenChanged);
+    EXPECT_FALSE(loaded.damaged);
     EXPECT_EQ(back.checkPoints(), cp);
 }
 
@@ -158,6 +271,51 @@ TEST(ServerSettingsTest, OptionToggleAndCancelledRunLeaveCalibrationBytes)
     QByteArray expected = original;
     expected.replace("ShortCutKeys=0", "ShortCutKeys=1");
     EXPECT_EQ(ReadAll(s.settingsPath()), expected);
+}
+
+namespace {
+
+// Runs work in a child process as an ordinary user (nobody, when the tests run as root);
+// the child's exit code, -1 when it did not exit.
+int RunAsOrdinaryUser(const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(255);
+        ::_exit(work());
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(ServerSettingsTest, SaveInAFolderClosedToTheUserGivesTheReason)
+{
+    const QString dir = testsupport::scratchDir();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+    ServerSettings s(dir);
+    ServerState st;
+    st.lenX = 384;
+    st.lenY = 255;
+    st.screenX = 1024;
+    st.screenY = 768;
+    CheckPoints cp;
+    cp.x = {60, 324, 324, 60};
+    cp.y = {50, 50, 205, 205};
+    st.setCheckPoints(cp);
+    const int answer = RunAsOrdinaryUser([&] {
+        int error = -1;
+        return s.SaveSettings(st, &error) ? 200 : error;
+    });
+    EXPECT_EQ(answer, EACCES);
+    EXPECT_FALSE(QFile::exists(s.settingsPath()));
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
 }
 
 TEST(ServerSettingsTest, ConnectionFile)

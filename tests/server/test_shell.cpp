@@ -13,11 +13,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -36,8 +41,14 @@ struct ShellRig {
 
     QString data = testsupport::scratchDir();
 
-    explicit ShellRig(const QString& configHome = {})
+    // tvr1: the settings file the server finds at start, when not empty.
+    explicit ShellRig(const QString& configHome = {}, const QByteArray& tvr1 = {})
     {
+        if (!tvr1.isEmpty()) {
+            QFile f(cfg1());
+            if (f.open(QIODevice::WriteOnly))
+                f.write(tvr1);
+        }
         SetRuntimeFolderForTests(testsupport::scratchDir());
         SetProgramFolderForTests(testsupport::scratchDir());
         qputenv("XDG_CONFIG_HOME", (configHome.isEmpty() ? config : configHome).toLocal8Bit());
@@ -169,6 +180,126 @@ TEST(ServerShellTest, TimedOutCalibrationSaysNothingChanged)
     ASSERT_NE(r.dlg->statusWindow(), nullptr);
     EXPECT_TRUE(r.dlg->statusWindow()->isVisible());
     EXPECT_EQ(r.dlg->statusText(), QStringLiteral("No touch for 30 seconds: calibration ended, nothing was changed."));
+}
+
+namespace {
+
+// The message boxes shown and not yet closed, by name.
+QStringList OpenBoxes(const QString& name)
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->objectName() == name)
+            texts << box->text();
+    return texts;
+}
+
+void CloseBoxes()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+TEST(ServerShellTest, StartReleasesTheButtonsAKilledServerMayHold)
+{
+    ShellRig r;
+    const auto events = r.injector->events();
+    ASSERT_FALSE(events.empty());
+    // Only the releases: without a move, the pointer stays where it is.
+    EXPECT_EQ(events.front().kind, InjectedEvent::Mouse);
+    EXPECT_EQ(events.front().flags, unsigned(kMouseLeftUp | kMouseRightUp));
+    EXPECT_EQ(events.size(), 1u) << "nothing else is injected without a board";
+}
+
+TEST(ServerShellTest, StartAsksForACalibrationOnlyOnceWhenTheFileIsDamaged)
+{
+    CloseBoxes();
+    struct Case {
+        const char* name;
+        QByteArray file;
+        const char* box;
+        QString text;
+    } cases[] = {
+        {"no file", "", "SettingChangedBox", QStringLiteral("Setting be changed,Recalibrate!")},
+        {"points cut off",
+         "[CheckPointData]\nLenX=384\nLenY=255\nScreenX=1024\nScreenY=768\nNFlip=1\nNSize=0\nCheckPointX1=60\n"
+         "CheckPointX2=324\nCheckPointX3=32",
+         "CalibrationDamagedBox",
+         QStringLiteral("The stored calibration is damaged and is not used. Please calibrate the board again.")},
+    };
+    for (const auto& c : cases) {
+        ShellRig r({}, c.file);
+        EXPECT_EQ(OpenBoxes(QString::fromLatin1(c.box)), QStringList{c.text}) << c.name;
+        const int boxes = OpenBoxes(QStringLiteral("SettingChangedBox")).size() +
+                          OpenBoxes(QStringLiteral("CalibrationDamagedBox")).size();
+        EXPECT_EQ(boxes, 1) << c.name;
+        EXPECT_EQ(r.dlg->state().calibration.hasHomography(), c.file.isEmpty()) << c.name;
+        CloseBoxes();
+    }
+}
+
+TEST(ServerShellTest, RefusedCalibrationSaysWhy)
+{
+    ShellRig r;
+    const struct {
+        PointsFault fault;
+        QString text;
+    } cases[] = {
+        {PointsFault::NotLikeTargets,
+         QStringLiteral("Calibration not taken: the four touches do not lie like the targets. The previous calibration is kept.")},
+        {PointsFault::OutOfRange,
+         QStringLiteral("Calibration not taken: the four touches do not lie like the targets. The previous calibration is kept.")},
+        {PointsFault::OnOneLine,
+         QStringLiteral("Calibration not taken: the four touches lie on one line. The previous calibration is kept.")},
+        {PointsFault::TooClose,
+         QStringLiteral("Calibration not taken: the four touches are too close together. The previous calibration is kept.")},
+    };
+    for (const auto& c : cases) {
+        r.dlg->OnCalibrationRefused(c.fault);
+        ASSERT_NE(r.dlg->statusWindow(), nullptr);
+        EXPECT_TRUE(r.dlg->statusWindow()->isVisible());
+        EXPECT_EQ(r.dlg->statusText(), c.text);
+    }
+}
+
+TEST(ServerShellTest, CalibrationThatCannotBeSavedIsSaid)
+{
+    const QString saved = QStringLiteral("The calibration could not be saved: it is lost when the server ends.");
+    {
+        CloseBoxes();
+        ShellRig r;
+        // The settings folder's place is taken by a file.
+        ASSERT_TRUE(QDir(r.docs).removeRecursively());
+        QFile blocker(r.docs);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        r.dlg->OnCalibrationCommitted();
+        EXPECT_EQ(OpenBoxes(QStringLiteral("CalibrationNotSavedBox")), QStringList{saved});
+        CloseBoxes();
+    }
+    {
+        ShellRig r;
+        r.dlg->OnCalibrationCommitted();
+        EXPECT_TRUE(OpenBoxes(QStringLiteral("CalibrationNotSavedBox")).isEmpty()) << "saved: nothing to say";
+        EXPECT_TRUE(QFile::exists(r.cfg1()));
+        CloseBoxes();
+        // The system's reason follows on a line of its own.
+        const struct {
+            int error;
+            QString reason;
+        } reasons[] = {
+            {ENOSPC, QStringLiteral("\nThe disk is full.")},      {EDQUOT, QStringLiteral("\nThe disk is full.")},
+            {EACCES, QStringLiteral("\nYou may not write there.")}, {EPERM, QStringLiteral("\nYou may not write there.")},
+            {EROFS, QStringLiteral("\nThe disk is read-only.")},  {ENAMETOOLONG, QStringLiteral("\nThe name is too long.")},
+            {0, QString()},                                      {EIO, QString()},
+        };
+        for (const auto& c : reasons)
+            EXPECT_EQ(r.dlg->NotSavedText(c.error), saved + c.reason) << c.error;
+    }
 }
 
 namespace {

@@ -91,6 +91,18 @@ QPoint Target::pointer() const
     return {rx, ry};
 }
 
+unsigned Target::buttons() const
+{
+    Display* d = impl_->display;
+    if (!d)
+        return 0;
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    return (mask >> 8) & 7; // Button1Mask is 1 << 8
+}
+
 long Target::pixel(int x, int y) const
 {
     Display* d = impl_->display;

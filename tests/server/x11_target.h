@@ -19,6 +19,8 @@ public:
     // True with the press's root position when a left press arrived.
     bool pollPress(QPoint& rootPos);
     QPoint pointer() const;
+    // The pointer buttons held down, as bits: 1 left, 2 middle, 4 right.
+    unsigned buttons() const;
     // The screen's colour at a root position, as 0xRRGGBB; -1 when it cannot be read.
     long pixel(int x, int y) const;
 
