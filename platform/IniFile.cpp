@@ -7,9 +7,35 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
+#include <sys/stat.h>
+
 namespace {
+
+thread_local int t_iniError = 0;
+
+// The reason a file that exists cannot be read, as the system gives it.
+int IniReadError(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return QFileInfo(path).isReadable() ? 0 : EACCES;
+}
+
+// True when the file at path holds exactly these bytes: rewriting it would change nothing
+// but cost a sync and a rename.
+bool IniFileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    return file.read(bytes.size() + 1) == bytes;
+}
 
 bool HasLineBreakOrNul(const QString& s)
 {
@@ -36,17 +62,27 @@ void IniFile::Clear()
     m_crlf = false;
 }
 
+int IniFile::LastError()
+{
+    return t_iniError;
+}
+
 bool IniFile::Load(const QString& path)
 {
     Clear();
+    t_iniError = 0;
     QFileInfo info(path);
     if (!info.exists())
         return true;
-    if (!info.isFile())
+    if (!info.isFile()) {
+        t_iniError = IniReadError(path);
         return false;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        t_iniError = IniReadError(path);
         return false;
+    }
     if (file.size() > kMaxBytes)
         return false;
     // One byte past the size it claims, so a file that grew meanwhile is still bounded.
@@ -205,9 +241,16 @@ QByteArray IniFile::ToBytes() const
 
 bool IniFile::Save(const QString& path) const
 {
+    t_iniError = 0;
     if (path.isEmpty())
         return false;
-    return WriteFileWhole(path, ToBytes());
+    const QByteArray bytes = ToBytes();
+    if (IniFileHolds(path, bytes))
+        return true;
+    if (WriteFileWhole(path, bytes))
+        return true;
+    t_iniError = LastWholeFileError();
+    return false;
 }
 
 int IniFile::FindSection(const QString& section) const
@@ -415,8 +458,12 @@ bool IniFile::WriteString(const QString& path, const QString& section, const QSt
         return false;   // never replace a file that could not be read
     if (!value && !file.HasKey(section, key))
         return true;    // nothing to delete; a missing file stays missing
+    // A value written back as it was (the language chosen at every start) changes nothing.
+    const QByteArray before = file.ToBytes();
     if (!file.WriteString(section, key, value))
         return false;
+    if (QFileInfo::exists(path) && file.ToBytes() == before)
+        return true;
     return file.Save(path);
 }
 

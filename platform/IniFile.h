@@ -31,8 +31,13 @@ public:
     bool Parse(const QByteArray& bytes);
 
     // Writes the profile atomically (temporary file, flush, rename). False when it cannot
-    // be written; the old file then stays as it was.
+    // be written; the old file then stays as it was. A file that already holds exactly
+    // these bytes is left alone.
     bool Save(const QString& path) const;
+    // Why the last Load, Save or whole-file write of this thread failed, as the system said
+    // it (an errno value such as ENOSPC, EACCES, EROFS); 0 after a success, or when the file
+    // itself was refused (too large, not text) and the system gave no reason.
+    static int LastError();
     QByteArray ToBytes() const;
 
     // The value with surrounding blanks and one pair of matching quotes removed, or
@@ -57,7 +62,8 @@ public:
     QStringList KeyNames(const QString& section) const;
 
     // The same as whole-file operations on a path: every call reads the file again, and
-    // every write reads, changes and saves it at once.
+    // every write reads, changes and saves it at once; a write that changes no byte of the
+    // file writes nothing.
     static QString ReadString(const QString& path, const QString& section, const QString& key,
                               const QString& defaultValue = {});
     static int ReadInt(const QString& path, const QString& section, const QString& key, int defaultValue);

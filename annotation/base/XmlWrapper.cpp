@@ -87,6 +87,16 @@ bool DeclaresKnownEncoding(const pugi::xml_document& doc)
     return true;
 }
 
+// True when the file at path holds exactly these bytes: rewriting it would change nothing
+// but cost a sync and a rename.
+bool XmlFileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    return file.read(bytes.size() + 1) == bytes;
+}
+
 struct ByteWriter : pugi::xml_writer {
     QByteArray out;
     void write(const void* data, size_t size) override
@@ -173,6 +183,8 @@ bool CXmlDocumentWrapper::Save(const QString& path)
         if (n != m_doc->removed)
             n.print(writer, "\t", pugi::format_default, pugi::encoding_utf8);
 
+    if (XmlFileHolds(target, writer.out))
+        return true;
     return WriteFileWhole(target, writer.out);
 }
 

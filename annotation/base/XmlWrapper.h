@@ -39,7 +39,8 @@ public:
     // The document element, or an invalid node when there is none.
     CXmlNodeWrapper AsNode() const;
     // Writes UTF-8 atomically; an empty path means the file the document was loaded from.
-    // False when there is no such path or the file cannot be written.
+    // False when there is no such path or the file cannot be written (LastWholeFileError()
+    // says why). A file that already holds exactly these bytes is left alone.
     bool Save(const QString& path = QString());
 
 private:

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
 namespace {
 
 QByteArray Utf16LE(const QString& text)
@@ -291,6 +299,115 @@ TEST(IniFile, AChangeThatDoesNotFitKeepsTheSettings)
     EXPECT_FALSE(IniFile::WriteString(path, "Main", "Long", value));
     EXPECT_EQ(testsupport::Summary(ReadFile(path)), testsupport::Summary(old));
     EXPECT_EQ(IniFile::ReadInt(path, "Main", "Language", 0), 2052);
+}
+
+// The file's identity and time: a rewrite through a new file changes the first, any
+// write the second (set far back first, so that a write within the same second shows).
+struct FileStamp {
+    ino_t inode = 0;
+    time_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtime};
+}
+
+bool SetOldTime(const QString& path)
+{
+    const utimbuf old{1000000000, 1000000000};
+    return ::utime(QFile::encodeName(path).constData(), &old) == 0;
+}
+
+// A value written back as it was, or a profile saved as it was read, writes nothing: no
+// sync and no rename at every start. A real change is still written.
+TEST(IniFile, AWriteThatChangesNothingLeavesTheFile)
+{
+    const QString path = testsupport::scratchDir() + "/Language.ini";
+    const QByteArray text = "; chosen at start\r\n[Main]\r\nLanguage=2052\r\n";
+    ASSERT_TRUE(WriteFile(path, text));
+    ASSERT_TRUE(SetOldTime(path));
+    const FileStamp before = StampOf(path);
+
+    EXPECT_TRUE(IniFile::WriteString(path, "main", "LANGUAGE", QString("2052")));
+    IniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    EXPECT_TRUE(ini.Save(path));
+    EXPECT_TRUE(ini.WriteString("Main", "Language", QString("2052")));
+    EXPECT_TRUE(ini.Save(path));
+    EXPECT_EQ(StampOf(path), before) << "a write that changes nothing rewrote the file";
+    EXPECT_EQ(ReadFile(path), text);
+
+    EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
+    EXPECT_EQ(ReadFile(path), QByteArray("; chosen at start\r\n[Main]\r\nLanguage=1033\r\n"));
+    EXPECT_NE(StampOf(path), before);
+}
+
+// Runs work as an ordinary user (nobody) in a child process; its answer, or nothing when
+// it did not answer. Needs root to drop to that user.
+std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(work() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+// A write that fails names the system's reason, for the message the user gets: the disk
+// is full, or the user may not write there. A success clears it.
+TEST(IniFile, AFailedWriteNamesItsReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system and to act as an ordinary user";
+    {
+        // Owned by the ordinary user: a folder closed to new files, and a file closed to reading.
+        const QString base = testsupport::scratchDir();
+        const QString dir = base + "/closed";
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(WriteFile(dir + "/Unreadable.ini", "[Main]\nLanguage=2052\n"));
+        for (const QString& p : {dir + "/Unreadable.ini", dir})
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir + "/Unreadable.ini").constData(), 0200), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+        EXPECT_EQ(RunAsOrdinaryUser([&] {
+            if (IniFile::WriteString(dir + "/New.ini", "Main", "Language", QString("1033")) ||
+                IniFile::LastError() != EACCES)
+                return false;
+            if (IniFile::WriteString(dir + "/Unreadable.ini", "Main", "Language", QString("1033")) ||
+                IniFile::LastError() != EACCES)
+                return false;
+            return true;
+        }), std::optional<bool>(true));
+        EXPECT_FALSE(QFile::exists(dir + "/New.ini"));
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    }
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString path = small.Path() + "/Setting.ini";
+    ASSERT_TRUE(WriteFile(path, "[Main]\nLanguage=2052\n"));
+    ASSERT_TRUE(small.Fill());
+    EXPECT_FALSE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
+    EXPECT_EQ(IniFile::LastError(), ENOSPC);
+    EXPECT_EQ(ReadFile(path), QByteArray("[Main]\nLanguage=2052\n"));
+    // Nothing to write on the full disk: no failure, and no reason left over.
+    EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("2052")));
+    EXPECT_EQ(IniFile::LastError(), 0);
 }
 
 TEST(IniFile, RefusesFilesThatAreNotSmallText)
