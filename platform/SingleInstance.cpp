@@ -53,9 +53,19 @@ bool SingleInstance::tryLock()
     if (isLocked())
         return true;
     error_.clear();
+    errno_ = 0;
+    if (!IsValidEndpointTitle(name_)) {
+        error_ = QStringLiteral("%1 is no name for a lock").arg(name_);
+        return false;
+    }
+    // The folder is made on demand: a failed mkdir leaves its reason in errno.
+    errno = 0;
     const QString path = lockFilePath();
     if (path.isEmpty()) {
+        errno_ = errno;
         error_ = QStringLiteral("no runtime folder for the lock");
+        if (errno_ != 0)
+            error_ += QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(errno_));
         return false;
     }
     // What is no plain file goes before the lock file is read: reading would follow a link,
@@ -68,19 +78,58 @@ bool SingleInstance::tryLock()
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         // A file that is no lock stands in its place: once it is gone, try again.
-        if (lock->error() != QLockFile::LockFailedError || !removeNonLock(path, true) || !lock->tryLock(0))
+        if (lock->error() == QLockFile::LockFailedError && removeNonLock(path, true))
+            (void)lock->tryLock(0);
+        if (!lock->isLocked()) {
+            // Another instance's lock is no failure; anything else is said.
+            if (error_.isEmpty() && lock->error() != QLockFile::LockFailedError)
+                setWriteError(path);
             return false;
+        }
     }
     lock_ = std::move(lock);
     return true;
+}
+
+void SingleInstance::setWriteError(const QString& path)
+{
+    // The lock file says nothing of why it failed (a full disk fails its write, a folder
+    // closed to the user its creation): a small file made the same way there finds out.
+    const QByteArray folder = QFile::encodeName(RuntimeFolder());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    QByteArray named;
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files.
+        named = folder + "/.probe-XXXXXX";
+        fd = ::mkostemp(named.data(), O_CLOEXEC);
+    }
+    int reason = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        // As much as a lock file holds: its process, program and host.
+        const QByteArray filler(512, '\n');
+        if (::write(fd, filler.constData(), size_t(filler.size())) != filler.size())
+            reason = errno != 0 ? errno : ENOSPC;
+        ::close(fd);
+        if (!named.isEmpty())
+            ::unlink(named.constData());
+    }
+    errno_ = reason;
+    error_ = QStringLiteral("cannot make the lock file %1").arg(path);
+    if (reason != 0)
+        error_ += QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(reason));
 }
 
 bool SingleInstance::removeNonLock(const QString& path, bool judgeFiles)
 {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat st;
-    if (::lstat(encoded.constData(), &st) != 0)
-        return errno == ENOENT; // nothing there, or gone meanwhile
+    if (::lstat(encoded.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true; // nothing there, or gone meanwhile
+        errno_ = errno;
+        error_ = QStringLiteral("cannot look at %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno_)));
+        return false;
+    }
     if (S_ISREG(st.st_mode) && !judgeFiles)
         return true;
     if (!messaging::isPrivateFolder(RuntimeFolder())) {
@@ -108,7 +157,8 @@ bool SingleInstance::removeNonLock(const QString& path, bool judgeFiles)
         return removed;
     }
     if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
-        error_ = QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno)));
+        errno_ = errno;
+        error_ = QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno_)));
         return false;
     }
     return true;

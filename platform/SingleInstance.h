@@ -22,7 +22,12 @@ public:
     // live process holds it, or the name or the runtime folder is unusable. Never waits.
     bool tryLock();
     // Why the last tryLock() failed when no live process holds the lock; empty otherwise.
+    // Every failure but another instance says why here: the lock file could not be made
+    // (a full disk, a folder the user may not write) is no reason to end without a word.
     QString errorString() const { return error_; }
+    // The system's reason behind errorString() (an errno value such as ENOSPC, EACCES,
+    // EROFS), 0 when there is none or none is known.
+    int errorNumber() const { return errno_; }
     bool isLocked() const;
     void unlock();
 
@@ -34,7 +39,11 @@ private:
     // that may be a lock, which judgeFiles set asks to be looked into.
     bool removeNonLock(const QString& path, bool judgeFiles);
 
+    // Says why the lock file could not be made in folder, which the system did not say.
+    void setWriteError(const QString& path);
+
     QString name_;
     QString error_;
+    int errno_ = 0;
     std::unique_ptr<QLockFile> lock_;
 };

@@ -133,14 +133,17 @@ void StartInitLangFile()
     });
 }
 
-void LoadLangFile(const QString& name)
+bool LoadLangFile(const QString& name)
 {
     LanguageState& s = State();
     // The name comes from a menu item; never let it reach outside the program folder.
     const QString path = JoinPath(ProgramFolder(), PlainFileName(name) + ".lng");
     MakeCurrent(s, path);
-    IniFile::WriteString(s.settingsPath, "Main", "Language", FormatIntText(LangIdOf(path)));
     BuildLanguageFont(s, DisplayDpiY());
+    // Without a settings file there is nowhere to keep the choice, and nothing failed.
+    if (s.settingsPath.isEmpty())
+        return true;
+    return IniFile::WriteString(s.settingsPath, "Main", "Language", FormatIntText(LangIdOf(path)));
 }
 
 QString GetLanguageText(int key, const QString& defaultText)

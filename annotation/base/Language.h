@@ -33,8 +33,10 @@ void InitLangFile();
 // windows, once the settings file is set.
 void StartInitLangFile();
 // Makes "<name>.lng" of the program folder current (it need not exist) and stores its
-// identifier (0 when it has none). Folder parts of name are ignored.
-void LoadLangFile(const QString& name);
+// identifier (0 when it has none). Folder parts of name are ignored. False when the choice
+// could not be stored (IniFile::LastError() says why): it is current all the same, until
+// the program ends.
+bool LoadLangFile(const QString& name);
 // [Text] key of the current file, at most 1023 characters, else defaultText (also for a
 // present but empty value).
 QString GetLanguageText(int key, const QString& defaultText);

@@ -1,11 +1,16 @@
 #include "Settings.h"
 
 #include "BaseHelpers.h"
+#include "FileNode.h"
 #include "IniFile.h"
+#include "Language.h"
 #include "PathUtils.h"
 
 namespace {
 const QString kSection = QStringLiteral("SettingData");
+
+constexpr int kTextSettingsNotStored = 410;
+constexpr int kTextLanguageNotStored = 411;
 
 int ReadInt(const IniFile& ini, const char* key, int defaultValue)
 {
@@ -49,6 +54,27 @@ bool InkoraSettings::Save(const QString& path) const
     ok &= ini.WriteString(kSection, QStringLiteral("RecTime"), QString::number(RecTime));
     ok &= ini.WriteString(kSection, QStringLiteral("RecLanguage"), RecLanguage);
     return ini.Save(path) && ok;
+}
+
+QString WithWriteFailureReason(const QString& text, int error)
+{
+    // The document's failure text names the reason on its second line, if at all.
+    const QString reason = error == 0 ? QString() : FileNode::SaveFailedText(error).section(QLatin1Char('\n'), 1);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+QString SettingsNotStoredText(int error)
+{
+    return WithWriteFailureReason(GetLanguageText(kTextSettingsNotStored,
+                                      QStringLiteral("These settings are lost when Inkora ends.")),
+                      error);
+}
+
+QString LanguageNotStoredText(int error)
+{
+    return WithWriteFailureReason(GetLanguageText(kTextLanguageNotStored,
+                                      QStringLiteral("This language choice is lost when Inkora ends.")),
+                      error);
 }
 
 int AutoSavePeriodMs(int minutes)

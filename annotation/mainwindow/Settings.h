@@ -21,6 +21,16 @@ struct InkoraSettings {
     bool Save(const QString& path) const;
 };
 
+// What the user is told when a choice could not be stored (error: the system's reason, as
+// IniFile::LastError() gives it, or 0): the choice holds until the program ends, and the
+// reason is named where the system gave one. One for the settings dialog, one for the
+// language.
+QString SettingsNotStoredText(int error);
+QString LanguageNotStoredText(int error);
+// text, and on a line of its own the reason of a failed write (the disk is full, not
+// allowed, ...) in the words of a failed document save; text alone when error names none.
+QString WithWriteFailureReason(const QString& text, int error);
+
 inline constexpr int kDefaultAutoSaveMinutes = 5;
 // Largest period whose milliseconds still fit a 32-bit timer interval.
 inline constexpr int kMaxAutoSaveMinutes = 35791;

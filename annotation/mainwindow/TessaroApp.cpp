@@ -13,6 +13,7 @@
 #include "MainToolBar.h"
 #include "PathUtils.h"
 #include "PixelRatio.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "StartupServices.h"
 #include "TessaroDlg.h"
@@ -56,9 +57,9 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Held until the process ends.
     static SingleInstance instance{QString::fromLatin1(kMutexName)};
     if (!instance.tryLock()) {
-        // No other Inkora holds it: something stands in the lock's place.
+        // No other Inkora holds it: the lock cannot be made, or something stands in its place.
         if (!instance.errorString().isEmpty())
-            std::fprintf(stderr, "Inkora: cannot start: %s\n", qPrintable(instance.errorString()));
+            return LockFailed(instance.errorString(), instance.errorNumber());
         const CommandLineRequest request = ParseCommandLine(arguments.mid(1));
         if (request.kind != CommandLineRequest::Document)
             return 0;
@@ -120,6 +121,25 @@ int CTessaroApp::HandOverDocument(const QString& path)
     CTipPopDlg box(nullptr, text, MB_SET_OK);
     box.DoModal();
     return 1;
+}
+
+int CTessaroApp::LockFailed(const QString& why, int error)
+{
+    // Said on the terminal and in the box: started from a menu, there is no terminal.
+    std::fprintf(stderr, "Inkora: cannot start: %s\n", qPrintable(why));
+    InitLanguage();
+    InstallProgramFonts();
+    CTipPopDlg box(nullptr, LockFailureText(error), MB_SET_OK);
+    box.DoModal();
+    return 1;
+}
+
+QString CTessaroApp::LockFailureText(int error)
+{
+    return WithWriteFailureReason(
+        GetLanguageText(412, QStringLiteral("%1 cannot start without its lock file."),
+                        QStringLiteral("Inkora")),
+        error);
 }
 
 QString CTessaroApp::HandOverFailureText(bool answered, const QString& path)

@@ -15,8 +15,12 @@ public:
     // Runs the program inside a constructed QApplication; the process's exit code.
     // A second start hands the document it was given to the running program (exit code
     // 0 once taken; 1, said in a message box, when not) and otherwise ends at once with
-    // 0, showing nothing.
+    // 0, showing nothing. A lock that cannot be made at all (a full disk) ends with 1,
+    // said on standard error and in a message box.
     int InitInstance(const QStringList& arguments);
+
+    // What the box says when the lock cannot be made; error is the system's reason or 0.
+    static QString LockFailureText(int error);
 
     // What a second start says when the running program did not take its document (it
     // answered no, or did not answer at all): fits the message box whole.
@@ -24,4 +28,5 @@ public:
 
 private:
     static int HandOverDocument(const QString& path);
+    static int LockFailed(const QString& why, int error);
 };

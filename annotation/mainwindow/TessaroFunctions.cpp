@@ -4,10 +4,12 @@
 
 #include "DialogResults.h"
 #include "FontSettingDlg.h"
+#include "IniFile.h"
 #include "Language.h"
 #include "MainMenuDlg.h"
 #include "PendingCommands.h"
 #include "ResIndexDlg.h"
+#include "Settings.h"
 #include "TessaroFunctions.h"
 
 #include <QFileInfo>
@@ -220,7 +222,8 @@ bool CTessaroDlg::OpenDocument(const QString& path)
 
 void CTessaroDlg::ChangeLanguage(const QString& name)
 {
-    LoadLangFile(name);
+    const bool stored = LoadLangFile(name);
+    const int error = IniFile::LastError();
     if (m_mainMenu)
         m_mainMenu->Popup();
     // The font popup is made once and kept: its texts change with the language.
@@ -231,4 +234,7 @@ void CTessaroDlg::ChangeLanguage(const QString& name)
     // The panel's tab labels are measured in the new language.
     if (m_resPanel)
         m_resPanel->Relayout();
+    // Said in the new language: it is in use, only the next start will not have it.
+    if (!stored)
+        ShowMessage(LanguageNotStoredText(error), MB_SET_OK);
 }

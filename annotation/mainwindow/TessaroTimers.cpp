@@ -36,7 +36,10 @@ void CTessaroDlg::LoadSettings()
 
 void CTessaroDlg::SaveSettings()
 {
-    m_settings.Save(InkoraSettings::DefaultPath());
+    // The values stay in use for this run either way; the user learns that the next start
+    // will not have them.
+    if (!m_settings.Save(InkoraSettings::DefaultPath()))
+        ShowMessage(SettingsNotStoredText(IniFile::LastError()), MB_SET_OK);
 }
 
 void CTessaroDlg::SetAutoSaveTimer(int minutes)

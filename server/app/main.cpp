@@ -5,13 +5,17 @@
 #include "BaseHelpers.h"
 #include "LangId.h"
 #include "ProgramFonts.h"
+#include "ServerLanguage.h"
+#include "ServerSettings.h"
 #include "ShellRequest.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +28,22 @@ void OnSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// The lock failure in the server's language, with the system's reason where it gave one.
+void ShowLockFailure(int error)
+{
+    ServerSettings settings;
+    ServerLanguage language(settings);
+    language.InitLanguage(UserDefaultLangId());
+    QString text = language.LoadLangText(QStringLiteral("412"),
+                                         QStringLiteral("%1 cannot start without its lock file."));
+    text.replace(QLatin1String("%1"), QLatin1String("VelmoraServer"));
+    if (error != 0)
+        text += QLatin1Char('\n') + QString::fromLocal8Bit(::strerror(error));
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Server"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("LockFailedBox"));
+    box.exec();
 }
 
 } // namespace
@@ -50,7 +70,10 @@ public:
         SingleInstance instance(QStringLiteral("TVR_Server_20070625"));
         if (!instance.tryLock()) {
             if (!instance.errorString().isEmpty()) {
+                // No other server holds it: the lock cannot be made (a full disk). Said in a
+                // box too, for a start from the menu or at log-in has no terminal.
                 std::fprintf(stderr, "VelmoraServer: cannot start: %s\n", qPrintable(instance.errorString()));
+                ShowLockFailure(instance.errorNumber());
                 return 1;
             }
             if (request == kShellNone)

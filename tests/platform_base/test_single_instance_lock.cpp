@@ -1,0 +1,96 @@
+// The single-instance lock where it cannot be made: never taken for another instance.
+
+#include "Folders.h"
+#include "SingleInstance.h"
+#include "fullfs.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs work as an ordinary user (nobody) in a child process; its answer, or nothing when
+// it did not answer.
+std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(work() ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+// The lock cannot be made, and no other instance holds it: tryLock fails, says why and
+// names the system's reason, so the program can tell the user instead of ending silently.
+bool SaysWhy(const char* name, int reason)
+{
+    SingleInstance instance{QString::fromLatin1(name)};
+    const bool locked = instance.tryLock();
+    const bool named = instance.errorString().contains(QString::fromLatin1(name));
+    if (locked || !named || instance.errorNumber() != reason) {
+        std::fprintf(stderr, "locked %d, error \"%s\", errno %d (wanted %d)\n", int(locked),
+                     qPrintable(instance.errorString()), instance.errorNumber(), reason);
+        return false;
+    }
+    return true;
+}
+
+class LockNotMade : public ::testing::Test {
+protected:
+    void TearDown() override { SetRuntimeFolderForTests({}); }
+};
+
+TEST_F(LockNotMade, OnAFullDisk)
+{
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString runtime = small.Path() + "/run";
+    ASSERT_TRUE(EnsurePrivateFolder(runtime));
+    SetRuntimeFolderForTests(runtime);
+    ASSERT_TRUE(small.Fill());
+    EXPECT_TRUE(SaysWhy("_TVR_SOFT_20070603_", ENOSPC));
+    EXPECT_TRUE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+        << "nothing is left behind";
+}
+
+TEST_F(LockNotMade, InAFolderClosedToTheUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to act as an ordinary user";
+    const QString base = testsupport::scratchDir();
+    const QString runtime = base + "/run";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0500), 0);
+    SetRuntimeFolderForTests(runtime);
+    EXPECT_EQ(RunAsOrdinaryUser([] { return SaysWhy("TVR_Server_20070625", EACCES); }), std::optional<bool>(true));
+}
+
+TEST_F(LockNotMade, WithoutItsFolder)
+{
+    SetRuntimeFolderForTests(testsupport::scratchDir() + "/gone");
+    EXPECT_TRUE(SaysWhy("_TVR_SOFT_20070603_", ENOENT));
+}
+
+} // namespace
