@@ -7,6 +7,7 @@
 #include "SettingDlg.h"
 #include "Settings.h"
 #include "TessaroApp.h"
+#include "TipPopDlg.h"
 #include "XmlWrapper.h"
 #include "fullfs.h"
 
@@ -236,6 +237,29 @@ TEST_F(StoreTest, AStartWritesNothingThatDidNotChange)
     ASSERT_TRUE(doc.Save());
     EXPECT_NE(StampOf(layout), layoutStamp);
     EXPECT_TRUE(testsupport::ReadWhole(layout).contains("X=\"11\""));
+}
+
+// A start whose single-instance lock cannot be made (its folder is gone, the disk is full)
+// is no second start: it says why on standard error and in a box, and ends with 1.
+TEST_F(StoreTest, AStartWithoutItsLockSaysWhyAndFails)
+{
+    SetRuntimeFolderForTests(root + "/run/gone");
+    bool boxShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<CTipPopDlg*>(QApplication::activeModalWidget());
+        boxShown = box != nullptr;
+        if (box)
+            box->done(IDOK);
+    });
+    testing::internal::CaptureStderr();
+    CTessaroApp app;
+    const int code = app.InitInstance({"Inkora"});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(boxShown);
+    EXPECT_NE(said.find("Inkora: cannot start:"), std::string::npos) << said;
+    EXPECT_NE(said.find("_TVR_SOFT_20070603_.lock"), std::string::npos) << said;
+    EXPECT_EQ(dlg, nullptr);
 }
 
 // The box that ends a start whose lock cannot be made names the reason where the system
