@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +41,32 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limit, const std::function<bool(
     return WEXITSTATUS(status) == 1;
 }
 
+std::optional<int> RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t umask,
+                             const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::umask(umask);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0
+            || ::geteuid() != uid)
+            ::_exit(254);
+        ::_exit(work() & 0xff);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 254)
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+bool CanRunAsOtherUsers()
+{
+    return ::geteuid() == 0;
+}
+
 SmallFileSystem::SmallFileSystem(int kilobytes)
 {
     path_ = scratchDir() + QStringLiteral("/small");
@@ -56,7 +85,7 @@ SmallFileSystem::~SmallFileSystem()
         ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
 }
 
-bool SmallFileSystem::Fill()
+bool SmallFileSystem::Fill(qint64 leave)
 {
     const QByteArray name = QFile::encodeName(path_ + QStringLiteral("/.filler"));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -75,6 +104,10 @@ bool SmallFileSystem::Fill()
                 break;
             }
         }
+    }
+    if (full && leave > 0) {
+        struct stat st {};
+        full = ::fstat(fd, &st) == 0 && ::ftruncate(fd, std::max<off_t>(0, st.st_size - off_t(leave))) == 0;
     }
     ::close(fd);
     return full;
