@@ -455,8 +455,8 @@ void PendingFile::DropTemporary()
 }
 
 // Room for the new length, found before the old bytes change: beyond the file's end
-// without lengthening it where the file system can; by writing zeros past the end
-// elsewhere (glibc does, for ext2 and exFAT), which are cut off again on a failure.
+// without lengthening it where the file system can; elsewhere (ext2, exFAT) by writing a
+// zero into every block past the end, which is cut off again on a failure.
 int PendingFile::Reserve(qint64 length)
 {
     if (length <= 0)
@@ -466,14 +466,24 @@ int PendingFile::Reserve(qint64 length)
     const int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL)
         return error;
-    const int r = ::posix_fallocate(fd, 0, off_t(length));
-    struct stat now {};
-    grew = ::fstat(fd, &now) == 0 && now.st_size != old.st_size;
-    if (r != 0 && grew) {
-        (void)::ftruncate(fd, old.st_size);
-        grew = false;
+    if (length <= old.st_size)
+        return 0;
+    const qint64 block = old.st_blksize > 0 ? old.st_blksize : 4096;
+    grew = true;
+    for (qint64 at = old.st_size;; at = std::min(length - 1, (at / block + 1) * block)) {
+        ssize_t n;
+        do
+            n = ::pwrite(fd, "", 1, off_t(at));
+        while (n < 0 && errno == EINTR);
+        if (n != 1) {
+            const int why = n < 0 ? errno : ENOSPC;
+            (void)::ftruncate(fd, old.st_size);
+            grew = false;
+            return why;
+        }
+        if (at == length - 1)
+            return 0;
     }
-    return r;
 }
 
 bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevice&)>& write, int& error)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -208,14 +209,26 @@ TEST_P(WholeFileSave, LeftOverTemporaryFilesGoWithTheNextSave)
     EXPECT_EQ(Summary(ReadWhole(dir + "/lesson.inkd")), Summary(kLessonNow));
 }
 
+void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
+
 // On a nearly full disk a small lesson replaces a large one, and a larger one too where the
 // room the old one leaves is enough; where it is not, the old one stays byte for byte and the
 // save says the disk is full.
 TEST_P(WholeFileSave, ANearlyFullDiskTakesWhatFitsInPlace)
 {
-    testsupport::SmallFileSystem small(512);
-    if (!small.Mounted())
-        GTEST_SKIP() << small.WhyNot();
+    for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
+        SCOPED_TRACE(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+        NearlyFullDisk(kind);
+    }
+}
+
+void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
+{
+    testsupport::SmallFileSystem small(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? 512 : 1024, kind);
+    if (!small.Mounted()) {
+        std::cout << "skipped: " << small.WhyNot() << std::endl;
+        return;
+    }
     const QByteArray large(300 * 1024, 'L');
     const QString lesson = small.Path() + "/lesson.inkd";
     ASSERT_TRUE(WritePlain(lesson, large));

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,10 +68,36 @@ bool CanRunAsOtherUsers()
     return ::geteuid() == 0;
 }
 
-SmallFileSystem::SmallFileSystem(int kilobytes)
+SmallFileSystem::SmallFileSystem(int kilobytes, Kind kind)
 {
     path_ = scratchDir() + QStringLiteral("/small");
     QDir().mkpath(path_);
+    if (kind == Kind::Ext2) {
+        // The image outside the mount point; the tools need root, and a kernel with ext2.
+        image_ = scratchDir() + QStringLiteral("/small.img");
+        QFile image(image_);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(kilobytes) * 1024)) {
+            whyNot_ = "no image file for ext2";
+            return;
+        }
+        image.close();
+        auto run = [](const QString& program, const QStringList& arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+                   && process.exitCode() == 0;
+        };
+        if (!run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"),
+                                               QStringLiteral("0"), image_})
+            || !run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image_, path_})) {
+            whyNot_ = "no ext2 file system: mkfs.ext2 or mounting a loop device was refused (it needs root)";
+            return;
+        }
+        mounted_ = true;
+        ::chmod(QFile::encodeName(path_).constData(), 0755);
+        QDir(path_).rmdir(QStringLiteral("lost+found"));
+        return;
+    }
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
     if (::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
         mounted_ = true;
@@ -81,8 +108,14 @@ SmallFileSystem::SmallFileSystem(int kilobytes)
 
 SmallFileSystem::~SmallFileSystem()
 {
-    if (mounted_)
+    if (mounted_ && image_.isEmpty())
         ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    if (mounted_ && !image_.isEmpty()) {
+        // umount(8) frees the loop device too.
+        QProcess process;
+        process.start(QStringLiteral("umount"), {path_});
+        process.waitForFinished(60000);
+    }
 }
 
 bool SmallFileSystem::Fill(qint64 leave)

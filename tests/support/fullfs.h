@@ -32,7 +32,10 @@ bool CanRunAsOtherUsers();
 // (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(int kilobytes = 64);
+    // tmpfs, or ext2 on a loop device: a file system without room reserved ahead (no
+    // fallocate), as on many USB sticks.
+    enum class Kind { Tmpfs, Ext2 };
+    explicit SmallFileSystem(int kilobytes = 64, Kind kind = Kind::Tmpfs);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -46,6 +49,7 @@ public:
 
 private:
     QString path_;
+    QString image_;
     bool mounted_ = false;
     std::string whyNot_;
 };
