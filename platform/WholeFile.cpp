@@ -327,7 +327,9 @@ struct PendingFile {
 
     // The new contents written and their way chosen; the system's reason in error when not
     // (0 when the writer gave up).
-    bool Prepare(const QString& path, const std::function<bool(QIODevice&)>& write, int& error);
+    // Left-over files are looked for once per folder in cleaned.
+    bool Prepare(const QString& path, const std::function<bool(QIODevice&)>& write, int& error,
+                 std::set<std::pair<dev_t, ino_t>>& cleaned);
     int Rename();
     int WriteInPlace();
     void Restore();
@@ -486,12 +488,15 @@ int PendingFile::Reserve(qint64 length)
     }
 }
 
-bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevice&)>& write, int& error)
+bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevice&)>& write, int& error,
+                          std::set<std::pair<dev_t, ino_t>>& cleaned)
 {
     error = write ? Open(given) : EINVAL;
     if (error)
         return false;
-    RemoveLeftovers(folder);
+    struct stat folderInfo {};
+    if (::fstat(folder, &folderInfo) == 0 && cleaned.insert({folderInfo.st_dev, folderInfo.st_ino}).second)
+        RemoveLeftovers(folder);
 
     // A second link would be split from the new file: it is written in place.
     way = existed && old.st_nlink > 1 ? Way::InPlace : Way::Replace;
@@ -697,6 +702,7 @@ int ReplaceAll(std::vector<std::unique_ptr<PendingFile>>& files)
 
 struct WholeFileSet::Impl {
     std::vector<std::unique_ptr<PendingFile>> files;
+    std::set<std::pair<dev_t, ino_t>> cleaned;
     int error = 0;
     bool failed = false;
 };
@@ -709,7 +715,7 @@ bool WholeFileSet::Write(const QString& path, const std::function<bool(QIODevice
 {
     auto file = std::make_unique<PendingFile>();
     int error = 0;
-    if (!file->Prepare(path, write, error)) {
+    if (!file->Prepare(path, write, error, impl_->cleaned)) {
         if (!impl_->failed)
             impl_->error = error;
         impl_->failed = true;
