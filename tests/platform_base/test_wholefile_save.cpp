@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <iostream>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +210,36 @@ TEST_P(WholeFileSave, LeftOverTemporaryFilesGoWithTheNextSave)
     expected.sort();
     EXPECT_EQ(FolderEntries(dir), expected);
     EXPECT_EQ(Summary(ReadWhole(dir + "/lesson.inkd")), Summary(kLessonNow));
+}
+
+// A program killed in the middle of a save where files have names from the start (FAT):
+// its part-written file stays until the next save into the folder, which removes it.
+TEST(WholeFileKilled, APartWrittenFileOfAKilledSaveGoesWithTheNextSave)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString lesson = dir + "/kill.inkd";
+    ASSERT_TRUE(WritePlain(lesson, kLessonBefore));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetWholeFileUnnamedForTests(false);
+        WriteFileWhole(lesson, [](QIODevice& out) {
+            out.write(QByteArray(256 * 1024, 'k'));
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    QStringList left = FolderEntries(dir);
+    left.removeAll("kill.inkd");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(IsWholeFileTemporaryName(left.first())) << left.first().toStdString();
+    EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(kLessonBefore));
+    EXPECT_EQ(SaveAnswer(dir + "/other.inkd", kLessonNow), 0);
+    EXPECT_EQ(FolderEntries(dir), (QStringList{"kill.inkd", "other.inkd"}));
 }
 
 void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
