@@ -146,7 +146,8 @@ TEST_P(WholeFileSave, ANewFileInAClosedFolderIsRefusedWithTheReason)
         GTEST_SKIP() << "dropping to other users needs root";
     const QString folder = OpenScratch() + "/closed";
     ASSERT_TRUE(Made(folder, 0555, 0, 0));
-    const auto answer = testsupport::RunAsUser(kUserA, kGroupA, {}, 022, [&] { return SaveAnswer(folder + "/new.inkd", kLessonNow); });
+    const auto answer = testsupport::RunAsUser(kUserA, kGroupA, {}, 022,
+                                               [&] { return SaveAnswer(folder + "/new.inkd", kLessonNow); });
     EXPECT_EQ(answer, std::optional<int>(EACCES));
     EXPECT_EQ(FolderEntries(folder), QStringList{});
 }
