@@ -255,11 +255,9 @@ bool DataStream::Extend(int n)
 
 bool DataStream::SaveFile(const QString& path) const
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !QDir().mkpath(info.absolutePath())) {
-        writeFailed_ = true;
-        return false;
-    }
+    // A folder that cannot be made fails the write below, with the system's reason.
+    if (!path.isEmpty())
+        QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer_.get()), length_);
     const bool ok = WriteFileWhole(path, bytes);
     if (!ok)

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace DocumentExport;
@@ -33,6 +34,21 @@ IExportServices*& Services()
 {
     static IExportServices* services = nullptr;
     return services;
+}
+
+// Why the last export's file could not be written, as the system said it (set on the
+// worker, read after it is done).
+std::atomic<int>& ExportError()
+{
+    static std::atomic<int> error{0};
+    return error;
+}
+
+// The work's answer, with the reason of a failure kept for the message.
+bool Kept(bool done, int error)
+{
+    ExportError() = done ? 0 : error;
+    return done;
 }
 
 // A wait cursor for the length of a long export or import.
@@ -112,12 +128,17 @@ struct PagesForWorker {
 };
 
 // Every page's picture under the name pictureName gives it, until the work is cancelled;
-// the names of the pictures written go to written. True when every page was written.
+// the names of the pictures written go to written. True when every page was written. Into
+// a set of files, the first failure ends the work: nothing of the set is kept then.
 bool WritePagePictures(const PagesForWorker& snapshot, WorkProgress& progress, const QString& type,
-                       const std::function<QString(int index)>& pictureName, QStringList* written = nullptr)
+                       const std::function<QString(int index)>& pictureName, QStringList* written = nullptr,
+                       WholeFileSet* set = nullptr)
 {
+    std::optional<WholeFileSet::Gathering> gathering;
+    if (set)
+        gathering.emplace(*set);
     bool all = true;
-    for (int i = 0; i < snapshot.Count() && !IsWorkCancelled(); ++i) {
+    for (int i = 0; i < snapshot.Count() && !IsWorkCancelled() && (all || !set); ++i) {
         const QString picture = pictureName(i);
         const bool ok = ExportPageImage(snapshot.pages[size_t(i)].get(), picture, type, snapshot.screen);
         if (ok && written)
@@ -126,6 +147,15 @@ bool WritePagePictures(const PagesForWorker& snapshot, WorkProgress& progress, c
         progress.done = i + 1;
     }
     return all;
+}
+
+// The files of a set take their places when every one of them was written.
+bool ReplaceSet(WholeFileSet& set, bool allWritten)
+{
+    if (!allWritten || IsWorkCancelled())
+        return Kept(false, set.Error());
+    const bool replaced = set.Replace();
+    return Kept(replaced, set.Error());
 }
 
 // Every page's picture into a fresh work folder, then make (the office program) builds
@@ -253,7 +283,8 @@ void FileNode::Export()
     const bool office = type == QLatin1String("ppt") || type == QLatin1String("pptx") || type == QLatin1String("doc")
                         || type == QLatin1String("docx");
     IExportServices* services = Services();
-    ShowMessage(office && services && services->TimedOut() ? ConversionTimedOutText() : SaveFailedText(), ButtonsOk);
+    ShowMessage(office && services && services->TimedOut() ? ConversionTimedOutText() : SaveFailedText(ExportError()),
+                ButtonsOk);
 }
 
 bool FileNode::RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work)
@@ -261,6 +292,7 @@ bool FileNode::RunLongWork(const QString& text, const std::function<bool(WorkPro
     if (busy_)
         return false;
     busy_ = true;
+    ExportError() = 0;
     ShowProgress(text, 0, 0);
     bool cut = false;
     const bool done = RunAndServeEvents(work, [this, text](const WorkProgress& progress) {
@@ -277,7 +309,11 @@ bool FileNode::ExportPictures(const QString& chosen, const QString& type)
     PagesForWorker snapshot(*this);
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         progress.total = snapshot.Count();
-        return WritePagePictures(snapshot, progress, type, [&](int i) { return PagePicturePath(chosen, type, i); });
+        // A picture per page, all of them or none.
+        WholeFileSet set;
+        const bool all = WritePagePictures(snapshot, progress, type,
+                                           [&](int i) { return PagePicturePath(chosen, type, i); }, nullptr, &set);
+        return ReplaceSet(set, all);
     });
 }
 
@@ -294,7 +330,7 @@ void FileNode::SavePageImage()
     if (!type.isEmpty() && !MayReplaceFiles({PageImageFilePath(chosen, type)}))
         return;
     if (type.isEmpty() || !ExportPageImage(currentPage_, chosen, type))
-        ShowMessage(SaveFailedText(), ButtonsOk);
+        ShowMessage(SaveFailedText(type.isEmpty() ? 0 : LastWholeFileError()), ButtonsOk);
 }
 
 bool FileNode::ExportPdf(const QString& path)
@@ -315,7 +351,7 @@ bool FileNode::ExportPdf(const QString& path)
     std::mutex oneAtATime;
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         progress.total = snapshot.Count();
-        return services->ExportPagesToPdf(target, snapshot.Count(), [&](int i) {
+        const bool written = services->ExportPagesToPdf(target, snapshot.Count(), [&](int i) {
             if (IsWorkCancelled() || i < 0 || i >= snapshot.Count())
                 return QImage();
             PageNode* page = snapshot.pages[size_t(i)].get();
@@ -337,6 +373,7 @@ bool FileNode::ExportPdf(const QString& path)
             }
             return image;
         });
+        return Kept(written, LastWholeFileError());
     });
 }
 
@@ -348,11 +385,12 @@ bool FileNode::ExportPowerPoint(const QString& path, const QString& format)
         return false;
     PagesForWorker snapshot(*this);
     const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
-        return ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
+        const bool done = ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
             return folder + QStringLiteral("/%1.jpg").arg(i);
         }, QStringLiteral("jpg"), [&](IExportServices& s, const QStringList& pictures) {
             return s.PowerPointFromPages(pictures, path, format);
         });
+        return Kept(done, LastWholeFileError());
     });
     RemoveFolderTree(work);
     return made;
@@ -368,7 +406,7 @@ bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
     const QString strokeFile = StrokeFilePath();
     const int count = GetPageCount();
     const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
-        return ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
+        const bool done = ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
             return folder + QStringLiteral("/Expword_%1.png").arg(i);
         }, QStringLiteral("png"), [&](IExportServices& s, const QStringList& pictures) {
             // The stroke file carries the page count for the word processor's side.
@@ -376,6 +414,7 @@ bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
                 WriteFileWhole(strokeFile, QByteArray::number(count));
             return s.WordRunAddPictures(target, format, pictures);
         });
+        return Kept(done, LastWholeFileError());
     });
     RemoveFolderTree(work);
     return made;
@@ -390,10 +429,12 @@ bool FileNode::ExportHtml(const QString& path)
     return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
         const int count = snapshot.Count();
         progress.total = count + 1;
+        // The page and its pictures, all of them or none.
+        WholeFileSet set;
         const bool all = WritePagePictures(snapshot, progress, QStringLiteral("jpg"), [&](int i) {
             return JoinPath(folder, HtmlPictureName(base, i));
-        });
-        return WriteFileWhole(target, HtmlText(base, count)) && all;
+        }, nullptr, &set);
+        return ReplaceSet(set, all && set.Write(target, HtmlText(base, count)));
     });
 }
 
@@ -460,7 +501,7 @@ void FileNode::SendByMail()
 {
     const QString path = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()) + QStringLiteral(".inkd"));
     if (!SaveFile(path)) {
-        ShowMessage(SaveFailedText(), ButtonsOk);
+        ShowMessage(SaveFailedText(LastWholeFileError()), ButtonsOk);
         return;
     }
     MailFile(path);

@@ -11,6 +11,7 @@
 #include "PenNodeCombination.h"
 #include "PenNodeMedia.h"
 #include "RecordLimits.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -258,7 +259,7 @@ bool FileNode::SaveAs()
     if (!MayReplaceFiles({chosen}))
         return false;
     if (!SaveFile(chosen)) {
-        ShowMessage(SaveFailedText(), ButtonsOk);
+        ShowMessage(SaveFailedText(LastWholeFileError()), ButtonsOk);
         return false;
     }
     modified_ = 0;

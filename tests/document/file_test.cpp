@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class DocumentFile : public ::testing::Test {
@@ -317,7 +322,7 @@ TEST_F(DocumentFile, SaveAsProposesATimeStampAndClearsTheFlagOnlyWhenSaved)
 }
 
 // "Save File" of a short lesson over its old file on a disk without room: the failure is
-// said, the lesson stays unsaved in the program and whole on the disk. The autosave over
+// said (the disk is full), the lesson stays unsaved in the program and whole on the disk. The autosave over
 // the last one fails the same way and keeps it. The kernel refuses the bytes: under a file
 // size limit, and on a small file system filled up where mounting is allowed.
 TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
@@ -336,7 +341,7 @@ TEST_F(DocumentFile, ASaveThatDoesNotFitIsSaidAndKeepsTheFile)
         doc.answers = {AnswerYes};
         doc.saveName = path;
         const bool saved = doc.SaveAs();
-        return !saved && doc.messages.size() == 2 && doc.messages.back() == FileNode::SaveFailedText()
+        return !saved && doc.messages.size() == 2 && doc.messages.back() == FileNode::SaveFailedText(ENOSPC)
                && doc.IsModified() == 1;
     };
     {
@@ -710,4 +715,59 @@ TEST_F(DocumentFile, PicturesThatDoNotDecodeAreKeptAndSaid)
     TestDoc appended;
     ASSERT_TRUE(appended.LoadFile(path));
     EXPECT_EQ(appended.messages.size(), 1u);
+}
+
+// Save File of names up to the system's 255 bytes (83 Chinese characters and ".inkd"), new
+// and over an older lesson; in a colleague's lesson of a shared group folder, the lesson
+// stays the colleague's; a lesson the teacher may not write is refused with the reason.
+TEST_F(DocumentFile, SaveFileKeepsLongNamesOwnersAndSaysWhyItFails)
+{
+    TestDoc doc;
+    doc.defaultFolder = dir_;
+    richdoc::FillStrokes(doc, 2, 6, 30);
+    const QByteArray lesson = DocumentBytes(doc);
+    const auto saveFile = [&doc](const QString& path) {
+        doc.messages.clear();
+        doc.answers = {AnswerYes};
+        doc.saveName = path;
+        return doc.SaveAs();
+    };
+    for (const QString& name : {QString(83, QChar(0x8bfe)) + ".inkd", QString(245, 'n') + ".inkd"}) {
+        SCOPED_TRACE(name.size());
+        const QString path = dir_ + "/" + name;
+        EXPECT_TRUE(saveFile(path));
+        EXPECT_TRUE(saveFile(path));
+        EXPECT_EQ(Read(path), lesson);
+        EXPECT_EQ(doc.messages.size(), 1);   // only the replace question
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "saving as other users needs root";
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_).constData(), 0755), 0);
+    const QString shared = dir_ + "/shared";
+    const QByteArray sharedName = QFile::encodeName(shared);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QString theirs = Write("shared/theirs.inkd", "their lesson");
+    const QString closed = Write("shared/closed.inkd", "closed lesson");
+    ASSERT_EQ(::chown(sharedName.constData(), 0, 41100), 0);
+    ASSERT_EQ(::chmod(sharedName.constData(), 0775), 0);
+    for (const QString& file : {theirs, closed})
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 41002, 41100), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0644), 0);
+    const auto answer = testsupport::RunAsUser(41001, 41001, {41001, 41100}, 022, [&] {
+        if (!saveFile(theirs))
+            return 1;
+        if (saveFile(closed) || doc.messages.back() != FileNode::SaveFailedText(EACCES))
+            return 2;
+        return 0;
+    });
+    EXPECT_EQ(answer, std::optional<int>(0));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 41002u);
+    EXPECT_EQ(st.st_gid, 41100u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(Read(theirs), lesson);
+    EXPECT_EQ(Read(closed), "closed lesson");
+    EXPECT_EQ(QDir(shared).entryList(QDir::Files | QDir::Hidden), (QStringList{"closed.inkd", "theirs.inkd"}));
 }

@@ -346,18 +346,21 @@ TEST_F(MenuOnX, AWordExportKeepsTheProgramAnswering)
     EXPECT_TRUE(Visible("^TipPop$", 1000).isEmpty()) << "a message came up";
 }
 
-// "Save File" of a short lesson opened from a full file system, under its own name with the
-// replace confirmed: the program says the file could not be saved, and the lesson on the
-// disk stays as it was, byte for byte.
+// "Save File" on a full file system, over a lesson shorter than the one open, under its own
+// name with the replace confirmed: the new lesson fits neither beside the old one nor in its
+// place, so the program says the file could not be saved, and the lesson on the disk stays
+// as it was, byte for byte.
 TEST_F(MenuOnX, SaveFileOnAFullFileSystemSaysSoAndKeepsTheLesson)
 {
     testsupport::SmallFileSystem small(256);
     if (!small.Mounted())
         GTEST_SKIP() << small.WhyNot();
     const QString lesson = small.Path() + "/lesson.inkd";
-    StartWithThreePages(3, lesson);
-    const QByteArray old = testsupport::ReadWhole(lesson);
-    ASSERT_GT(old.size(), 1000);
+    StartWithThreePages(60, lesson);
+    // Larger than the disk's pages the shorter lesson holds.
+    ASSERT_GT(testsupport::ReadWhole(lesson).size(), 3 * 4096);
+    const QByteArray old = testsupport::ReadWhole(lesson).left(3000);
+    ASSERT_TRUE(testsupport::WritePlain(lesson, old));
     ASSERT_TRUE(small.Fill());
 
     SaveThrough(kSaveFile, lesson);

@@ -255,7 +255,7 @@ TEST_F(ExportTest, EveryKindOfExportKeepsTheOldFileWhenTheDiskIsFull)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
         f.close();
-        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText()});
+        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText(ENOSPC)});
         const QStringList left = QDir(dir).entryList(QDir::Files);
         EXPECT_EQ(left, QStringList{c.target});
         // With room it is replaced.

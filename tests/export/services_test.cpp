@@ -11,6 +11,7 @@
 
 #include "Folders.h"
 #include "ExportFixture.h"
+#include "../document/RichDocument.h"
 #include "fullfs.h"
 #include "testsupport.h"
 #include "xsupport.h"
@@ -302,7 +303,7 @@ TEST_F(DesktopExportTest, PdfAndOfficeExportsKeepTheOldFileWhenTheDiskIsFull)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
         f.close();
-        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText()});
+        EXPECT_EQ(doc.messages, QStringList{FileNode::SaveFailedText(ENOSPC)});
         EXPECT_EQ(QDir(dir).entryList({QString(c.target) + "*"}, QDir::Files), QStringList{c.target});
 
         doc.Export();
@@ -327,7 +328,13 @@ TEST_F(DesktopExportTest, EveryExportOnAFullFileSystemIsSaidAndKeepsTheOldFiles)
     testsupport::SmallFileSystem small(256);
     if (!small.Mounted())
         GTEST_SKIP() << small.WhyNot();
-    AddPages(3);
+    // Pages drawn full: each picture takes more than the page of the disk an old file
+    // holds, into which a picture could be written in place.
+    for (int p = 0; p < 3; ++p) {
+        doc.NewPage(Color(255, 250, 250, 255));
+        for (int s = 0; s < 80; ++s)
+            doc.AddObjectToPage(richdoc::Freehand(1, (s * 37) % 280, (s * 53) % 200, 8));
+    }
     struct Case {
         const char* name;
         bool page;   // Save Page; else Save as
@@ -364,7 +371,7 @@ TEST_F(DesktopExportTest, EveryExportOnAFullFileSystemIsSaidAndKeepsTheOldFiles)
             doc.SavePageImage();
         else
             doc.Export();
-        EXPECT_EQ(doc.messages.value(doc.messages.size() - 1), FileNode::SaveFailedText());
+        EXPECT_EQ(doc.messages.value(doc.messages.size() - 1), FileNode::SaveFailedText(ENOSPC));
         for (const QString& name : c.replaced)
             EXPECT_EQ(testsupport::ReadWhole(small.Path() + "/" + name), "the old " + name.toUtf8()) << name.toStdString();
         EXPECT_EQ(QDir(small.Path()).entryList(QDir::Files | QDir::Hidden), all);

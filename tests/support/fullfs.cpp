@@ -5,14 +5,18 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +42,62 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limit, const std::function<bool(
     return WEXITSTATUS(status) == 1;
 }
 
-SmallFileSystem::SmallFileSystem(int kilobytes)
+std::optional<int> RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t umask,
+                             const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        ::umask(umask);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0
+            || ::geteuid() != uid)
+            ::_exit(254);
+        ::_exit(work() & 0xff);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 254)
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+bool CanRunAsOtherUsers()
+{
+    return ::geteuid() == 0;
+}
+
+SmallFileSystem::SmallFileSystem(int kilobytes, Kind kind)
 {
     path_ = scratchDir() + QStringLiteral("/small");
     QDir().mkpath(path_);
+    if (kind == Kind::Ext2) {
+        // The image outside the mount point; the tools need root, and a kernel with ext2.
+        image_ = scratchDir() + QStringLiteral("/small.img");
+        QFile image(image_);
+        if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(kilobytes) * 1024)) {
+            whyNot_ = "no image file for ext2";
+            return;
+        }
+        image.close();
+        auto run = [](const QString& program, const QStringList& arguments) {
+            QProcess process;
+            process.start(program, arguments);
+            return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+                   && process.exitCode() == 0;
+        };
+        if (!run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"),
+                                               QStringLiteral("0"), image_})
+            || !run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image_, path_})) {
+            whyNot_ = "no ext2 file system: mkfs.ext2 or mounting a loop device was refused (it needs root)";
+            return;
+        }
+        mounted_ = true;
+        ::chmod(QFile::encodeName(path_).constData(), 0755);
+        QDir(path_).rmdir(QStringLiteral("lost+found"));
+        return;
+    }
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
     if (::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0)
         mounted_ = true;
@@ -52,11 +108,17 @@ SmallFileSystem::SmallFileSystem(int kilobytes)
 
 SmallFileSystem::~SmallFileSystem()
 {
-    if (mounted_)
+    if (mounted_ && image_.isEmpty())
         ::umount2(QFile::encodeName(path_).constData(), MNT_DETACH);
+    if (mounted_ && !image_.isEmpty()) {
+        // umount(8) frees the loop device too.
+        QProcess process;
+        process.start(QStringLiteral("umount"), {path_});
+        process.waitForFinished(60000);
+    }
 }
 
-bool SmallFileSystem::Fill()
+bool SmallFileSystem::Fill(qint64 leave)
 {
     const QByteArray name = QFile::encodeName(path_ + QStringLiteral("/.filler"));
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -75,6 +137,10 @@ bool SmallFileSystem::Fill()
                 break;
             }
         }
+    }
+    if (full && leave > 0) {
+        struct stat st {};
+        full = ::fstat(fd, &st) == 0 && ::ftruncate(fd, std::max<off_t>(0, st.st_size - off_t(leave))) == 0;
     }
     ::close(fd);
     return full;

@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace testsupport {
 
@@ -17,11 +20,22 @@ namespace testsupport {
 // The child has only this thread: work must not wait for threads the parent runs.
 std::optional<bool> RunWithFileSizeLimit(qint64 limit, const std::function<bool()>& work);
 
+// Runs work in a child process as an ordinary user: uid, the primary group gid and the
+// supplementary groups given, with the umask given. No login is needed, only root to drop to
+// it. The child's answer (0 to 255), or nothing when it could not become that user or crashed.
+std::optional<int> RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, mode_t umask,
+                             const std::function<int()>& work);
+// Whether RunAsUser can work here (the tests run as root).
+bool CanRunAsOtherUsers();
+
 // A small tmpfs of its own on a fresh folder, unmounted when this goes. Mounting needs root
 // (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(int kilobytes = 64);
+    // tmpfs, or ext2 on a loop device: a file system without room reserved ahead (no
+    // fallocate), as on many USB sticks.
+    enum class Kind { Tmpfs, Ext2 };
+    explicit SmallFileSystem(int kilobytes = 64, Kind kind = Kind::Tmpfs);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -29,11 +43,13 @@ public:
     bool Mounted() const { return mounted_; }
     std::string WhyNot() const { return whyNot_; }
     QString Path() const { return path_; }
-    // Takes every byte left with a filler file, so that the next write of a byte fails.
-    bool Fill();
+    // Takes every byte left with a filler file, so that the next write of a byte fails; with
+    // leave, that many bytes (rounded down to pages) stay free.
+    bool Fill(qint64 leave = 0);
 
 private:
     QString path_;
+    QString image_;
     bool mounted_ = false;
     std::string whyNot_;
 };

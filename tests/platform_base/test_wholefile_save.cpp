@@ -1,0 +1,363 @@
+// Saves that keep what the file had: its owner, group, mode and links, in folders of every
+// kind, as ordinary users; names of any length; left-over temporary files; a nearly full
+// disk; and sets of files saved all or nothing.
+#include "WholeFile.h"
+#include "fullfs.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::ReadWhole;
+using testsupport::Summary;
+using testsupport::WritePlain;
+
+// Made-up users: A and B share the group G; neither has a login.
+constexpr uid_t kUserA = 41001;
+constexpr uid_t kUserB = 41002;
+constexpr gid_t kGroupA = 41001;
+constexpr gid_t kGroupG = 41100;
+
+QByteArray Encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(Encoded(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+bool Made(const QString& path, mode_t mode, uid_t uid, gid_t gid, const QByteArray& bytes = {})
+{
+    if (!bytes.isNull() && !WritePlain(path, bytes))
+        return false;
+    if (bytes.isNull() && !QDir().mkpath(path))
+        return false;
+    return ::chown(Encoded(path).constData(), uid, gid) == 0 && ::chmod(Encoded(path).constData(), mode) == 0;
+}
+
+// What a save answered: 0 when saved, else the system's reason (255 for none).
+int SaveAnswer(const QString& path, const QByteArray& bytes)
+{
+    if (WriteFileWhole(path, bytes))
+        return 0;
+    return LastWholeFileError() == 0 ? 255 : LastWholeFileError();
+}
+
+QStringList FolderEntries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A scratch folder ordinary users can reach.
+QString OpenScratch()
+{
+    const QString dir = testsupport::scratchDir();
+    ::chmod(Encoded(dir).constData(), 0755);
+    return dir;
+}
+
+const QByteArray kLessonBefore = QByteArray("the lesson as it was\n").repeated(200);
+const QByteArray kLessonNow = QByteArray("the lesson as it is now\n").repeated(300);
+
+struct SaveWay {
+    const char* name;
+    bool unnamed;
+};
+const SaveWay kSaveWays[] = {{"unnamed until whole", true}, {"named beside the target", false}};
+
+class WholeFileSave : public testing::TestWithParam<SaveWay> {
+protected:
+    void SetUp() override { SetWholeFileUnnamedForTests(GetParam().unnamed); }
+    void TearDown() override { SetWholeFileUnnamedForTests(true); }
+};
+
+} // namespace
+
+// Saves by ordinary users in the folders a school shares, each keeping the file's owner,
+// group, mode and contents, and leaving nothing beside it.
+TEST_P(WholeFileSave, OrdinaryUsersKeepWhatTheFileHad)
+{
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "dropping to other users needs root";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t fileMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        uid_t saver;
+        int answer;   // 0: saved
+    } cases[] = {
+        {"a colleague's lesson in a group folder", 0775, 0, kGroupG, 0664, kUserB, kGroupG, kUserA, 0},
+        {"one's own lesson of the group in a group folder", 0775, 0, kGroupG, 0664, kUserA, kGroupG, kUserA, 0},
+        {"a setgid group folder", 02775, 0, kGroupG, 0664, kUserB, kGroupG, kUserA, 0},
+        {"a writable lesson in a folder closed to new files", 0555, 0, 0, 0666, kUserB, kUserB, kUserA, 0},
+        {"another user's lesson in a sticky shared folder", 01777, 0, 0, 0666, kUserB, kUserB, kUserA, 0},
+        {"one's own lesson in a sticky shared folder", 01777, 0, 0, 0640, kUserA, kGroupA, kUserA, 0},
+        {"a lesson the user may only read", 0777, 0, 0, 0644, kUserB, kUserB, kUserA, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = OpenScratch() + "/shared";
+        const QString lesson = folder + "/lesson.inkd";
+        ASSERT_TRUE(Made(folder, 0755, 0, 0));
+        ASSERT_TRUE(Made(lesson, c.fileMode, c.fileOwner, c.fileGroup, kLessonBefore));
+        ASSERT_TRUE(Made(folder, c.folderMode, c.folderOwner, c.folderGroup));
+        const struct stat before = StatOf(lesson);
+        const auto answer = testsupport::RunAsUser(c.saver, kGroupA, {kGroupA, kGroupG}, 022,
+                                                   [&] { return SaveAnswer(lesson, kLessonNow); });
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(*answer, c.answer);
+        const struct stat after = StatOf(lesson);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_nlink, 1u);
+        EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? kLessonNow : kLessonBefore));
+        EXPECT_EQ(FolderEntries(folder), QStringList{"lesson.inkd"});
+    }
+}
+
+// In a folder closed to new files a new file cannot be made, and the save says why.
+TEST_P(WholeFileSave, ANewFileInAClosedFolderIsRefusedWithTheReason)
+{
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "dropping to other users needs root";
+    const QString folder = OpenScratch() + "/closed";
+    ASSERT_TRUE(Made(folder, 0555, 0, 0));
+    const auto answer = testsupport::RunAsUser(kUserA, kGroupA, {}, 022,
+                                               [&] { return SaveAnswer(folder + "/new.inkd", kLessonNow); });
+    EXPECT_EQ(answer, std::optional<int>(EACCES));
+    EXPECT_EQ(FolderEntries(folder), QStringList{});
+}
+
+// A file with two links keeps both: each shows the new contents.
+TEST_P(WholeFileSave, HardLinksStayLinks)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString lesson = dir + "/lesson.inkd";
+    const QString other = dir + "/copy.inkd";
+    ASSERT_TRUE(WritePlain(lesson, kLessonBefore));
+    ASSERT_EQ(::link(Encoded(lesson).constData(), Encoded(other).constData()), 0);
+    EXPECT_EQ(SaveAnswer(lesson, kLessonNow), 0);
+    EXPECT_EQ(StatOf(lesson).st_nlink, 2u);
+    EXPECT_EQ(StatOf(lesson).st_ino, StatOf(other).st_ino);
+    EXPECT_EQ(Summary(ReadWhole(other)), Summary(kLessonNow));
+    EXPECT_EQ(FolderEntries(dir), (QStringList{"copy.inkd", "lesson.inkd"}));
+}
+
+// Names up to the system's 255 bytes are saved and replaced, Chinese ones too; past it the
+// save says the name is too long.
+TEST_P(WholeFileSave, NamesOfAnyAllowedLength)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString chinese = QString(83, QChar(0x8bfe)) + ".inkd";   // 249 + 5 bytes
+    for (const QString& name : {QString(250, 'a'), QString(255, 'b'), QString(246, 'c') + ".inkd", chinese}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(Encoded(name).size(), 255);
+        const QString path = dir + "/" + name;
+        EXPECT_EQ(SaveAnswer(path, kLessonBefore), 0);
+        EXPECT_EQ(SaveAnswer(path, kLessonNow), 0);
+        EXPECT_EQ(Summary(ReadWhole(path)), Summary(kLessonNow));
+        EXPECT_EQ(FolderEntries(dir), QStringList{name});
+        QFile::remove(path);
+    }
+    EXPECT_EQ(SaveAnswer(dir + "/" + QString(256, 'd'), kLessonNow), ENAMETOOLONG);
+    EXPECT_EQ(FolderEntries(dir), QStringList{});
+}
+
+// A temporary file left by a save that was killed goes with the next save beside it; one a
+// save still writes (locked), and files of other names, stay.
+TEST_P(WholeFileSave, LeftOverTemporaryFilesGoWithTheNextSave)
+{
+    const QString dir = testsupport::scratchDir();
+    const QStringList left = {".velmora-save-4u4smi0abc", ".velmora-save-eotsgl9xyz"};
+    const QStringList kept = {".velmora-save-short", "kill.inkd.4u4SmI", "lesson.inkd"};
+    for (const QString& name : left + kept)
+        ASSERT_TRUE(WritePlain(dir + "/" + name, "partial"));
+    for (const QString& name : left)
+        EXPECT_TRUE(IsWholeFileTemporaryName(name));
+    // Another program's save, still writing.
+    const QString busy = ".velmora-save-stillbusy0";
+    ASSERT_TRUE(WritePlain(dir + "/" + busy, "being written"));
+    const int fd = ::open(Encoded(dir + "/" + busy).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(SaveAnswer(dir + "/lesson.inkd", kLessonNow), 0);
+    ::close(fd);
+    QStringList expected = kept;
+    expected << busy;
+    expected.sort();
+    EXPECT_EQ(FolderEntries(dir), expected);
+    EXPECT_EQ(Summary(ReadWhole(dir + "/lesson.inkd")), Summary(kLessonNow));
+}
+
+// A program killed in the middle of a save where files have names from the start (FAT):
+// its part-written file stays until the next save into the folder, which removes it.
+TEST(WholeFileKilled, APartWrittenFileOfAKilledSaveGoesWithTheNextSave)
+{
+    const QString dir = testsupport::scratchDir();
+    const QString lesson = dir + "/kill.inkd";
+    ASSERT_TRUE(WritePlain(lesson, kLessonBefore));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetWholeFileUnnamedForTests(false);
+        WriteFileWhole(lesson, [](QIODevice& out) {
+            out.write(QByteArray(256 * 1024, 'k'));
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    QStringList left = FolderEntries(dir);
+    left.removeAll("kill.inkd");
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(IsWholeFileTemporaryName(left.first())) << left.first().toStdString();
+    EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(kLessonBefore));
+    EXPECT_EQ(SaveAnswer(dir + "/other.inkd", kLessonNow), 0);
+    EXPECT_EQ(FolderEntries(dir), (QStringList{"kill.inkd", "other.inkd"}));
+}
+
+void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
+
+// On a nearly full disk a small lesson replaces a large one, and a larger one too where the
+// room the old one leaves is enough; where it is not, the old one stays byte for byte and the
+// save says the disk is full.
+TEST_P(WholeFileSave, ANearlyFullDiskTakesWhatFitsInPlace)
+{
+    for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
+        SCOPED_TRACE(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+        NearlyFullDisk(kind);
+    }
+}
+
+void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
+{
+    testsupport::SmallFileSystem small(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? 512 : 1024, kind);
+    if (!small.Mounted()) {
+        std::cout << "skipped: " << small.WhyNot() << std::endl;
+        return;
+    }
+    const QByteArray large(300 * 1024, 'L');
+    const QString lesson = small.Path() + "/lesson.inkd";
+    ASSERT_TRUE(WritePlain(lesson, large));
+    ASSERT_TRUE(small.Fill(40 * 1024));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int answer;
+    } cases[] = {
+        {"a small lesson over a large one", QByteArray(20 * 1024, 's'), 0},
+        {"a larger one within the room left", QByteArray(330 * 1024, 'm'), 0},
+        {"one larger than the room", QByteArray(600 * 1024, 'x'), ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = ReadWhole(lesson);
+        EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
+        EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
+        EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
+    }
+}
+
+// A set of files: every file written before any replaces its target; a failure leaves none
+// of the new files and every old one, whatever failed.
+TEST_P(WholeFileSave, ASetOfFilesIsSavedWholeOrNotAtAll)
+{
+    testsupport::SmallFileSystem small(256);
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString dir = small.Path();
+    const QByteArray page(40 * 1024, 'p');
+    // Old pictures of pages 1 and 3 only.
+    ASSERT_TRUE(WritePlain(dir + "/exp_1.tif", "old page 1"));
+    ASSERT_TRUE(WritePlain(dir + "/exp_3.tif", "old page 3"));
+    ASSERT_TRUE(small.Fill(100 * 1024));   // room for about two pages
+    auto names = [&](int i) { return dir + QString("/exp_%1.tif").arg(i); };
+    {
+        WholeFileSet set;
+        bool all = true;
+        for (int i = 0; i < 4 && all; ++i)
+            all = set.Write(names(i), page);
+        EXPECT_FALSE(all);
+        EXPECT_EQ(set.Error(), ENOSPC);
+        EXPECT_FALSE(set.Replace());
+        EXPECT_EQ(LastWholeFileError(), ENOSPC);
+    }
+    EXPECT_EQ(FolderEntries(dir), (QStringList{".filler", "exp_1.tif", "exp_3.tif"}));
+    EXPECT_EQ(ReadWhole(names(1)), "old page 1");
+    EXPECT_EQ(ReadWhole(names(3)), "old page 3");
+
+    // Files written through their own paths gather into the set; dropped unreplaced, the
+    // set leaves the old files.
+    {
+        WholeFileSet set;
+        {
+            WholeFileSet::Gathering gathering(set);
+            EXPECT_TRUE(WriteFileWhole(names(1), QByteArray("new page 1")));
+            EXPECT_EQ(ReadWhole(names(1)), "old page 1");
+        }
+        EXPECT_TRUE(WriteFileWhole(names(3), QByteArray("new page 3")));   // not in the set
+    }
+    EXPECT_EQ(ReadWhole(names(1)), "old page 1");
+    EXPECT_EQ(ReadWhole(names(3)), "new page 3");
+
+    // With room, all of them.
+    WholeFileSet set;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(set.Write(names(i), QByteArray("new page ") + QByteArray::number(i)));
+    EXPECT_TRUE(set.Replace());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(ReadWhole(names(i)), QByteArray("new page ") + QByteArray::number(i));
+    EXPECT_EQ(FolderEntries(dir), (QStringList{".filler", "exp_0.tif", "exp_1.tif", "exp_2.tif", "exp_3.tif"}));
+}
+
+// A set whose last replacement is refused brings back the files it already replaced.
+TEST_P(WholeFileSave, ASetRefusedWhileReplacingBringsTheOldFilesBack)
+{
+    const QString dir = testsupport::scratchDir();
+    auto name = [&](int i) { return dir + QString("/p%1.jpg").arg(i); };
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(WritePlain(name(i), "old " + QByteArray::number(i)));
+    WholeFileSet set;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(set.Write(name(i), "new " + QByteArray::number(i)));
+    // The last one's place is taken meanwhile by a folder, which no file replaces.
+    ASSERT_TRUE(QDir().mkpath(name(2) + "/inside"));
+    EXPECT_FALSE(set.Replace());
+    EXPECT_NE(LastWholeFileError(), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ReadWhole(name(i)), "old " + QByteArray::number(i));
+    EXPECT_EQ(FolderEntries(dir), (QStringList{"p0.jpg", "p1.jpg"}));
+    EXPECT_EQ(StatOf(name(0)).st_nlink, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WholeFileSave, testing::ValuesIn(kSaveWays),
+                         [](const testing::TestParamInfo<SaveWay>& info) {
+                             return info.param.unnamed ? std::string("Unnamed") : std::string("Named");
+                         });
