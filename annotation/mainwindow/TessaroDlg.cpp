@@ -493,6 +493,7 @@ void CTessaroDlg::ExitApplication()
 {
     if (m_quitRequested)
         return;
+    EndPointerStroke();   // what is being drawn belongs to the document that may be saved
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
         if (answer == IDYES) {
