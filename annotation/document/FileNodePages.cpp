@@ -214,7 +214,7 @@ void FileNode::NewFile()
     EndPointerStroke();
     const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), ButtonsYesNo);
     // Unsaved work is only given up after a save that worked, or a plain No; whatever
-    // else closed the box (Enter, Esc) keeps the document.
+    // else closed the box (Esc) keeps the document.
     if (answer == AnswerYes) {
         if (!SaveAs())
             return;

@@ -501,7 +501,7 @@ void CTessaroDlg::ExitApplication()
             if (!SaveAs())
                 return;
         } else if (answer != IDNO) {
-            // Cancel, and whatever else closed the box (Enter, Esc), keeps the document.
+            // Cancel, and whatever else closed the box (Esc), keeps the document.
             return;
         }
     }
