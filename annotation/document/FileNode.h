@@ -135,6 +135,11 @@ public:
     virtual void PresentRect(const QImage& memory, const QRect& rect);
     virtual void Present(const QImage& memory);
     virtual void OnPageChanged() {}
+    // Ends what the pointer or a finger is drawing as its release would, on the page it is
+    // drawn on: called first by every operation that changes the current page or the
+    // document's pages wholesale (page turns, new and deleted pages, undo and redo, a new
+    // document, the replay). The main window, which feeds the strokes, overrides it.
+    virtual void EndPointerStroke() {}
     virtual int ShowMessage(const QString& text, int buttons)
     {
         (void)text; (void)buttons;

@@ -13,6 +13,8 @@ void FileNode::EmptySlots()
 
 void FileNode::PreparePageChange(bool emptyPointer, bool notTopmost)
 {
+    // What is being drawn stays on the page it was drawn on.
+    EndPointerStroke();
     if (emptyPointer)
         active_.reset();
     touch1_.reset();
@@ -109,6 +111,9 @@ void FileNode::DeletePage(int index)
         return;
     const bool wasCurrent = index == currentIndex_;
     const bool wasLast = index == count - 1;
+    // What is being drawn ends on its page first, and goes with it.
+    if (wasCurrent)
+        EndPointerStroke();
     // Slots may hold nothing of the page, but the current page must never dangle.
     if (wasCurrent)
         currentPage_ = nullptr;
@@ -146,6 +151,7 @@ void FileNode::SwapPages(int a, int b)
 
 void FileNode::DeleteCurrentPage()
 {
+    EndPointerStroke();
     OnPageChanged();
     DeletePage(currentIndex_);
 }
@@ -162,6 +168,8 @@ void FileNode::SelectPage(int index)
 
 void FileNode::GotoPage(int index)
 {
+    // What is being drawn stays on the page it was drawn on.
+    EndPointerStroke();
     OnPageChanged();
     SetTopmost(0);
     if (index < 0 || index >= int(pages_.size()))
@@ -202,9 +210,11 @@ void FileNode::ClearPages()
 
 void FileNode::NewFile()
 {
+    // What is being drawn belongs to the document that may be saved.
+    EndPointerStroke();
     const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), ButtonsYesNo);
     // Unsaved work is only given up after a save that worked, or a plain No; whatever
-    // else closed the box (Enter, Esc) keeps the document.
+    // else closed the box (Esc) keeps the document.
     if (answer == AnswerYes) {
         if (!SaveAs())
             return;
@@ -280,6 +290,9 @@ void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
 
 void FileNode::Undo()
 {
+    // What is being drawn is a step of its own, as its release would make it, before the
+    // ring moves.
+    EndPointerStroke();
     PageSnapshot* s = nullptr;
     if (undo_.Undo(s))
         RestoreSnapshot(s);
@@ -288,6 +301,7 @@ void FileNode::Undo()
 
 void FileNode::Redo()
 {
+    EndPointerStroke();
     PageSnapshot* s = nullptr;
     if (undo_.Redo(s))
         RestoreSnapshot(s);
@@ -307,6 +321,8 @@ void FileNode::StartRecording()
 
 void FileNode::PlayRecording()
 {
+    // The replay takes the pointer: what is being drawn ends first, and is in the recording.
+    EndPointerStroke();
     FinishReading();
     if (recorder_.IsReplaying())
         return;

@@ -493,6 +493,7 @@ void CTessaroDlg::ExitApplication()
 {
     if (m_quitRequested)
         return;
+    EndPointerStroke();   // what is being drawn belongs to the document that may be saved
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
         if (answer == IDYES) {
@@ -500,7 +501,7 @@ void CTessaroDlg::ExitApplication()
             if (!SaveAs())
                 return;
         } else if (answer != IDNO) {
-            // Cancel, and whatever else closed the box (Enter, Esc), keeps the document.
+            // Cancel, and whatever else closed the box (Esc), keeps the document.
             return;
         }
     }

@@ -549,8 +549,9 @@ private:
     // entry (and, with the text tool, opens a new box there) instead of writing ink.
     bool TapEndsTextEntry(int x, int y);
     bool HasSelectedText();
-    // Ends what the pointer or a finger is drawing as a release would, before a tool change.
-    void EndPointerStroke();
+    // Ends what the pointer or a finger is drawing as a release would, before a tool change,
+    // a change of the page or of the document, or a key that acts on the page.
+    void EndPointerStroke() override;
     // The release's end of a stroke, line, figure or motion path at (x, y); false for a tool
     // that drags nothing out.
     bool FinishDraggedOut(int tool, int x, int y);

@@ -204,6 +204,8 @@ void CTessaroDlg::OnMenu(int menuTag, int itemId)
 
 bool CTessaroDlg::OpenDocument(const QString& path)
 {
+    // What is being drawn belongs to the document that may be saved.
+    EndPointerStroke();
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
         if (answer == IDYES) {

@@ -44,10 +44,13 @@ bool IsBeyondTap(PointI down, int x, int y)
     return std::hypot(double(x - down.x), double(y - down.y)) >= kTapDistance;
 }
 
-// A box from the press to (x, y) whose width or height is within a tap.
-bool IsFlatBox(PointI down, int x, int y)
+// A box from the press to (x, y) that leaves no ink: a tap's, within the tap distance
+// both ways, or one of no width or no height. A thin box is a figure.
+bool IsEmptyBox(PointI down, int x, int y)
 {
-    return std::abs(x - down.x) < kTapDistance || std::abs(y - down.y) < kTapDistance;
+    const int w = std::abs(x - down.x);
+    const int h = std::abs(y - down.y);
+    return (w < kTapDistance && h < kTapDistance) || w == 0 || h == 0;
 }
 
 RectLTRB Spanned(PointI a, PointI b)
@@ -484,11 +487,11 @@ void CTessaroDlg::EndPointerStroke()
 bool CTessaroDlg::FinishDraggedOut(int tool, int x, int y)
 {
     const PointI at(x, y);
-    // A figure is drawn by its box: one flat either way would leave an outline nobody sees,
-    // yet Select picks it up. A line is drawn by its ends: only a tap makes none. The tool
-    // stays, ready for the drag.
+    // A figure is drawn by its box: a tap's or one of no width or height would leave an
+    // outline nobody sees, yet Select picks it up. A line is drawn by its ends: only a tap
+    // makes none. The tool stays, ready for the drag.
     const bool box = IsShapedTool(tool);
-    const bool nothing = ActiveObject() && ((box && IsFlatBox(m_downPoint, x, y)) ||
+    const bool nothing = ActiveObject() && ((box && IsEmptyBox(m_downPoint, x, y)) ||
                                             (tool == ToolId::Line && !IsBeyondTap(m_downPoint, x, y)));
     if (nothing) {
         ActiveObject().reset();

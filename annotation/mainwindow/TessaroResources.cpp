@@ -321,6 +321,8 @@ void CTessaroDlg::OpenMediaFile(const QString& path, const RectLTRB& rect)
 
 void CTessaroDlg::OnPageChanged()
 {
+    // What is being drawn ends on the page it was drawn on (Clear page, the desktop).
+    EndPointerStroke();
     if (IMediaViewers* viewers = Viewers(false)) {
         if (viewers->IsPlayerVisible())
             viewers->StopPlayer();

@@ -148,6 +148,16 @@ int CTipPopDlg::DoModal()
     return exec();
 }
 
+int CTipPopDlg::DefaultButtonOfSet(int buttonSet)
+{
+    return ButtonsOfSet(buttonSet).front();
+}
+
+int CTipPopDlg::DefaultButton() const
+{
+    return DefaultButtonOfSet(m_set);
+}
+
 int CTipPopDlg::HitTest(QPoint p) const
 {
     for (int b = 1; b <= 4; ++b)
@@ -193,6 +203,12 @@ QImage CTipPopDlg::Paint() const
         } else {
             DrawImageNineGrid(g, m_button, r, 5, 5, r.Width() - 5, r.Height() - 5);
         }
+        if (b == DefaultButton()) {
+            // The default's frame, as a dialog marks the button that Enter presses.
+            g.setPen(QPen(QColor(40, 80, 160), 2.0));
+            g.setBrush(Qt::NoBrush);
+            g.drawRoundedRect(QRectF(r.left - 2.0, r.top - 2.0, r.Width() + 4.0, r.Height() + 4.0), 5, 5);
+        }
         DrawTextInRect(g, Color(255, 0, 0, 0), ButtonLabel(b), m_fontSize, r, true);
     }
     return picture;
@@ -217,9 +233,11 @@ void CTipPopDlg::mousePressEvent(QMouseEvent* e)
 
 void CTipPopDlg::keyPressEvent(QKeyEvent* e)
 {
-    // Enter and Esc close the box as a dialog's defaults do, whatever the set.
+    // Enter presses the default button: its answer is one the question offers, so a caller
+    // that takes only Yes or No gets one. Esc closes the box as Cancel.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        done(IDOK);
+        m_pressed = DefaultButton();
+        EndWithButton(m_pressed);
         return;
     }
     if (e->key() == Qt::Key_Escape) {

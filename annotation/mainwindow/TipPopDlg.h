@@ -1,8 +1,8 @@
 #pragma once
 // The annotation program's own message box: a caption-less translucent box drawn from two
 // skins, one message and one of four button sets. The buttons are drawn and hit-tested by
-// the box itself; a press on one ends the box at once. It stands above every other window
-// of the program.
+// the box itself; a press on one ends the box at once, and Enter presses the one shown as
+// the default (framed). It stands above every other window of the program.
 
 #include "DialogResults.h"
 #include "types.h"
@@ -44,6 +44,9 @@ public:
     // The picture the box shows (window size).
     QImage Paint() const;
     int PressedButton() const { return m_pressed; }
+    // The button Enter presses, framed in the picture: the set's first (Ok or Yes).
+    int DefaultButton() const;
+    static int DefaultButtonOfSet(int buttonSet);
 
     // Where the desktop does not blend windows the window is opaque and cut to its picture,
     // so that the skin's round corners do not show black; else the picture's own alpha does it.

@@ -61,6 +61,9 @@ std::unique_ptr<QMessageBox> MakeSystemMessageBox(QWidget* parent, const QString
     for (const ButtonKind& kind : kKinds)
         if (QAbstractButton* b = box->button(kind.standard))
             b->setText(MessageButtonLabel(kind.button));
+    // Enter presses the set's first button (Ok or Yes), shown as the default, as the
+    // program's own box does.
+    box->setDefaultButton(buttonSet == 2 || buttonSet == 4 ? QMessageBox::Yes : QMessageBox::Ok);
     // Above the program's tool windows, which stay above the board (after the modality,
     // which sets the box's flags anew).
     box->setWindowModality(Qt::ApplicationModal);

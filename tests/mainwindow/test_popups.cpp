@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -449,6 +450,25 @@ TEST(SystemMessageBox, AnswersByTheButtonClickedOrTheSetsWayOut)
     // The box's buttons are the set's, in its order.
     const std::unique_ptr<QMessageBox> box = MakeSystemMessageBox(nullptr, "Notice", "Question?", MB_SET_YESNOCANCEL);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+}
+
+// Enter presses the set's first button, which the box shows as its default, as the program's
+// own box does: a Yes/No question gets Yes.
+TEST(SystemMessageBox, EnterPressesTheSetsFirstButton)
+{
+    const struct {
+        int set;
+        QMessageBox::StandardButton first;
+        int answer;
+    } cases[] = {{MB_SET_OK, QMessageBox::Ok, IDOK}, {MB_SET_YESNO, QMessageBox::Yes, IDYES},
+                 {MB_SET_OKCANCEL, QMessageBox::Ok, IDOK}, {MB_SET_YESNOCANCEL, QMessageBox::Yes, IDYES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::unique_ptr<QMessageBox> box = MakeSystemMessageBox(nullptr, "Notice", "Question?", c.set);
+        EXPECT_EQ(box->defaultButton(), box->button(c.first));
+        QTimer::singleShot(0, box.get(), [&] { QTest::keyClick(box.get(), Qt::Key_Return); });
+        EXPECT_EQ(SystemMessageBoxAnswer(box->exec(), c.set), c.answer);
+    }
 }
 
 } // namespace

@@ -147,17 +147,53 @@ TEST_F(TipPopTest, PressBesideTheButtonsLeavesTheBoxOpen)
     EXPECT_EQ(dlg.PressedButton(), 0);
 }
 
-TEST_F(TipPopTest, EnterAndEscCloseWithOkAndCancelWhateverTheSet)
+// Enter presses the button the box shows as its default, the set's first: the answer is
+// always one the question offers (Yes to a Yes/No question, never Ok). Esc cancels.
+TEST_F(TipPopTest, EnterPressesTheDefaultButtonAndEscCancels)
 {
-    for (int set = 1; set <= 4; ++set) {
-        SCOPED_TRACE(set);
-        {
-            CTipPopDlg dlg(nullptr, QStringLiteral("Question"), set);
-            EXPECT_EQ(Run(dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Return); }), IDOK);
+    const struct {
+        int set;
+        int button;
+        int result;
+    } cases[] = {{MB_SET_OK, 1, IDOK}, {MB_SET_YESNO, 2, IDYES}, {MB_SET_OKCANCEL, 1, IDOK},
+                 {MB_SET_YESNOCANCEL, 2, IDYES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+            CTipPopDlg dlg(nullptr, QStringLiteral("Question"), c.set);
+            EXPECT_EQ(dlg.DefaultButton(), c.button);
+            EXPECT_EQ(Run(dlg, [&] { QTest::keyClick(&dlg, enter); }), c.result);
+            EXPECT_EQ(dlg.PressedButton(), c.button);
         }
-        {
-            CTipPopDlg dlg(nullptr, QStringLiteral("Question"), set);
-            EXPECT_EQ(Run(dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); }), IDCANCEL);
+        CTipPopDlg dlg(nullptr, QStringLiteral("Question"), c.set);
+        EXPECT_EQ(Run(dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); }), IDCANCEL);
+    }
+}
+
+// The default button is framed; the others are not.
+TEST_F(TipPopTest, TheDefaultButtonIsFramed)
+{
+    for (int set = MB_SET_OK; set <= MB_SET_YESNOCANCEL; ++set) {
+        SCOPED_TRACE(set);
+        CTipPopDlg dlg(nullptr, QStringLiteral("Save this file?"), set);
+        const QImage picture = dlg.Paint();
+        ASSERT_FALSE(picture.isNull());
+        for (int b = 1; b <= 4; ++b) {
+            const RectLTRB r = dlg.Layout().buttons[b - 1];
+            if (r.IsRectEmpty())
+                continue;
+            // Just left of the button and just below it.
+            const QRgb left = picture.pixel(r.left - 2, (r.top + r.bottom) / 2);
+            const QRgb below = picture.pixel((r.left + r.right) / 2, r.bottom + 1);
+            const QRgb plain = qRgb(245, 247, 250);
+            if (b == dlg.DefaultButton()) {
+                EXPECT_NE(qRgb(qRed(left), qGreen(left), qBlue(left)), plain) << "button " << b;
+                EXPECT_NE(qRgb(qRed(below), qGreen(below), qBlue(below)), plain) << "button " << b;
+                EXPECT_LT(qRed(left), 120) << "button " << b;
+            } else {
+                EXPECT_EQ(qRgb(qRed(left), qGreen(left), qBlue(left)), plain) << "button " << b;
+                EXPECT_EQ(qRgb(qRed(below), qGreen(below), qBlue(below)), plain) << "button " << b;
+            }
         }
     }
 }

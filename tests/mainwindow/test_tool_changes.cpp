@@ -1,6 +1,6 @@
 // Tools that change while the teacher works: keys and board keys that select for a moment
 // while the pen is still down, a tool chosen while such a moment waits to end, the pan
-// tool's pick-up, and figures dragged out flat.
+// tool's pick-up, and figures dragged out thin or empty.
 
 #include "MainWindowFixture.h"
 
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -290,18 +291,25 @@ TEST_F(MainWindowTest, ThePanToolsPickUpGivesBackThePanTool)
     }
 }
 
-// A figure drawn by its box leaves nothing when the box is flat either way, as a tap leaves
-// nothing; a line is drawn by its two ends and a short one is a line.
-TEST_F(MainWindowTest, AFlatFigureLeavesNothingAndAShortLineStays)
+// A figure drawn by its box leaves nothing only where it would leave no ink: a drag within
+// the tap distance both ways, or a box of no width or no height. A thin box is a figure the
+// teacher sees and means. A line is drawn by its two ends and a short one is a line.
+TEST_F(MainWindowTest, AFigureLeavesNothingOnlyForAnEmptyBoxAndAShortLineStays)
 {
     const struct {
         QPoint to;   // the release, from a press at (400, 300)
         bool figure;   // a box figure stays
         bool line;
     } drags[] = {
+        // No height or no width, however long.
         {{415, 300}, false, true},  {{400, 315}, false, true},  {{411, 300}, false, true},
-        {{600, 309}, false, true},  {{391, 100}, false, true},  {{410, 310}, true, true},
-        {{380, 280}, true, true},   {{409, 300}, false, false}, {{560, 420}, true, true},
+        {{700, 300}, false, true},  {{400, 100}, false, true},
+        // Within a tap both ways.
+        {{409, 300}, false, false}, {{405, 305}, false, false}, {{391, 309}, false, true},
+        // Thin, short or whole boxes stay.
+        {{700, 308}, true, true},   {{600, 309}, true, true},   {{391, 100}, true, true},
+        {{401, 500}, true, true},   {{415, 301}, true, true},   {{410, 310}, true, true},
+        {{380, 280}, true, true},   {{560, 420}, true, true},
     };
     for (const Tool& tool : {kRectangle, kEllipse, kLine}) {
         for (const auto& d : drags) {
@@ -312,13 +320,21 @@ TEST_F(MainWindowTest, AFlatFigureLeavesNothingAndAShortLineStays)
             const QPoint mid((400 + d.to.x()) / 2, (300 + d.to.y()) / 2);
             Stroke({{400, 300}, mid, d.to});
             const bool stays = tool.type == ToolId::Line ? d.line : d.figure;
-            EXPECT_EQ(ObjectCount(), stays ? 1u : 0u);
-            if (!stays) {
+            ASSERT_EQ(ObjectCount(), stays ? 1u : 0u);
+            if (stays) {
+                // As wide and as high as the drag, the figure's margins aside.
+                const RectXYWH bounds = w.GetCurrentPage()->Objects().front()->GetBounds();
+                EXPECT_GE(bounds.Width, std::abs(d.to.x() - 400));
+                EXPECT_LE(bounds.Width, std::abs(d.to.x() - 400) + 20);
+                EXPECT_GE(bounds.Height, std::abs(d.to.y() - 300));
+                EXPECT_LE(bounds.Height, std::abs(d.to.y() - 300) + 20);
+                EXPECT_TRUE(w.IsModified());
+            } else {
                 EXPECT_EQ(w.GetTool(), chosen);
                 EXPECT_FALSE(w.IsModified());
                 // A selection box there finds nothing either.
                 w.SetTool(ToolId::Select);
-                w.SelectInRect(RectLTRB(300, 50, 700, 500));
+                w.SelectInRect(RectLTRB(300, 50, 720, 520));
                 EXPECT_EQ(w.CountSelected(), 0);
             }
         }

@@ -2,7 +2,8 @@
 // who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
 // rectangle tool leaves nothing on the screen, a key pressed while the pen is down keeps
 // what was drawn, Select chosen in the toolbar after Ctrl+K stays, the pan tool's pick-up
-// gives the pan tool back, and a flat ellipse leaves nothing.
+// gives the pan tool back, a flat ellipse leaves nothing and a thin rectangle stays, and a
+// page turned while the pen is down leaves the stroke on its page.
 
 #include "MainWindowFixture.h"
 
@@ -229,4 +230,53 @@ TEST_F(XToolsTest, AFlatEllipseLeavesNothing)
     w.SetTool(ToolId::Select);
     Drag({{350, 250}, {400, 300}, {460, 350}});
     EXPECT_EQ(w.CountSelected(), 0);
+}
+
+// Rectangle, a drag 300 pixels wide and 8 high: a thin figure the teacher sees and means, on
+// the screen and picked up by a selection box.
+TEST_F(XToolsTest, AThinRectangleStays)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    CTessaroDlg& w = Shown();
+    w.OnFunctionButton(34);
+    Drag({{200, 300}, {350, 304}, {500, 308}});
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), ToolId::TriFigure);
+    w.DeselectAll();
+    w.Redraw();
+    EXPECT_GT(InkIn(QRect(180, 280, 340, 50), QStringLiteral("inkora_thin_rectangle")), 300);
+    w.SetTool(ToolId::Select);
+    Drag({{150, 250}, {400, 300}, {560, 360}});
+    EXPECT_EQ(w.CountSelected(), 1);
+}
+
+// Pen, Right pressed on the X server's keyboard while the button is held: the stroke up to
+// the key stays on page 1, page 2 shows and holds nothing, and the rest of the drag draws
+// nothing there. Back on page 1 the stroke is on the screen.
+TEST_F(XToolsTest, APageTurnWhileThePenIsDownLeavesTheStrokeOnItsPage)
+{
+    if (!testsupport::OnX())
+        GTEST_SKIP() << "needs an X server";
+    for (const char* key : {"Right", "Left"}) {
+        SCOPED_TRACE(key);
+        CTessaroDlg& w = Shown();
+        w.NewPage(CTessaroDlg::kStartPageColor);
+        const int from = QByteArray(key) == "Right" ? 0 : 1;
+        w.GotoPage(from);
+        w.OnFunctionButton(20);
+        Pause(600);
+        Drag({{200, 200}, {260, 240}, {320, 280}, {380, 320}, {500, 400}, {600, 460}}, 3,
+             [key] { testsupport::Xdotool({"key", key}); });
+        EXPECT_FALSE(w.IsPointerDown());
+        ASSERT_EQ(w.GetCurrentIndex(), 1 - from);
+        EXPECT_EQ(ObjectCount(), 0u);
+        EXPECT_EQ(InkIn(QRect(150, 150, 500, 350), QStringLiteral("inkora_page_turn_mid_stroke_other")), 0);
+        w.GotoPage(from);
+        ASSERT_EQ(ObjectCount(), 1u);
+        const RectXYWH bounds = w.GetCurrentPage()->Objects().front()->GetBounds();
+        EXPECT_LE(bounds.X + bounds.Width, 400);
+        EXPECT_GT(InkIn(QRect(150, 150, 300, 230), QStringLiteral("inkora_page_turn_mid_stroke_own")), 100);
+        EXPECT_EQ(InkIn(QRect(420, 360, 220, 140), QStringLiteral("inkora_page_turn_mid_stroke_rest")), 0);
+    }
 }
