@@ -141,8 +141,12 @@ void CTessaroDlg::ShowNodeMenu(int x, int y)
     menu.SetItemChecked(22, GetDragCopy() ? 1 : 0);
 
     const std::vector<PenNode*> selected = Selected(GetCurrentPage());
+    // The items that change an object of a kind act on the first one selected: they are
+    // offered only while no selected object of that kind is locked.
     auto any = [&](int type) {
-        return std::any_of(selected.begin(), selected.end(), [type](const PenNode* n) { return n->GetType() == type; });
+        return std::any_of(selected.begin(), selected.end(), [type](const PenNode* n) { return n->GetType() == type; }) &&
+               std::none_of(selected.begin(), selected.end(),
+                            [type](const PenNode* n) { return n->GetType() == type && n->GetLock(); });
     };
     const PenNode_Formula* formula = nullptr;
     int formulas = 0;
@@ -152,7 +156,7 @@ void CTessaroDlg::ShowNodeMenu(int x, int y)
             formula = f;
             ++formulas;
         }
-        if (IsTriangle(n)) {
+        if (IsTriangle(n) && !n->GetLock()) {
             triangle = true;
             incircle = incircle || (n->GetFigureFlags() & 1);
             circumcircle = circumcircle || (n->GetFigureFlags() & 2);
@@ -366,7 +370,7 @@ void CTessaroDlg::ToggleTriangleFlag(int bit)
 {
     bool changed = false;
     for (PenNode* n : Selected(GetCurrentPage()))
-        if (IsTriangle(n)) {
+        if (IsTriangle(n) && !n->GetLock()) {
             n->SetFigureFlags(n->GetFigureFlags() ^ bit);
             n->Touch();
             changed = true;
@@ -420,8 +424,9 @@ void CTessaroDlg::ShowChartDialog(const DataTable* source)
 
 void CTessaroDlg::ApplyChartSettings(const DataTable& table)
 {
+    // A locked chart keeps its data: the table makes a chart of its own.
     for (PenNode* n : Selected(GetCurrentPage()))
-        if (auto* chart = dynamic_cast<PenNode_DataGraph*>(n)) {
+        if (auto* chart = dynamic_cast<PenNode_DataGraph*>(n); chart && !chart->GetLock()) {
             chart->SetData(table);
             SaveUndoState();
             SetModified(1);
@@ -458,6 +463,9 @@ bool CTessaroDlg::CanCombineTable()
 {
     int rectangles = 0, lines = 0;
     for (PenNode* n : Selected(GetCurrentPage())) {
+        // The table takes the place of the rectangle and its lines: locked ones stay.
+        if ((IsRectangleShape(n) || IsLineShape(n)) && n->GetLock())
+            return false;
         if (IsRectangleShape(n))
             ++rectangles;
         else if (IsLineShape(n))
