@@ -151,8 +151,9 @@ void CTessaroDlg::EditTextObject(int x, int y)
     PenNode_Text* target = nullptr;
     RectXYWH bounds;
     for (const auto& object : page->Objects()) {
-        auto* text = dynamic_cast<PenNode_Text*>(object.get());
-        // A locked text keeps its words as it keeps its place.
+        // Plain texts only: a pinyin text keeps the picture made from its words. A locked
+        // text keeps its words as it keeps its place.
+        auto* text = object->GetType() == ToolId::Text ? dynamic_cast<PenNode_Text*>(object.get()) : nullptr;
         if (!text || text->GetState() != 1 || text->GetLock())
             continue;
         text->GetTransformedBounds(bounds);

@@ -218,3 +218,26 @@ TEST_F(TextEditTest, EveryCellTypedInOneAfterAnotherKeepsItsText)
 }
 
 } // namespace
+
+namespace {
+
+// A pinyin text shows the picture made from its words: a double click does not open it.
+TEST_F(TextEditTest, APinyinTextIsNotOpenedForEditing)
+{
+    CTessaroDlg& w = Start();
+    w.InsertText(QStringLiteral("中文"), PointI(200, 200));
+    w.PhoneticizeText();
+    ASSERT_EQ(ObjectCount(), 1u);
+    PenNode* pinyin = w.GetCurrentPage()->Objects()[0].get();
+    ASSERT_NE(pinyin->GetType(), ToolId::Text);
+    pinyin->SetState(StateSelected);
+    w.SetTool(ToolId::Select);
+    RectXYWH b;
+    pinyin->GetTransformedBounds(b);
+    w.OnLButtonDblClk(b.X + b.Width / 2, b.Y + b.Height / 2);
+    EXPECT_TRUE(!w.TextEditor() || !w.TextEditor()->IsVisible());
+    ASSERT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.GetCurrentPage()->Objects()[0].get(), pinyin);
+}
+
+} // namespace
