@@ -209,9 +209,19 @@ TEST_F(TextEditTest, EveryCellTypedInOneAfterAnotherKeepsItsText)
             EXPECT_EQ(w.TextEditor()->GetOrigin(), PointI(cell->rect.left + 2, cell->rect.top + 2));
             QTest::keyClicks(&w, t.digit);
         }
+        // A cell tapped again opens with its text, which the next tap leaves there.
+        const PointI first = cellAt(0, 0)->rect.CenterPoint();
+        Click(first.x, first.y);
+        ASSERT_TRUE(w.TextEditor()->IsVisible());
+        EXPECT_EQ(w.TextEditor()->GetText(), "1");
+        QTest::keyClicks(&w, "0");
+        const PointI second = cellAt(0, 1)->rect.CenterPoint();
+        Click(second.x, second.y);
+        EXPECT_EQ(w.TextEditor()->GetText(), "2");
         w.SetTool(ToolId::Curve);
         for (const auto& t : typed)
-            EXPECT_EQ(cellAt(t.row, t.column)->text, t.digit) << t.row << "," << t.column;
+            EXPECT_EQ(cellAt(t.row, t.column)->text, t.row == 0 && t.column == 0 ? "10" : t.digit)
+                << t.row << "," << t.column;
         EXPECT_EQ(cellAt(1, 1)->text, "");
         dlg.reset();
     }
@@ -238,6 +248,46 @@ TEST_F(TextEditTest, APinyinTextIsNotOpenedForEditing)
     EXPECT_TRUE(!w.TextEditor() || !w.TextEditor()->IsVisible());
     ASSERT_EQ(ObjectCount(), 1u);
     EXPECT_EQ(w.GetCurrentPage()->Objects()[0].get(), pinyin);
+}
+
+} // namespace
+
+namespace {
+
+// Two selected tables: a cell of one, then a cell of the other; each text lands in the
+// cell it was typed in.
+TEST_F(TextEditTest, TwoTablesEachKeepTheTextOfTheirOwnCell)
+{
+    CTessaroDlg& w = Start();
+    auto* upper = dynamic_cast<PenNode_Table*>(w.InsertTable("Upper", 2, 2));
+    ASSERT_NE(upper, nullptr);
+    const RectXYWH b = upper->GetBounds();
+    auto* lower = dynamic_cast<PenNode_Table*>(w.InsertTable("Lower", 2, 2));
+    ASSERT_NE(lower, nullptr);
+    // The second one below the first.
+    lower->Translate(0.0f, float(b.Height + 20));
+    upper->SetState(StateSelected);
+    lower->SetState(StateSelected);
+    w.SetTool(ToolId::Select);
+    auto centre = [](const PenNode_Table& t, int index) {
+        RectXYWH tb;
+        t.GetTransformedBounds(tb);
+        const RectLTRB r = t.Cells()[size_t(index)]->rect;
+        const QPointF c = t.GetMatrix().Map(QPointF(r.CenterPoint().x, r.CenterPoint().y));
+        return PointI(int(c.x()), int(c.y()));
+    };
+    const PointI a = centre(*upper, 0), c = centre(*lower, 3);
+    Click(a.x, a.y);
+    ASSERT_TRUE(w.TextEditor()->IsVisible());
+    QTest::keyClicks(&w, "up");
+    Click(c.x, c.y);
+    ASSERT_TRUE(w.TextEditor()->IsVisible());
+    QTest::keyClicks(&w, "down");
+    w.SetTool(ToolId::Curve);
+    EXPECT_EQ(upper->Cells()[0]->text, "up");
+    EXPECT_EQ(lower->Cells()[3]->text, "down");
+    EXPECT_EQ(upper->Cells()[3]->text, "");
+    EXPECT_EQ(lower->Cells()[0]->text, "");
 }
 
 } // namespace
