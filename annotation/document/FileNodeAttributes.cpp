@@ -18,8 +18,9 @@ int ForSelected(PageNode* page, Fn fn)
     if (!page)
         return 0;
     int n = 0;
+    // A locked object keeps its look as it keeps its place.
     for (const auto& obj : page->Objects())
-        if (obj->GetState() == StateSelected) {
+        if (obj->GetState() == StateSelected && !obj->GetLock()) {
             fn(obj.get());
             ++n;
         }

@@ -15,6 +15,13 @@ bool IsSelected(const std::unique_ptr<PenNode>& n)
     return n->GetState() == StateSelected;
 }
 
+// What a command on the selection may change or remove: a locked object stays as it is,
+// where it is.
+bool IsSelectedUnlocked(const std::unique_ptr<PenNode>& n)
+{
+    return IsSelected(n) && !n->GetLock();
+}
+
 // Left-right (horizontal) or top-bottom mirror of the object in place, about the middle
 // of its transformed bounds: the same mapping as sending the bounds' corners (L, T),
 // (R, T), (L, B) to (R, T), (L, T), (R, B) or to (L, B), (R, B), (L, T), appended to the
@@ -116,7 +123,7 @@ void FileNode::OnNodeTransformed(int kind, float dx, float dy, float sx, float s
         dragY_ += dy;
     }
     for (const auto& n : currentPage_->Objects()) {
-        if (!IsSelected(n) || n->GetLock())
+        if (!IsSelectedUnlocked(n))
             continue;
         if (kind == 1)
             n->Rotate(angle);
@@ -135,7 +142,7 @@ void FileNode::RevertDragOffset()
     if (!currentPage_)
         return;
     for (const auto& n : currentPage_->Objects())
-        if (IsSelected(n) && !n->GetLock())
+        if (IsSelectedUnlocked(n))
             n->Translate(-dragX_, -dragY_);
     dragX_ = 0.0f;
     dragY_ = 0.0f;
@@ -163,7 +170,7 @@ void FileNode::TwoFingerStart(PointI p1, PointI p2)
     if (currentPage_->CountSelected() == 0)
         return;
     for (const auto& n : currentPage_->Objects())
-        if (IsSelected(n))
+        if (IsSelectedUnlocked(n))
             n->BeginGesture(p1.x, p1.y, p2.x, p2.y);
     RenderStaticLayer();
 }
@@ -173,7 +180,7 @@ void FileNode::TwoFingerTransform(PointI p1, PointI p2)
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
     for (const auto& n : currentPage_->Objects())
-        if (IsSelected(n))
+        if (IsSelectedUnlocked(n))
             n->Gesture(p1.x, p1.y, p2.x, p2.y);
     modified_ = 1;
     if (twoFingerCount_++ % 5 == 0)
@@ -185,7 +192,7 @@ void FileNode::RotateSelected(float angle)
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
     for (const auto& n : currentPage_->Objects())
-        if (IsSelected(n))
+        if (IsSelectedUnlocked(n))
             n->Rotate(angle);
     Changed(true);
 }
@@ -202,7 +209,8 @@ void FileNode::Restack(int where)
     ObjectList& objects = currentPage_->Objects();
     const int last = int(objects.size()) - 1;
     const auto it = std::find_if(objects.begin(), objects.end(), IsSelected);
-    if (it != objects.end()) {
+    // A locked object keeps its layer as well as its place.
+    if (it != objects.end() && !(*it)->GetLock()) {
         const int index = int(it - objects.begin());
         int target = index;
         if (where == 0 && index < last)
@@ -249,7 +257,7 @@ void FileNode::FlipSelected(bool horizontal)
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
     for (const auto& n : currentPage_->Objects())
-        if (IsSelected(n))
+        if (IsSelectedUnlocked(n))
             Mirror(n.get(), horizontal);
     Changed(true);
 }
@@ -313,10 +321,14 @@ void FileNode::Cut()
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
-    clipboard_.clear();
     ObjectList& objects = currentPage_->Objects();
+    // Locked objects stay on the page and off the clipboard, which holds what was cut; with
+    // only locked ones selected the clipboard keeps what it had.
+    if (std::none_of(objects.begin(), objects.end(), IsSelectedUnlocked))
+        return;
+    clipboard_.clear();
     for (auto it = objects.begin(); it != objects.end();) {
-        if (IsSelected(*it)) {
+        if (IsSelectedUnlocked(*it)) {
             clipboard_.push_back(std::move(*it));
             it = objects.erase(it);
         } else {
@@ -370,7 +382,7 @@ void FileNode::DeleteSelected()
         return;
     ObjectList& objects = currentPage_->Objects();
     objects.erase(std::remove_if(objects.begin(), objects.end(),
-                                 [](const std::unique_ptr<PenNode>& n) { return IsSelected(n) && !n->GetLock(); }),
+                                 IsSelectedUnlocked),
                   objects.end());
     Changed(true);
 }
@@ -389,15 +401,17 @@ void FileNode::InsertCombination()
     if (!currentPage_)
         return;
     // A group of nothing has no extent of its own and would take every click on the
-    // page; with nothing selected there is nothing to combine.
-    if (currentPage_->CountSelected() == 0) {
+    // page; with nothing selected there is nothing to combine. Locked objects stay out of
+    // groups: a group could take them away.
+    const ObjectList& members = currentPage_->Objects();
+    if (std::none_of(members.begin(), members.end(), IsSelectedUnlocked)) {
         Changed(true);
         return;
     }
     // A group deeper than a document may hold would be saved but never open again.
     int deepest = 0;
     for (const auto& object : currentPage_->Objects()) {
-        if (IsSelected(object))
+        if (IsSelectedUnlocked(object))
             if (const auto* group = dynamic_cast<const PenNode_Combination*>(object.get()))
                 deepest = std::max(deepest, group->NestingDepth());
     }
@@ -409,7 +423,7 @@ void FileNode::InsertCombination()
     group->SetState(StateSelected);
     ObjectList& objects = currentPage_->Objects();
     for (auto it = objects.begin(); it != objects.end();) {
-        if (IsSelected(*it)) {
+        if (IsSelectedUnlocked(*it)) {
             (*it)->SetState(StateNormal);
             group->AddChild(it->get());
             it = objects.erase(it);
@@ -427,7 +441,8 @@ void FileNode::Ungroup()
         return;
     ObjectList& objects = currentPage_->Objects();
     for (size_t i = 0; i < objects.size();) {
-        auto* group = objects[i]->GetType() == PenNodeType::Combination && IsSelected(objects[i])
+        // A locked group stays whole.
+        auto* group = objects[i]->GetType() == PenNodeType::Combination && IsSelectedUnlocked(objects[i])
                           ? dynamic_cast<PenNode_Combination*>(objects[i].get())
                           : nullptr;
         if (!group) {

@@ -223,6 +223,10 @@ void PageNode::DragSelectedHandle(int x1, int y1, int x2, int y2)
     for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
         PenNode* obj = it->get();
         if (obj->GetState() == StateSelected && obj->GetHandleState() > 0) {
+            // A locked object's own handles (corners, edges, headers, hidden scale and rotate
+            // squares) reshape nothing; its body still drags the unlocked ones along.
+            if (obj->GetLock() && obj->GetHandleState() != HandleBody)
+                return;
             obj->DragHandle(x1, y1, x2, y2);
             return;
         }
@@ -266,7 +270,7 @@ void PageNode::Zoom(bool in)
         zoom_ = in ? zoom_ * kZoomStep : zoom_ / kZoomStep;
     } else {
         for (const auto& obj : objects_)
-            if (obj->GetState() == StateSelected)
+            if (obj->GetState() == StateSelected && !obj->GetLock())
                 obj->Scale(factor, factor);
     }
     if (handler_)

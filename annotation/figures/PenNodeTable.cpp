@@ -352,8 +352,10 @@ void PenNode_Table::OnHandleClick(int code)
         PenNode::OnHandleClick(code);
         return;
     }
-    // A tap on a cell starts no drag.
+    // A tap on a cell starts no drag; a locked table's cells keep their texts.
     handleCode_ = 0;
+    if (lock_)
+        return;
     ClearCellSelection();
     if (size_t(n) >= cells_.size())
         return;

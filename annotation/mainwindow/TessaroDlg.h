@@ -548,10 +548,17 @@ private:
     // A press and release within a few pixels while the text editor is open: it ends the
     // entry (and, with the text tool, opens a new box there) instead of writing ink.
     bool TapEndsTextEntry(int x, int y);
+    // What such a tap does once the entry has ended: the text tool opens a new box there;
+    // Select acts on the selection there as its press would, so a tap on another cell of a
+    // table opens that cell's editor.
+    void ContinueAfterEntryTap(int tool, int x, int y);
     bool HasSelectedText();
     // Ends what the pointer or a finger is drawing as a release would, before a tool change,
     // a change of the page or of the document, or a key that acts on the page.
     void EndPointerStroke() override;
+    // The text taken out for editing goes back to its place with the editor's words (none
+    // deletes it) in the font of the entry; the text font of before the edit returns.
+    void PutBackEditedText();
     // The release's end of a stroke, line, figure or motion path at (x, y); false for a tool
     // that drags nothing out.
     bool FinishDraggedOut(int tool, int x, int y);
@@ -616,8 +623,11 @@ private:
     std::unique_ptr<CoverEraser> m_coverEraser;
     std::unique_ptr<CTrailList> m_trail;
     std::unique_ptr<CVirEdit> m_editor;
-    // The text object taken off the page for editing, until its edit is committed.
+    // The text object taken off the page for editing, until its edit is committed; its
+    // index among the page's objects, and the text font in use before the edit.
     std::unique_ptr<PenNode> m_editedText;
+    int m_editedTextIndex = 0;
+    FontSpec m_fontBeforeEdit;
     std::unique_ptr<IHWRecognizer> m_recognizer;
     std::unique_ptr<MessageEndpoint> m_endpoint;
     QSystemTrayIcon* m_tray = nullptr;

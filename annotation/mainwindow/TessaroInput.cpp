@@ -737,8 +737,7 @@ bool CTessaroDlg::TapEndsTextEntry(int x, int y)
     if (tool != ToolId::Text && tool != ToolId::Select)
         return false;
     CommitTextInput();
-    if (tool == ToolId::Text)
-        BeginTextInput(m_downPoint.x, m_downPoint.y);
+    ContinueAfterEntryTap(tool, m_downPoint.x, m_downPoint.y);
     SaveUndoState();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "AnimationSettingDlg.h"
 #include "BaseHelpers.h"
 #include "ChartSettingDlg.h"
+#include "IntRange.h"
 #include "Language.h"
 #include "LinkSettingDlg.h"
 #include "PageNode.h"
@@ -141,8 +142,12 @@ void CTessaroDlg::ShowNodeMenu(int x, int y)
     menu.SetItemChecked(22, GetDragCopy() ? 1 : 0);
 
     const std::vector<PenNode*> selected = Selected(GetCurrentPage());
+    // The items that change an object of a kind act on the first one selected: they are
+    // offered only while no selected object of that kind is locked.
     auto any = [&](int type) {
-        return std::any_of(selected.begin(), selected.end(), [type](const PenNode* n) { return n->GetType() == type; });
+        return std::any_of(selected.begin(), selected.end(), [type](const PenNode* n) { return n->GetType() == type; }) &&
+               std::none_of(selected.begin(), selected.end(),
+                            [type](const PenNode* n) { return n->GetType() == type && n->GetLock(); });
     };
     const PenNode_Formula* formula = nullptr;
     int formulas = 0;
@@ -152,7 +157,7 @@ void CTessaroDlg::ShowNodeMenu(int x, int y)
             formula = f;
             ++formulas;
         }
-        if (IsTriangle(n)) {
+        if (IsTriangle(n) && !n->GetLock()) {
             triangle = true;
             incircle = incircle || (n->GetFigureFlags() & 1);
             circumcircle = circumcircle || (n->GetFigureFlags() & 2);
@@ -366,7 +371,7 @@ void CTessaroDlg::ToggleTriangleFlag(int bit)
 {
     bool changed = false;
     for (PenNode* n : Selected(GetCurrentPage()))
-        if (IsTriangle(n)) {
+        if (IsTriangle(n) && !n->GetLock()) {
             n->SetFigureFlags(n->GetFigureFlags() ^ bit);
             n->Touch();
             changed = true;
@@ -420,8 +425,9 @@ void CTessaroDlg::ShowChartDialog(const DataTable* source)
 
 void CTessaroDlg::ApplyChartSettings(const DataTable& table)
 {
+    // A locked chart keeps its data: the table makes a chart of its own.
     for (PenNode* n : Selected(GetCurrentPage()))
-        if (auto* chart = dynamic_cast<PenNode_DataGraph*>(n)) {
+        if (auto* chart = dynamic_cast<PenNode_DataGraph*>(n); chart && !chart->GetLock()) {
             chart->SetData(table);
             SaveUndoState();
             SetModified(1);
@@ -436,20 +442,37 @@ void CTessaroDlg::ApplyChartSettings(const DataTable& table)
 
 void CTessaroDlg::EditTableCell(int x, int y, int w, int h)
 {
-    (void)w;
-    (void)h;
+    // The tapped table is the top-most selected one whose selected cell lies under the
+    // cell's middle. A cell still marked in another table would take this cell's text at
+    // the commit: only the tapped one stays marked.
+    PenNode_Table* tapped = nullptr;
+    if (PageNode* page = GetCurrentPage()) {
+        const int cx = ClampToInt(int64_t(x) + w / 2), cy = ClampToInt(int64_t(y) + h / 2);
+        ObjectList& objects = page->Objects();
+        for (auto it = objects.rbegin(); it != objects.rend() && !tapped; ++it) {
+            auto* table = dynamic_cast<PenNode_Table*>(it->get());
+            if (!table || table->GetState() != StateSelected)
+                continue;
+            const int n = PenNode_Table::CellIndexOfCode(table->HitTestHandle(cx, cy));
+            if (n >= 0 && size_t(n) < table->Cells().size() && table->Cells()[size_t(n)]->selected)
+                tapped = table;
+        }
+        for (const auto& object : objects)
+            if (auto* table = dynamic_cast<PenNode_Table*>(object.get()); table && table != tapped && table->GetSelectedCell())
+                table->ClearCellSelection();
+    }
     ShowFontDialog();
     // The editor commits into the tapped cell while the selection tool stays.
     FileNode::SetTool(ToolId::Select);
     SetFontSize(11.0f);
     BeginTextInput(x + 2, y + 2);
-    // A cell's text is drawn in its table's colour: the editor shows it so.
-    if (PageNode* page = GetCurrentPage())
-        for (const auto& object : page->Objects())
-            if (auto* table = dynamic_cast<PenNode_Table*>(object.get()); table && table->GetSelectedCell()) {
-                m_editor->SetTextColor(table->GetColor());
-                break;
-            }
+    if (!tapped)
+        return;
+    // A cell's text is drawn in its table's colour: the editor shows it so. It opens with
+    // the cell's text, which a commit would otherwise replace by nothing.
+    m_editor->SetTextColor(tapped->GetColor());
+    if (const PenNode_Table::Cell* cell = tapped->GetSelectedCell())
+        m_editor->SetText(cell->text);
 }
 
 // ---- a table from a rectangle crossed by lines ----
@@ -458,6 +481,9 @@ bool CTessaroDlg::CanCombineTable()
 {
     int rectangles = 0, lines = 0;
     for (PenNode* n : Selected(GetCurrentPage())) {
+        // The table takes the place of the rectangle and its lines: locked ones stay.
+        if ((IsRectangleShape(n) || IsLineShape(n)) && n->GetLock())
+            return false;
         if (IsRectangleShape(n))
             ++rectangles;
         else if (IsLineShape(n))

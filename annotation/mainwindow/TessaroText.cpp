@@ -6,6 +6,8 @@
 #include "PenNodeText.h"
 #include "VirEdit.h"
 
+#include <algorithm>
+
 bool CTessaroDlg::HasSelectedText()
 {
     const PageNode* page = GetCurrentPage();
@@ -42,17 +44,16 @@ void CTessaroDlg::CommitTextInput()
     // Committed text keeps the colour it was typed in, whatever the pen took meanwhile.
     if (GetTool() == ToolId::Text) {
         m_editor->Show(0);
-        if (!m_editor->GetText().isEmpty())
+        if (m_editedText)
+            PutBackEditedText();
+        else if (!m_editor->GetText().isEmpty())
             InsertText(m_editor->GetText(), m_editor->GetOrigin(), m_editor->GetTextColor());
-        m_editedText.reset();
         SetHandwritingMode(0);
         Redraw();
     } else if (GetTool() == ToolId::Select && m_editedText) {
-        // An edit left by changing the tool: the text goes back as it was.
-        if (PageNode* page = GetCurrentPage())
-            page->AddObject(std::move(m_editedText));
-        m_editedText.reset();
+        // An edit left by choosing Select keeps what was typed, as the text tool would.
         m_editor->Show(0);
+        PutBackEditedText();
         m_editor->SetText(QString());
         SetHandwritingMode(0);
         Redraw();
@@ -83,17 +84,63 @@ void CTessaroDlg::EndTextEntry()
     if (!m_editor || !m_editor->IsVisible())
         return;
     m_editor->Show(0);
-    if (m_editedText) {
-        if (PageNode* page = GetCurrentPage())
-            page->AddObject(std::move(m_editedText));
-        m_editedText.reset();
-    } else if (!m_editor->GetText().isEmpty()) {
+    if (m_editedText)
+        PutBackEditedText();
+    else if (!m_editor->GetText().isEmpty())
         InsertText(m_editor->GetText(), m_editor->GetOrigin(), m_editor->GetTextColor());
-    }
     m_editor->SetText(QString());
     SetHandwritingMode(0);
     Redraw();
     SaveUndoState();
+}
+
+void CTessaroDlg::ContinueAfterEntryTap(int tool, int x, int y)
+{
+    if (tool == ToolId::Text) {
+        BeginTextInput(x, y);
+        return;
+    }
+    PageNode* page = GetCurrentPage();
+    if (tool != ToolId::Select || !page || CountSelected() == 0)
+        return;
+    // The press and the release of a tap at once: a cell opens its editor, a handle does
+    // what its click does, and no drag is left pending.
+    if (page->HitTestSelected(x, y, 1) != 0)
+        page->ClearHandleStates();
+    Redraw();
+}
+
+void CTessaroDlg::PutBackEditedText()
+{
+    std::unique_ptr<PenNode> object = std::move(m_editedText);
+    m_editedText.reset();
+    const FontSpec entryFont = GetTextFont();
+    SetTextFont(m_fontBeforeEdit);
+    PageNode* page = GetCurrentPage();
+    if (!object || !page)
+        return;
+    // Only the words change, and the font when one was chosen during the edit: colour,
+    // turn, place, link, lock and identity are the object's own and stay.
+    if (auto* text = dynamic_cast<PenNode_Text*>(object.get())) {
+        QString words = m_editor ? m_editor->GetText() : QString();
+        if (words.isEmpty()) {
+            // Emptied: the text goes, as an empty entry makes none.
+            SetModified(1);
+            return;
+        }
+        if (words != text->GetText())
+            text->SetProperty(10, {&words});
+        if (!text->GetFont() || !(*text->GetFont() == entryFont)) {
+            FontSpec font = entryFont;
+            text->SetProperty(11, {&font});
+        }
+    }
+    if (!AddObjectToPage(std::move(object)))
+        return;
+    // Back in its layer: the objects above it still cover it.
+    ObjectList& objects = page->Objects();
+    const int at = std::clamp(m_editedTextIndex, 0, int(objects.size()) - 1);
+    std::rotate(objects.begin() + at, objects.end() - 1, objects.end());
 }
 
 void CTessaroDlg::EditTextObject(int x, int y)
@@ -101,24 +148,44 @@ void CTessaroDlg::EditTextObject(int x, int y)
     PageNode* page = GetCurrentPage();
     if (!page || CountSelected() == 0)
         return;
-    ObjectList& objects = page->Objects();
-    for (auto it = objects.begin(); it != objects.end(); ++it) {
-        auto* text = dynamic_cast<PenNode_Text*>(it->get());
-        if (!text || text->GetState() != 1)
+    PenNode_Text* target = nullptr;
+    RectXYWH bounds;
+    for (const auto& object : page->Objects()) {
+        // Plain texts only: a pinyin text keeps the picture made from its words. A locked
+        // text keeps its words as it keeps its place.
+        auto* text = object->GetType() == ToolId::Text ? dynamic_cast<PenNode_Text*>(object.get()) : nullptr;
+        if (!text || text->GetState() != 1 || text->GetLock())
             continue;
-        RectXYWH bounds;
         text->GetTransformedBounds(bounds);
-        if (!bounds.Contains(x, y))
-            continue;
-        SetTool(ToolId::Text);
-        BeginTextInput(bounds.X, bounds.Y);
-        m_editor->SetText(text->GetText());
-        m_editedText = std::move(*it);
-        objects.erase(it);
-        activateWindow();
-        Redraw();
-        return;
+        if (bounds.Contains(x, y)) {
+            target = text;
+            break;
+        }
     }
+    if (!target)
+        return;
+    // An entry still open is the teacher's too: it ends before this one begins.
+    if (m_editor && m_editor->IsVisible())
+        EndTextEntry();
+    ObjectList& objects = page->Objects();
+    const auto it = std::find_if(objects.begin(), objects.end(),
+                                 [target](const std::unique_ptr<PenNode>& n) { return n.get() == target; });
+    if (it == objects.end())
+        return;
+    // The editor shows the text as it is: in its own font and colour, the font being the
+    // entry's until the edit ends.
+    m_fontBeforeEdit = GetTextFont();
+    if (const FontSpec* font = target->GetFont())
+        SetTextFont(*font);
+    SetTool(ToolId::Text);
+    BeginTextInput(bounds.X, bounds.Y);
+    m_editor->SetTextColor(target->GetColor());
+    m_editor->SetText(target->GetText());
+    m_editedTextIndex = int(it - objects.begin());
+    m_editedText = std::move(*it);
+    objects.erase(it);
+    activateWindow();
+    Redraw();
 }
 
 void CTessaroDlg::StartStrokeOrder()
