@@ -402,11 +402,15 @@ TEST(IniFile, AFailedWriteNamesItsReason)
     const QString path = small.Path() + "/Setting.ini";
     ASSERT_TRUE(WriteFile(path, "[Main]\nLanguage=2052\n"));
     ASSERT_TRUE(small.Fill());
-    EXPECT_FALSE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
+    // A change that fits in the file's own block is written in place; one that grows past
+    // it finds no room.
+    EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
+    EXPECT_EQ(ReadFile(path), QByteArray("[Main]\nLanguage=1033\n"));
+    EXPECT_FALSE(IniFile::WriteString(path, "Main", "Language", QString(5000, QLatin1Char('9'))));
     EXPECT_EQ(IniFile::LastError(), ENOSPC);
-    EXPECT_EQ(ReadFile(path), QByteArray("[Main]\nLanguage=2052\n"));
+    EXPECT_EQ(ReadFile(path), QByteArray("[Main]\nLanguage=1033\n"));
     // Nothing to write on the full disk: no failure, and no reason left over.
-    EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("2052")));
+    EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
     EXPECT_EQ(IniFile::LastError(), 0);
 }
 

@@ -72,6 +72,14 @@ std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
     return WEXITSTATUS(status) == 1;
 }
 
+// The ini text padded by a section of its own to exactly one 4 KiB block.
+QByteArray FillingItsBlock(const QByteArray& text)
+{
+    QByteArray padded = text + "[Padding]\nP=";
+    padded += QByteArray(4096 - 1 - padded.size(), 'x');
+    return padded + '\n';
+}
+
 // The dialog run as a user runs it: the autosave period typed in, then Save.
 void SaveSettingsDialog(CTessaroDlg& w, const QString& minutes)
 {
@@ -107,9 +115,11 @@ TEST_F(StoreTest, ChoicesOnAFullDiskAreUsedAndSaidNotStored)
     SetDocumentsFolderForTests(docs);
     const QString settings = docs + "/Inkora/Setting.ini";
     const QString language = docs + "/Inkora/Language.ini";
-    const QByteArray storedSettings = "[SettingData]\nStartupPage=0\nReturnPage=0\nGusture=0\nRecordSound=0\n"
-                                      "AutoSaveTime=5\nRecTime=800\nRecLanguage=\n";
-    const QByteArray storedLanguage = "[Main]\nLanguage=0\n";
+    // Each fills its disk block to the last byte: a full disk still takes a change that fits
+    // in the blocks the file holds, in place, but not one that grows it.
+    const QByteArray storedSettings = FillingItsBlock("[SettingData]\nStartupPage=0\nReturnPage=0\nGusture=0\n"
+                                                      "RecordSound=0\nAutoSaveTime=5\nRecTime=800\nRecLanguage=\n");
+    const QByteArray storedLanguage = FillingItsBlock("[Main]\nLanguage=0\n");
     ASSERT_TRUE(testsupport::WritePlain(settings, storedSettings));
     ASSERT_TRUE(testsupport::WritePlain(language, storedLanguage));
     WriteProgramFile("Test.lng", kTestLanguage);
