@@ -55,8 +55,15 @@ Operands splitOperands(const QString& text, int p)
         int i = p - 1;
         while (i >= 0 && !isOperator(text[i]))
             --i;
-        // A sign at the very start belongs to the left operand.
-        o.leftStart = i <= 0 ? 0 : i + 1;
+        // A sign at the very start belongs to the left operand, and so does a "-" right
+        // after another operator: a negative value written there ("1+-0.5*-0.5") is one
+        // number, whatever operator comes before it.
+        if (i <= 0)
+            o.leftStart = 0;
+        else if (i < p - 1 && text[i] == u'-' && isOperator(text[i - 1]))
+            o.leftStart = i;
+        else
+            o.leftStart = i + 1;
         o.left = text.mid(o.leftStart, p - o.leftStart);
     }
     const int n = int(text.size());
@@ -77,21 +84,29 @@ Operands splitOperands(const QString& text, int p)
     return o;
 }
 
-// Writes the value over start..end. A negative value after "-" or "+" flips that operator;
-// after "*" or "/" it stays a sign of its own, so the product keeps it.
+// Writes the value over start..end, so that a negative one reads as one number whatever
+// stands before it. After a "-" or "+" between two operands, a negative value flips that
+// operator; after a sign of its own (at the start, or after an operator, a bracket or a
+// comma) the two signs become one; after "*" or "/" it stays a sign of its own, so the
+// product keeps it.
 QString substituteResult(const QString& text, QString value, int start, int end)
 {
     if (start < 0 || end < 0)
         return text;
     QString head = text.left(start);
     if (start > 0 && value.startsWith(u'-')) {
-        QChar& c = head[start - 1];
-        if (c == u'-') {
-            c = u'+';
-            value.remove(0, 1);
-        } else if (c == u'+') {
-            c = u'-';
-            value.remove(0, 1);
+        const QChar c = head[start - 1];
+        if (c == u'-' || c == u'+') {
+            const QChar before = start >= 2 ? head[start - 2] : QChar(u'(');
+            const bool sign = isOperator(before) || before == u'(' || before == u'[' || before == u',';
+            if (!sign) {
+                head[start - 1] = c == u'-' ? u'+' : u'-';
+                value.remove(0, 1);
+            } else {
+                head.chop(1);
+                if (c == u'-')
+                    value.remove(0, 1);
+            }
         }
     }
     return head + value + text.mid(end + 1);
@@ -294,8 +309,14 @@ bool CExpress::EvaluateAt(double& out, const QString& expression, const QString&
     if (UnknownPart(expression, variable).length > 0)
         return false;
     QString text = expression;
-    if (!variable.isEmpty())
-        text.replace(variable, formatValue(x));
+    // Written in as a computed value is, from the last occurrence back, so the positions of
+    // the ones before stay.
+    if (!variable.isEmpty()) {
+        const QString value = formatValue(x);
+        for (qsizetype at = text.lastIndexOf(variable); at >= 0;
+             at = at == 0 ? -1 : text.lastIndexOf(variable, at - 1))
+            text = substituteResult(text, value, int(at), int(at + variable.size() - 1));
+    }
     // The numbers may lengthen the text past the limit of a typed expression.
     return evaluateChecked(*this, out, text, int(text.size()));
 }

@@ -17,7 +17,8 @@ public:
     // Checks and computes a copy of the expression; false when it is invalid or a step
     // fails (including a value that is not a finite number).
     bool Evaluate(double& out, const QString& expression) const;
-    // Every occurrence of the variable name replaced by x ("%f"), then Evaluate.
+    // Every occurrence of the variable name replaced by x ("%f") as one number whatever its
+    // sign ("1-X" at -0.5 reads 1+0.5, "-X" reads 0.5), then Evaluate.
     bool EvaluateAt(double& out, const QString& expression, const QString& variable, double x) const;
     // Nonzero when the expression is well formed; only then "E" and "PI" in it become
     // their numbers.

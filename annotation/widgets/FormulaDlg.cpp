@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 CFormulaDlg::CFormulaDlg(const QStringList& names, const QString& caption,
                          const std::function<void(QWidget*)>& translate, QWidget* parent)
     : QDialog(parent), names_(names), count_(int(names.size()))
@@ -47,6 +49,10 @@ CFormulaDlg::CFormulaDlg(const QStringList& names, const QString& caption,
     }
     if (previous)
         setTabOrder(previous, button_);
+    note_ = new QLabel(this);
+    note_->setObjectName(QStringLiteral("note"));
+    note_->setGeometry(10, count_ * 40 + 52, 210, 26);
+    note_->setStyleSheet(QStringLiteral("color: #c00000"));
     if (!edits_.empty())
         edits_.front()->setFocus();
     if (translate)
@@ -55,8 +61,30 @@ CFormulaDlg::CFormulaDlg(const QStringList& names, const QString& caption,
 
 CFormulaDlg::~CFormulaDlg() = default;
 
+QString CFormulaDlg::Note() const
+{
+    return note_->text();
+}
+
+bool CFormulaDlg::IsNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
 void CFormulaDlg::OnBnClickedCalculate()
 {
+    // "abc" or nothing would be computed as 0 and shown as a result.
+    for (int i = 0; i < count_; ++i) {
+        QLineEdit* edit = edits_[size_t(i)];
+        if (!IsNumber(edit->text())) {
+            note_->setText(GetLanguageText(460, QStringLiteral("The value of %1 is not a number."), names_[i]));
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
     results_.clear();
     for (int i = 0; i < count_; ++i)
         results_.append(names_[i] + QLatin1Char(':') + edits_[size_t(i)]->text());

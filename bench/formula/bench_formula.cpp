@@ -56,7 +56,7 @@ void BM_SubstituteAndEvaluate(benchmark::State& state)
         const QStringList values{QStringLiteral("x:%1").arg(1 + (i++ % 100))};
         std::unique_ptr<CRowNode> expr = record->GetRoot()->CloneExpression();
         expr->SubstituteValues(values);
-        float v = 0;
+        double v = 0;
         if (!expr->Evaluate(v))
             state.SkipWithError("evaluation failed");
         benchmark::DoNotOptimize(v);

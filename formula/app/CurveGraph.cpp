@@ -173,13 +173,13 @@ QString CCurveGraph::CheckRanges() const
     return why;
 }
 
-bool CCurveGraph::EvaluateAt(const QString& name, float x, float& value) const
+bool CCurveGraph::EvaluateAt(const QString& name, float x, double& value) const
 {
     if (!formula_ || !formula_->GetRoot())
         return false;
     std::unique_ptr<CRowNode> expression = formula_->GetRoot()->CloneExpression();
     expression->SubstituteValues({name + QLatin1Char(':') + FormatFloatText(x)});
-    float v = 0;
+    double v = 0;
     if (!expression->Evaluate(v) || !std::isfinite(v))
         return false;
     value = v;
@@ -245,7 +245,7 @@ CurveGeometry CCurveGraph::BuildGeometry() const
         bool computed = false;
         const std::vector<CurvePiece> pieces =
             TraceCurve<float>(XMin, XMax, dx, maxSamples + 1, YMin, YMax, [&](float x) -> std::optional<double> {
-                float v = 0;
+                double v = 0;
                 if (!EvaluateAt(names.front(), x, v))
                     return std::nullopt;
                 computed = true;
@@ -265,13 +265,13 @@ CurveGeometry CCurveGraph::BuildGeometry() const
                 g.curve.push_back(std::move(drawn));
         }
     } else if (names.isEmpty()) {
-        float v = 0;
+        double v = 0;
         std::unique_ptr<CRowNode> copy = cloneRow(*expression);
         if (!copy->Evaluate(v) || !std::isfinite(v))
             return cannot(QStringLiteral("The formula cannot be calculated."));
         // A value outside the y range has no place in the box.
         if (v >= YMin && v <= YMax)
-            g.curve.push_back({QPoint(xL, MapY(v)), QPoint(xH, MapY(v))});
+            g.curve.push_back({QPoint(xL, MapY(float(v))), QPoint(xH, MapY(float(v)))});
     }
     return g;
 }

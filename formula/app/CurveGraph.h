@@ -73,7 +73,7 @@ public:
     int MapX(float x) const;
     int MapY(float y) const;
     // The formula's value with its one variable at x; false when it cannot be computed.
-    bool EvaluateAt(const QString& name, float x, float& value) const;
+    bool EvaluateAt(const QString& name, float x, double& value) const;
     // l, t, r, b of the box the axes are mapped into.
     RectLTRB AxisBox() const;
     const RectLTRB& GetRect() const { return rect_; }

@@ -5,6 +5,7 @@
 #include "DataStream.h"
 #include "FormulaRecord.h"
 #include "FormulaView.h"
+#include "Language.h"
 #include "MathNode.h"
 #include "MathText.h"
 #include "MessageFrame.h"
@@ -248,12 +249,26 @@ void CFormaviaDlg::OnBnClickedCalculate()
         if (askValues_(names, entered))
             values = entered;
     }
+    // A value that is no number would be computed as something else and shown as the
+    // result; the dialog refuses it, and so is one given any other way.
+    QString refused;
+    for (const QString& entry : std::as_const(values)) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if (colon >= 0 && !CFormulaDlg::IsNumber(entry.mid(colon + 1))) {
+            refused = GetLanguageText(460, QStringLiteral("The value of %1 is not a number."), entry.left(colon));
+            values.clear();
+            break;
+        }
+    }
     record.SetVariableValues(values);
     // A failed calculation shows no value at all: an earlier result next to this formula
     // would read as its value.
-    const bool ok = record.Calculate();
+    // With a value refused the variables have none: this fails and drops the result row.
+    const bool calculated = record.Calculate();
+    const bool ok = refused.isEmpty() && calculated;
     view_->SetValuesShown(ok);
-    view_->SetCalculationError(ok ? QString() : QStringLiteral("The formula cannot be calculated."));
+    view_->SetCalculationError(ok ? QString()
+                                  : !refused.isEmpty() ? refused : QStringLiteral("The formula cannot be calculated."));
     OnRedraw();
 }
 

@@ -62,22 +62,37 @@ std::vector<CurvePiece> CutCurve(const std::vector<CurveSample>& samples, double
 
 // Samples evaluate (x -> std::optional<double>) at x = min, min + step, ... while x is
 // below max, with x running in T (float or double) as the plot computes it, at most cap
-// samples and none once the step no longer moves x; then cuts them as CutCurve does,
-// searching the gaps with evaluate at x in T.
+// samples and none once the step no longer moves x; and at max itself, once the steps
+// have passed it (within the cap), so the curve runs on to the end of its range. Then
+// cuts them as CutCurve does, searching the gaps (the last one, up to max, too) with
+// evaluate at x in T.
 template <typename T, typename Evaluate>
 std::vector<CurvePiece> TraceCurve(T min, T max, T step, int64_t cap, double yMin, double yMax, Evaluate&& evaluate)
 {
-    std::vector<CurveSample> samples;
+    std::vector<T> xs;
     if (step > T(0)) {
         T x = min;
+        bool moved = true;
         for (int64_t n = 0; x < max && n < cap; ++n) {
-            samples.push_back({double(x), evaluate(x)});
+            xs.push_back(x);
             const T next = x + step;
-            if (!(next > x))
+            if (!(next > x)) {
+                moved = false;
                 break;
+            }
             x = next;
         }
+        if (moved && !(x < max) && !xs.empty() && xs.back() < max) {
+            // Within the cap: max takes the place of the last step, a step from it.
+            if (int64_t(xs.size()) >= cap && xs.size() > 1)
+                xs.pop_back();
+            xs.push_back(max);
+        }
     }
+    std::vector<CurveSample> samples;
+    samples.reserve(xs.size());
+    for (const T at : xs)
+        samples.push_back({double(at), evaluate(at)});
     const CurveFunction function = [&evaluate](double x) {
         const T at = T(x);
         return CurveSample{double(at), evaluate(at)};

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 bool g_keepValueStrings = false;
@@ -196,7 +198,7 @@ bool FormulaRecord::Calculate()
 {
     if (!result_)
         return false;
-    float v = 0;
+    double v = 0;
     if (!result_->CloneExpression()->Evaluate(v)) {
         result_.reset();
         return false;
@@ -211,7 +213,7 @@ void FormulaRecord::Write(DataStream& stream) const
         return;
     root_->Write(stream);
     stream.WriteRect(rect_);
-    stream.WriteFloat(value_);
+    stream.WriteFloat(float(value_));
     stream.WriteInt(result_ ? 1 : 0);
     if (result_)
         result_->Write(stream);
@@ -224,7 +226,7 @@ void FormulaRecord::Save(DataStream& stream) const
     } else {
         CRowNode().Write(stream);
         stream.WriteRect(rect_);
-        stream.WriteFloat(value_);
+        stream.WriteFloat(float(value_));
         stream.WriteInt(0);
     }
     stream.WriteStringArray(valueStrings_);
@@ -253,10 +255,20 @@ bool FormulaRecord::Load(DataStream& stream)
         if (stream.Failed())
             return false;
     }
+    // The float the record carries is the value rounded; where the result row computes to
+    // it, the value shows as computed (123456790, not 123456792).
+    double full = value;
+    if (result) {
+        double computed = 0;
+        // Written again it must give the same bytes, so a zero keeps its sign too.
+        if (result->CloneExpression()->Evaluate(computed) && float(computed) == value
+            && std::signbit(float(computed)) == std::signbit(value))
+            full = computed;
+    }
     // A loaded record replaces what the record held.
     root_ = std::move(root);
     rect_ = rect;
-    value_ = value;
+    value_ = full;
     result_ = std::move(result);
     valueStrings_ = strings;
     return true;

@@ -66,15 +66,17 @@ public:
     // kMaxHandOverNodes nodes, none with a text over kMaxHandOverTextLength.
     bool WithinHandOverLimits() const;
     // Reads a stored record or a hand-over payload. On a truncated or impossible record it
-    // returns false and the record is left as it was.
+    // returns false and the record is left as it was. A stored value that its result row
+    // computes to (as a float) is taken in full from the row.
     bool Load(DataStream& stream);
 
     CRowNode* GetRoot() const { return root_.get(); }
     void SetRoot(std::unique_ptr<CRowNode> root) { root_ = std::move(root); }
     CRowNode* GetResult() const { return result_.get(); }
     const RectLTRB& GetRect() const { return rect_; }
-    float GetValue() const { return value_; }
-    void SetValue(float value) { value_ = value; }
+    // The computed value in full; records and hand-overs carry it as a float.
+    double GetValue() const { return value_; }
+    void SetValue(double value) { value_ = value; }
     const QStringList& GetValueStrings() const { return valueStrings_; }
     bool HasResult() const { return result_ != nullptr; }
     // True without a root or with a root that holds nothing to show.
@@ -84,7 +86,7 @@ private:
     std::unique_ptr<CRowNode> root_;
     RectLTRB rect_;
     std::unique_ptr<CRowNode> result_;
-    float value_ = 0;
+    double value_ = 0;
     QStringList valueStrings_;
     bool keepValueStrings_;
 };

@@ -397,8 +397,19 @@ void CMathNodeMrowMML::SetText(const QString& text, LinearParseState& state)
     while (guard.ok() && !rest.isEmpty()) {
         QString left, right;
         FindLinearSplit(rest, left, right, kLinearMath);
-        if (int(children_.size()) < kMaxLinearChildren)
-            AddChild(elementFor(left, state));   // further parts are dropped
+        // A row holds so many parts; the rest would be lost without a word, and the formula
+        // shown, handed over and computed without them.
+        if (int(children_.size()) >= kMaxLinearChildren) {
+            // Only a part that would show counts: a stray character is no part.
+            if (GetLinearExpressionKind(left) != kLinearNone) {
+                if (state.error.isEmpty())
+                    state.error =
+                        QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren);
+                return;
+            }
+        } else {
+            AddChild(elementFor(left, state));
+        }
         rest = right;
     }
 }

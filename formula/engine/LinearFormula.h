@@ -148,8 +148,9 @@ struct LinearFormula {
 };
 
 // Converts the text (blanks removed) into the element tree. False, with no root and a
-// message in error, for a text that is too long or too deeply nested, that has a power or
-// fraction sign with nothing before it, or that holds nothing to show.
+// message in error, for a text that is too long, too deeply nested or has more than
+// kMaxLinearChildren parts in one row, that has a power or fraction sign with nothing
+// before it, or that holds nothing to show.
 bool ParseLinearFormula(const QString& text, LinearFormula& formula);
 // The Formavia document of the tree: root "mml:math" with the prefix bound.
 QString WriteMathMLDocument(const CMathNodeMathMML& root);

@@ -12,15 +12,31 @@ namespace {
 constexpr int kCodeAdd = 1, kCodeSub = 2, kCodeMul = 3, kCodeDiv = 4, kCodeSin = 5, kCodeCos = 6,
               kCodeTan = 7, kCodeCtg = 8, kCodeDegree = 9;
 
-bool finite(float v)
+bool isFiniteValue(double v)
 {
     return std::isfinite(v);
 }
 
-// Replaces count tokens from first by one value token.
-void replaceWithValue(std::vector<CCalData>& t, size_t first, size_t count, float value)
+bool isFunctionCode(int code)
 {
-    t[first] = CCalData{CalValueText(value), kCalValue};
+    return code >= kCodeSin && code <= kCodeCtg;
+}
+
+// A token read as a number: its own value, or its text.
+double numberOf(const CCalData& c)
+{
+    return c.value ? *c.value : CalTextValue(c.text);
+}
+
+CCalData valueToken(double value)
+{
+    return CCalData{CalValueText(value), kCalValue, value};
+}
+
+// Replaces count tokens from first by one value token.
+void replaceWithValue(std::vector<CCalData>& t, size_t first, size_t count, double value)
+{
+    t[first] = valueToken(value);
     t.erase(t.begin() + long(first) + 1, t.begin() + long(first + count));
 }
 
@@ -34,6 +50,18 @@ bool actsAsOperator(const CMathNode& node)
 {
     return node.GetKind() == kMathOperator
            || (node.GetKind() == kMathIdentifier && IsMathFunctionName(node.GetText()));
+}
+
+// A power whose base is a group in parentheses, as in sin(30)²: drawn after a function
+// name it reads as the function's value raised to the power, (sin 30)², so that is what
+// it computes.
+bool isPowerOfGroup(const CMathNode& node)
+{
+    const CRowNode* row = node.AsRow();
+    if (node.GetKind() != kMathSup || !row || row->ChildCount() != 2)
+        return false;
+    const CMathNode* base = row->Child(0);
+    return base->GetKind() == kMathFenced && base->GetText() == QLatin1String("()");
 }
 
 } // namespace
@@ -64,28 +92,60 @@ int GetCalOperatorCode(const QString& text)
 
 bool IsMathFunctionName(const QString& text)
 {
-    const int code = GetCalOperatorCode(text);
-    return code >= kCodeSin && code <= kCodeCtg;
+    return isFunctionCode(GetCalOperatorCode(text));
 }
 
-QString CalValueText(float value)
+QString CalValueText(double value)
 {
-    return FormatFloatText(double(value));
+    return FormatFloatText(value);
 }
 
-float CalTextValue(const QString& text)
+double CalTextValue(const QString& text)
 {
-    return float(ParseFloatText(text));
+    return ParseFloatText(text);
+}
+
+std::optional<double> ParseCalNumber(const QString& text)
+{
+    bool ok = false;
+    // The C locale's reading: a point, never a comma; "inf" and "nan" are no finite number.
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !isFiniteValue(v))
+        return std::nullopt;
+    return v;
 }
 
 void AddCalToken(std::vector<CCalData>& tokens, const QString& text, int type)
 {
     if (type == kCalValue && !tokens.empty() && tokens.back().type == kCalValue)
-        tokens.push_back(CCalData{QString(QChar(0x00D7)), kCalOperator});
-    tokens.push_back(CCalData{text, type});
+        tokens.push_back(CCalData{QString(QChar(0x00D7)), kCalOperator, std::nullopt});
+    tokens.push_back(CCalData{text, type, std::nullopt});
 }
 
-bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
+void AddCalValue(std::vector<CCalData>& tokens, double value)
+{
+    AddCalToken(tokens, CalValueText(value), kCalValue);
+    tokens.back().value = value;
+}
+
+bool ApplyCalFunction(int code, double v, double& out)
+{
+    const double radians = v * (M_PI / 180.0);
+    double r = 0;
+    switch (code) {
+    case kCodeSin: r = std::sin(radians); break;
+    case kCodeCos: r = std::cos(radians); break;
+    case kCodeTan: r = std::tan(radians); break;
+    case kCodeCtg: r = 1.0 / std::tan(radians); break;
+    default: return false;
+    }
+    if (!isFiniteValue(v) || !isFiniteValue(r))
+        return false;
+    out = r;
+    return true;
+}
+
+bool EvaluateCalTokens(std::vector<CCalData>& t, double& out)
 {
     // Degree sign: only marks the unit, angles are degrees anyway.
     for (size_t i = 0; i < t.size(); ++i) {
@@ -93,8 +153,8 @@ bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
             continue;
         if (i == 0)
             return false;
-        const float v = CalTextValue(t[i - 1].text);
-        if (!finite(v))
+        const double v = numberOf(t[i - 1]);
+        if (!isFiniteValue(v))
             return false;
         replaceWithValue(t, i - 1, 2, v);
         --i;
@@ -106,18 +166,10 @@ bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
         const int code = GetCalOperatorCode(t[i].text);
         if (code == 0 || i + 1 == t.size() || isOperatorToken(t[i + 1]))
             return false;
-        if (code < kCodeSin || code > kCodeCtg)
+        if (!isFunctionCode(code))
             continue;
-        const float v = CalTextValue(t[i + 1].text);
-        const float radians = float(v * 3.141593f) / 180.0f;
-        float r = 0;
-        switch (code) {
-        case kCodeSin: r = float(std::sin(double(radians))); break;
-        case kCodeCos: r = float(std::cos(double(radians))); break;
-        case kCodeTan: r = float(std::tan(double(radians))); break;
-        default: r = float(1.0 / double(float(std::tan(double(radians))))); break;
-        }
-        if (!finite(v) || !finite(r))
+        double r = 0;
+        if (!ApplyCalFunction(code, numberOf(t[i + 1]), r))
             return false;
         replaceWithValue(t, i, 2, r);
     }
@@ -130,12 +182,12 @@ bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
             continue;
         if (i == 0 || i + 1 >= t.size())
             return false;
-        const float l = CalTextValue(t[i - 1].text);
-        const float r = CalTextValue(t[i + 1].text);
-        if (code == kCodeDiv && r == 0.0f)
+        const double l = numberOf(t[i - 1]);
+        const double r = numberOf(t[i + 1]);
+        if (code == kCodeDiv && r == 0.0)
             return false;
-        const float v = code == kCodeMul ? l * r : l / r;
-        if (!finite(l) || !finite(r) || !finite(v))
+        const double v = code == kCodeMul ? l * r : l / r;
+        if (!isFiniteValue(l) || !isFiniteValue(r) || !isFiniteValue(v))
             return false;
         replaceWithValue(t, i - 1, 3, v);
         --i;
@@ -154,25 +206,25 @@ bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
                 t.erase(t.begin());
                 --i;   // wraps; the loop's increment brings it back to 0
             } else {
-                const float v = -CalTextValue(t[1].text);
-                if (!finite(v))
+                const double v = -numberOf(t[1]);
+                if (!isFiniteValue(v))
                     return false;
                 replaceWithValue(t, 0, 2, v);
             }
             continue;
         }
-        const float l = CalTextValue(t[i - 1].text);
-        const float r = CalTextValue(t[i + 1].text);
-        const float v = code == kCodeAdd ? l + r : l - r;
-        if (!finite(l) || !finite(r) || !finite(v))
+        const double l = numberOf(t[i - 1]);
+        const double r = numberOf(t[i + 1]);
+        const double v = code == kCodeAdd ? l + r : l - r;
+        if (!isFiniteValue(l) || !isFiniteValue(r) || !isFiniteValue(v))
             return false;
         replaceWithValue(t, i - 1, 3, v);
         --i;
     }
     if (t.size() != 1)
         return false;
-    const float v = CalTextValue(t[0].text);
-    if (!finite(v))
+    const double v = numberOf(t[0]);
+    if (!isFiniteValue(v))
         return false;
     out = v;
     return true;
@@ -180,35 +232,37 @@ bool EvaluateCalTokens(std::vector<CCalData>& t, float& out)
 
 // ---- evaluation by kind ------------------------------------------------------------------
 
-bool CMathNode::Evaluate(float& out) const
+bool CMathNode::Evaluate(double& out) const
 {
     out = 0;
     return true;
 }
 
-bool CNumberNode::Evaluate(float& out) const
+bool CNumberNode::Evaluate(double& out) const
 {
-    const float v = CalTextValue(text_);
-    if (!finite(v))
+    const double v = CalTextValue(text_);
+    if (!isFiniteValue(v))
         return false;
     out = v;
     return true;
 }
 
-bool CIdentifierNode::Evaluate(float& out) const
+bool CIdentifierNode::Evaluate(double& out) const
 {
     if (kind_ != kMathNumber) {
         out = 0;
         return false;
     }
-    const float v = CalTextValue(text_);
-    if (!finite(v))
+    // A value given for a variable counts only when it is a number, all of it: "abc" or
+    // nothing is no 0.
+    const std::optional<double> v = ParseCalNumber(text_);
+    if (!v)
         return false;
-    out = v;
+    out = *v;
     return true;
 }
 
-bool CRowNode::Evaluate(float& out) const
+bool CRowNode::Evaluate(double& out) const
 {
     std::vector<CCalData> tokens;
     tokens.reserve(children_.size() * 2);
@@ -219,77 +273,95 @@ bool CRowNode::Evaluate(float& out) const
         }
         if (c->GetKind() == kMathIdentifier)
             return false;   // a variable without a value
-        float v = 0;
+        // A value before the function fails it as it always does ("2 sin 30").
+        const size_t n = tokens.size();
+        const int function = n == 0 || !isOperatorToken(tokens[n - 1]) || (n >= 2 && !isOperatorToken(tokens[n - 2]))
+                                 ? 0
+                                 : GetCalOperatorCode(tokens[n - 1].text);
+        if (isFunctionCode(function) && isPowerOfGroup(*c)) {
+            const CRowNode& power = *c->AsRow();
+            double base = 0, exponent = 0, value = 0;
+            if (!power.Child(0)->Evaluate(base) || !power.Child(1)->Evaluate(exponent)
+                || !ApplyCalFunction(function, base, value))
+                return false;
+            const double v = std::pow(value, exponent);
+            if (!isFiniteValue(v))
+                return false;
+            tokens.pop_back();
+            AddCalValue(tokens, v);
+            continue;
+        }
+        double v = 0;
         if (!c->Evaluate(v))
             return false;
-        AddCalToken(tokens, CalValueText(v), kCalValue);
+        AddCalValue(tokens, v);
     }
     return EvaluateCalTokens(tokens, out);
 }
 
-bool CFractionNode::Evaluate(float& out) const
+bool CFractionNode::Evaluate(double& out) const
 {
-    float n = 0, d = 0;
+    double n = 0, d = 0;
     if (!HasRequiredChildren() || !children_[0]->Evaluate(n) || !children_[1]->Evaluate(d))
         return false;
-    if (d == 0.0f)
+    if (d == 0.0)
         return false;
-    const float v = n / d;
-    if (!finite(v))
+    const double v = n / d;
+    if (!isFiniteValue(v))
         return false;
     out = v;
     return true;
 }
 
-bool CSqrtNode::Evaluate(float& out) const
+bool CSqrtNode::Evaluate(double& out) const
 {
-    float v = 0;
+    double v = 0;
     if (!HasRequiredChildren() || !children_[0]->Evaluate(v) || v < 0)
         return false;
     out = std::sqrt(v);
     return true;
 }
 
-bool CRootNode::Evaluate(float& out) const
+bool CRootNode::Evaluate(double& out) const
 {
-    float r = 0, n = 0;
+    double r = 0, n = 0;
     if (!HasRequiredChildren() || !children_[0]->Evaluate(r) || !children_[1]->Evaluate(n))
         return false;
-    const float e = 1.0f / n;
-    const float v = std::pow(r, e);
-    if (!finite(e) || !finite(v))
+    const double e = 1.0 / n;
+    const double v = std::pow(r, e);
+    if (!isFiniteValue(e) || !isFiniteValue(v))
         return false;
     out = v;
     return true;
 }
 
-bool CSupNode::Evaluate(float& out) const
+bool CSupNode::Evaluate(double& out) const
 {
-    float b = 0, e = 0;
+    double b = 0, e = 0;
     if (!HasRequiredChildren() || !children_[0]->Evaluate(b) || !children_[1]->Evaluate(e))
         return false;
-    const float v = std::pow(b, e);
-    if (!finite(v))
+    const double v = std::pow(b, e);
+    if (!isFiniteValue(v))
         return false;
     out = v;
     return true;
 }
 
-bool CSubNode::Evaluate(float& out) const
+bool CSubNode::Evaluate(double& out) const
 {
     out = 0;
     return false;
 }
 
-bool CSubSupNode::Evaluate(float& out) const
+bool CSubSupNode::Evaluate(double& out) const
 {
     out = 0;
     return false;
 }
 
-bool CFencedNode::Evaluate(float& out) const
+bool CFencedNode::Evaluate(double& out) const
 {
-    float v = 0;
+    double v = 0;
     if (!HasRequiredChildren() || !children_[0]->Evaluate(v))
         return false;
     out = text_ == QLatin1String("||") ? std::fabs(v) : v;

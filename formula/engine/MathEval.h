@@ -1,12 +1,13 @@
 #pragma once
 // The token evaluator behind formula evaluation. A row becomes a flat list of value and
 // operator tokens that is reduced in four left-to-right passes (degree sign, functions,
-// multiplication and division, addition and subtraction). Every intermediate value travels
-// as "%f" text, so each step rounds to six decimals; angles are in degrees. A value that
-// is not finite fails the evaluation.
+// multiplication and division, addition and subtraction). Every value is a double from
+// start to end: only what is shown is rounded, so 1/3000000*3000000 is 1 and 123456789+1
+// is 123456790. Angles are in degrees. A value that is not finite fails the evaluation.
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 enum CalTokenType : int { kCalValue = 0, kCalOperator = 1 };
@@ -14,6 +15,8 @@ enum CalTokenType : int { kCalValue = 0, kCalOperator = 1 };
 struct CCalData {
     QString text;
     int type = kCalValue;
+    // A computed value token's number; a token without one reads its text.
+    std::optional<double> value;
 };
 
 // 1 "+", 2 "-" (also U+2212), 3 "×" "*" (also invisible times U+2062), 4 "÷", 5 "sin",
@@ -24,10 +27,17 @@ bool IsMathFunctionName(const QString& text);
 
 // Appends a token; a value that follows a value is first joined to it by "×".
 void AddCalToken(std::vector<CCalData>& tokens, const QString& text, int type);
+// Appends a value token carrying the number itself.
+void AddCalValue(std::vector<CCalData>& tokens, double value);
 // Reduces the list (changing it); false, with out untouched, when it does not reduce to
 // exactly one finite value.
-bool EvaluateCalTokens(std::vector<CCalData>& tokens, float& out);
+bool EvaluateCalTokens(std::vector<CCalData>& tokens, double& out);
+// Function codes 5 to 8 at v degrees; false when the result is not finite.
+bool ApplyCalFunction(int code, double v, double& out);
 
 // A value as token text ("%f") and token text as a value (its leading number, 0 if none).
-QString CalValueText(float value);
-float CalTextValue(const QString& text);
+QString CalValueText(double value);
+double CalTextValue(const QString& text);
+// The whole text (blanks around it aside) as a finite number; none for anything else, the
+// empty text included. What a value given for a variable must be.
+std::optional<double> ParseCalNumber(const QString& text);

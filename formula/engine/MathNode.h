@@ -56,7 +56,7 @@ public:
     virtual void Offset(int dx, int dy);
     virtual int IsLeaf() const { return 1; }
     virtual void SetLevel(int level);
-    virtual bool Evaluate(float& out) const;
+    virtual bool Evaluate(double& out) const;
     virtual void SubstituteValues(const QStringList& values);
     virtual void CollectVariables(QStringList& names) const;
     virtual void PrepareResult() {}
@@ -87,7 +87,7 @@ public:
     CIdentifierNode() : CMathNode(kMathIdentifier) {}
     CIdentifierNode(const CIdentifierNode&) = default;
     std::unique_ptr<CMathNode> Clone() const override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 };
 
 class CNumberNode : public CMathNode {
@@ -95,7 +95,7 @@ public:
     CNumberNode() : CMathNode(kMathNumber) {}
     CNumberNode(const CNumberNode&) = default;
     std::unique_ptr<CMathNode> Clone() const override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 };
 
 class COperatorNode : public CMathNode {
@@ -120,7 +120,7 @@ public:
     void Offset(int dx, int dy) override;
     int IsLeaf() const override { return 0; }
     void SetLevel(int level) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
     void SubstituteValues(const QStringList& values) override;
     void CollectVariables(QStringList& names) const override;
     void PrepareResult() override;
@@ -154,7 +154,7 @@ public:
     std::unique_ptr<CMathNode> Clone() const override;
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 2; }
@@ -167,7 +167,7 @@ public:
     std::unique_ptr<CMathNode> Clone() const override;
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 1; }
@@ -181,7 +181,7 @@ public:
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
     void SetLevel(int level) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 2; }
@@ -195,7 +195,7 @@ public:
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
     void SetLevel(int level) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 2; }
@@ -209,7 +209,7 @@ public:
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
     void SetLevel(int level) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 2; }
@@ -223,7 +223,7 @@ public:
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
     void SetLevel(int level) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 3; }
@@ -236,7 +236,7 @@ public:
     std::unique_ptr<CMathNode> Clone() const override;
     void DrawTo(QPainter& painter) const override;
     RectLTRB Layout(const RectLTRB& rect) override;
-    bool Evaluate(float& out) const override;
+    bool Evaluate(double& out) const override;
 
 protected:
     int RequiredChildren() const override { return 1; }

@@ -183,11 +183,11 @@ void DrawMathText(QPainter& painter, const QString& text, Color color, bool cent
     painter.restore();
 }
 
-QString FormatMathNumber(float value)
+QString FormatMathNumber(double value)
 {
-    if (value == 0.0f)
-        value = 0.0f;   // no "-0" for a negative zero
-    QString text = FormatFloatText(double(value));
+    if (value == 0.0)
+        value = 0.0;   // no "-0" for a negative zero
+    QString text = FormatFloatText(value);
     if (text.contains(QLatin1Char('.'))) {
         while (text.size() > 1) {
             const QChar last = text.back();

@@ -61,7 +61,7 @@ void DrawMathText(QPainter& painter, const QString& text, Color color, bool cent
                   int left, int top, int right, int bottom, const QFont* font);
 
 // "%f", then trailing zeros and a trailing point removed; negative zero shows as "0".
-QString FormatMathNumber(float value);
+QString FormatMathNumber(double value);
 bool FindMathVariable(const QStringList& names, const QString& name);
 
 // Pen width of bars and radicals: the level-0 font's whole point size / 15, at least 1.

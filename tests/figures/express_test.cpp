@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -74,6 +76,21 @@ const Case kCases[] = {
     // A leading minus subtracted from 0 once only.
     {"-1+-2", -3.0},
     {"-1-2+3", 0.0},
+    // A "-" right after an operator is the sign of the number behind it, on the left of a
+    // product or quotient as on its right.
+    {"1+-2*-3", 7.0},
+    {"1--2*3", 7.0},
+    {"1+-2*3", -5.0},
+    {"1--2*-3", -5.0},
+    {"2--3/-3", 1.0},
+    {"1-2*-3*-1", -5.0},
+    // A negative value after a sign of its own: the two signs are one.
+    {"-(1-2)", 1.0},
+    {"-sin[-30]", 0.5},
+    {"2*-(1-3)", 4.0},
+    {"1-(-(1-2))", 0.0},
+    {"pow[-(0-2),2]", 4.0},
+    {"+(0-2)*3", -6.0},
 };
 
 TEST(Express, ExpressionsGiveTheirValuesOrFail)
@@ -121,6 +138,80 @@ TEST(Express, TheVariableTakesItsValueWithItsSign)
         double v = 0;
         ASSERT_TRUE(e.EvaluateAt(v, QString::fromLatin1(c.text), QStringLiteral("X"), c.x));
         EXPECT_NEAR(v, c.value, 1e-6);
+    }
+}
+
+// Every operator and function with the variable below zero, at zero and above it, against
+// the same computation in double: the value goes in as one number whatever its sign and
+// whatever stands before it. (The values have six decimals or fewer, as the text keeps.)
+TEST(Express, EveryOperatorAndFunctionTakesNegativeValues)
+{
+    static constexpr double degree = 3.1415926 / 180.0;
+    const struct {
+        const char* text;
+        double (*f)(double);
+    } cases[] = {
+        {"X", [](double x) { return x; }},
+        {"-X", [](double x) { return -x; }},
+        {"1+X", [](double x) { return 1 + x; }},
+        {"1-X", [](double x) { return 1 - x; }},
+        {"X+1", [](double x) { return x + 1; }},
+        {"X-1", [](double x) { return x - 1; }},
+        {"2*X", [](double x) { return 2 * x; }},
+        {"X*2", [](double x) { return x * 2; }},
+        {"2/X", [](double x) { return 2 / x; }},
+        {"X/2", [](double x) { return x / 2; }},
+        {"X*X", [](double x) { return x * x; }},
+        {"1+X*X", [](double x) { return 1 + x * x; }},
+        {"1-X*X", [](double x) { return 1 - x * x; }},
+        {"0-X*X", [](double x) { return 0 - x * x; }},
+        {"1-(X*X)", [](double x) { return 1 - x * x; }},
+        {"1-X/2", [](double x) { return 1 - x / 2; }},
+        {"2-X*3+X", [](double x) { return 2 - x * 3 + x; }},
+        {"X-X*X", [](double x) { return x - x * x; }},
+        {"X*X*X", [](double x) { return x * x * x; }},
+        {"1-X*X*X", [](double x) { return 1 - x * x * x; }},
+        {"X/X", [](double x) { return x / x; }},
+        {"1/X/X", [](double x) { return 1 / x / x; }},
+        {"1+X/X*X", [](double x) { return 1 + x / x * x; }},
+        {"(X+1)*(X-1)", [](double x) { return (x + 1) * (x - 1); }},
+        {"1-(X)*X", [](double x) { return 1 - x * x; }},
+        {"sin[X]", [](double x) { return std::sin(x * degree); }},
+        {"cos[X]", [](double x) { return std::cos(x * degree); }},
+        {"tan[X]", [](double x) { return std::tan(x * degree); }},
+        {"exp[X]", [](double x) { return std::exp(x); }},
+        {"log[2,X]", [](double x) { return std::log(x) / std::log(2.0); }},
+        {"log[2,0-X]", [](double x) { return std::log(-x) / std::log(2.0); }},
+        {"asin[X]", [](double x) { return std::asin(x) / degree; }},
+        {"acos[X]", [](double x) { return std::acos(x) / degree; }},
+        {"atan[X]", [](double x) { return std::atan(x) / degree; }},
+        {"sign[X]", [](double x) { return x < 0 ? -1.0 : x > 0 ? 1.0 : 0.0; }},
+        {"pow[X,2]", [](double x) { return x * x; }},
+        {"pow[X,3]", [](double x) { return x * x * x; }},
+        {"pow[2,X]", [](double x) { return std::pow(2.0, x); }},
+        {"pow[1-X*X,0.5]", [](double x) { return std::sqrt(1 - x * x); }},
+        {"1-sin[X]*X", [](double x) { return 1 - std::sin(x * degree) * x; }},
+        {"X*exp[X]-1", [](double x) { return x * std::exp(x) - 1; }},
+        {"1+sign[X]*X", [](double x) { return 1 + std::fabs(x); }},
+        {"2-X*cos[X*X]", [](double x) { return 2 - x * std::cos(x * x * degree); }},
+        {"(-X)*2", [](double x) { return -x * 2; }},
+        {"2*-X", [](double x) { return 2 * -x; }},
+        {"1--X*X", [](double x) { return 1 + x * x; }},
+        {"sin[-X]", [](double x) { return std::sin(-x * degree); }},
+        {"pow[-X,3]", [](double x) { return -x * -x * -x; }},
+    };
+    const CExpress e;
+    for (const auto& c : cases) {
+        for (double x : {-3.0, -1.0, -0.5, -0.125, 0.0, 0.25, 0.5, 2.0}) {
+            SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(x));
+            const double want = c.f(x);
+            double v = 12345.0;
+            const bool ok = e.EvaluateAt(v, QString::fromLatin1(c.text), QStringLiteral("X"), x);
+            ASSERT_EQ(ok, std::isfinite(want)) << v;
+            if (ok) {
+                EXPECT_NEAR(v, want, 1e-5 * std::max(1.0, std::fabs(want)));
+            }
+        }
     }
 }
 

@@ -516,6 +516,13 @@ TEST_F(MathsFigures, CurvesLeaveNoInkWhereTheFunctionIsNot)
         // Dipping into the range between two samples, none of them inside: down to its
         // lowest point and up again.
         {"pow[X-3,2]", -100, 100, 0, 0.01, {}, {{2.9, 0.01}, {3, 0.005}, {3, 0}, {3.1, 0.01}}},
+        // Below zero as above it: both halves of a parabola, and one that lies wholly left
+        // of zero.
+        {"1-X*X", -1, 1, -1, 1, {{-0.7, 0.7, -1, 0.4}}, {{-0.9, 0.19}, {-0.5, 0.75}, {0, 1}, {0.5, 0.75}}},
+        {"1+X*X", -5, -1, 0, 30, {{-5, -1, 0, 1.5}}, {{-4.5, 21.25}, {-3, 10}, {-1.5, 3.25}}},
+        {"pow[1-X*X,0.5]", -1, 1, -1, 1, {{-1, 1, -1, -0.05}}, {{-1, 0}, {-0.6, 0.8}, {0.6, 0.8}, {1, 0}}},
+        // Up to the corner at XMax.
+        {"X*X", 0, 1, 0, 1, {}, {{0.5, 0.25}, {1, 1}}},
         // A constant above the range leaves the rows above the plot blank, the Y arrow's
         // included.
         {"2.2", 0, 360, -2, 2, {{0, 360, 2.05, 2.4}}, {}},

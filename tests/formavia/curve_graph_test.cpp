@@ -146,8 +146,9 @@ TEST_F(CurveGraphTest, StraightLineRunsAlongTheDiagonal)
         const double expected = kB - double(p.x() - kL) * (kB - kT) / (kR - kL);
         EXPECT_NEAR(p.y(), expected, 2.0) << p.x();   // both ends truncated
     }
-    EXPECT_GE(line.back().x(), kR - 4);
-    // About one sample every 3 pixels, x below XMax.
+    // The last sample is at XMax itself.
+    EXPECT_EQ(line.back(), QPoint(kR, kT));
+    // About one sample every 3 pixels, and XMax.
     EXPECT_LE(int(line.size()), (kR - kL) / 3 + 2);
     for (size_t i = 1; i < line.size(); ++i)
         EXPECT_LE(line[i].x() - line[i - 1].x(), 4);
@@ -215,6 +216,10 @@ TEST_F(CurveGraphTest, NoInkWhereTheFunctionIsOutOfRangeOrAcrossAPole)
         // Dipping into the range between two samples, none of them inside: down to its
         // lowest point and up again.
         {"y=(x-3)^2", -100, 100, 0, 0.01, {}, {{2.9, 0.01}, {3, 0.005}, {3, 0}, {3.1, 0.01}}},
+        // Both ends of the half circle meet the axis, and x^2 reaches the corner: the last
+        // sample is at XMax.
+        {"y=sqrt(1-x^2)", -1, 1, -1, 1, {{-1, 1, -1, -0.05}}, {{-1, 0}, {0, 1}, {1, 0}}},
+        {"y=x^2", 0, 1, 0, 1, {}, {{0.5, 0.25}, {1, 1}}},
         // A constant above the range leaves the rows above the box blank (up to the
         // graph's frame) ...
         {"y=3.05", -1, 1, 1, 3, {{-1, 1, 3.001, 3.1}}, {}},
@@ -263,7 +268,7 @@ TEST_F(CurveGraphTest, PiecesEndOnTheEdgeWhereTheFunctionLeavesTheBox)
     const struct {
         const char* expression;
         float xmin, xmax, ymin, ymax;
-        std::vector<std::pair<QPointF, QPointF>> ends;   // of each piece; XMin or XMax: at the range's end
+        std::vector<std::pair<QPointF, QPointF>> ends;   // of each piece
     } cases[] = {
         {"y=tan(x)", -360, 360, -100, 100,
          {{{-360, 0}, {-180 - tanEdge, 100}},
@@ -287,10 +292,10 @@ TEST_F(CurveGraphTest, PiecesEndOnTheEdgeWhereTheFunctionLeavesTheBox)
         if (g.curve.size() != c.ends.size())
             continue;
         auto expectAt = [&](const QPoint& p, const QPointF& want) {
+            // The range's ends are sampled themselves.
             const bool rangeEnd = float(want.x()) == c.xmin || float(want.x()) == c.xmax;
-            EXPECT_NEAR(p.x(), graph.MapX(float(want.x())), rangeEnd ? 4 : 1) << want.x() << ", " << want.y();
-            if (!rangeEnd)
-                EXPECT_NEAR(p.y(), graph.MapY(float(want.y())), 1) << want.x() << ", " << want.y();
+            EXPECT_NEAR(p.x(), graph.MapX(float(want.x())), rangeEnd ? 0 : 1) << want.x() << ", " << want.y();
+            EXPECT_NEAR(p.y(), graph.MapY(float(want.y())), 1) << want.x() << ", " << want.y();
             // The edge rows, as the graph maps its range's ends.
             EXPECT_GE(p.y(), graph.MapY(c.ymax));
             EXPECT_LE(p.y(), graph.MapY(c.ymin));

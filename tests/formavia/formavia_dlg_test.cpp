@@ -331,6 +331,72 @@ TEST_F(FormaviaDlgTest, FailedCalculationShowsNoValueButWhy)
     EXPECT_EQ(dlg->View()->CalculationError(), QStringLiteral("The formula cannot be calculated."));
 }
 
+// A value that is not a number is refused and said so, never computed as 0: "abc²+1 = 1".
+TEST_F(FormaviaDlgTest, AValueThatIsNoNumberIsRefusedAndSaidSo)
+{
+    input(QStringLiteral("x^2+1"));
+    for (const char* typed : {"abc", "", "2abc", "nan"}) {
+        SCOPED_TRACE(typed);
+        answer({QStringLiteral("x:") + QString::fromLatin1(typed)});
+        dlg->CalculateButton()->click();
+        EXPECT_FALSE(dlg->View()->GetValuesShown());
+        EXPECT_FALSE(record()->HasResult());
+        EXPECT_EQ(dlg->View()->CalculationError(), QStringLiteral("The value of x is not a number."));
+    }
+    answer({"x:3"});
+    dlg->CalculateButton()->click();
+    EXPECT_TRUE(dlg->View()->GetValuesShown());
+    EXPECT_EQ(record()->GetValue(), 10.0);
+}
+
+// Computed in double, rounded only where the value is shown; and what is drawn is what is
+// computed: sin(30)^2 is drawn as sin(30)² and is (sin 30)².
+TEST_F(FormaviaDlgTest, ResultsAreExactUntilShown)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"(1/3000000)*3000000", "1"},
+        {"1/(1/3000000)", "3000000"},
+        {"123456789+1", "123456790"},
+        {"sqrt(2)*sqrt(2)", "2"},
+        {"sin(30)^2", "0.25"},
+        {"cos(60)^2+sin(60)^2", "1"},
+        {"sin(30^2)", "0"},
+    };
+    answer({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        input(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(dlg->View()->HasFormula()) << dlg->View()->LinearError().toStdString();
+        dlg->CalculateButton()->click();
+        ASSERT_TRUE(dlg->View()->GetValuesShown());
+        const std::vector<std::unique_ptr<CRowNode>> rows = record()->LayoutValueRows();
+        ASSERT_FALSE(rows.empty());
+        ASSERT_EQ(rows.back()->ChildCount(), 2);
+        EXPECT_EQ(rows.back()->Child(1)->GetText(), QString::fromLatin1(c.shown));
+    }
+}
+
+// A formula of more than 20 parts in a row says so, like the other limits, and nothing of
+// it is shown or handed over: the board would get it without its last parts.
+TEST_F(FormaviaDlgTest, AFormulaOfMoreThanTwentyPartsIsRefusedNotCut)
+{
+    listen();
+    answer({});
+    input(QStringLiteral("-1") + QStringLiteral("+1").repeated(9));
+    ASSERT_TRUE(dlg->View()->HasFormula());
+    ASSERT_EQ(frames.size(), 1u);
+    dlg->CalculateButton()->click();
+    EXPECT_EQ(record()->GetValue(), 8.0);
+    input(QStringLiteral("-1") + QStringLiteral("+1").repeated(9) + QStringLiteral("+100"));
+    EXPECT_FALSE(dlg->View()->HasFormula());
+    EXPECT_EQ(dlg->View()->LinearError(), QStringLiteral("The formula has more than 20 parts in one row."));
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_FALSE(dlg->SendFormulaToMainWindow());
+}
+
 TEST_F(FormaviaDlgTest, CalculateAndCurveWithoutAFormulaDoNothing)
 {
     answer({});

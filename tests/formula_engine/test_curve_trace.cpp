@@ -154,23 +154,72 @@ TEST(TraceCurve, PiecesReachTheEdgesWhereTheFunctionCrossesThem)
         EXPECT_EQ(pieces.size(), c.ends.size());
         if (pieces.size() != c.ends.size())
             continue;
-        // An end at the x range's end lies at the last sample, within a step of it.
+        // An end at the x range's end lies there exactly: the last sample is taken at max.
         const double dy = (c.yMax - c.yMin) * 1e-3;
-        auto dx = [&](double x) { return (x == c.max ? 3.0 / 726 : 1e-5) * (c.max - c.min); };
+        auto dx = [&](double x) { return (x == c.max ? 0.0 : 1e-5) * (c.max - c.min); };
         for (size_t i = 0; i < pieces.size(); ++i) {
             SCOPED_TRACE(i);
             const CurvePoint first = c.ends[i].first, last = c.ends[i].second;
             EXPECT_NEAR(pieces[i].front().x, first.x, dx(first.x));
             EXPECT_NEAR(pieces[i].front().y, first.y, dy);
             EXPECT_NEAR(pieces[i].back().x, last.x, dx(last.x));
-            if (last.x != c.max)
-                EXPECT_NEAR(pieces[i].back().y, last.y, dy);
+            EXPECT_NEAR(pieces[i].back().y, last.y, dy);
             for (const CurvePoint& p : pieces[i]) {
                 EXPECT_GE(p.y, c.yMin);
                 EXPECT_LE(p.y, c.yMax);
             }
         }
     }
+}
+
+// The curve is sampled at XMax itself, in float as in double, whatever the step leaves
+// between the last step and XMax: it ends where its range does, or is searched up to it.
+TEST(TraceCurve, TheLastSampleIsAtTheEndOfTheRange)
+{
+    auto halfCircle = [](double x) -> std::optional<double> {
+        if (1 - x * x < 0)
+            return std::nullopt;
+        return std::sqrt(1 - x * x);
+    };
+    const struct {
+        const char* what;
+        Function f;
+        double min, max, yMin, yMax;
+        int width;   // of the plot: one sample every 3 pixels
+        CurvePoint last;
+    } cases[] = {
+        {"the half circle ends on the axis at its right end", halfCircle, -1, 1, -1, 1, 340, {1, 0}},
+        {"x^2 reaches the corner", [](double x) { return x * x; }, 0, 1, 0, 1, 340, {1, 1}},
+        {"a step that does not divide the range", [](double x) { return 2 * x; }, 0, 10, 0, 20, 727, {10, 20}},
+        {"a line leaving the range just before XMax goes on to the edge", [](double x) { return x; }, 0, 1, 0,
+         0.9999, 300, {0.9999, 0.9999}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t cap = c.width / 3 + 3;
+        const std::vector<CurvePiece> inDouble =
+            TraceCurve<double>(c.min, c.max, (c.max - c.min) * 3 / c.width, cap, c.yMin, c.yMax, c.f);
+        const std::vector<CurvePiece> inFloat = TraceCurve<float>(
+            float(c.min), float(c.max), float(c.max - c.min) * 3 / float(c.width), cap, c.yMin, c.yMax,
+            [&](float x) { return c.f(double(x)); });
+        for (const auto* pieces : {&inDouble, &inFloat}) {
+            ASSERT_FALSE(pieces->empty());
+            const CurvePoint end = pieces->back().back();
+            EXPECT_NEAR(end.x, c.last.x, 1e-6);
+            EXPECT_NEAR(end.y, c.last.y, 1e-6);
+        }
+    }
+    // Sampled at XMax within the cap, and not at all for an empty range.
+    int calls = 0;
+    auto count = [&](double x) -> std::optional<double> {
+        ++calls;
+        return x;
+    };
+    TraceCurve<double>(0, 1, 0.3, 4, -1, 2, count);
+    EXPECT_EQ(calls, 4);   // 0, 0.3, 0.6 and 1; none between them to search
+    calls = 0;
+    EXPECT_TRUE(TraceCurve<double>(5, 5, 0.3, 4, -1, 2, count).empty());
+    EXPECT_EQ(calls, 0);
 }
 
 // However the function behaves, the searches between the samples stop after a fixed number

@@ -36,7 +36,7 @@ std::unique_ptr<CRowNode> rowOf(const QString& text)
 struct EvalCase {
     QString text;
     bool ok;
-    float value;
+    double value;
 };
 
 TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
@@ -49,13 +49,13 @@ TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
         {"1 + 2 * 3 - 4", true, 3},
         {"- 3 + 5", true, 2},
         {"+ 4", true, 4},
-        {"sin 30", true, 0.5f},
-        {"cos 60 " + kDegree, true, 0.5f},
+        {"sin 30", true, 0.5},
+        {"cos 60 " + kDegree, true, 0.5},
         {"30 " + kDegree, true, 30},
         {"tg 45", true, 1},
         {"tan 45", true, 1},
         {"ctg 45", true, 1},
-        {"1 " + kDivide + " 3 " + kTimes + " 3", true, 0.999999f},
+        {"1 " + kDivide + " 3 " + kTimes + " 3", true, 1},
         {"2 3", true, 6},
         {"- sin 30", false, 0},
         {"1 " + kDivide + " 0", false, 0},
@@ -70,31 +70,83 @@ TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
         {"sin", false, 0},
         {"", false, 0},
         {"ctg 0", false, 0},
-        {"ctg 180", true, float(1.0 / double(std::tan(double(float(180 * 3.141593f) / 180.0f))))},
+        {"ctg 180", true, 1.0 / std::tan(M_PI)},
         {"3 " + kMinusSign + " 1", true, 2},
         {kMinusSign + " 2", true, -2},
         {"2 " + kInvisibleTimes + " 5", true, 10},
-        {"100000000000000000000000000000000000000 * 10", false, 0},
-        {"0.1 + 0.2", true, 0.3f},
+        {"1e308 * 10", false, 0},
+        {"100000000000000000000000000000000000000 * 10", true, 1e39},
+        {"0.1 + 0.2", true, 0.3},
+        {"123456789 + 1", true, 123456790},
     };
     for (const auto& c : cases) {
-        float v = -12345;
+        double v = -12345;
         const bool ok = rowOf(c.text)->Evaluate(v);
         EXPECT_EQ(ok, c.ok) << c.text.toStdString();
         if (c.ok && ok) {
-            EXPECT_NEAR(v, c.value, 1e-6f * std::max(1.0f, std::fabs(c.value))) << c.text.toStdString();
+            EXPECT_NEAR(v, c.value, 1e-9 * std::max(1.0, std::fabs(c.value))) << c.text.toStdString();
         }
     }
 }
 
-TEST(FormulaEvaluation, IntermediatesTravelAsSixDecimals)
+// Values stay doubles from start to end; only what is shown is rounded, to six decimals.
+TEST(FormulaEvaluation, ValuesStayWholeUntilShown)
 {
-    float v = 0;
-    ASSERT_TRUE(rowOf("1 " + kDivide + " 3 " + kTimes + " 3")->Evaluate(v));
-    EXPECT_EQ(CalValueText(v), QStringLiteral("0.999999"));
-    EXPECT_EQ(CalValueText(2.5f), QStringLiteral("2.500000"));
-    EXPECT_EQ(CalTextValue(QStringLiteral("  -1.5e2xyz")), -150.0f);
-    EXPECT_EQ(CalTextValue(QStringLiteral("abc")), 0.0f);
+    const struct {
+        const char* what;
+        NodePtr node;
+        const char* shown;
+    } cases[] = {
+        {"1/3000000*3000000",
+         row(sub(kMathFraction, num("1"), num("3000000")), op(kTimes), num("3000000")), "1"},
+        {"1/(1/3000000)", sub(kMathFraction, num("1"), sub(kMathFraction, num("1"), num("3000000"))), "3000000"},
+        {"123456789+1", row(num("123456789"), op("+"), num("1")), "123456790"},
+        {"sqrt(2)*sqrt(2)", row(sub(kMathSqrt, num("2")), op(kTimes), sub(kMathSqrt, num("2"))), "2"},
+        {"1/3*3", row(num("1"), op(kDivide), num("3"), op(kTimes), num("3")), "1"},
+        {"0.0000001*10", row(num("0.0000001"), op(kTimes), num("10")), "0.000001"},
+        {"sin 180", row(op("sin"), num("180")), "0"},
+        {"-0.0000001", row(op("-"), num("0.0000001")), "0"},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        ASSERT_TRUE(c.node->Evaluate(v)) << c.what;
+        EXPECT_EQ(FormatMathNumber(v), QString::fromLatin1(c.shown)) << c.what;
+    }
+    EXPECT_EQ(CalValueText(2.5), QStringLiteral("2.500000"));
+    EXPECT_EQ(CalTextValue(QStringLiteral("  -1.5e2xyz")), -150.0);
+    EXPECT_EQ(CalTextValue(QStringLiteral("abc")), 0.0);
+}
+
+// What is computed is what is drawn: sin(30)² is (sin 30)², and sin 30² is the sine of 900.
+TEST(FormulaEvaluation, AFunctionOfAGroupRaisedToAPowerIsItsValueRaised)
+{
+    auto group = [](NodePtr inside, const char* fence = "()") { return node(kMathFenced, list(row(std::move(inside))), fence); };
+    const struct {
+        const char* what;
+        NodePtr node;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"sin(30)^2", row(op("sin"), sub(kMathSup, group(num("30")), num("2"))), true, 0.25},
+        {"cos(60)^3 + 1", row(op("cos"), sub(kMathSup, group(num("60")), num("3")), op("+"), num("1")), true, 1.125},
+        {"2 - tg(45)^2", row(num("2"), op("-"), op("tg"), sub(kMathSup, group(num("45")), num("2"))), true, 1},
+        {"sin(30)^2 * 4", row(op("sin"), sub(kMathSup, group(num("30")), num("2")), op(kTimes), num("4")), true, 1},
+        {"sin imported as identifier, (30)^2", row(id("sin"), sub(kMathSup, group(num("30")), num("2"))), true, 0.25},
+        {"ctg(0)^2", row(op("ctg"), sub(kMathSup, group(num("0")), num("2"))), false, 0},
+        // Without parentheses the power is the argument, as drawn.
+        {"sin 30^2", row(op("sin"), sub(kMathSup, num("30"), num("2"))), true, std::sin(900 * M_PI / 180)},
+        {"sin |30|^2", row(op("sin"), sub(kMathSup, group(num("30"), "||"), num("2"))), true, std::sin(900 * M_PI / 180)},
+        // A value before a function fails it, with or without the power.
+        {"2 sin(30)^2", row(num("2"), op("sin"), sub(kMathSup, group(num("30")), num("2"))), false, 0},
+        {"(sin 30)^2", row(sub(kMathSup, node(kMathFenced, list(row(op("sin"), num("30"))), "()"), num("2"))), true, 0.25},
+    };
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(c.node->Evaluate(v), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_NEAR(v, c.value, 1e-12) << c.what;
+        }
+    }
 }
 
 TEST(FormulaEvaluation, TokenEvaluatorCases)
@@ -102,7 +154,7 @@ TEST(FormulaEvaluation, TokenEvaluatorCases)
     struct TokenCase {
         std::vector<CCalData> tokens;
         bool ok;
-        float value;
+        double value;
     };
     const TokenCase cases[] = {
         {{{"3", kCalValue}}, true, 3},
@@ -115,10 +167,10 @@ TEST(FormulaEvaluation, TokenEvaluatorCases)
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         std::vector<CCalData> t = cases[i].tokens;
-        float v = -1;
+        double v = -1;
         EXPECT_EQ(EvaluateCalTokens(t, v), cases[i].ok) << i;
         if (cases[i].ok) {
-            EXPECT_FLOAT_EQ(v, cases[i].value) << i;
+            EXPECT_DOUBLE_EQ(v, cases[i].value) << i;
         } else {
             EXPECT_EQ(v, -1) << "failure leaves the output untouched, case " << i;
         }
@@ -137,10 +189,10 @@ TEST(FormulaEvaluation, StructuredKinds)
         const char* name;
         NodePtr node;
         bool ok;
-        float value;
+        double value;
     };
     NodeCase cases[] = {
-        {"fraction", sub(kMathFraction, num("3"), num("4")), true, 0.75f},
+        {"fraction", sub(kMathFraction, num("3"), num("4")), true, 0.75},
         {"fraction by zero", sub(kMathFraction, num("3"), row(num("2"), op("-"), num("2"))), false, 0},
         {"sqrt", sub(kMathSqrt, num("16")), true, 4},
         {"sqrt of negative", sub(kMathSqrt, row(op("-"), num("1"))), false, 0},
@@ -149,7 +201,8 @@ TEST(FormulaEvaluation, StructuredKinds)
         {"power", sub(kMathSup, num("2"), num("10")), true, 1024},
         {"negative base, fractional exponent", sub(kMathSup, row(op("-"), num("8")), num("0.5")), false, 0},
         {"zero to a negative power", sub(kMathSup, num("0"), row(op("-"), num("1"))), false, 0},
-        {"overflowing power", sub(kMathSup, num("10"), num("60")), false, 0},
+        {"overflowing power", sub(kMathSup, num("10"), num("400")), false, 0},
+        {"a power past the float range", sub(kMathSup, num("10"), num("60")), true, 1e60},
         {"subscript", sub(kMathSub, num("2"), num("1")), false, 0},
         {"sub and superscript", sub(kMathSubSup, num("2"), num("1"), num("2")), false, 0},
         {"absolute value", node(kMathFenced, list(row(op("-"), num("4"))), "||"), true, 4},
@@ -159,18 +212,18 @@ TEST(FormulaEvaluation, StructuredKinds)
         {"plain node", leaf(kMathPlain, "abc"), true, 0},
         {"operator alone", op("+"), true, 0},
         {"identifier without value", id("x"), false, 0},
-        {"number text with junk", num("2.5abc"), true, 2.5f},
+        {"number text with junk", num("2.5abc"), true, 2.5},
         {"row with identifier", row(id("x"), op("+"), num("1")), false, 0},
         {"nested rows", row(num("2"), op(kTimes), node(kMathFenced, list(row(num("1"), op("+"), num("2"))), "()")), true, 6},
     };
     for (auto& c : cases) {
-        float v = -99;
+        double v = -99;
         EXPECT_EQ(c.node->Evaluate(v), c.ok) << c.name;
         if (c.ok) {
-            EXPECT_FLOAT_EQ(v, c.value) << c.name;
+            EXPECT_DOUBLE_EQ(v, c.value) << c.name;
         }
     }
-    float v = -99;
+    double v = -99;
     EXPECT_FALSE(id("x")->Evaluate(v));
     EXPECT_EQ(v, 0);   // an identifier without a value writes 0
     v = -99;
@@ -210,7 +263,7 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         QStringList variables;
         QStringList values;
         bool ok;
-        float value;
+        double value;
         QString result;   // the result row, printed
     };
     FlowCase cases[] = {
@@ -226,7 +279,7 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         {"a = b + c", row(id("a"), op("="), id("b"), op("+"), id("c")), {"b", "c"}, {"b:2", "c:3"}, true, 5, ""},
         {"x == 2 = x + 1", row(id("x"), op("=="), num("2"), op("="), id("x"), op("+"), num("1")), {"x"}, {"x:1"},
          true, 2, ""},
-        {"sin imported as identifier", row(id("sin"), num("30")), {}, {}, true, 0.5f, "id sin, num 30"},
+        {"sin imported as identifier", row(id("sin"), num("30")), {}, {}, true, 0.5, "id sin, num 30"},
         {"sin x", row(id("sin"), id("x")), {"x"}, {"x:90", "sin:7"}, true, 1, "id sin, num 90"},
         {"no variables", row(num("1"), op("+"), num("2")), {}, {}, true, 3, ""},
         {"x + 1 without value", row(id("x"), op("+"), num("1")), {"x"}, {}, false, 0, ""},
@@ -234,6 +287,18 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         {"first matching value wins", row(id("x")), {"x"}, {"x:2", "x:9"}, true, 2, ""},
         {"sqrt of negative value", row(sub(kMathSqrt, id("x"))), {"x"}, {"x:-1"}, false, 0, ""},
         {"division by zero value", row(num("1"), op(kDivide), id("x")), {"x"}, {"x:0"}, false, 0, ""},
+        // A value is a number, all of it, or the formula cannot be computed: never 0.
+        {"x^2 + 1 with x abc", row(sub(kMathSup, id("x"), num("2")), op("+"), num("1")), {"x"}, {"x:abc"}, false, 0,
+         ""},
+        {"x^2 + 1 with x empty", row(sub(kMathSup, id("x"), num("2")), op("+"), num("1")), {"x"}, {"x:"}, false, 0,
+         ""},
+        {"x + 1 with x 2abc", row(id("x"), op("+"), num("1")), {"x"}, {"x:2abc"}, false, 0, ""},
+        {"x + 1 with x 1,5", row(id("x"), op("+"), num("1")), {"x"}, {"x:1,5"}, false, 0, ""},
+        {"x + 1 with x inf", row(id("x"), op("+"), num("1")), {"x"}, {"x:inf"}, false, 0, ""},
+        {"x + 1 with x nan", row(id("x"), op("+"), num("1")), {"x"}, {"x:nan"}, false, 0, ""},
+        {"x + 1 with x 2.5 between blanks", row(id("x"), op("+"), num("1")), {"x"}, {"x: 2.5 "}, true, 3.5, ""},
+        {"x + 1 with x -1e3", row(id("x"), op("+"), num("1")), {"x"}, {"x:-1e3"}, true, -999, ""},
+        {"x * y with y abc", row(id("x"), op("*"), id("y")), {"x", "y"}, {"x:2", "y:abc"}, false, 0, ""},
     };
     for (auto& c : cases) {
         auto r = record(std::move(c.root));
@@ -246,7 +311,7 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         r->SetValue(-7);
         EXPECT_EQ(r->Calculate(), c.ok) << c.name;
         if (c.ok) {
-            EXPECT_NEAR(r->GetValue(), c.value, 1e-5f) << c.name;
+            EXPECT_NEAR(r->GetValue(), c.value, 1e-9) << c.name;
             EXPECT_TRUE(r->HasResult()) << c.name;
         } else {
             EXPECT_EQ(r->GetValue(), -7) << c.name << ": a failure keeps the value";

@@ -169,6 +169,36 @@ TEST(FormulaRecordStream, RoundTripKeepsEveryNode)
     }
 }
 
+// The record carries its value as a float, as stored lessons and the other program read
+// it; a value its result row computes to comes back whole, so 123456789 + 1 still shows
+// 123456790 after a save, not the float's 123456792.
+TEST(FormulaRecordStream, AComputedValueComesBackWholeInTheSameFormat)
+{
+    ASSERT_TRUE(CreateMathFonts(16));
+    FormulaRecord r;
+    r.SetRoot(row(num("123456789"), op("+"), id("x")));
+    r.Layout(0, 0, 10);
+    r.SetVariableValues({"x:1"});
+    ASSERT_TRUE(r.Calculate());
+    ASSERT_EQ(r.GetValue(), 123456790.0);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        const QByteArray bytes = written(r, save);
+        // The float's text, as ever.
+            EXPECT_TRUE(bytes.contains(QByteArray::fromRawData(reinterpret_cast<const char*>(u"123456792.000000"), 32)));
+        FormulaRecord back;
+        ASSERT_TRUE(load(back, bytes));
+        EXPECT_EQ(back.GetValue(), 123456790.0);
+        EXPECT_EQ(FormatMathNumber(back.GetValue()), QStringLiteral("123456790"));
+        EXPECT_EQ(written(back, save), bytes);
+    }
+    // A stored value its result row does not compute to stays as stored.
+    r.SetValue(5.5);
+    FormulaRecord other;
+    ASSERT_TRUE(load(other, written(r, true)));
+    EXPECT_EQ(other.GetValue(), 5.5);
+}
+
 TEST(FormulaRecordStream, CloneKeepsEverything)
 {
     FormulaRecord::SetKeepValueStringsDefault(true);

@@ -77,12 +77,29 @@ TEST(LinearInput, TypedTextsAndTheirElementTrees)
     }
 }
 
-TEST(LinearInput, MoreThanTwentyPartsAreDropped)
+// A row holds 20 parts. One more is refused with a message, never dropped: the formula
+// would be shown, handed over and computed without it.
+TEST(LinearInput, MoreThanTwentyPartsInARowAreRefused)
 {
-    const Parsed p = parse(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
-    ASSERT_TRUE(p.ok);
-    EXPECT_EQ(p.tree, QStringLiteral("mi a, mi b, mi c, mi d, mi e, mi f, mi g, mi h, mi i, mi j, mi k, "
-                                     "mi l, mi m, mi n, mi o, mi p, mi q, mi r, mi s, mi t"));
+    const QString twenty = QStringLiteral("abcdefghijklmnopqrst");
+    const Parsed whole = parse(twenty);
+    ASSERT_TRUE(whole.ok);
+    EXPECT_EQ(whole.tree, QStringLiteral("mi a, mi b, mi c, mi d, mi e, mi f, mi g, mi h, mi i, mi j, mi k, "
+                                         "mi l, mi m, mi n, mi o, mi p, mi q, mi r, mi s, mi t"));
+    // Characters that make no part do not count.
+    EXPECT_TRUE(parse(twenty + "!").ok);
+    const QString message = QStringLiteral("The formula has more than 20 parts in one row.");
+    for (const QString& text : {twenty + "u", QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
+                                QStringLiteral("-1") + QStringLiteral("+1").repeated(9) + "+100",
+                                QStringLiteral("(") + twenty + "u)", QStringLiteral("sqrt(") + twenty + "u)",
+                                QStringLiteral("2^(") + twenty + "u)", "y=" + twenty}) {
+        const Parsed p = parse(text);
+        EXPECT_FALSE(p.ok) << text.toStdString();
+        EXPECT_EQ(p.error, message) << text.toStdString();
+        EXPECT_TRUE(p.tree.isEmpty()) << text.toStdString();
+    }
+    // Nine ones after -1 are 20 parts and convert whole.
+    EXPECT_TRUE(parse(QStringLiteral("-1") + QStringLiteral("+1").repeated(9)).ok);
 }
 
 TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)

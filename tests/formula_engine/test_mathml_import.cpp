@@ -137,7 +137,8 @@ TEST(MathMLImport, ImportedFormulaComputes)
     EXPECT_EQ(vars, QStringList{"x"});
     r.SetVariableValues({"x:0.25"});
     ASSERT_TRUE(r.Calculate());
-    EXPECT_FLOAT_EQ(r.GetValue(), 0.0f);
+    EXPECT_NEAR(r.GetValue(), 0.0, 1e-12);
+    EXPECT_EQ(FormatMathNumber(r.GetValue()), QStringLiteral("0"));
 }
 
 } // namespace

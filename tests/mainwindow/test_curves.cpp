@@ -127,6 +127,10 @@ TEST_F(SetMathsCurve, AFunctionThatCannotBeComputedInItsRangeIsRefused)
         {"1/0", "0", "360", false},
         {"2.5", "0", "360", true},
         {"X", "5", "5", true},   // no sample at all: nothing fails
+        // Computed below zero as above it.
+        {"1+X*X", "-5", "-1", true},
+        {"0-X*X", "-5", "-1", true},
+        {"pow[0-X,0.5]", "-4", "-1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.typed << " from " << c.xMin << " to " << c.xMax);

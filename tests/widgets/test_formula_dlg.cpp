@@ -35,20 +35,60 @@ TEST(FormulaDlg, GeometryFollowsTheNumberOfVariables)
 TEST(FormulaDlg, ResultsAreNameColonTextInRowOrder)
 {
     CFormulaDlg dlg({"a", "x", "b"}, QStringLiteral("Formula"));
+    dlg.show();
     dlg.Edits()[0]->setText(QStringLiteral("2"));
     dlg.Edits()[1]->setText(QStringLiteral("3"));
     EXPECT_TRUE(dlg.GetValues().isEmpty());
+    // b has no value yet: the dialog stays and says so.
+    dlg.CalculateButton()->click();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg.GetValues().isEmpty());
+    EXPECT_EQ(dlg.Note(), QStringLiteral("The value of b is not a number."));
+    dlg.Edits()[2]->setText(QStringLiteral("-4"));
     dlg.CalculateButton()->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(dlg.GetValues(), (QStringList{"a:2", "x:3", "b:"}));
+    EXPECT_EQ(dlg.GetValues(), (QStringList{"a:2", "x:3", "b:-4"}));
 }
 
 TEST(FormulaDlg, EnteredTextsPassUnchanged)
 {
     CFormulaDlg dlg({"t"}, QStringLiteral("Formula"));
-    dlg.Edits()[0]->setText(QStringLiteral(" -1.5e3 kg"));
+    dlg.Edits()[0]->setText(QStringLiteral(" -1.5e3 "));
     dlg.OnBnClickedCalculate();
-    EXPECT_EQ(dlg.GetValues(), QStringList{"t: -1.5e3 kg"});
+    EXPECT_EQ(dlg.GetValues(), QStringList{"t: -1.5e3 "});
+}
+
+// A value that is not a number, all of it, is refused where it is typed, with a note that
+// names the variable and the text selected: it would be computed as 0 (or as its leading
+// digits) and the result shown as the formula's value.
+TEST(FormulaDlg, AValueThatIsNoNumberIsRefusedWithANote)
+{
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {
+        {"abc", false}, {"", false},    {"   ", false}, {"2abc", false}, {"1,5", false},  {"inf", false},
+        {"nan", false}, {"1e999", false}, {"0x10", false}, {"3", true},     {"-2.5", true}, {" 7 ", true},
+        {"1e3", true},  {".5", true},    {"+4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CFormulaDlg dlg({"x", "y"}, QStringLiteral("Formula"));
+        dlg.show();
+        dlg.Edits()[0]->setText(QStringLiteral("1"));
+        dlg.Edits()[1]->setText(QString::fromLatin1(c.typed));
+        dlg.CalculateButton()->click();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.taken);
+        EXPECT_EQ(CFormulaDlg::IsNumber(QString::fromLatin1(c.typed)), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(dlg.Note().isEmpty());
+            EXPECT_EQ(dlg.GetValues(), (QStringList{"x:1", "y:" + QString::fromLatin1(c.typed)}));
+        } else {
+            EXPECT_EQ(dlg.Note(), QStringLiteral("The value of y is not a number."));
+            EXPECT_TRUE(dlg.GetValues().isEmpty());
+            EXPECT_EQ(dlg.Edits()[1]->selectedText(), QString::fromLatin1(c.typed));
+        }
+    }
 }
 
 TEST(FormulaDlg, CancelGivesNoResultsWhateverWasTyped)
