@@ -301,28 +301,6 @@ TEST(IniFile, AChangeThatDoesNotFitKeepsTheSettings)
     EXPECT_EQ(IniFile::ReadInt(path, "Main", "Language", 0), 2052);
 }
 
-// The file's identity and time: a rewrite through a new file changes the first, any
-// write the second (set far back first, so that a write within the same second shows).
-struct FileStamp {
-    ino_t inode = 0;
-    time_t modified = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {st.st_ino, st.st_mtime};
-}
-
-bool SetOldTime(const QString& path)
-{
-    const utimbuf old{1000000000, 1000000000};
-    return ::utime(QFile::encodeName(path).constData(), &old) == 0;
-}
-
 // A value written back as it was, or a profile saved as it was read, writes nothing: no
 // sync and no rename at every start. A real change is still written.
 TEST(IniFile, AWriteThatChangesNothingLeavesTheFile)
@@ -330,8 +308,7 @@ TEST(IniFile, AWriteThatChangesNothingLeavesTheFile)
     const QString path = testsupport::scratchDir() + "/Language.ini";
     const QByteArray text = "; chosen at start\r\n[Main]\r\nLanguage=2052\r\n";
     ASSERT_TRUE(WriteFile(path, text));
-    ASSERT_TRUE(SetOldTime(path));
-    const FileStamp before = StampOf(path);
+    const testsupport::FileStamp before = testsupport::AgedStamp(path);
 
     EXPECT_TRUE(IniFile::WriteString(path, "main", "LANGUAGE", QString("2052")));
     IniFile ini;
@@ -339,32 +316,12 @@ TEST(IniFile, AWriteThatChangesNothingLeavesTheFile)
     EXPECT_TRUE(ini.Save(path));
     EXPECT_TRUE(ini.WriteString("Main", "Language", QString("2052")));
     EXPECT_TRUE(ini.Save(path));
-    EXPECT_EQ(StampOf(path), before) << "a write that changes nothing rewrote the file";
+    EXPECT_EQ(testsupport::StampOf(path), before) << "a write that changes nothing rewrote the file";
     EXPECT_EQ(ReadFile(path), text);
 
     EXPECT_TRUE(IniFile::WriteString(path, "Main", "Language", QString("1033")));
     EXPECT_EQ(ReadFile(path), QByteArray("; chosen at start\r\n[Main]\r\nLanguage=1033\r\n"));
-    EXPECT_NE(StampOf(path), before);
-}
-
-// Runs work as an ordinary user (nobody) in a child process; its answer, or nothing when
-// it did not answer. Needs root to drop to that user.
-std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(work() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return std::nullopt;
-    return WEXITSTATUS(status) == 1;
+    EXPECT_NE(testsupport::StampOf(path), before);
 }
 
 // A write that fails names the system's reason, for the message the user gets: the disk
@@ -384,7 +341,7 @@ TEST(IniFile, AFailedWriteNamesItsReason)
         ASSERT_EQ(::chmod(QFile::encodeName(dir + "/Unreadable.ini").constData(), 0200), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
-        EXPECT_EQ(RunAsOrdinaryUser([&] {
+        EXPECT_EQ(testsupport::RunAsNobody([&] {
             if (IniFile::WriteString(dir + "/New.ini", "Main", "Language", QString("1033")) ||
                 IniFile::LastError() != EACCES)
                 return false;

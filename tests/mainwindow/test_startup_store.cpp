@@ -29,49 +29,6 @@ namespace {
 
 const QByteArray kTestLanguage = "[Language]\nLanguage=1234\n[Text]\n1=x\n";
 
-// A rewrite through a new file changes the inode, any write the time (set far back first,
-// so that a write within the same second shows).
-struct FileStamp {
-    ino_t inode = 0;
-    time_t modified = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const QString& path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {st.st_ino, st.st_mtime};
-}
-
-FileStamp AgedStamp(const QString& path)
-{
-    const utimbuf old{1000000000, 1000000000};
-    EXPECT_EQ(::utime(QFile::encodeName(path).constData(), &old), 0) << path.toStdString();
-    return StampOf(path);
-}
-
-// Runs work as an ordinary user (nobody) in a child process; its answer, or nothing when
-// it did not answer.
-std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(work() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return std::nullopt;
-    return WEXITSTATUS(status) == 1;
-}
-
 // The ini text padded by a section of its own to exactly one 4 KiB block.
 QByteArray FillingItsBlock(const QByteArray& text)
 {
@@ -187,7 +144,7 @@ TEST_F(StoreTest, AClosedSettingsFolderIsNeverTakenForStored)
         std::fprintf(stderr, "told: %s\n", qPrintable(text));
         return now == before && text.endsWith("\nYou may not write there.");
     };
-    EXPECT_EQ(RunAsOrdinaryUser([&] {
+    EXPECT_EQ(testsupport::RunAsNobody([&] {
         InkoraSettings s;
         s.Load(settings);
         s.AutoSaveTime = 20;
@@ -198,7 +155,7 @@ TEST_F(StoreTest, AClosedSettingsFolderIsNeverTakenForStored)
         return told(stored, text, settings, storedSettings, testsupport::ReadWhole(settings)) &&
                (stored ? back.AutoSaveTime == 20 : back.AutoSaveTime == 5);
     }), std::optional<bool>(true));
-    EXPECT_EQ(RunAsOrdinaryUser([&] {
+    EXPECT_EQ(testsupport::RunAsNobody([&] {
         const bool stored = LoadLangFile("Test");
         const QString text = stored ? QString() : LanguageNotStoredText(IniFile::LastError());
         return told(stored, text, language, storedLanguage, "[Main]\nLanguage=1234\n");
@@ -225,8 +182,8 @@ TEST_F(StoreTest, AStartWritesNothingThatDidNotChange)
     Start();
     ASSERT_TRUE(QFile::exists(layout)) << "the first start keeps a copy of the layout";
     const QByteArray layoutBytes = testsupport::ReadWhole(layout);
-    const FileStamp languageStamp = AgedStamp(language);
-    const FileStamp layoutStamp = AgedStamp(layout);
+    const testsupport::FileStamp languageStamp = testsupport::AgedStamp(language);
+    const testsupport::FileStamp layoutStamp = testsupport::AgedStamp(layout);
 
     dlg.reset();
     ResetLanguageState();
@@ -234,8 +191,8 @@ TEST_F(StoreTest, AStartWritesNothingThatDidNotChange)
     InitLangFile();
     Start();
     EXPECT_TRUE(GetLangFilePath().endsWith("/Test.lng"));
-    EXPECT_EQ(StampOf(language), languageStamp) << "Language.ini was written again";
-    EXPECT_EQ(StampOf(layout), layoutStamp) << "MainToolBar.xml was written again";
+    EXPECT_EQ(testsupport::StampOf(language), languageStamp) << "Language.ini was written again";
+    EXPECT_EQ(testsupport::StampOf(layout), layoutStamp) << "MainToolBar.xml was written again";
     EXPECT_EQ(testsupport::ReadWhole(layout), layoutBytes);
 
     // A real change is still written: another language, another layout.
@@ -245,7 +202,7 @@ TEST_F(StoreTest, AStartWritesNothingThatDidNotChange)
     ASSERT_TRUE(doc.Load(layout));
     doc.AsNode().SetValue("X", "11");
     ASSERT_TRUE(doc.Save());
-    EXPECT_NE(StampOf(layout), layoutStamp);
+    EXPECT_NE(testsupport::StampOf(layout), layoutStamp);
     EXPECT_TRUE(testsupport::ReadWhole(layout).contains("X=\"11\""));
 }
 

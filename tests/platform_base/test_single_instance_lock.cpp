@@ -19,26 +19,6 @@
 
 namespace {
 
-// Runs work as an ordinary user (nobody) in a child process; its answer, or nothing when
-// it did not answer.
-std::optional<bool> RunAsOrdinaryUser(const std::function<bool()>& work)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return std::nullopt;
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(work() ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
-        return std::nullopt;
-    return WEXITSTATUS(status) == 1;
-}
-
 // The lock cannot be made, and no other instance holds it: tryLock fails, says why and
 // names the system's reason, so the program can tell the user instead of ending silently.
 bool SaysWhy(const char* name, int reason)
@@ -84,7 +64,7 @@ TEST_F(LockNotMade, InAFolderClosedToTheUser)
     ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), 65534, 65534), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0500), 0);
     SetRuntimeFolderForTests(runtime);
-    EXPECT_EQ(RunAsOrdinaryUser([] { return SaysWhy("TVR_Server_20070625", EACCES); }), std::optional<bool>(true));
+    EXPECT_EQ(testsupport::RunAsNobody([] { return SaysWhy("TVR_Server_20070625", EACCES); }), std::optional<bool>(true));
 }
 
 TEST_F(LockNotMade, WithoutItsFolder)

@@ -4,6 +4,7 @@
 
 #include "Folders.h"
 #include "IniFile.h"
+#include "fullfs.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -273,30 +274,10 @@ TEST(ServerSettingsTest, OptionToggleAndCancelledRunLeaveCalibrationBytes)
     EXPECT_EQ(ReadAll(s.settingsPath()), expected);
 }
 
-namespace {
-
-// Runs work in a child process as an ordinary user (nobody, when the tests run as root);
-// the child's exit code, -1 when it did not exit.
-int RunAsOrdinaryUser(const std::function<int()>& work)
-{
-    const pid_t child = ::fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(255);
-        ::_exit(work());
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
-
 TEST(ServerSettingsTest, SaveInAFolderClosedToTheUserGivesTheReason)
 {
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "needs root, to act as an ordinary user";
     const QString dir = testsupport::scratchDir();
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
     ServerSettings s(dir);
@@ -309,11 +290,9 @@ TEST(ServerSettingsTest, SaveInAFolderClosedToTheUserGivesTheReason)
     cp.x = {60, 324, 324, 60};
     cp.y = {50, 50, 205, 205};
     st.setCheckPoints(cp);
-    const int answer = RunAsOrdinaryUser([&] {
-        int error = -1;
-        return s.SaveSettings(st, &error) ? 200 : error;
-    });
-    EXPECT_EQ(answer, EACCES);
+    int error = -1;
+    EXPECT_EQ(testsupport::RunAsNobody([&] { return !s.SaveSettings(st, &error) && error == EACCES; }),
+              std::optional<bool>(true));
     EXPECT_FALSE(QFile::exists(s.settingsPath()));
     ::chmod(QFile::encodeName(dir).constData(), 0700);
 }

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace testsupport {
 
@@ -66,6 +67,29 @@ std::optional<int> RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& gro
 bool CanRunAsOtherUsers()
 {
     return ::geteuid() == 0;
+}
+
+std::optional<bool> RunAsNobody(const std::function<bool()>& work)
+{
+    const std::optional<int> answer = RunAsUser(65534, 65534, {}, 022, [&work] { return work() ? 1 : 0; });
+    if (!answer || *answer > 1)
+        return std::nullopt;
+    return *answer == 1;
+}
+
+FileStamp StampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, st.st_mtime};
+}
+
+FileStamp AgedStamp(const QString& path)
+{
+    const utimbuf old{1000000000, 1000000000};
+    ::utime(QFile::encodeName(path).constData(), &old);
+    return StampOf(path);
 }
 
 SmallFileSystem::SmallFileSystem(int kilobytes, Kind kind)

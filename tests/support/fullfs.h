@@ -27,6 +27,22 @@ std::optional<int> RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& gro
                              const std::function<int()>& work);
 // Whether RunAsUser can work here (the tests run as root).
 bool CanRunAsOtherUsers();
+// Runs work as nobody (uid and gid 65534, no other groups): its answer, or nothing when the
+// child could not become nobody or did not answer.
+std::optional<bool> RunAsNobody(const std::function<bool()>& work);
+
+// A file's identity and time: a rewrite through a new file changes the first, any write
+// the second.
+struct FileStamp {
+    ino_t inode = 0;
+    time_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// Empty when the file is not there.
+FileStamp StampOf(const QString& path);
+// The stamp after the file's time is set far back, so that a write within the same second
+// still shows.
+FileStamp AgedStamp(const QString& path);
 
 // A small tmpfs of its own on a fresh folder, unmounted when this goes. Mounting needs root
 // (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
