@@ -787,6 +787,25 @@ int LastWholeFileError()
     return t_lastError;
 }
 
+SaveFailureWords SaveFailureReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {400, "The disk is full."};
+    case EACCES:
+    case EPERM:
+        return {401, "You may not write there."};
+    case ENAMETOOLONG:
+        return {402, "The name is too long."};
+    case EROFS:
+        return {403, "The disk is read-only."};
+    default:
+        return {};
+    }
+}
+
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write)
 {
     if (WholeFileSet* set = t_gathering)

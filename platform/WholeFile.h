@@ -32,6 +32,14 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes);
 // success, or when the writer itself gave up and the system gave no reason.
 int LastWholeFileError();
 
+// A save failure's reason in the user's words, for the reasons a user can act on: the
+// language key (400 to 403) and its English text; key 0 and no text for any other reason.
+struct SaveFailureWords {
+    int key = 0;
+    const char* english = nullptr;
+};
+SaveFailureWords SaveFailureReason(int error);
+
 // Several files saved as one: every file is written first, and only when all of them are
 // whole do they replace their targets. On a failure none of the new files and every old
 // one remain. Used from one thread.

@@ -3,6 +3,7 @@
 #include "Folders.h"
 #include "IniFile.h"
 #include "ServerSettings.h"
+#include "WholeFile.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,10 +25,6 @@ const char* const kPointsOnOneLine = "Calibration not taken: the four touches li
 const char* const kPointsTooClose =
     "Calibration not taken: the four touches are too close together. The previous calibration is kept.";
 const char* const kCalibrationNotSaved = "The calibration could not be saved: it is lost when the server ends.";
-const char* const kDiskFull = "The disk is full.";
-const char* const kNotAllowed = "You may not write there.";
-const char* const kNameTooLong = "The name is too long.";
-const char* const kReadOnlyDisk = "The disk is read-only.";
 } // namespace servertext
 
 ServerLanguage::ServerLanguage(const ServerSettings& settings, QString programFolder)
@@ -156,6 +153,12 @@ QString ServerLanguage::LoadLangTextNumber(const QString& key, const QString& de
     if (at >= 0)
         text.replace(at, 2, QString::number(number));
     return text;
+}
+
+QString ServerLanguage::SaveFailureText(int error) const
+{
+    const SaveFailureWords reason = SaveFailureReason(error);
+    return reason.key == 0 ? QString() : LoadLangText(QString::number(reason.key), QString::fromLatin1(reason.english));
 }
 
 QString ServerLanguage::BuiltInMenuText(int id, bool popup)

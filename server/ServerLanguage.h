@@ -37,6 +37,9 @@ public:
     QString LoadLangText(const QString& key, const QString& defaultText) const;
     // A language text with its "%d" filled in. The text is never used as a format.
     QString LoadLangTextNumber(const QString& key, const QString& defaultText, int number) const;
+    // A save failure's reason (an errno value) in the user's words, in the texts the
+    // annotation program shares; empty for a reason a user cannot act on.
+    QString SaveFailureText(int error) const;
 
     // Translates the tray popup (menu 128): from the current file, or back to the built-in texts.
     void TranslateMenu(QMenu* trayPopup) const;
@@ -77,9 +80,4 @@ extern const char* const kPointsNotLikeTargets; // "471"
 extern const char* const kPointsOnOneLine;      // "472"
 extern const char* const kPointsTooClose;       // "473"
 extern const char* const kCalibrationNotSaved;  // "474"
-// The reasons a save failed, shared with the annotation program's files ("400" to "403").
-extern const char* const kDiskFull;
-extern const char* const kNotAllowed;
-extern const char* const kNameTooLong;
-extern const char* const kReadOnlyDisk;
 } // namespace servertext

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cerrno>
 
 namespace {
 
@@ -237,26 +236,7 @@ void CTVR_ServerDlg::OnCalibrationRefused(PointsFault fault)
 QString CTVR_ServerDlg::NotSavedText(int error) const
 {
     const QString failed = language_.LoadLangText(QStringLiteral("474"), QString::fromLatin1(servertext::kCalibrationNotSaved));
-    QString reason;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        reason = language_.LoadLangText(QStringLiteral("400"), QString::fromLatin1(servertext::kDiskFull));
-        break;
-    case EACCES:
-    case EPERM:
-        reason = language_.LoadLangText(QStringLiteral("401"), QString::fromLatin1(servertext::kNotAllowed));
-        break;
-    case ENAMETOOLONG:
-        reason = language_.LoadLangText(QStringLiteral("402"), QString::fromLatin1(servertext::kNameTooLong));
-        break;
-    case EROFS:
-        reason = language_.LoadLangText(QStringLiteral("403"), QString::fromLatin1(servertext::kReadOnlyDisk));
-        break;
-    default:
-        break;
-    }
+    const QString reason = language_.SaveFailureText(error);
     return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
 }
 

@@ -93,10 +93,6 @@ public:
     static constexpr int kTextPicturesKept = 314;     // "Unreadable pictures are kept."
     static constexpr int kTextReplaceFile = 333;      // "This file exists already. Replace it?"
     static constexpr int kTextReplaceFiles = 334;     // "%1 files exist already. Replace them?"
-    static constexpr int kTextDiskFull = 400;         // "The disk is full."
-    static constexpr int kTextNotAllowed = 401;       // "You may not write there."
-    static constexpr int kTextNameTooLong = 402;      // "The name is too long."
-    static constexpr int kTextReadOnlyDisk = 403;     // "The disk is read-only."
     static QString OpenFailedText();
     // With the system's reason for the failure (an errno value, as LastWholeFileError gives
     // it), a second line says it in the user's words where it is one a user can act on.

@@ -1,8 +1,6 @@
 // The ".inkd" document file: version, pages, current page index, recording.
 #include "FileNode.h"
 
-#include <cerrno>
-
 #include "DataStream.h"
 #include "DrawingHelpers.h"
 #include "Folders.h"
@@ -34,27 +32,10 @@ QString FileNode::OpenFailedText()
 QString FileNode::SaveFailedText(int error)
 {
     const QString failed = GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
-    QString reason;
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        reason = GetLanguageText(kTextDiskFull, QStringLiteral("The disk is full."));
-        break;
-    case EACCES:
-    case EPERM:
-        reason = GetLanguageText(kTextNotAllowed, QStringLiteral("You may not write there."));
-        break;
-    case ENAMETOOLONG:
-        reason = GetLanguageText(kTextNameTooLong, QStringLiteral("The name is too long."));
-        break;
-    case EROFS:
-        reason = GetLanguageText(kTextReadOnlyDisk, QStringLiteral("The disk is read-only."));
-        break;
-    default:
-        break;
-    }
-    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
+    const SaveFailureWords reason = SaveFailureReason(error);
+    if (reason.key == 0)
+        return failed;
+    return failed + QLatin1Char('\n') + GetLanguageText(reason.key, QString::fromLatin1(reason.english));
 }
 
 QString FileNode::ExportingText()

@@ -41,26 +41,9 @@ void ShowLockFailure(int error)
                                          QStringLiteral("%1 cannot start without its lock file."));
     text.replace(QLatin1String("%1"), QLatin1String("VelmoraServer"));
     // The reason in the words of the other save failures; the system's own for the rest.
-    QString reason;
-    switch (error) {
-    case 0:
-        break;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        reason = language.LoadLangText(QStringLiteral("400"), QString::fromLatin1(servertext::kDiskFull));
-        break;
-    case EACCES:
-    case EPERM:
-        reason = language.LoadLangText(QStringLiteral("401"), QString::fromLatin1(servertext::kNotAllowed));
-        break;
-    case EROFS:
-        reason = language.LoadLangText(QStringLiteral("403"), QString::fromLatin1(servertext::kReadOnlyDisk));
-        break;
-    default:
+    QString reason = language.SaveFailureText(error);
+    if (reason.isEmpty() && error != 0)
         reason = QString::fromLocal8Bit(::strerror(error));
-        break;
-    }
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Server"), text, QMessageBox::Ok);
