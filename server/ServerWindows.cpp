@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace {
 
 class StatusText : public QWidget {
