@@ -81,6 +81,18 @@ QString FileNode::PagesLeftOutText()
     return GetLanguageText(kTextPagesLeftOut, QStringLiteral("Too many pages: the rest were not imported."));
 }
 
+QString FileNode::PictureTooMuchText()
+{
+    return GetLanguageText(kTextPictureTooMuch,
+                           QStringLiteral("The lesson cannot hold this picture: it holds as many pictures as a lesson may."));
+}
+
+QString FileNode::PicturesLeftOutText()
+{
+    return GetLanguageText(kTextPicturesLeftOut,
+                           QStringLiteral("The lesson cannot hold more pictures: the rest were not imported."));
+}
+
 QString FileNode::PrintFailedText()
 {
     return GetLanguageText(kTextPrintFailed, QStringLiteral("Print Faild"));

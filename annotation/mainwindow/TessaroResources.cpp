@@ -220,6 +220,8 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
             return;
         QString p = path;
         node->SetProperty(8, {&p});
+        if (!HoldsNewPicture(*node))
+            return;
         ActiveObject() = std::move(node);
         SetCreatedObjectRect(x - 100, y - 100, x + 100, y + 100);
         ActiveObject()->SetState(StateSelected);
