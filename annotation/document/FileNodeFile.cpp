@@ -83,14 +83,12 @@ QString FileNode::PagesLeftOutText()
 
 QString FileNode::PictureTooMuchText()
 {
-    return GetLanguageText(kTextPictureTooMuch,
-                           QStringLiteral("The lesson cannot hold this picture: it holds as many pictures as a lesson may."));
+    return GetLanguageText(kTextPictureTooMuch, QStringLiteral("The lesson cannot hold more pictures."));
 }
 
 QString FileNode::PicturesLeftOutText()
 {
-    return GetLanguageText(kTextPicturesLeftOut,
-                           QStringLiteral("The lesson cannot hold more pictures: the rest were not imported."));
+    return GetLanguageText(kTextPicturesLeftOut, QStringLiteral("Too many pictures: the rest were left out."));
 }
 
 QString FileNode::PrintFailedText()
