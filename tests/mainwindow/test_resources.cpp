@@ -152,17 +152,18 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
         int added;
         int type;
         int shown;
+        int said;   // messages
     };
     const Case cases[] = {
-        {"sel.dat", 1, PenNodeType::Curve, 0},
-        {"bad.dat", 0, -1, 0},
-        {"pic.png", 1, PenNodeType::Image, 0},
-        {"broken.png", 0, -1, 0},
-        {"notes.pdf", 1, PenNodeType::File, 1},
-        {"clip.avi", 1, PenNodeType::Media, 1},
-        {"talk.mp4", 1, PenNodeType::Media, 1},
-        {"LOUD.PDF", 0, -1, 0},
-        {"run.sh", 0, -1, 0},
+        {"sel.dat", 1, PenNodeType::Curve, 0, 0},
+        {"bad.dat", 0, -1, 0, 0},
+        {"pic.png", 1, PenNodeType::Image, 0, 0},
+        {"broken.png", 0, -1, 0, 1},
+        {"notes.pdf", 1, PenNodeType::File, 1, 0},
+        {"clip.avi", 1, PenNodeType::Media, 1, 0},
+        {"talk.mp4", 1, PenNodeType::Media, 1, 0},
+        {"LOUD.PDF", 0, -1, 0, 0},
+        {"run.sh", 0, -1, 0, 1},
     };
     for (const Case& c : cases) {
         const size_t before = ObjectCount();
@@ -170,14 +171,17 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
         asked.clear();
         dlg->OnDrop(ResDrag_File, nullptr, QVariant(folder + "/" + c.file), 300, 200);
         EXPECT_EQ(ObjectCount(), before + size_t(c.added)) << c.file;
+        EXPECT_EQ(int(asked.size()), c.said) << c.file;
+        if (std::string(c.file) == "broken.png" && !asked.empty()) {
+            EXPECT_EQ(asked[0].first, FileNode::OpenFailedText());
+        }
         if (c.added) {
             EXPECT_EQ(Last()->GetType(), c.type) << c.file;
         }
         EXPECT_EQ(viewers.Shown(), shownBefore + c.shown) << c.file;
     }
-    EXPECT_TRUE(opened.empty());
     // The script was refused with a message, never opened.
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
@@ -194,8 +198,12 @@ TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
     const RectXYWH b = BoundsOf(Last());
     EXPECT_NEAR(b.X + b.Width / 2, screen.width() / 2, 2);
     EXPECT_NEAR(b.Y + b.Height / 2, screen.height() / 2, 2);
+    asked.clear();
     EXPECT_FALSE(dlg->OnDropFiles({root + "/broken.png"}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, FileNode::OpenFailedText());
     EXPECT_FALSE(dlg->OnDropFiles({root + "/doc.txt"}));
+    EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(dlg->OnDropFiles({}));
     EXPECT_EQ(dlg->GetPageCount(), pages);
     EXPECT_TRUE(dlg->OnDropFiles({root + "/large.png"}));
