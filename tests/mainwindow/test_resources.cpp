@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <functional>
+
 namespace {
 
 class ResourceHostTest : public MainWindowTest {
@@ -209,6 +211,53 @@ TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
     EXPECT_TRUE(dlg->OnDropFiles({root + "/large.png"}));
     EXPECT_EQ(dlg->GetPageCount(), pages + 1);
     EXPECT_EQ(dlg->GetCurrentPage()->GetKind(), int(PageKind_Image));
+}
+
+// Pictures dropped onto the board, from a file manager or the resource library, come only
+// while the lesson can hold them; past that nothing is added and the user is told.
+TEST_F(ResourceHostTest, DroppedPicturesStayWithinWhatALessonMayHold)
+{
+    const QSize screen = ScreenSize();
+    WritePng(root + "/small.png", 100, 80);
+    WritePng(root + "/large.png", screen.width() + 10, 90);
+    WritePng(root + "/lib/CustomRes/Default/pic.png", 40, 30);
+    QImage picture(50, 50, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    struct Case {
+        const char* name;
+        int64_t pixels;
+        std::function<void()> drop;
+    } cases[] = {
+        {"a small picture file", 100 * 80, [&] { dlg->OnDropFiles({root + "/small.png"}); }},
+        {"a large picture file", int64_t(screen.width() + 10) * 90, [&] { dlg->OnDropFiles({root + "/large.png"}); }},
+        {"a library picture file", 40 * 30,
+         [&] {
+             dlg->OnDrop(ResDrag_File, nullptr, QVariant(root + "/lib/CustomRes/Default/pic.png"), 300, 200);
+         }},
+        {"a library picture", 50 * 50, [&] { dlg->OnDrop(ResDrag_Picture, &picture, QVariant(), 300, 200); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (room ? ", with room" : ", without room"));
+            const int64_t held = dlg->PicturePixels();
+            FileNode::SetPictureBudgetForTests(held + c.pixels + (room ? 0 : -1));
+            const int pages = dlg->GetPageCount();
+            const size_t objects = ObjectCount();
+            asked.clear();
+            c.drop();
+            if (room) {
+                EXPECT_EQ(dlg->PicturePixels(), held + c.pixels);
+                EXPECT_TRUE(asked.empty());
+            } else {
+                EXPECT_EQ(dlg->PicturePixels(), held);
+                EXPECT_EQ(dlg->GetPageCount(), pages);
+                EXPECT_EQ(ObjectCount(), objects);
+                ASSERT_EQ(asked.size(), 1u);
+                EXPECT_EQ(asked[0].first, FileNode::PictureTooMuchText());
+            }
+        }
+    }
+    FileNode::SetPictureBudgetForTests(0);
 }
 
 TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)
