@@ -93,11 +93,17 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/wb_gtest_suites.cmake]==])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
-# wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n] [INPUT_SECONDS n])
+# wb_add_fuzz(NAME <target> SOURCES <files...> LIBS <targets...> [SECONDS n] [INPUT_SECONDS n]
+#             [RUNS n] [RSS_MB n])
 # A libFuzzer target when WB_FUZZ is on; its bounded run is a CTest test labelled "fuzz".
 # INPUT_SECONDS: one input taking longer fails the run (a unit that would hang the program).
+# RSS_MB: the memory one run may take (2048 unless told).
+# RUNS: instead of SECONDS, that many inputs from a fixed random seed and an empty working
+# corpus, so that every run of one commit tries the same inputs: a target whose library can
+# take long on some inputs then passes or fails by its inputs, never by the machine's speed.
+# Its slow seeds (fuzz/seeds/<target>_slow) are replayed first, each once.
 function(wb_add_fuzz)
-  cmake_parse_arguments(A "" "NAME;SECONDS;INPUT_SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;SECONDS;INPUT_SECONDS;RUNS;RSS_MB" "SOURCES;LIBS" ${ARGN})
   if(NOT WB_FUZZ)
     return()
   endif()
@@ -107,16 +113,32 @@ function(wb_add_fuzz)
   if(NOT A_INPUT_SECONDS)
     set(A_INPUT_SECONDS 10)
   endif()
+  if(NOT A_RSS_MB)
+    set(A_RSS_MB 2048)
+  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} wb_fuzzsupport -fsanitize=fuzzer)
   set(_corpus ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_corpus)
-  add_test(NAME ${A_NAME}
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} -timeout=${A_INPUT_SECONDS} -rss_limit_mb=2048 -max_len=65536
-            ${_corpus} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${A_NAME})
+  set(_seeds ${PROJECT_SOURCE_DIR}/fuzz/seeds/${A_NAME})
+  set(_limits -timeout=${A_INPUT_SECONDS} -rss_limit_mb=${A_RSS_MB} -max_len=65536)
+  if(A_RUNS)
+    # Slow seeds and slow finds each may take their whole INPUT_SECONDS.
+    add_test(NAME ${A_NAME}
+      COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${A_NAME}> -DCORPUS=${_corpus} -DSEEDS=${_seeds}
+              -DSLOW=${_seeds}_slow -DRUNS=${A_RUNS} "-DARGS=${_limits}"
+              -P ${PROJECT_SOURCE_DIR}/fuzz/RunFuzzRuns.cmake)
+    set(_cost 60)
+    set(_timeout 1800)
+  else()
+    add_test(NAME ${A_NAME}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+              $<TARGET_FILE:${A_NAME}> -max_total_time=${A_SECONDS} ${_limits} ${_corpus} ${_seeds})
+    set(_cost ${A_SECONDS})
+    set(_timeout 600)
+  endif()
   # Started first: a fuzz run takes its whole time.
-  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT 600 COST ${A_SECONDS})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz TIMEOUT ${_timeout} COST ${_cost})
   file(MAKE_DIRECTORY ${_corpus})
   add_dependencies(fuzz_all ${A_NAME})
 endfunction()

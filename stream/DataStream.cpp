@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 #include <limits>
@@ -112,7 +113,7 @@ void DataStream::Allocate(int capacity)
     length_ = 0;
     pos_ = 0;
     failed_ = false;
-    pictureBudget_ = kMaxStreamPicturePixels;
+    pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     writeFailed_ = capacity > 0 && !buffer_;
 }
@@ -151,7 +152,7 @@ void DataStream::Clear()
     length_ = 0;
     failed_ = false;
     writeFailed_ = false;
-    pictureBudget_ = kMaxStreamPicturePixels;
+    pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
 }
 
@@ -159,7 +160,7 @@ void DataStream::Rewind()
 {
     pos_ = 0;
     failed_ = false;
-    pictureBudget_ = kMaxStreamPicturePixels;
+    pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
 }
 
@@ -176,6 +177,23 @@ bool DataStream::CanRead(unsigned n) const
     return uint64_t(pos_) + n <= uint64_t(length_);
 }
 
+namespace {
+
+std::atomic<int64_t> g_pictureBudgetForTests{0};
+
+} // namespace
+
+void DataStream::SetPictureBudgetForTests(int64_t pixels)
+{
+    g_pictureBudgetForTests = pixels;
+}
+
+int64_t DataStream::PictureBudget()
+{
+    const int64_t forTests = g_pictureBudgetForTests;
+    return forTests > 0 ? forTests : kMaxStreamPicturePixels;
+}
+
 void DataStream::SetLoadPauseForTests(std::function<void(qint64)> pause)
 {
     LoadPause() = std::move(pause);
@@ -186,7 +204,7 @@ bool DataStream::LoadFile(const QString& path)
     buffer_.reset();
     capacity_ = length_ = pos_ = 0;
     failed_ = writeFailed_ = false;
-    pictureBudget_ = kMaxStreamPicturePixels;
+    pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     if (QFileInfo(path).isDir())
         return false;

@@ -76,6 +76,10 @@ public:
     // Tests: called between the parts LoadFile reads a file in, with the bytes read so
     // far; an empty function ends it.
     static void SetLoadPauseForTests(std::function<void(qint64)> pause);
+    // Tests: what a stream's pictures may take together instead of kMaxStreamPicturePixels;
+    // 0 or less restores it. Streams take it when they start reading.
+    static void SetPictureBudgetForTests(int64_t pixels);
+    static int64_t PictureBudget();
     // Counts n more bytes of the buffer past the length, which the caller has filled through
     // GetBuffer (a file read in parts into an allocated stream); false, and nothing changed,
     // when they pass the capacity.
@@ -200,5 +204,5 @@ private:
     QString extractBase_;
     QString extractFolder_;
     int undecodedPictures_ = 0;
-    int64_t pictureBudget_ = kMaxStreamPicturePixels; // pixels the next pictures may still take
+    int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
 };

@@ -215,6 +215,9 @@ PenNode* FileNode::AddObjectToPage(std::unique_ptr<PenNode> object)
 {
     if (!object || !currentPage_)
         return nullptr;
+    // Past what a lesson may hold the lesson would save but never open again.
+    if (!TakesPictures(PicturePixelsOf(*object)))
+        return nullptr;
     PenNode* raw = object.get();
     currentPage_->AddObject(std::move(object));
     recorder_.AddStep(nullptr, raw);

@@ -108,6 +108,11 @@ public:
     static QString ImportingText();
     static QString ConversionTimedOutText();
     static QString PagesLeftOutText();
+    // A picture the lesson cannot take without passing what a lesson may hold.
+    static constexpr int kTextPictureTooMuch = 440;
+    static constexpr int kTextPicturesLeftOut = 441;
+    static QString PictureTooMuchText();
+    static QString PicturesLeftOutText();
     static QString PrintFailedText();
     static QString NestingTooDeepText();
     // %1 is the error code, eight hexadecimal digits.
@@ -239,9 +244,10 @@ public:
     // ---- pages ----
     void NewPage(Color color);
     void NewTransparentPage();
-    void NewImagePage(const QString& path);
+    // False, said, when the lesson cannot hold the picture (RoomForPictures).
+    bool NewImagePage(const QString& path);
     // The same with the picture already decoded.
-    void NewImagePage(const QImage& picture);
+    bool NewImagePage(const QImage& picture);
     void NewScreenPage();
     void NewBackgroundPages();
     void InsertPage(std::unique_ptr<PageNode> page);
@@ -262,9 +268,13 @@ public:
     int TrackObject(std::unique_ptr<PenNode>& slot, PointI point, int contactId);
     void SetCreatedObjectRect(int x1, int y1, int x2, int y2);
     void DrawActiveObjects();
-    // Puts the object on the current page and records it; without a current page the
-    // object is dropped. Returns the object as it is on the page (or nullptr).
+    // Puts the object on the current page and records it; without a current page, or with
+    // pictures the lesson cannot hold (said), the object is dropped. Returns the object as
+    // it is on the page (or nullptr).
     PenNode* AddObjectToPage(std::unique_ptr<PenNode> object);
+    // A picture object just made from a file: false, said, when the file gave no picture
+    // (damaged or cut short). Any other object: true.
+    bool HoldsNewPicture(const PenNode& object);
     void OnTouchPoint(const TouchInput& input);
     // The pointer's object being drawn and the two touch strokes.
     std::unique_ptr<PenNode>& ActiveObject() { return active_; }
@@ -500,6 +510,12 @@ public:
     static int64_t PictureBudget();
     // Tests: another budget; 0 or less restores the document's.
     static void SetPictureBudgetForTests(int64_t pixels);
+    // The pixels of the object's pictures, its group's included.
+    static int64_t PicturePixelsOf(const PenNode& object);
+    // Whether pictures of that many more pixels keep the document within PictureBudget.
+    bool RoomForPictures(int64_t pixels) const;
+    // The same, saying PictureTooMuchText when there is no room.
+    bool TakesPictures(int64_t pixels);
 
     // ---- recorder ----
     void StartRecording();
@@ -574,6 +590,8 @@ protected:
     std::unique_ptr<PenNode> FreshCopy(const PenNode& source) const;
     // The selected objects of the current page in page order, taken before copies are added.
     std::vector<const PenNode*> SelectedObjects() const;
+    // Whether copies of the objects keep the lesson's pictures within bounds; says why not.
+    bool TakesCopiesOf(const std::vector<const PenNode*>& objects);
     void Changed(bool redraw);
     void Restack(int where);
     void FlipSelected(bool horizontal);

@@ -63,6 +63,16 @@ QString FileNode::PagesLeftOutText()
     return GetLanguageText(kTextPagesLeftOut, QStringLiteral("Too many pages: the rest were not imported."));
 }
 
+QString FileNode::PictureTooMuchText()
+{
+    return GetLanguageText(kTextPictureTooMuch, QStringLiteral("The lesson cannot hold more pictures."));
+}
+
+QString FileNode::PicturesLeftOutText()
+{
+    return GetLanguageText(kTextPicturesLeftOut, QStringLiteral("Too many pictures: the rest were left out."));
+}
+
 QString FileNode::PrintFailedText()
 {
     return GetLanguageText(kTextPrintFailed, QStringLiteral("Print Faild"));

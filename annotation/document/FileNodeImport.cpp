@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <atomic>
-
 namespace {
 
 bool LoadsAsPicture(const QString& path)
@@ -73,19 +71,35 @@ std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, i
     return images;
 }
 
-std::atomic<int64_t> g_budgetForTests{0};
-
 } // namespace
 
 int64_t FileNode::PictureBudget()
 {
-    const int64_t forTests = g_budgetForTests;
-    return forTests > 0 ? forTests : kMaxStreamPicturePixels;
+    return DataStream::PictureBudget();
 }
 
 void FileNode::SetPictureBudgetForTests(int64_t pixels)
 {
-    g_budgetForTests = pixels;
+    // What a document may take is what its file may hold when read again.
+    DataStream::SetPictureBudgetForTests(pixels);
+}
+
+int64_t FileNode::PicturePixelsOf(const PenNode& object)
+{
+    return ObjectPixels(object);
+}
+
+bool FileNode::RoomForPictures(int64_t pixels) const
+{
+    return pixels <= 0 || pixels <= PictureBudget() - PicturePixels();
+}
+
+bool FileNode::TakesPictures(int64_t pixels)
+{
+    if (RoomForPictures(pixels))
+        return true;
+    ShowMessage(PictureTooMuchText(), ButtonsOk);
+    return false;
 }
 
 int64_t FileNode::PicturePixels() const
@@ -125,6 +139,7 @@ void FileNode::ImportFiles(const QStringList& files)
     workCut_ = false;
     bool nothingFrom = false;
     bool timedOut = false;
+    bool picturesLeftOut = false;
     for (const QString& file : files) {
         if (workCut_)
             return;   // the program is ending
@@ -132,12 +147,24 @@ void FileNode::ImportFiles(const QStringList& files)
             SelectPage(at);
         const QString suffix = QFileInfo(file).suffix().toLower();
         if (LoadsAsPicture(file)) {
+            // A lesson holds only so many pixels (else it would not open again): from the
+            // first picture past them on, the files are left out, so that the pages keep
+            // their order with none missing between them.
+            const QSize announced = QImageReader(file).size();
+            if (announced.isValid() && !RoomForPictures(int64_t(announced.width()) * announced.height())) {
+                picturesLeftOut = true;
+                break;
+            }
             // A picture that does not decode (damaged, or larger than any picture may be)
             // adds no page.
             const std::unique_ptr<QImage> picture = LoadImageFromFile(file);
-            if (!picture) {
+            if (!picture || picture->isNull()) {
                 ShowMessage(OpenFailedText(), ButtonsOk);
                 continue;
+            }
+            if (!RoomForPictures(PixelsOf(picture.get()))) {
+                picturesLeftOut = true;
+                break;
             }
             PreparePageChange(false, true);
             auto page = CreatePageNode(PageKind_Image);
@@ -165,7 +192,9 @@ void FileNode::ImportFiles(const QStringList& files)
     if (shown >= 0 && shown != currentIndex_)
         GotoPage(shown);
     Redraw();
-    if (importLeftOut_ > 0)
+    if (picturesLeftOut)
+        ShowMessage(PicturesLeftOutText(), ButtonsOk);
+    else if (importLeftOut_ > 0)
         ShowMessage(PagesLeftOutText(), ButtonsOk);
     else if (timedOut)
         ShowMessage(ConversionTimedOutText(), ButtonsOk);

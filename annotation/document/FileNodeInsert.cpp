@@ -8,6 +8,7 @@
 #include "DrawingHelpers.h"
 #include "Language.h"
 #include "PenNodeFactory.h"
+#include "PenNodeImage.h"
 #include "PenNodeType.h"
 #include "PixelRatio.h"
 
@@ -136,13 +137,29 @@ void FileNode::InsertStroke(const IStrokeOrder* strokeData)
 
 // ---- placed objects ----
 
+bool FileNode::HoldsNewPicture(const PenNode& object)
+{
+    const auto* picture = dynamic_cast<const PenNode_Image*>(&object);
+    if (!picture || (picture->GetImage() && !picture->GetImage()->isNull()))
+        return true;
+    ShowMessage(OpenFailedText(), ButtonsOk);
+    return false;
+}
+
 PenNode* FileNode::PlaceActiveObject(bool selectTool)
 {
     if (!active_)
         return nullptr;
+    // A picture file that did not decode makes no empty object and no undo step.
+    if (!HoldsNewPicture(*active_)) {
+        active_.reset();
+        return nullptr;
+    }
     active_->SetState(StateSelected);
     PenNode* placed = AddObjectToPage(std::move(active_));
     active_.reset();
+    if (!placed)
+        return nullptr;   // the lesson cannot hold its pictures (said)
     Redraw();
     // No pointer-up follows a button, a dialog, a drop or a hand-over: without a state of
     // its own the insert would go with the next change's undo.

@@ -42,21 +42,29 @@ void FileNode::NewTransparentPage()
     Redraw();
 }
 
-void FileNode::NewImagePage(const QString& path)
+bool FileNode::NewImagePage(const QString& path)
 {
-    PreparePageChange(false, true);
     auto page = CreatePageNode(PageKind_Image);
     page->SetBackgroundSource(1, QStringList{path});
+    const auto* imagePage = dynamic_cast<const PageNode_Image*>(page.get());
+    const QImage* picture = imagePage ? imagePage->GetImage() : nullptr;
+    if (picture && !TakesPictures(int64_t(picture->width()) * picture->height()))
+        return false;
+    PreparePageChange(false, true);
     InsertPage(std::move(page));
+    return true;
 }
 
-void FileNode::NewImagePage(const QImage& picture)
+bool FileNode::NewImagePage(const QImage& picture)
 {
+    if (!TakesPictures(int64_t(picture.width()) * picture.height()))
+        return false;
     PreparePageChange(false, true);
     auto page = CreatePageNode(PageKind_Image);
     if (auto* imagePage = dynamic_cast<PageNode_Image*>(page.get()))
         imagePage->SetImage(&picture);
     InsertPage(std::move(page));
+    return true;
 }
 
 void FileNode::NewScreenPage()
@@ -76,9 +84,19 @@ void FileNode::NewBackgroundPages()
     const QString filter = QStringLiteral(
         "(Graphics file)|*.bmp;*.jpg;*.jpeg;*.gif;*.tif;*.emf;*.png;*.wmf;\t\t   |(*.bmp)|*.bmp|(*.jpg)|*.jpg|"
         "(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)\t\t   |*.emf|(*.png)|*.png|(*.wmf)|*.wmf||");
-    for (const QString& file : AskBackgroundFiles(folder, filter))
-        NewImagePage(file);
+    // A file that gives no picture adds no empty page; the lesson takes pictures only while
+    // it can hold them (NewImagePage says so).
+    bool unreadable = false;
+    for (const QString& file : AskBackgroundFiles(folder, filter)) {
+        const std::unique_ptr<QImage> picture = LoadImageFromFile(file);
+        if (!picture || picture->isNull())
+            unreadable = true;
+        else if (!NewImagePage(*picture))
+            break;
+    }
     Redraw();
+    if (unreadable)
+        ShowMessage(OpenFailedText(), ButtonsOk);
 }
 
 void FileNode::InsertPage(std::unique_ptr<PageNode> page)

@@ -56,6 +56,14 @@ std::unique_ptr<PenNode> FileNode::FreshCopy(const PenNode& source) const
     return copy;
 }
 
+bool FileNode::TakesCopiesOf(const std::vector<const PenNode*>& objects)
+{
+    int64_t pixels = 0;
+    for (const PenNode* object : objects)
+        pixels += object ? PicturePixelsOf(*object) : 0;
+    return TakesPictures(pixels);
+}
+
 std::vector<const PenNode*> FileNode::SelectedObjects() const
 {
     std::vector<const PenNode*> selected;
@@ -153,6 +161,10 @@ void FileNode::DragCopySelected()
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
+    if (!TakesCopiesOf(SelectedObjects())) {
+        RevertDragOffset();
+        return;
+    }
     for (const PenNode* source : SelectedObjects()) {
         std::unique_ptr<PenNode> copy = FreshCopy(*source);
         copy->SetState(StateNormal);
@@ -266,6 +278,9 @@ void FileNode::MirrorSelected(bool horizontal)
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
         return;
+    // The copies go whole or not at all.
+    if (!TakesCopiesOf(SelectedObjects()))
+        return;
     for (const PenNode* source : SelectedObjects()) {
         RectXYWH b;
         source->GetTransformedBounds(b);
@@ -342,6 +357,11 @@ void FileNode::Paste()
 {
     if (!currentPage_ || clipboard_.empty())
         return;
+    std::vector<const PenNode*> copied;
+    for (const auto& n : clipboard_)
+        copied.push_back(n.get());
+    if (!TakesCopiesOf(copied))
+        return;
     for (const auto& n : clipboard_) {
         std::unique_ptr<PenNode> copy = FreshCopy(*n);
         copy->Translate(20.0f, 20.0f);
@@ -353,6 +373,8 @@ void FileNode::Paste()
 void FileNode::CloneSelectedOffset()
 {
     if (!currentPage_ || currentPage_->CountSelected() == 0)
+        return;
+    if (!TakesCopiesOf(SelectedObjects()))
         return;
     for (const PenNode* source : SelectedObjects()) {
         RectXYWH b;

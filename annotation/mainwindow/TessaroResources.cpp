@@ -214,12 +214,15 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
         OpenMediaFile(path, rect);
         return;
     }
-    if (IsImageFile(path)) {
+    // A picture by its name or its content; one that does not decode says so (HoldsNewPicture).
+    if (OneOf(ext.toLower(), {"jpg", "jpeg", "bmp", "gif", "tif", "tiff", "png", "emf", "wmf"}) || IsImageFile(path)) {
         std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Image);
         if (!node || !GetCurrentPage())
             return;
         QString p = path;
         node->SetProperty(8, {&p});
+        if (!HoldsNewPicture(*node))
+            return;
         ActiveObject() = std::move(node);
         SetCreatedObjectRect(x - 100, y - 100, x + 100, y + 100);
         ActiveObject()->SetState(StateSelected);
@@ -229,11 +232,8 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
         SetTool(ToolId::Select);
         return;
     }
-    // Undecodable pictures insert nothing, and videos and documents the windows do not
-    // take (an upper-case extension) never go to the desktop; anything else goes there
-    // when safe.
-    if (OneOf(ext, {"jpg", "jpeg", "bmp", "gif", "tif", "tiff", "png", "emf", "wmf"}))
-        return;
+    // Videos and documents the windows do not take (an upper-case extension) never go to
+    // the desktop; anything else goes there when safe.
     if (OneOf(ext.toLower(), {"avi", "swf", "wmv", "flv", "mpe", "ram", "3gp", "mpg", "mp4", "doc", "docx", "ppt",
                               "pptx", "xls", "xlsx", "pdf"}))
         return;
@@ -348,9 +348,11 @@ bool CTessaroDlg::OnDropFiles(const QStringList& paths)
             m_mainToolBar->ToggleAutoHide();
     }
     std::unique_ptr<QImage> image = LoadImageFromFile(path);
-    // A file that does not decode inserts nothing.
-    if (!image || image->isNull())
+    // A file that does not decode inserts nothing, and says so.
+    if (!image || image->isNull()) {
+        ShowMessage(OpenFailedText(), MB_SET_OK);
         return false;
+    }
     const QSize screen = ScreenSize();
     if (image->width() < screen.width() && image->height() < screen.height()) {
         const int w = image->width() + 10;

@@ -55,6 +55,7 @@ public:
         answers.pop_front();
         return a;
     }
+    QStringList AskBackgroundFiles(const QString&, const QString&) override { return backgroundFiles; }
     void RenderSelectedLayer() override
     {
         ++selectedLayers;
@@ -92,6 +93,7 @@ public:
     std::deque<QStringList> answers;
     QStringList askedFolders;
     QStringList askedFilters;
+    QStringList backgroundFiles;
     QStringList messages;
 };
 

@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include <functional>
+
 namespace {
 
 class ResourceHostTest : public MainWindowTest {
@@ -152,17 +154,18 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
         int added;
         int type;
         int shown;
+        int said;   // messages
     };
     const Case cases[] = {
-        {"sel.dat", 1, PenNodeType::Curve, 0},
-        {"bad.dat", 0, -1, 0},
-        {"pic.png", 1, PenNodeType::Image, 0},
-        {"broken.png", 0, -1, 0},
-        {"notes.pdf", 1, PenNodeType::File, 1},
-        {"clip.avi", 1, PenNodeType::Media, 1},
-        {"talk.mp4", 1, PenNodeType::Media, 1},
-        {"LOUD.PDF", 0, -1, 0},
-        {"run.sh", 0, -1, 0},
+        {"sel.dat", 1, PenNodeType::Curve, 0, 0},
+        {"bad.dat", 0, -1, 0, 0},
+        {"pic.png", 1, PenNodeType::Image, 0, 0},
+        {"broken.png", 0, -1, 0, 1},
+        {"notes.pdf", 1, PenNodeType::File, 1, 0},
+        {"clip.avi", 1, PenNodeType::Media, 1, 0},
+        {"talk.mp4", 1, PenNodeType::Media, 1, 0},
+        {"LOUD.PDF", 0, -1, 0, 0},
+        {"run.sh", 0, -1, 0, 1},
     };
     for (const Case& c : cases) {
         const size_t before = ObjectCount();
@@ -170,14 +173,17 @@ TEST_F(ResourceHostTest, ResourceFilesByExtension)
         asked.clear();
         dlg->OnDrop(ResDrag_File, nullptr, QVariant(folder + "/" + c.file), 300, 200);
         EXPECT_EQ(ObjectCount(), before + size_t(c.added)) << c.file;
+        EXPECT_EQ(int(asked.size()), c.said) << c.file;
+        if (std::string(c.file) == "broken.png" && !asked.empty()) {
+            EXPECT_EQ(asked[0].first, FileNode::OpenFailedText());
+        }
         if (c.added) {
             EXPECT_EQ(Last()->GetType(), c.type) << c.file;
         }
         EXPECT_EQ(viewers.Shown(), shownBefore + c.shown) << c.file;
     }
-    EXPECT_TRUE(opened.empty());
     // The script was refused with a message, never opened.
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
@@ -194,13 +200,64 @@ TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
     const RectXYWH b = BoundsOf(Last());
     EXPECT_NEAR(b.X + b.Width / 2, screen.width() / 2, 2);
     EXPECT_NEAR(b.Y + b.Height / 2, screen.height() / 2, 2);
+    asked.clear();
     EXPECT_FALSE(dlg->OnDropFiles({root + "/broken.png"}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, FileNode::OpenFailedText());
     EXPECT_FALSE(dlg->OnDropFiles({root + "/doc.txt"}));
+    EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(dlg->OnDropFiles({}));
     EXPECT_EQ(dlg->GetPageCount(), pages);
     EXPECT_TRUE(dlg->OnDropFiles({root + "/large.png"}));
     EXPECT_EQ(dlg->GetPageCount(), pages + 1);
     EXPECT_EQ(dlg->GetCurrentPage()->GetKind(), int(PageKind_Image));
+}
+
+// Pictures dropped onto the board, from a file manager or the resource library, come only
+// while the lesson can hold them; past that nothing is added and the user is told.
+TEST_F(ResourceHostTest, DroppedPicturesStayWithinWhatALessonMayHold)
+{
+    const QSize screen = ScreenSize();
+    WritePng(root + "/small.png", 100, 80);
+    WritePng(root + "/large.png", screen.width() + 10, 90);
+    WritePng(root + "/lib/CustomRes/Default/pic.png", 40, 30);
+    QImage picture(50, 50, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    struct Case {
+        const char* name;
+        int64_t pixels;
+        std::function<void()> drop;
+    } cases[] = {
+        {"a small picture file", 100 * 80, [&] { dlg->OnDropFiles({root + "/small.png"}); }},
+        {"a large picture file", int64_t(screen.width() + 10) * 90, [&] { dlg->OnDropFiles({root + "/large.png"}); }},
+        {"a library picture file", 40 * 30,
+         [&] {
+             dlg->OnDrop(ResDrag_File, nullptr, QVariant(root + "/lib/CustomRes/Default/pic.png"), 300, 200);
+         }},
+        {"a library picture", 50 * 50, [&] { dlg->OnDrop(ResDrag_Picture, &picture, QVariant(), 300, 200); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (room ? ", with room" : ", without room"));
+            const int64_t held = dlg->PicturePixels();
+            FileNode::SetPictureBudgetForTests(held + c.pixels + (room ? 0 : -1));
+            const int pages = dlg->GetPageCount();
+            const size_t objects = ObjectCount();
+            asked.clear();
+            c.drop();
+            if (room) {
+                EXPECT_EQ(dlg->PicturePixels(), held + c.pixels);
+                EXPECT_TRUE(asked.empty());
+            } else {
+                EXPECT_EQ(dlg->PicturePixels(), held);
+                EXPECT_EQ(dlg->GetPageCount(), pages);
+                EXPECT_EQ(ObjectCount(), objects);
+                ASSERT_EQ(asked.size(), 1u);
+                EXPECT_EQ(asked[0].first, FileNode::PictureTooMuchText());
+            }
+        }
+    }
+    FileNode::SetPictureBudgetForTests(0);
 }
 
 TEST_F(ResourceHostTest, LinksOpenOnlyWhenSafe)

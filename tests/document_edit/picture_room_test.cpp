@@ -1,0 +1,200 @@
+// Pictures coming into a lesson: every way in keeps the lesson within what a lesson may hold
+// (else it saves but never opens again), and a picture file that gives no picture adds
+// nothing and says so.
+
+#include "EditDoc.h"
+
+#include "DataStream.h"
+#include "PageNode.h"
+#include "PenNodeImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <functional>
+
+namespace {
+
+constexpr int kSide = 100;
+constexpr int64_t kPicture = int64_t(kSide) * kSide;
+
+class PictureRoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = testsupport::scratchDir();
+        picture_ = QImage(kSide, kSide, QImage::Format_RGB32);
+        picture_.fill(QColor(20, 120, 220));
+        ASSERT_TRUE(picture_.save(PicturePath()));
+        // A PNG cut off in its pixel data: the header reads, the picture does not decode.
+        QImage big(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                big.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        ASSERT_TRUE(big.save(dir_ + "/whole.png"));
+        QFile whole(dir_ + "/whole.png");
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile cut(BrokenPath());
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+    }
+    void TearDown() override { FileNode::SetPictureBudgetForTests(0); }
+
+    QString PicturePath() const { return dir_ + "/picture.png"; }
+    QString BrokenPath() const { return dir_ + "/broken.png"; }
+
+    // A page holding one selected picture object.
+    void HoldOnePicture(EditDoc& doc)
+    {
+        doc.NewPage(Color(255, 255, 255, 255));
+        ASSERT_NE(doc.InsertImageObject(&picture_, RectLTRB(10, 10, 10 + kSide, 10 + kSide)), nullptr);
+        ASSERT_EQ(doc.PicturePixels(), kPicture);
+        ASSERT_EQ(doc.Page()->CountSelected(), 1);
+    }
+
+    QString dir_;
+    QImage picture_;
+};
+
+struct Way {
+    const char* name;
+    std::function<void(EditDoc&, const QImage&, const QString&)> act;
+    bool import;   // says that the rest of an import was left out
+};
+
+const std::vector<Way>& WaysIn()
+{
+    static const std::vector<Way> ways = {
+        {"Import File", [](EditDoc& d, const QImage&, const QString& p) { d.ImportFiles({p}); }, true},
+        {"Insert pictures",
+         [](EditDoc& d, const QImage&, const QString& p) {
+             d.answers.push_back({p});
+             d.InsertPictures();
+         },
+         false},
+        {"a picture object (drop, library, capture)",
+         [](EditDoc& d, const QImage& i, const QString&) { d.InsertImageObject(&i, RectLTRB(300, 10, 400, 110)); },
+         false},
+        {"a picture page from a file (drop, camera)",
+         [](EditDoc& d, const QImage&, const QString& p) { d.NewImagePage(p); }, false},
+        {"a picture page", [](EditDoc& d, const QImage& i, const QString&) { d.NewImagePage(i); }, false},
+        {"background pages",
+         [](EditDoc& d, const QImage&, const QString& p) {
+             d.backgroundFiles = {p};
+             d.NewBackgroundPages();
+         },
+         false},
+        {"Paste",
+         [](EditDoc& d, const QImage&, const QString&) {
+             d.Copy();
+             d.Paste();
+         },
+         false},
+        {"Clone", [](EditDoc& d, const QImage&, const QString&) { d.CloneSelectedOffset(); }, false},
+        {"Mirror", [](EditDoc& d, const QImage&, const QString&) { d.MirrorHorizontal(); }, false},
+        {"a copy dragged off", [](EditDoc& d, const QImage&, const QString&) { d.DragCopySelected(); }, false},
+        {"an object handed over",
+         [](EditDoc& d, const QImage&, const QString&) { d.AddObjectToPage(d.At(0)->Clone()); }, false},
+    };
+    return ways;
+}
+
+// The lesson holds one picture; each way brings one more. With room for it, it comes; with
+// room for less, nothing changes, the user is told, and what is saved opens again.
+TEST_F(PictureRoom, EveryWayInKeepsTheLessonWithinWhatItMayHold)
+{
+    for (const Way& way : WaysIn()) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (room ? ", with room" : ", without room"));
+            FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+            EditDoc doc;
+            HoldOnePicture(doc);
+            const int pages = doc.GetPageCount();
+            // Which objects and where; an insert deselects first, as it always does.
+            const auto objects = [&doc] {
+                std::string d = Describe(doc.Page());
+                std::erase(d, '*');
+                return d;
+            };
+            const std::string before = objects();
+            way.act(doc, picture_, PicturePath());
+            if (room) {
+                EXPECT_EQ(doc.PicturePixels(), 2 * kPicture);
+                EXPECT_EQ(doc.messages, QStringList());
+            } else {
+                EXPECT_EQ(doc.PicturePixels(), kPicture);
+                EXPECT_EQ(doc.GetPageCount(), pages);
+                EXPECT_EQ(doc.GetCurrentIndex(), pages - 1);
+                EXPECT_EQ(objects(), before);
+                EXPECT_EQ(doc.messages, QStringList{way.import ? FileNode::PicturesLeftOutText()
+                                                               : FileNode::PictureTooMuchText()});
+            }
+            EXPECT_NE(SavedAndOpened(doc), nullptr);
+        }
+    }
+}
+
+// Of several pictures imported at once, those that fit come in order; from the first that
+// does not, the rest are left out, said once.
+TEST_F(PictureRoom, AnImportTakesPicturesInOrderUntilTheLessonIsFull)
+{
+    FileNode::SetPictureBudgetForTests(3 * kPicture + 10);
+    QImage red(kSide, kSide, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir_ + "/red.png"));
+    QImage small(10, 10, QImage::Format_RGB32);
+    small.fill(Qt::green);
+    ASSERT_TRUE(small.save(dir_ + "/small.png"));
+    EditDoc doc;
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.ImportFiles({PicturePath(), dir_ + "/red.png", PicturePath(), PicturePath(), dir_ + "/small.png"});
+    ASSERT_EQ(doc.GetPageCount(), 4);
+    EXPECT_EQ(doc.PicturePixels(), 3 * kPicture);
+    const auto* second = dynamic_cast<const PageNode_Image*>(doc.GetPage(2));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetImage()->pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(doc.messages, QStringList{FileNode::PicturesLeftOutText()});
+    auto opened = SavedAndOpened(doc);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPageCount(), 4);
+}
+
+// A picture file cut short: every way that takes a picture file says it could not be
+// opened and adds no object, page or undo step.
+TEST_F(PictureRoom, APictureFileThatGivesNoPictureAddsNothing)
+{
+    struct FileWay {
+        const char* name;
+        std::function<void(EditDoc&, const QString&)> act;
+    };
+    const FileWay ways[] = {
+        {"Insert pictures",
+         [](EditDoc& d, const QString& p) {
+             d.answers.push_back({p});
+             EXPECT_EQ(d.InsertPictures(), nullptr);
+         }},
+        {"Import File", [](EditDoc& d, const QString& p) { d.ImportFiles({p}); }},
+        {"background pages",
+         [](EditDoc& d, const QString& p) {
+             d.backgroundFiles = {p};
+             d.NewBackgroundPages();
+         }},
+    };
+    for (const FileWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        EditDoc doc;
+        doc.NewPage(Color(255, 255, 255, 255));
+        doc.SaveUndoState();
+        const int undoSteps = doc.GetUndoRing().Count();
+        way.act(doc, BrokenPath());
+        EXPECT_EQ(doc.GetPageCount(), 1);
+        EXPECT_EQ(doc.Count(), 0);
+        EXPECT_EQ(doc.GetUndoRing().Count(), undoSteps);
+        EXPECT_EQ(doc.messages, QStringList{FileNode::OpenFailedText()});
+    }
+}
+
+} // namespace
