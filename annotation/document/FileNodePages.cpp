@@ -123,6 +123,7 @@ void FileNode::DeletePage(int index)
             currentIndex_ = int(pages_.size()) - 1;
         currentPage_ = pages_[size_t(currentIndex_)].get();
         NoteShownPage();
+        recorder_.NotePage(currentPage_);
     } else if (index < currentIndex_) {
         --currentIndex_;
     }
@@ -169,6 +170,7 @@ void FileNode::GotoPage(int index)
     if (currentPage_)
         currentPage_->DeselectAll();
     SelectPage(index);
+    recorder_.NotePage(currentPage_);
     PlayTransition();
     Redraw();
 }
@@ -247,6 +249,8 @@ void FileNode::SaveUndoState()
         }
     }
     shownState_.reset();
+    // Every step of the work ends here: what it changed on the page is recorded.
+    recorder_.NotePage(currentPage_);
     auto snapshot = PageSnapshot::CaptureIfChanged(currentPage_, last);
     if (!snapshot)
         return;
@@ -275,6 +279,7 @@ void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
     snapshot->RestoreTo(target);
     target->DeselectAll();
     DropPageLayer(target);
+    recorder_.NotePage(currentPage_);
     Redraw();
 }
 
@@ -316,11 +321,14 @@ void FileNode::PlayRecording()
 
 void FileNode::PauseReplay()
 {
+    // The recording ends with the page as it is.
+    recorder_.NotePage(currentPage_);
     recorder_.Pause();
 }
 
 void FileNode::StopRecorder()
 {
+    recorder_.NotePage(currentPage_);
     // A replay that ends shows the page again itself.
     recorder_.Stop();
     SetRecordingMark(0);
