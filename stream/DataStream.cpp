@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <cfloat>
@@ -114,6 +115,7 @@ void DataStream::Allocate(int capacity)
     failed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
     undecodedPictures_ = 0;
+    forgetPictures();
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -153,6 +155,7 @@ void DataStream::Clear()
     writeFailed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
     undecodedPictures_ = 0;
+    forgetPictures();
 }
 
 void DataStream::Rewind()
@@ -161,6 +164,7 @@ void DataStream::Rewind()
     failed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
     undecodedPictures_ = 0;
+    forgetPictures();
 }
 
 bool DataStream::Seek(int position)
@@ -188,6 +192,7 @@ bool DataStream::LoadFile(const QString& path)
     failed_ = writeFailed_ = false;
     pictureBudget_ = kMaxStreamPicturePixels;
     undecodedPictures_ = 0;
+    forgetPictures();
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -537,6 +542,18 @@ DataStream& DataStream::WriteImage(const QImage* image)
         WriteInt(int32_t(uint32_t(uint64_t(key))));
         return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
     }
+    const qint64 key = undecoded || image->isNull() ? 0 : image->cacheKey();
+    if (const auto it = writtenPictures_.find(key); key != 0 && it != writtenPictures_.end()) {
+        // The same pixels again: their bytes are copied from where they were written.
+        const StoredPicture& done = it->second;
+        if (!fits(5 + uint64_t(done.size)) || Reserve(5 + done.size) - length_ < int64_t(5 + done.size))
+            return *this;
+        WriteByte(1);
+        WriteDword(done.size);
+        std::memcpy(buffer_.get() + length_, buffer_.get() + done.offset, done.size);
+        length_ += int32_t(done.size);
+        return *this;
+    }
     QByteArray png;
     if (undecoded)
         png = undecoded->Stored();
@@ -545,7 +562,11 @@ DataStream& DataStream::WriteImage(const QImage* image)
     if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
         return *this;
     WriteByte(1);
-    return WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    const int32_t at = length_ + 4;
+    WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    if (key != 0 && !png.isEmpty() && length_ == at + int32_t(png.size()))
+        writtenPictures_[key] = StoredPicture{at, uint32_t(png.size()), QImage(), false};
+    return *this;
 }
 
 DataStream& DataStream::WriteFont(const FontSpec* font)
@@ -857,6 +878,21 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     if (failed_)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
+    const size_t hash = qHashBits(at, n);
+    const auto [first, last] = readPictures_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const StoredPicture& seen = it->second;
+        if (seen.size != n || std::memcmp(buffer_.get() + seen.offset, at, n) != 0)
+            continue;
+        // Shares the pixels of the picture read before: no new memory, nothing more counted.
+        if (seen.undecoded) {
+            image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
+            ++undecodedPictures_;
+        } else {
+            image = std::make_unique<QImage>(seen.image);
+        }
+        return *this;
+    }
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
     // it is decoded.
@@ -877,6 +913,9 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
         ++undecodedPictures_;
     }
+    if (image)
+        readPictures_.emplace(hash, StoredPicture{int32_t(at - buffer_.get()), n,
+                                                  image->isNull() ? QImage() : *image, image->isNull()});
     return *this;
 }
 
