@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHashFunctions>
 
 #include <algorithm>
 #include <cfloat>
@@ -543,17 +542,8 @@ DataStream& DataStream::WriteImage(const QImage* image)
         return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
     }
     const qint64 key = undecoded || image->isNull() ? 0 : image->cacheKey();
-    if (const auto it = writtenPictures_.find(key); key != 0 && it != writtenPictures_.end()) {
-        // The same pixels again: their bytes are copied from where they were written.
-        const StoredPicture& done = it->second;
-        if (!fits(5 + uint64_t(done.size)) || Reserve(5 + done.size) - length_ < int64_t(5 + done.size))
-            return *this;
-        WriteByte(1);
-        WriteDword(done.size);
-        std::memcpy(buffer_.get() + length_, buffer_.get() + done.offset, done.size);
-        length_ += int32_t(done.size);
+    if (writePictureAgain(key))
         return *this;
-    }
     QByteArray png;
     if (undecoded)
         png = undecoded->Stored();
@@ -564,8 +554,7 @@ DataStream& DataStream::WriteImage(const QImage* image)
     WriteByte(1);
     const int32_t at = length_ + 4;
     WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
-    if (key != 0 && !png.isEmpty() && length_ == at + int32_t(png.size()))
-        writtenPictures_[key] = StoredPicture{at, uint32_t(png.size()), QImage(), false};
+    notePictureWritten(key, at, uint32_t(png.size()));
     return *this;
 }
 
@@ -878,21 +867,9 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     if (failed_)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
-    const size_t hash = qHashBits(at, n);
-    const auto [first, last] = readPictures_.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        const StoredPicture& seen = it->second;
-        if (seen.size != n || std::memcmp(buffer_.get() + seen.offset, at, n) != 0)
-            continue;
-        // Shares the pixels of the picture read before: no new memory, nothing more counted.
-        if (seen.undecoded) {
-            image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
-            ++undecodedPictures_;
-        } else {
-            image = std::make_unique<QImage>(seen.image);
-        }
+    size_t hash = 0;
+    if (readPictureAgain(at, n, hash, image))
         return *this;
-    }
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
     // it is decoded.
@@ -913,9 +890,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
         ++undecodedPictures_;
     }
-    if (image)
-        readPictures_.emplace(hash, StoredPicture{int32_t(at - buffer_.get()), n,
-                                                  image->isNull() ? QImage() : *image, image->isNull()});
+    notePictureRead(hash, at, n, image.get());
     return *this;
 }
 

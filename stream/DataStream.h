@@ -218,4 +218,12 @@ private:
         writtenPictures_.clear();
         readPictures_.clear();
     }
+    // (StoredPictures.cpp) True when the picture of that identity (0: none) was written
+    // before and its record is written again from those bytes.
+    bool writePictureAgain(qint64 key);
+    void notePictureWritten(qint64 key, int32_t offset, uint32_t size);
+    // True when the n bytes at `at` were read before as a picture: image shares it. hash
+    // receives the bytes' hash either way, for notePictureRead.
+    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
+    void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
 };

@@ -173,8 +173,9 @@ protected:
             ASSERT_GE(last, 0) << what;
             const bool pageStep = d.Recorder().Steps()[size_t(plan[size_t(last)].step)]->kind == 0;
             exact = pageStep || (exact && (k == 0 || lesson[k - 1].exact));
-            if (exact)
+            if (exact) {
                 EXPECT_TRUE(frames[size_t(last)] == expected[k]) << "after " << what;
+            }
         }
     }
 
@@ -284,8 +285,9 @@ TEST(RecorderSteps, APageTurnAndAClearArePageStepsOfTheirTime)
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i]->kind, expected[i].kind) << i;
         EXPECT_EQ(steps[i]->time, expected[i].time) << i;
-        if (steps[i]->kind == 0)
+        if (steps[i]->kind == 0) {
             EXPECT_EQ(steps[i]->page->Objects().size(), expected[i].objects) << i;
+        }
     }
     SetScreenSizeForTests(QSize());
 }

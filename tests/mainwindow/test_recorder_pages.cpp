@@ -154,8 +154,9 @@ TEST_F(RecorderInWindow, EveryChangeOfThePageShownIsRecorded)
         EXPECT_EQ(Recorded(), before);
         tick += 1000;
         c.act();
-        if (c.changes)
+        if (c.changes) {
             ASSERT_NE(Shown(), before);
+        }
         EXPECT_EQ(Recorded(), Shown());
         tick += 2000;   // no mouse message made from a touch, no double tap
         dlg->SetTool(ToolId::Curve);
