@@ -115,6 +115,7 @@ void DataStream::Allocate(int capacity)
     failed_ = false;
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
+    forgetPictures();
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -154,6 +155,7 @@ void DataStream::Clear()
     writeFailed_ = false;
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
+    forgetPictures();
 }
 
 void DataStream::Rewind()
@@ -162,6 +164,7 @@ void DataStream::Rewind()
     failed_ = false;
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
+    forgetPictures();
 }
 
 bool DataStream::Seek(int position)
@@ -206,6 +209,7 @@ bool DataStream::LoadFile(const QString& path)
     failed_ = writeFailed_ = false;
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
+    forgetPictures();
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -553,6 +557,9 @@ DataStream& DataStream::WriteImage(const QImage* image)
         WriteInt(int32_t(uint32_t(uint64_t(key))));
         return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
     }
+    const qint64 key = undecoded || image->isNull() ? 0 : image->cacheKey();
+    if (writePictureAgain(key))
+        return *this;
     QByteArray png;
     if (undecoded)
         png = undecoded->Stored();
@@ -561,7 +568,10 @@ DataStream& DataStream::WriteImage(const QImage* image)
     if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
         return *this;
     WriteByte(1);
-    return WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    const int32_t at = length_ + 4;
+    WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    notePictureWritten(key, at, uint32_t(png.size()));
+    return *this;
 }
 
 DataStream& DataStream::WriteFont(const FontSpec* font)
@@ -873,6 +883,9 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     if (failed_)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
+    size_t hash = 0;
+    if (readPictureAgain(at, n, hash, image))
+        return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
     // it is decoded.
@@ -893,6 +906,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
         ++undecodedPictures_;
     }
+    notePictureRead(hash, at, n, image.get());
     return *this;
 }
 

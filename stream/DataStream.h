@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // What the pictures of one stream (one document) may decode to together: 512 M pixels.
@@ -205,4 +206,28 @@ private:
     QString extractFolder_;
     int undecodedPictures_ = 0;
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
+    // A picture stored more than once (a recording's page steps hold their page's pictures
+    // again) is encoded once when written and decoded and counted once when read: where the
+    // bytes lie in the buffer, by the picture's identity (written) or the bytes' hash (read).
+    struct StoredPicture {
+        int32_t offset = 0;
+        uint32_t size = 0;
+        QImage image;            // read: the decoded picture
+        bool undecoded = false;  // read: the bytes did not decode
+    };
+    std::unordered_map<qint64, StoredPicture> writtenPictures_;
+    std::unordered_multimap<size_t, StoredPicture> readPictures_;
+    void forgetPictures()
+    {
+        writtenPictures_.clear();
+        readPictures_.clear();
+    }
+    // (StoredPictures.cpp) True when the picture of that identity (0: none) was written
+    // before and its record is written again from those bytes.
+    bool writePictureAgain(qint64 key);
+    void notePictureWritten(qint64 key, int32_t offset, uint32_t size);
+    // True when the n bytes at `at` were read before as a picture: image shares it. hash
+    // receives the bytes' hash either way, for notePictureRead.
+    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
+    void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
 };

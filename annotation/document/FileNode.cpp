@@ -219,8 +219,10 @@ PenNode* FileNode::AddObjectToPage(std::unique_ptr<PenNode> object)
     if (!TakesPictures(PicturePixelsOf(*object)))
         return nullptr;
     PenNode* raw = object.get();
+    // A change the recording has not seen yet goes before the object drawn over it.
+    recorder_.NotePage(currentPage_);
     currentPage_->AddObject(std::move(object));
-    recorder_.AddStep(nullptr, raw);
+    recorder_.AddObjectStep(currentPage_, raw);
     modified_ = 1;
     return raw;
 }

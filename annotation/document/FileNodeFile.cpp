@@ -158,8 +158,10 @@ void FileNode::SelectPageAfterLoad(int index)
     // A stored index outside the page list would leave no page current.
     if (index < 0 || index >= int(pages_.size()))
         index = pages_.empty() ? -1 : 0;
-    if (index >= 0)
+    if (index >= 0) {
         SelectPage(index);
+        recorder_.NotePage(currentPage_);
+    }
 }
 
 void FileNode::KeepExtractionFolder(const DataStream& ds)

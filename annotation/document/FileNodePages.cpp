@@ -146,6 +146,7 @@ void FileNode::DeletePage(int index)
             currentIndex_ = int(pages_.size()) - 1;
         currentPage_ = pages_[size_t(currentIndex_)].get();
         NoteShownPage();
+        recorder_.NotePage(currentPage_);
     } else if (index < currentIndex_) {
         --currentIndex_;
     }
@@ -195,6 +196,7 @@ void FileNode::GotoPage(int index)
     if (currentPage_)
         currentPage_->DeselectAll();
     SelectPage(index);
+    recorder_.NotePage(currentPage_);
     PlayTransition();
     Redraw();
 }
@@ -275,6 +277,8 @@ void FileNode::SaveUndoState()
         }
     }
     shownState_.reset();
+    // Every step of the work ends here: what it changed on the page is recorded.
+    recorder_.NotePage(currentPage_);
     auto snapshot = PageSnapshot::CaptureIfChanged(currentPage_, last);
     if (!snapshot)
         return;
@@ -303,6 +307,7 @@ void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
     snapshot->RestoreTo(target);
     target->DeselectAll();
     DropPageLayer(target);
+    recorder_.NotePage(currentPage_);
     Redraw();
 }
 
@@ -350,11 +355,14 @@ void FileNode::PlayRecording()
 
 void FileNode::PauseReplay()
 {
+    // The recording ends with the page as it is.
+    recorder_.NotePage(currentPage_);
     recorder_.Pause();
 }
 
 void FileNode::StopRecorder()
 {
+    recorder_.NotePage(currentPage_);
     // A replay that ends shows the page again itself.
     recorder_.Stop();
     SetRecordingMark(0);

@@ -77,6 +77,7 @@ std::vector<const PenNode*> FileNode::SelectedObjects() const
 void FileNode::Changed(bool redraw)
 {
     modified_ = 1;
+    recorder_.NotePage(currentPage_);
     if (redraw)
         Redraw();
 }
@@ -415,6 +416,7 @@ void FileNode::ClearPage()
         return;
     OnPageChanged();
     currentPage_->ClearObjects();
+    recorder_.NotePage(currentPage_);
     Redraw();
 }
 

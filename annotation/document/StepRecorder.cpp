@@ -29,6 +29,13 @@ void DefaultSchedule(int ms, QObject* context, std::function<void()> frame)
     QTimer::singleShot(ms, context, std::move(frame));
 }
 
+// The picture behind an image or screen page (0: none), by identity.
+qint64 PictureKey(const PageNode& page)
+{
+    const auto* imagePage = dynamic_cast<const PageNode_Image*>(&page);
+    return imagePage && imagePage->GetImage() ? imagePage->GetImage()->cacheKey() : 0;
+}
+
 } // namespace
 
 // ---- RecData ----
@@ -231,6 +238,12 @@ void CStepRecorder::DrawFrame(const Frame& frame)
         p.setRenderHint(QPainter::Antialiasing);
         if (s.kind == 0 && s.page) {
             layered_ = s.page->GetKind() == PageKind_Transparent;
+            // The page as it was then, and nothing of what was drawn before: a transparent
+            // page paints no background over it. Handles of the moment are no writing.
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(pixels::LogicalRect(picture_), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            SelectionHidden hidden(s.page.get());
             s.page->Draw(p);
         } else if (s.object) {
             if (s.object->GetState() == StateSelected)
@@ -276,6 +289,7 @@ void CStepRecorder::AddStep(PageNode* page, PenNode* object)
         step->page = page->Clone();
         step->time = Tick();
         steps_.push_back(std::move(step));
+        Follow(page, nullptr);
     }
     if (object) {
         auto step = std::make_unique<RecData>();
@@ -283,7 +297,65 @@ void CStepRecorder::AddStep(PageNode* page, PenNode* object)
         step->object = object->Clone();
         step->time = Tick();
         steps_.push_back(std::move(step));
+        // Where it went is not known here: the next page noted is recorded whole.
+        shown_.reset();
     }
+}
+
+bool CStepRecorder::Shows(PageNode& page, std::unique_ptr<PageSnapshot>& changed) const
+{
+    changed.reset();
+    if (!shown_ || shown_->pageId != page.GetPageId() || shownKind_ != page.GetKind() ||
+        shownPicture_ != PictureKey(page) || !(shown_->background == page.GetBackgroundColor()))
+        return false;
+    // Which objects are selected is no change; their places, looks and order are.
+    changed = PageSnapshot::CaptureIfChanged(&page, shown_.get());
+    return !changed;
+}
+
+void CStepRecorder::Follow(PageNode* page, std::unique_ptr<PageSnapshot> taken)
+{
+    if (!taken) {
+        // Objects that did not change are shared with the state before; none: nothing changed.
+        const bool samePage = shown_ && shown_->pageId == page->GetPageId();
+        taken = PageSnapshot::CaptureIfChanged(page, samePage ? shown_.get() : nullptr);
+    }
+    if (taken)
+        shown_ = std::move(taken);
+    shown_->background = page->GetBackgroundColor();
+    shownKind_ = page->GetKind();
+    shownPicture_ = PictureKey(*page);
+}
+
+void CStepRecorder::NotePage(PageNode* page)
+{
+    if (state_ != Recording || !page)
+        return;
+    std::unique_ptr<PageSnapshot> changed;
+    if (Shows(*page, changed))
+        return;
+    auto step = std::make_unique<RecData>();
+    step->kind = 0;
+    step->page = page->Clone();
+    step->time = Tick();
+    steps_.push_back(std::move(step));
+    Follow(page, std::move(changed));
+}
+
+void CStepRecorder::AddObjectStep(PageNode* page, PenNode* object)
+{
+    if (state_ != Recording || !object)
+        return;
+    auto step = std::make_unique<RecData>();
+    step->kind = 1;
+    step->object = object->Clone();
+    step->time = Tick();
+    steps_.push_back(std::move(step));
+    // The replay showed the page as it was and draws the object over it.
+    if (page && shown_ && shown_->pageId == page->GetPageId())
+        Follow(page, nullptr);
+    else
+        shown_.reset();
 }
 
 void CStepRecorder::ClearSteps()
@@ -291,6 +363,7 @@ void CStepRecorder::ClearSteps()
     if (replayActive_)
         Stop();
     steps_.clear();
+    shown_.reset();
 }
 
 void CStepRecorder::Save(DataStream& ds) const
@@ -330,11 +403,14 @@ StepList CStepRecorder::TakeSteps()
 {
     if (replayActive_)
         Stop();
+    shown_.reset();
     return std::exchange(steps_, StepList());
 }
 
 void CStepRecorder::AppendSteps(StepList steps)
 {
+    if (!steps.empty())
+        shown_.reset();
     for (auto& s : steps)
         steps_.push_back(std::move(s));
 }

@@ -6,6 +6,7 @@
 
 #include "PageAnimation.h"
 #include "PageNode.h"
+#include "UndoRing.h"
 
 #include <QImage>
 #include <QObject>
@@ -67,6 +68,12 @@ public:
     void SetSoundRecorder(ISoundRecorder* sound) { sound_ = sound; }
 
     void AddStep(PageNode* page, PenNode* object);
+    // The page as it is shown now: a page step when a replay at this point would show
+    // anything else (another page, or objects, background or picture changed by something
+    // that is no pen step: a page turn, Clear page, undo, erasing, a move or a delete).
+    void NotePage(PageNode* page);
+    // The object just put on page, which a replay showed as it was before: its pen step.
+    void AddObjectStep(PageNode* page, PenNode* object);
     // Ends a running replay first, so no frame ever reads a deleted step.
     void ClearSteps();
     const StepList& Steps() const { return steps_; }
@@ -94,12 +101,20 @@ private:
     void RunNext();
     void DrawFrame(const Frame& frame);
     void FinishReplay();
+    // What a replay shows after the last step: that page's state then.
+    bool Shows(PageNode& page, std::unique_ptr<PageSnapshot>& changed) const;
+    void Follow(PageNode* page, std::unique_ptr<PageSnapshot> taken);
 
     FileNode* document_ = nullptr;
     int state_ = Stopped;
     int soundOn_ = 0;
     ISoundRecorder* sound_ = nullptr;
     StepList steps_;
+    // The page the last steps leave on a replay's picture (null: not known, so the next
+    // page noted is recorded), with what its snapshot does not tell: kind and picture.
+    std::unique_ptr<PageSnapshot> shown_;
+    int shownKind_ = -1;
+    qint64 shownPicture_ = 0;
 
     // Replay state.
     bool replayActive_ = false;

@@ -594,12 +594,14 @@ QByteArray Chunk(const char* type, const QByteArray& data)
 }
 
 // A PNG that announces its size in its header but holds almost no pixel data: cheap to
-// store, and only decoding it would take the memory.
-QByteArray AnnouncedPng(int w, int h)
+// store, and only decoding it would take the memory. A note tells pictures of one size
+// apart (a stream counts the same bytes stored again once).
+QByteArray AnnouncedPng(int w, int h, int note = 0)
 {
     QByteArray header = BigEndian(uint32_t(w)) + BigEndian(uint32_t(h));
     header += QByteArray::fromHex("0806000000"); // 8-bit RGBA, no interlace
     return QByteArray::fromHex("89504E470D0A1A0A") + Chunk("IHDR", header)
+        + Chunk("tEXt", QByteArray("Comment") + '\0' + QByteArray::number(note))
         + Chunk("IDAT", QByteArray::fromHex("789C030000000001")) + Chunk("IEND", {});
 }
 
@@ -651,7 +653,7 @@ TEST_F(DocumentFile, PicturesPastTheirLimitsAreRefused)
         for (size_t i = 0; i < c.pictures.size(); ++i) {
             const QSize s = c.pictures[i];
             ASSERT_TRUE(bytes.contains(LengthPrefixed(tiny[i])));
-            bytes.replace(LengthPrefixed(tiny[i]), LengthPrefixed(AnnouncedPng(s.width(), s.height())));
+            bytes.replace(LengthPrefixed(tiny[i]), LengthPrefixed(AnnouncedPng(s.width(), s.height(), int(i))));
         }
         const QString path = Write("pictures.inkd", bytes);
 
