@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -166,6 +167,8 @@ public:
     static constexpr const char* kExtractionPrefix = "load-";
 
 private:
+    // The most bytes a stream holds, and a blob within it.
+    static constexpr uint64_t kMaxLength = uint64_t(std::numeric_limits<int32_t>::max());
     bool fail();
     bool take(uint64_t n);   // bounds check for a read of n bytes
     void put(const void* bytes, unsigned n)

@@ -1,6 +1,9 @@
-// Pictures stored more than once in one stream: written from the bytes of their first record,
-// read as the picture their first record gave.
+// The pictures of a stream, each within what the stream's pictures may take together. A
+// picture stored more than once is written from the bytes of its first record and read as
+// the picture its first record gave.
 #include "DataStream.h"
+
+#include "BaseHelpers.h"
 
 #include <QHashFunctions>
 
@@ -55,4 +58,74 @@ void DataStream::notePictureRead(size_t hash, const uint8_t* at, uint32_t n, con
         return;
     const bool undecoded = image->isNull();
     readPictures_.emplace(hash, StoredPicture{int32_t(at - buffer_.get()), n, undecoded ? QImage() : *image, undecoded});
+}
+
+DataStream& DataStream::WriteImage(const QImage* image)
+{
+    if (!image)
+        return WriteByte(0);
+    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    if (identityOnly_) {
+        // Null pictures share one cache key; an undecoded one is told apart by its bytes' block.
+        const qint64 key = undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey();
+        WriteByte(2);
+        WriteInt(int32_t(uint32_t(uint64_t(key))));
+        return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
+    }
+    const qint64 key = undecoded || image->isNull() ? 0 : image->cacheKey();
+    if (writePictureAgain(key))
+        return *this;
+    QByteArray png;
+    if (undecoded)
+        png = undecoded->Stored();
+    else
+        ImageToPngMemory(png, image);
+    if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
+        return *this;
+    WriteByte(1);
+    const int32_t at = length_ + 4;
+    WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    notePictureWritten(key, at, uint32_t(png.size()));
+    return *this;
+}
+
+DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
+{
+    image.reset();
+    uint8_t flag = 0;
+    ReadByte(flag);
+    if (flag == 0 || failed_)
+        return *this;
+    // Decoded from the stream's own buffer: the file's bytes are in memory once.
+    const uint8_t* at = nullptr;
+    uint32_t n = 0;
+    readBlobBytes(at, n);
+    if (failed_)
+        return *this;
+    const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
+    size_t hash = 0;
+    if (readPictureAgain(at, n, hash, image))
+        return *this;
+    // Stored bytes must not decide how much memory the pictures take: a picture over the
+    // limit, or past what this stream's pictures may take together, fails the read before
+    // it is decoded.
+    const int64_t announced = PicturePixels(png);
+    if (announced > kMaxPicturePixels || announced > pictureBudget_) {
+        fail();
+        return *this;
+    }
+    image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    const int64_t pixels = announced >= 0 ? announced : image ? int64_t(image->width()) * image->height() : 0;
+    if (pixels > pictureBudget_) {
+        image.reset();
+        fail();
+        return *this;
+    }
+    pictureBudget_ -= pixels;
+    if (image && image->isNull()) {
+        image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
+        ++undecodedPictures_;
+    }
+    notePictureRead(hash, at, n, image.get());
+    return *this;
 }
