@@ -577,6 +577,11 @@ protected:
     // still refers to (they go at exit).
     void DropExtractionFolders();
     void RestoreSnapshot(PageSnapshot* snapshot);
+    // The page a state goes back into: the one it was taken from (null when it is gone).
+    PageNode* SnapshotPage(const PageSnapshot& snapshot);
+    // False, said, when the state would bring back pictures the lesson has no room for now
+    // (RoomForPictures); a state with no page, or whose page is gone, restores nothing.
+    bool TakesSnapshot(const PageSnapshot* snapshot);
     // The mark is drawn with the page number: a change shows at once.
     void SetRecordingMark(int on);
     // The page now shown: unless the ring's state is already this page's, its state as

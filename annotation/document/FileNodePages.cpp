@@ -286,15 +286,35 @@ void FileNode::SaveUndoState()
     modified_ = 1;
 }
 
+PageNode* FileNode::SnapshotPage(const PageSnapshot& snapshot)
+{
+    if (!snapshot.hasPage)
+        return nullptr;
+    return currentPage_ && currentPage_->GetPageId() == snapshot.pageId ? currentPage_
+                                                                         : FindPageById(snapshot.pageId);
+}
+
+bool FileNode::TakesSnapshot(const PageSnapshot* snapshot)
+{
+    const PageNode* target = snapshot ? SnapshotPage(*snapshot) : nullptr;
+    if (!target)
+        return true;
+    // Other pages may have taken the room since the state was left: pictures it brings back
+    // would make a lesson that saves but never opens again.
+    int64_t growth = 0;
+    for (const FrozenObject& object : snapshot->objects)
+        growth += PicturePixelsOf(*object);
+    for (const auto& object : target->Objects())
+        if (object)
+            growth -= PicturePixelsOf(*object);
+    return TakesPictures(growth);
+}
+
 void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
 {
-    if (!snapshot || !snapshot->hasPage)
-        return;
     // A state of another page goes back into that page, shown; a page that is gone
     // takes nothing.
-    PageNode* target = currentPage_ && currentPage_->GetPageId() == snapshot->pageId
-                           ? currentPage_
-                           : FindPageById(snapshot->pageId);
+    PageNode* target = snapshot ? SnapshotPage(*snapshot) : nullptr;
     if (!target)
         return;
     if (target != currentPage_) {
@@ -311,11 +331,15 @@ void FileNode::RestoreSnapshot(PageSnapshot* snapshot)
     Redraw();
 }
 
+// A step the lesson cannot hold is refused before the ring moves: once room is made, the
+// same step can be taken again.
 void FileNode::Undo()
 {
     // What is being drawn is a step of its own, as its release would make it, before the
     // ring moves.
     EndPointerStroke();
+    if (!TakesSnapshot(undo_.UndoTarget()))
+        return;
     PageSnapshot* s = nullptr;
     if (undo_.Undo(s))
         RestoreSnapshot(s);
@@ -325,6 +349,8 @@ void FileNode::Undo()
 void FileNode::Redo()
 {
     EndPointerStroke();
+    if (!TakesSnapshot(undo_.RedoTarget()))
+        return;
     PageSnapshot* s = nullptr;
     if (undo_.Redo(s))
         RestoreSnapshot(s);

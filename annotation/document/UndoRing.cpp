@@ -297,30 +297,50 @@ PageSnapshot* UndoRing::GetCurrent() const
     return cursor_ >= end_ ? At(end_ - 1) : At(cursor_);
 }
 
-int UndoRing::Undo(PageSnapshot*& out)
+int UndoRing::UndoIndex() const
 {
     if (end_ == 0)
+        return -1;
+    if (cursor_ >= end_)
+        return end_ - 2 < first_ ? -1 : end_ - 2;
+    return cursor_ <= first_ ? -1 : cursor_ - 1;
+}
+
+int UndoRing::RedoIndex() const
+{
+    return cursor_ >= end_ - 1 ? -1 : cursor_ + 1;
+}
+
+int UndoRing::Undo(PageSnapshot*& out)
+{
+    const int index = UndoIndex();
+    if (index < 0)
         return 0;
-    if (cursor_ >= end_) {
-        if (end_ - 2 < first_)
-            return 0;
-        cursor_ = end_ - 2;
-    } else {
-        if (cursor_ <= first_)
-            return 0;
-        --cursor_;
-    }
+    cursor_ = index;
     out = At(cursor_);
     return 1;
 }
 
 int UndoRing::Redo(PageSnapshot*& out)
 {
-    if (cursor_ >= end_ - 1)
+    const int index = RedoIndex();
+    if (index < 0)
         return 0;
-    ++cursor_;
+    cursor_ = index;
     out = At(cursor_);
     return 1;
+}
+
+PageSnapshot* UndoRing::UndoTarget() const
+{
+    const int index = UndoIndex();
+    return index < 0 ? nullptr : At(index);
+}
+
+PageSnapshot* UndoRing::RedoTarget() const
+{
+    const int index = RedoIndex();
+    return index < 0 ? nullptr : At(index);
 }
 
 void UndoRing::Clear()

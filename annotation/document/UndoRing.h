@@ -94,6 +94,9 @@ public:
     // 1 and the snapshot to restore, else 0 (out untouched).
     int Undo(PageSnapshot*& out);
     int Redo(PageSnapshot*& out);
+    // What Undo and Redo would give, the ring staying where it is; null for nothing.
+    PageSnapshot* UndoTarget() const;
+    PageSnapshot* RedoTarget() const;
     void Clear();
 
     int Capacity() const { return capacity_; }
@@ -105,6 +108,9 @@ public:
 private:
     std::unique_ptr<PageSnapshot>& Slot(int logical) { return slots_[size_t(logical % capacity_)]; }
     PageSnapshot* At(int logical) const { return slots_[size_t(logical % capacity_)].get(); }
+    // Where Undo and Redo would move the cursor, -1 for nowhere.
+    int UndoIndex() const;
+    int RedoIndex() const;
 
     std::vector<std::unique_ptr<PageSnapshot>> slots_;
     int capacity_;

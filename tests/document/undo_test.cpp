@@ -657,4 +657,37 @@ TEST(PageSnapshots, AMovedPointAnywhereInALargePageCounts)
     EXPECT_EQ(both.IsEqual(&first), 0);
 }
 
+// What the ring would give is what Undo and Redo then give, and asking moves nothing: at
+// the top, in the middle, at the bottom and after the oldest states fell out.
+TEST(UndoRingTargets, AreWhatUndoAndRedoGiveWithoutMovingTheRing)
+{
+    UndoRing ring(4);
+    const auto push = [&ring](int id) {
+        auto s = std::make_unique<PageSnapshot>();
+        s->pageId = id;
+        s->hasPage = true;
+        ring.Push(std::move(s));
+    };
+    EXPECT_EQ(ring.UndoTarget(), nullptr);
+    EXPECT_EQ(ring.RedoTarget(), nullptr);
+    // Ops: a digit pushes a state of that page, U undoes, R redoes.
+    for (const char op : std::string("12UU3RUUU456789UUUUURRRRRRUR")) {
+        SCOPED_TRACE(std::string(1, op));
+        if (op != 'U' && op != 'R') {
+            push(op - '0');
+            continue;
+        }
+        PageSnapshot* const undoTarget = ring.UndoTarget();
+        PageSnapshot* const redoTarget = ring.RedoTarget();
+        const int cursor = ring.Cursor();
+        EXPECT_EQ(ring.UndoTarget(), undoTarget);
+        EXPECT_EQ(ring.Cursor(), cursor);
+        PageSnapshot* given = nullptr;
+        const int moved = op == 'U' ? ring.Undo(given) : ring.Redo(given);
+        EXPECT_EQ(given, op == 'U' ? undoTarget : redoTarget);
+        EXPECT_EQ(moved, given ? 1 : 0);
+        EXPECT_EQ(ring.Cursor() != cursor, moved == 1);
+    }
+}
+
 } // namespace

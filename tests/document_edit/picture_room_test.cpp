@@ -162,6 +162,77 @@ TEST_F(PictureRoom, AnImportTakesPicturesInOrderUntilTheLessonIsFull)
     EXPECT_EQ(opened->GetPageCount(), 4);
 }
 
+// A step back or forward that brings back pictures another page took the room of meanwhile
+// (pages come and go outside the undo ring): refused, said, nothing changes, and the ring
+// stays, so that the same step works once room is made. What is saved opens again.
+TEST_F(PictureRoom, UndoAndRedoBringBackOnlyWhatTheLessonCanHold)
+{
+    struct Step {
+        const char* name;
+        std::function<void(EditDoc&)> takeOut;   // the picture leaves the page, undoably
+        std::function<void(EditDoc&)> bringBack;
+    };
+    const Step steps[] = {
+        {"Undo of a delete",
+         [](EditDoc& d) {
+             d.DeleteSelected();
+             d.SaveUndoState();
+         },
+         [](EditDoc& d) { d.Undo(); }},
+        {"Undo of a cleared page holding the picture in a group",
+         [](EditDoc& d) {
+             d.InsertCombination();
+             d.SaveUndoState();
+             ASSERT_EQ(d.At(0)->GetType(), PenNodeType::Combination);
+             d.ClearPage();
+             d.SaveUndoState();
+         },
+         [](EditDoc& d) { d.Undo(); }},
+        {"Redo of the insert", [](EditDoc& d) { d.Undo(); }, [](EditDoc& d) { d.Redo(); }},
+    };
+    QImage other(kSide, kSide, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    for (const Step& step : steps) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(step.name) + (room ? ", with room" : ", without room"));
+            FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+            EditDoc doc;
+            HoldOnePicture(doc);
+            step.takeOut(doc);
+            ASSERT_EQ(doc.PicturePixels(), 0);
+            // Another picture: a file keeps a repeated one once.
+            ASSERT_TRUE(doc.NewImagePage(other));
+            const int cursor = doc.GetUndoRing().Cursor();
+            step.bringBack(doc);
+            if (room) {
+                EXPECT_EQ(doc.messages, QStringList());
+                EXPECT_EQ(doc.PicturePixels(), 2 * kPicture);
+                EXPECT_EQ(doc.GetCurrentIndex(), 0);
+                EXPECT_NE(SavedAndOpened(doc), nullptr);
+                continue;
+            }
+            EXPECT_EQ(doc.messages, QStringList{FileNode::PictureTooMuchText()});
+            EXPECT_EQ(doc.PicturePixels(), kPicture);
+            EXPECT_EQ(doc.GetUndoRing().Cursor(), cursor);
+            EXPECT_EQ(doc.GetCurrentIndex(), 1);
+            EXPECT_EQ(doc.GetPage(0)->Objects().size(), 0u);
+            auto opened = SavedAndOpened(doc);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->PicturePixels(), kPicture);
+            // Room made: the same step brings the picture back.
+            doc.messages.clear();
+            doc.DeletePage(1);
+            ASSERT_EQ(doc.PicturePixels(), 0);
+            step.bringBack(doc);
+            EXPECT_EQ(doc.messages, QStringList());
+            EXPECT_EQ(doc.PicturePixels(), kPicture);
+            EXPECT_EQ(doc.GetCurrentIndex(), 0);
+            EXPECT_EQ(doc.Count(), 1);
+            EXPECT_NE(SavedAndOpened(doc), nullptr);
+        }
+    }
+}
+
 // A picture file cut short: every way that takes a picture file says it could not be
 // opened and adds no object, page or undo step.
 TEST_F(PictureRoom, APictureFileThatGivesNoPictureAddsNothing)
