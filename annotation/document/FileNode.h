@@ -504,7 +504,8 @@ public:
     virtual void HideProgress() {}
     // Whether one runs now; another export or import then does nothing.
     bool IsBusy() const { return busy_; }
-    // The pixels the document's pictures take: page backgrounds, pictures and covers.
+    // The pixels the document's pictures take: page backgrounds, pictures and covers, and
+    // those only its recording still holds.
     int64_t PicturePixels() const;
     // What they may take together: what a document may hold when it is opened again.
     static int64_t PictureBudget();
@@ -577,6 +578,8 @@ protected:
     // still refers to (they go at exit).
     void DropExtractionFolders();
     void RestoreSnapshot(PageSnapshot* snapshot);
+    // PicturePixels with the page holding objects instead of its own.
+    int64_t PicturePixelsWith(const PageNode* page, const FrozenObjectList* objects) const;
     // The page a state goes back into: the one it was taken from (null when it is gone).
     PageNode* SnapshotPage(const PageSnapshot& snapshot);
     // False, said, when the state would bring back pictures the lesson has no room for now

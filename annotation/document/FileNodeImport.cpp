@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <unordered_set>
+
 namespace {
 
 bool LoadsAsPicture(const QString& path)
@@ -28,17 +30,43 @@ int64_t PixelsOf(const QImage* image)
     return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
 }
 
-int64_t ObjectPixels(const PenNode& node)
+// Calls f with each picture the object holds, its group's members' included.
+template <class F>
+void ForEachPicture(const PenNode& node, F&& f)
 {
-    if (const auto* picture = dynamic_cast<const PenNode_Image*>(&node))
-        return PixelsOf(picture->GetImage());
-    if (const auto* cover = dynamic_cast<const PenNode_Cover*>(&node))
-        return PixelsOf(cover->GetCoverImage()) + PixelsOf(cover->GetPatternImage());
-    int64_t pixels = 0;
-    if (const auto* group = dynamic_cast<const PenNode_Combination*>(&node))
+    if (const auto* picture = dynamic_cast<const PenNode_Image*>(&node)) {
+        f(picture->GetImage());
+    } else if (const auto* cover = dynamic_cast<const PenNode_Cover*>(&node)) {
+        f(cover->GetCoverImage());
+        f(cover->GetPatternImage());
+    } else if (const auto* group = dynamic_cast<const PenNode_Combination*>(&node)) {
         for (const auto& child : group->Children())
             if (child)
-                pixels += ObjectPixels(*child);
+                ForEachPicture(*child, f);
+    }
+}
+
+// The page's picture and its objects' (objects instead of the page's own, when given).
+template <class F>
+void ForEachPicture(const PageNode& page, const FrozenObjectList* objects, F&& f)
+{
+    if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(&page))
+        f(imagePage->GetImage());
+    if (objects) {
+        for (const FrozenObject& object : *objects)
+            if (object)
+                ForEachPicture(*object, f);
+        return;
+    }
+    for (const auto& object : page.Objects())
+        if (object)
+            ForEachPicture(*object, f);
+}
+
+int64_t ObjectPixels(const PenNode& node)
+{
+    int64_t pixels = 0;
+    ForEachPicture(node, [&pixels](const QImage* image) { pixels += PixelsOf(image); });
     return pixels;
 }
 
@@ -104,15 +132,32 @@ bool FileNode::TakesPictures(int64_t pixels)
 
 int64_t FileNode::PicturePixels() const
 {
+    return PicturePixelsWith(nullptr, nullptr);
+}
+
+int64_t FileNode::PicturePixelsWith(const PageNode* page, const FrozenObjectList* objects) const
+{
     // Reading the pages in is not a change of the document.
     const_cast<FileNode*>(this)->FinishReading();
     int64_t pixels = 0;
-    for (const auto& page : pages_) {
-        if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(page.get()))
-            pixels += PixelsOf(imagePage->GetImage());
-        for (const auto& object : page->Objects())
-            if (object)
-                pixels += ObjectPixels(*object);
+    std::unordered_set<qint64> held;
+    for (const auto& each : pages_)
+        ForEachPicture(*each, each.get() == page ? objects : nullptr, [&](const QImage* image) {
+            pixels += PixelsOf(image);
+            if (PixelsOf(image) > 0)
+                held.insert(image->cacheKey());
+        });
+    // The recording goes into the file too, and keeps pictures that have left the pages since
+    // (a file keeps a repeated picture once: one still on a page costs nothing more).
+    const auto recorded = [&](const QImage* image) {
+        if (PixelsOf(image) > 0 && held.insert(image->cacheKey()).second)
+            pixels += PixelsOf(image);
+    };
+    for (const auto& step : recorder_.Steps()) {
+        if (step->page)
+            ForEachPicture(*step->page, nullptr, recorded);
+        if (step->object)
+            ForEachPicture(*step->object, recorded);
     }
     return pixels;
 }

@@ -301,13 +301,7 @@ bool FileNode::TakesSnapshot(const PageSnapshot* snapshot)
         return true;
     // Other pages may have taken the room since the state was left: pictures it brings back
     // would make a lesson that saves but never opens again.
-    int64_t growth = 0;
-    for (const FrozenObject& object : snapshot->objects)
-        growth += PicturePixelsOf(*object);
-    for (const auto& object : target->Objects())
-        if (object)
-            growth -= PicturePixelsOf(*object);
-    return TakesPictures(growth);
+    return TakesPictures(PicturePixelsWith(target, &snapshot->objects) - PicturePixels());
 }
 
 void FileNode::RestoreSnapshot(PageSnapshot* snapshot)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <deque>
 #include <functional>
 
 namespace {
@@ -231,6 +232,53 @@ TEST_F(PictureRoom, UndoAndRedoBringBackOnlyWhatTheLessonCanHold)
             EXPECT_NE(SavedAndOpened(doc), nullptr);
         }
     }
+}
+
+// A recording goes into the file with the lesson and keeps the pictures it saw: one that
+// left the pages still takes its room, so nothing new passes what the file may hold; undoing
+// its delete takes no more room. A replay changes nothing of the lesson.
+TEST_F(PictureRoom, ARecordingKeepsThePicturesItSawWithinWhatTheLessonMayHold)
+{
+    FileNode::SetPictureBudgetForTests(2 * kPicture - 10);
+    QImage other(kSide, kSide, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    EditDoc doc;
+    std::deque<std::function<void()>> frames;
+    doc.Recorder().SetScheduler([&frames](int, QObject*, std::function<void()> frame) {
+        frames.push_back(std::move(frame));
+    });
+    doc.NewPage(Color(255, 255, 255, 255));
+    doc.StartRecording();
+    ASSERT_NE(doc.InsertImageObject(&picture_, RectLTRB(10, 10, 10 + kSide, 10 + kSide)), nullptr);
+    doc.DeleteSelected();
+    doc.SaveUndoState();
+    EXPECT_EQ(doc.Count(), 0);
+    EXPECT_EQ(doc.PicturePixels(), kPicture);
+    EXPECT_FALSE(doc.NewImagePage(other));
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.messages, QStringList{FileNode::PictureTooMuchText()});
+    doc.Undo();
+    EXPECT_EQ(doc.Count(), 1);
+    EXPECT_EQ(doc.PicturePixels(), kPicture);
+    EXPECT_EQ(doc.messages.size(), 1);
+    doc.StopRecorder();
+
+    const std::string before = Describe(doc.Page());
+    doc.PlayRecording();
+    for (int i = 0; i < 1000 && !frames.empty(); ++i) {
+        std::function<void()> frame = std::move(frames.front());
+        frames.pop_front();
+        frame();
+    }
+    EXPECT_EQ(doc.Recorder().IsReplaying(), 0);
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(Describe(doc.Page()), before);
+    EXPECT_EQ(doc.PicturePixels(), kPicture);
+
+    auto opened = SavedAndOpened(doc);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->Recorder().Steps().empty());
+    EXPECT_EQ(opened->PicturePixels(), kPicture);
 }
 
 // A picture file cut short: every way that takes a picture file says it could not be
