@@ -242,12 +242,12 @@ TEST_F(PictureRoom, EveryPictureAnObjectKeepsIsCountedAndComesOnlyWithRoom)
                 EXPECT_EQ(doc.PicturePixels(), held);
                 EXPECT_EQ(doc.GetPageCount(), pages);
                 EXPECT_EQ(Describe(doc.Page()), before);
-                ASSERT_FALSE(doc.messages.isEmpty());
-                EXPECT_EQ(doc.messages.front(), FileNode::PictureTooMuchText());
+                EXPECT_EQ(doc.messages.value(0), FileNode::PictureTooMuchText());
             }
             auto opened = SavedAndOpened(doc);
-            ASSERT_NE(opened, nullptr);
-            EXPECT_EQ(opened->PicturePixels(), doc.PicturePixels());
+            EXPECT_NE(opened, nullptr);
+            if (opened)
+                EXPECT_EQ(opened->PicturePixels(), doc.PicturePixels());
         }
     }
 }
