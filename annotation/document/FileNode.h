@@ -586,6 +586,9 @@ protected:
     // PicturePixels with the page holding objects instead of its own.
     int64_t PicturePixelsWith(const PageNode* page, const FrozenObjectList* objects) const;
     void TallyPictures(PictureTally& tally, const PageNode* page, const FrozenObjectList* objects) const;
+    // False, said, when the selected objects' pictures made transparent would pass what a
+    // lesson may hold.
+    bool TakesAlphaOfSelected(uint8_t alpha);
     // The page a state goes back into: the one it was taken from (null when it is gone).
     PageNode* SnapshotPage(const PageSnapshot& snapshot);
     // False, said, when the state would bring back pictures the lesson has no room for now

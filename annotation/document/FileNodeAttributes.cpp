@@ -89,9 +89,33 @@ void FileNode::ApplyCapKind(int kind)
         Changed(true);
 }
 
+bool FileNode::TakesAlphaOfSelected(uint8_t alpha)
+{
+    if (!currentPage_)
+        return true;
+    // A picture shared with copies (or other strokes of one stamp) becomes a picture of its
+    // own, which the file then stores besides the shared one: the page as it would be is
+    // counted, with the changed objects tried on copies.
+    FrozenObjectList after;
+    bool pictures = false;
+    for (const auto& obj : currentPage_->Objects()) {
+        if (obj->GetState() == StateSelected && !obj->GetLock() && PicturePixelsOf(*obj) > 0) {
+            std::shared_ptr<PenNode> faded = obj->Clone();
+            faded->SetAlpha(alpha);
+            after.push_back(std::move(faded));
+            pictures = true;
+        } else {
+            after.push_back(FrozenObject(obj.get(), [](const PenNode*) {}));
+        }
+    }
+    return !pictures || TakesPictures(PicturePixelsWith(currentPage_, &after) - PicturePixels());
+}
+
 void FileNode::SetAlphaOfSelected(int percent)
 {
     const uint8_t alpha = uint8_t(AlphaOfPercent(percent));
+    if (!TakesAlphaOfSelected(alpha))
+        return;
     if (ForSelected(currentPage_, [alpha](PenNode* n) { n->SetAlpha(alpha); }))
         Changed(true);
 }

@@ -252,6 +252,53 @@ TEST_F(PictureRoom, EveryPictureAnObjectKeepsIsCountedAndComesOnlyWithRoom)
     }
 }
 
+// Copies share their picture, which the file stores once; made transparent alone, a copy
+// holds a picture of its own, which then needs its room: without it, nothing changes and the
+// user is told. What is saved opens again.
+TEST_F(PictureRoom, TransparencyThatPartsASharedPictureNeedsRoomForIt)
+{
+    struct Sharer {
+        const char* name;
+        std::function<void(EditDoc&)> share;   // two objects sharing one picture, the second selected
+    };
+    const Sharer sharers[] = {
+        {"a cloned picture",
+         [](EditDoc& d) {
+             d.Add(d.At(0)->Clone());
+             d.At(0)->SetState(StateNormal);
+         }},
+        {"strokes of one stamp",
+         [](EditDoc& d) {
+             d.DeleteSelected();
+             QImage stamp(kSide, kSide, QImage::Format_ARGB32);
+             stamp.fill(Qt::blue);
+             d.SetStampImage(&stamp);
+             d.SetTool(ToolId::Stamp);
+             DrawStroke(d, 100);
+             DrawStroke(d, 300);
+             ASSERT_EQ(d.Count(), 2);
+             d.At(1)->SetState(StateSelected);
+         }},
+    };
+    for (const Sharer& sharer : sharers) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(sharer.name) + (room ? ", with room" : ", without room"));
+            FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+            EditDoc doc;
+            HoldOnePicture(doc);
+            sharer.share(doc);
+            ASSERT_EQ(doc.PicturePixels(), kPicture);
+            doc.SetAlphaOfSelected(50);
+            EXPECT_EQ(doc.PicturePixels(), room ? 2 * kPicture : kPicture);
+            EXPECT_EQ(doc.messages, room ? QStringList() : QStringList{FileNode::PictureTooMuchText()});
+            auto opened = SavedAndOpened(doc);
+            EXPECT_NE(opened, nullptr);
+            if (opened)
+                EXPECT_EQ(opened->PicturePixels(), doc.PicturePixels());
+        }
+    }
+}
+
 // A stamp or texture chosen from a file: one the lesson has no room for is refused, said,
 // and the stamp stays what it was.
 TEST_F(PictureRoom, AStampIsChosenOnlyWithRoomForIt)
