@@ -7,8 +7,6 @@
 #include "ExportServices.h"
 #include "Folders.h"
 #include "PageNode.h"
-#include "PenNodeCombination.h"
-#include "PenNodeCover.h"
 #include "PenNodeFactory.h"
 #include "PenNodeImage.h"
 #include "StepRecorder.h"
