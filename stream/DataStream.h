@@ -95,6 +95,9 @@ public:
     // time) instead of their bytes, and timed points in binary: no encoding, no copy. It is
     // never read back.
     void SetIdentityOnly(bool on) { identityOnly_ = on; }
+    // While identity-only: each picture written is handed to seen too, so that a walk of
+    // what a file stores finds every picture in it (an empty function: none).
+    void SetPictureWatch(std::function<void(const QImage*)> seen) { pictureWatch_ = std::move(seen); }
 
     DataStream& WriteByte(int v);
     DataStream& WriteShort(int v);
@@ -204,6 +207,7 @@ private:
     int32_t pos_ = 0;
     bool failed_ = false;
     bool identityOnly_ = false;
+    std::function<void(const QImage*)> pictureWatch_;
     mutable bool writeFailed_ = false;
     QString extractBase_;
     QString extractFolder_;

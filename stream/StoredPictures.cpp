@@ -66,6 +66,8 @@ DataStream& DataStream::WriteImage(const QImage* image)
         return WriteByte(0);
     const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
     if (identityOnly_) {
+        if (pictureWatch_)
+            pictureWatch_(image);
         // Null pictures share one cache key; an undecoded one is told apart by its bytes' block.
         const qint64 key = undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey();
         WriteByte(2);

@@ -113,7 +113,8 @@ void FileNode::SelectArcAndAngleTool(int kind)
 
 void FileNode::SetStampImage(const QImage* image)
 {
-    stampImage_ = image ? std::make_unique<QImage>(*image) : nullptr;
+    // In the strokes' own format: they then share the one picture, which the file stores once.
+    stampImage_ = image ? std::make_unique<QImage>(image->convertToFormat(QImage::Format_ARGB32)) : nullptr;
 }
 
 // ---- pen input ----
@@ -216,7 +217,7 @@ PenNode* FileNode::AddObjectToPage(std::unique_ptr<PenNode> object)
     if (!object || !currentPage_)
         return nullptr;
     // Past what a lesson may hold the lesson would save but never open again.
-    if (!TakesPictures(PicturePixelsOf(*object)))
+    if (!TakesPictures(NewPicturePixels({object.get()})))
         return nullptr;
     PenNode* raw = object.get();
     // A change the recording has not seen yet goes before the object drawn over it.

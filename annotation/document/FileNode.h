@@ -26,6 +26,7 @@
 
 class DataStream;
 struct WorkProgress;
+class PictureTally;
 class IExportServices;
 class IFormulaRecord;
 class IStrokeOrder;
@@ -504,8 +505,8 @@ public:
     virtual void HideProgress() {}
     // Whether one runs now; another export or import then does nothing.
     bool IsBusy() const { return busy_; }
-    // The pixels the document's pictures take: page backgrounds, pictures and covers, and
-    // those only its recording still holds.
+    // The pixels the pictures of the document's file take, each once: every picture its
+    // pages, objects and recording store.
     int64_t PicturePixels() const;
     // What they may take together: what a document may hold when it is opened again.
     static int64_t PictureBudget();
@@ -513,6 +514,10 @@ public:
     static void SetPictureBudgetForTests(int64_t pixels);
     // The pixels of the object's pictures, its group's included.
     static int64_t PicturePixelsOf(const PenNode& object);
+    // The pixels the objects' pictures and images add to what the document's file stores
+    // (a picture it stores already adds nothing).
+    int64_t NewPicturePixels(const std::vector<const PenNode*>& objects,
+                             const std::vector<const QImage*>& images = {}) const;
     // Whether pictures of that many more pixels keep the document within PictureBudget.
     bool RoomForPictures(int64_t pixels) const;
     // The same, saying PictureTooMuchText when there is no room.
@@ -580,6 +585,10 @@ protected:
     void RestoreSnapshot(PageSnapshot* snapshot);
     // PicturePixels with the page holding objects instead of its own.
     int64_t PicturePixelsWith(const PageNode* page, const FrozenObjectList* objects) const;
+    void TallyPictures(PictureTally& tally, const PageNode* page, const FrozenObjectList* objects) const;
+    // False, said, when the selected objects' pictures made transparent would pass what a
+    // lesson may hold.
+    bool TakesAlphaOfSelected(uint8_t alpha);
     // The page a state goes back into: the one it was taken from (null when it is gone).
     PageNode* SnapshotPage(const PageSnapshot& snapshot);
     // False, said, when the state would bring back pictures the lesson has no room for now

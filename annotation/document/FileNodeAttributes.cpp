@@ -27,6 +27,13 @@ int ForSelected(PageNode* page, Fn fn)
     return n;
 }
 
+// Kinds that keep a fill picture.
+bool TakesFillPicture(const PenNode* n)
+{
+    return (n->GetType() == PenNodeType::TriFigure && dynamic_cast<const PenNode_TriFigure*>(n)) ||
+           (n->GetType() == PenNodeType::FixFigure && dynamic_cast<const PenNode_FixFigure*>(n));
+}
+
 } // namespace
 
 int FileNode::AlphaOfPercent(int percent)
@@ -82,9 +89,33 @@ void FileNode::ApplyCapKind(int kind)
         Changed(true);
 }
 
+bool FileNode::TakesAlphaOfSelected(uint8_t alpha)
+{
+    if (!currentPage_)
+        return true;
+    // A picture shared with copies (or other strokes of one stamp) becomes a picture of its
+    // own, which the file then stores besides the shared one: the page as it would be is
+    // counted, with the changed objects tried on copies.
+    FrozenObjectList after;
+    bool pictures = false;
+    for (const auto& obj : currentPage_->Objects()) {
+        if (obj->GetState() == StateSelected && !obj->GetLock() && PicturePixelsOf(*obj) > 0) {
+            std::shared_ptr<PenNode> faded = obj->Clone();
+            faded->SetAlpha(alpha);
+            after.push_back(std::move(faded));
+            pictures = true;
+        } else {
+            after.push_back(FrozenObject(obj.get(), [](const PenNode*) {}));
+        }
+    }
+    return !pictures || TakesPictures(PicturePixelsWith(currentPage_, &after) - PicturePixels());
+}
+
 void FileNode::SetAlphaOfSelected(int percent)
 {
     const uint8_t alpha = uint8_t(AlphaOfPercent(percent));
+    if (!TakesAlphaOfSelected(alpha))
+        return;
     if (ForSelected(currentPage_, [alpha](PenNode* n) { n->SetAlpha(alpha); }))
         Changed(true);
 }
@@ -115,6 +146,12 @@ void FileNode::SetImageOfSelected(const QImage* image)
     if (!currentPage_ || !image)
         return;
     if (currentPage_->CountSelected() > 0) {
+        // The figures share the one picture, which the file then stores once. Past what a
+        // lesson may hold the lesson would save but never open again.
+        int takers = 0;
+        ForSelected(currentPage_, [&takers](PenNode* n) { takers += TakesFillPicture(n); });
+        if (takers > 0 && !TakesPictures(NewPicturePixels({}, {image})))
+            return;
         ForSelected(currentPage_, [image](PenNode* n) {
             if (auto* tri = dynamic_cast<PenNode_TriFigure*>(n); tri && n->GetType() == PenNodeType::TriFigure)
                 tri->SetFillImage(image);
@@ -122,7 +159,10 @@ void FileNode::SetImageOfSelected(const QImage* image)
                 fix->SetFillImage(image);
         });
     } else if (currentPage_->GetKind() == PageKind_Image || currentPage_->GetKind() == PageKind_Screen) {
-        if (auto* imagePage = dynamic_cast<PageNode_Image*>(currentPage_))
+        auto* imagePage = dynamic_cast<PageNode_Image*>(currentPage_);
+        if (imagePage && !TakesPictures(NewPicturePixels({}, {image})))
+            return;
+        if (imagePage)
             imagePage->SetImage(image);
         DropPageLayer(currentPage_);
     } else {
@@ -135,14 +175,28 @@ void FileNode::SetTextureOfSelected(const QImage* image)
 {
     if (!currentPage_ || !image || currentPage_->CountSelected() == 0)
         return;
-    ForSelected(currentPage_, [image](PenNode* n) {
-        void* arg = const_cast<QImage*>(image);
+    // Converted once, so that the strokes share one picture, which the file stores once.
+    const QImage stamp = image->convertToFormat(QImage::Format_ARGB32);
+    bool strokes = false, pictures = false;
+    ForSelected(currentPage_, [&](PenNode* n) {
+        strokes |= n->GetType() == PenNodeType::Object || n->GetType() == PenNodeType::Texture;
+        pictures |= n->GetType() == PenNodeType::Image;
+    });
+    std::vector<const QImage*> taken;
+    if (strokes)
+        taken.push_back(&stamp);
+    if (pictures)
+        taken.push_back(image);
+    if (!taken.empty() && !TakesPictures(NewPicturePixels({}, taken)))
+        return;
+    ForSelected(currentPage_, [image, &stamp](PenNode* n) {
+        void* arg = const_cast<QImage*>(&stamp);
         if (n->GetType() == PenNodeType::Object)
             n->SetProperty(5, {arg});
         else if (n->GetType() == PenNodeType::Texture)
             n->SetProperty(6, {arg});
         else if (n->GetType() == PenNodeType::Image)
-            n->SetProperty(9, {arg});
+            n->SetProperty(9, {const_cast<QImage*>(image)});
     });
     Changed(true);
 }

@@ -7,9 +7,9 @@
 #include "ExportServices.h"
 #include "Folders.h"
 #include "PageNode.h"
-#include "PenNodeCombination.h"
-#include "PenNodeCover.h"
+#include "PenNodeFactory.h"
 #include "PenNodeImage.h"
+#include "StepRecorder.h"
 #include "Worker.h"
 
 #include <QFileInfo>
@@ -28,46 +28,6 @@ bool LoadsAsPicture(const QString& path)
 int64_t PixelsOf(const QImage* image)
 {
     return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
-}
-
-// Calls f with each picture the object holds, its group's members' included.
-template <class F>
-void ForEachPicture(const PenNode& node, F&& f)
-{
-    if (const auto* picture = dynamic_cast<const PenNode_Image*>(&node)) {
-        f(picture->GetImage());
-    } else if (const auto* cover = dynamic_cast<const PenNode_Cover*>(&node)) {
-        f(cover->GetCoverImage());
-        f(cover->GetPatternImage());
-    } else if (const auto* group = dynamic_cast<const PenNode_Combination*>(&node)) {
-        for (const auto& child : group->Children())
-            if (child)
-                ForEachPicture(*child, f);
-    }
-}
-
-// The page's picture and its objects' (objects instead of the page's own, when given).
-template <class F>
-void ForEachPicture(const PageNode& page, const FrozenObjectList* objects, F&& f)
-{
-    if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(&page))
-        f(imagePage->GetImage());
-    if (objects) {
-        for (const FrozenObject& object : *objects)
-            if (object)
-                ForEachPicture(*object, f);
-        return;
-    }
-    for (const auto& object : page.Objects())
-        if (object)
-            ForEachPicture(*object, f);
-}
-
-int64_t ObjectPixels(const PenNode& node)
-{
-    int64_t pixels = 0;
-    ForEachPicture(node, [&pixels](const QImage* image) { pixels += PixelsOf(image); });
-    return pixels;
 }
 
 // The pictures in order, decoded while they fit in budget (which they then take from);
@@ -101,6 +61,58 @@ std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, i
 
 } // namespace
 
+// The pictures a file stores, each once as the stream keeps a repeated one (by the picture's
+// identity). What the stream writes is walked, so that no kind's pictures are missed: fills,
+// stamps, textures, covers, phonetic pictures, groups' members, pages and the recording.
+class PictureTally {
+public:
+    PictureTally()
+    {
+        ds_.SetIdentityOnly(true);
+        ds_.SetPictureWatch([this](const QImage* image) { Add(image); });
+    }
+    PictureTally(const PictureTally&) = delete;
+    PictureTally& operator=(const PictureTally&) = delete;
+
+    void Add(const QImage* image)
+    {
+        const int64_t pixels = PixelsOf(image);
+        if (pixels > 0 && held_.insert(image->cacheKey()).second)
+            pixels_ += pixels;
+    }
+    // Writing does not change the object; one record at a time keeps the stream small.
+    void AddObject(const PenNode& node)
+    {
+        SavePenNode(ds_, const_cast<PenNode*>(&node));
+        ds_.Clear();
+    }
+    void AddPage(const PageNode& page)
+    {
+        SavePageNode(ds_, const_cast<PageNode*>(&page));
+        ds_.Clear();
+    }
+    // The page with objects instead of its own: its picture is the only one a page keeps itself.
+    void AddPage(const PageNode& page, const FrozenObjectList& objects)
+    {
+        if (const auto* imagePage = dynamic_cast<const PageNode_Image*>(&page))
+            Add(imagePage->GetImage());
+        for (const FrozenObject& object : objects)
+            if (object)
+                AddObject(*object);
+    }
+    void AddStep(const RecData& step)
+    {
+        step.Save(ds_);
+        ds_.Clear();
+    }
+    int64_t Pixels() const { return pixels_; }
+
+private:
+    DataStream ds_{64 * 1024};
+    std::unordered_set<qint64> held_;
+    int64_t pixels_ = 0;
+};
+
 int64_t FileNode::PictureBudget()
 {
     return DataStream::PictureBudget();
@@ -114,7 +126,9 @@ void FileNode::SetPictureBudgetForTests(int64_t pixels)
 
 int64_t FileNode::PicturePixelsOf(const PenNode& object)
 {
-    return ObjectPixels(object);
+    PictureTally tally;
+    tally.AddObject(object);
+    return tally.Pixels();
 }
 
 bool FileNode::RoomForPictures(int64_t pixels) const
@@ -137,29 +151,38 @@ int64_t FileNode::PicturePixels() const
 
 int64_t FileNode::PicturePixelsWith(const PageNode* page, const FrozenObjectList* objects) const
 {
+    PictureTally tally;
+    TallyPictures(tally, page, objects);
+    return tally.Pixels();
+}
+
+void FileNode::TallyPictures(PictureTally& tally, const PageNode* page, const FrozenObjectList* objects) const
+{
     // Reading the pages in is not a change of the document.
     const_cast<FileNode*>(this)->FinishReading();
-    int64_t pixels = 0;
-    std::unordered_set<qint64> held;
-    for (const auto& each : pages_)
-        ForEachPicture(*each, each.get() == page ? objects : nullptr, [&](const QImage* image) {
-            pixels += PixelsOf(image);
-            if (PixelsOf(image) > 0)
-                held.insert(image->cacheKey());
-        });
-    // The recording goes into the file too, and keeps pictures that have left the pages since
-    // (a file keeps a repeated picture once: one still on a page costs nothing more).
-    const auto recorded = [&](const QImage* image) {
-        if (PixelsOf(image) > 0 && held.insert(image->cacheKey()).second)
-            pixels += PixelsOf(image);
-    };
-    for (const auto& step : recorder_.Steps()) {
-        if (step->page)
-            ForEachPicture(*step->page, nullptr, recorded);
-        if (step->object)
-            ForEachPicture(*step->object, recorded);
+    for (const auto& each : pages_) {
+        if (each.get() == page && objects)
+            tally.AddPage(*each, *objects);
+        else
+            tally.AddPage(*each);
     }
-    return pixels;
+    // The recording goes into the file too, and keeps pictures that have left the pages since.
+    for (const auto& step : recorder_.Steps())
+        tally.AddStep(*step);
+}
+
+int64_t FileNode::NewPicturePixels(const std::vector<const PenNode*>& objects,
+                                   const std::vector<const QImage*>& images) const
+{
+    PictureTally tally;
+    TallyPictures(tally, nullptr, nullptr);
+    const int64_t held = tally.Pixels();
+    for (const PenNode* object : objects)
+        if (object)
+            tally.AddObject(*object);
+    for (const QImage* image : images)
+        tally.Add(image);
+    return tally.Pixels() - held;
 }
 
 void FileNode::Import()

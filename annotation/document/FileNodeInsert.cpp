@@ -331,7 +331,11 @@ int FileNode::ChooseStampImage(int kind)
     std::unique_ptr<QImage> image = LoadImageFromFile(path);
     if (!image || image->isNull())
         return 0;
-    stampImage_ = std::move(image);
+    // Nor does one the lesson has no room for: the strokes made with it would pass it.
+    const QImage stamp = image->convertToFormat(QImage::Format_ARGB32);
+    if (!TakesPictures(NewPicturePixels({}, {&stamp})))
+        return 0;
+    SetStampImage(&stamp);
     return 1;
 }
 

@@ -64,6 +64,9 @@ struct Way {
     const char* name;
     std::function<void(EditDoc&, const QImage&, const QString&)> act;
     bool import;   // says that the rest of an import was left out
+    // A copy shares the picture, which the file stores once; it still needs the room a
+    // picture of its own takes, as it may be changed alone later.
+    bool copy = false;
 };
 
 const std::vector<Way>& WaysIn()
@@ -93,12 +96,17 @@ const std::vector<Way>& WaysIn()
              d.Copy();
              d.Paste();
          },
-         false},
-        {"Clone", [](EditDoc& d, const QImage&, const QString&) { d.CloneSelectedOffset(); }, false},
-        {"Mirror", [](EditDoc& d, const QImage&, const QString&) { d.MirrorHorizontal(); }, false},
-        {"a copy dragged off", [](EditDoc& d, const QImage&, const QString&) { d.DragCopySelected(); }, false},
+         false, true},
+        {"Clone", [](EditDoc& d, const QImage&, const QString&) { d.CloneSelectedOffset(); }, false, true},
+        {"Mirror", [](EditDoc& d, const QImage&, const QString&) { d.MirrorHorizontal(); }, false, true},
+        {"a copy dragged off", [](EditDoc& d, const QImage&, const QString&) { d.DragCopySelected(); }, false, true},
         {"an object handed over",
-         [](EditDoc& d, const QImage&, const QString&) { d.AddObjectToPage(d.At(0)->Clone()); }, false},
+         [](EditDoc& d, const QImage& i, const QString&) {
+             std::unique_ptr<PenNode> object = d.At(0)->Clone();
+             object->SetProperty(9, {const_cast<QImage*>(&i)});
+             d.AddObjectToPage(std::move(object));
+         },
+         false},
     };
     return ways;
 }
@@ -121,9 +129,10 @@ TEST_F(PictureRoom, EveryWayInKeepsTheLessonWithinWhatItMayHold)
                 return d;
             };
             const std::string before = objects();
-            way.act(doc, picture_, PicturePath());
+            // A picture of its own: the same picture again the file would store once.
+            way.act(doc, picture_.copy(), PicturePath());
             if (room) {
-                EXPECT_EQ(doc.PicturePixels(), 2 * kPicture);
+                EXPECT_EQ(doc.PicturePixels(), way.copy ? kPicture : 2 * kPicture);
                 EXPECT_EQ(doc.messages, QStringList());
             } else {
                 EXPECT_EQ(doc.PicturePixels(), kPicture);
@@ -135,6 +144,178 @@ TEST_F(PictureRoom, EveryWayInKeepsTheLessonWithinWhatItMayHold)
             }
             EXPECT_NE(SavedAndOpened(doc), nullptr);
         }
+    }
+}
+
+// A selected object of the kind, at x (its letter in Describe); the picture object is left
+// unselected, so that only the new object takes the new picture.
+PenNode* AddSelected(EditDoc& doc, int kind, int x)
+{
+    doc.At(0)->SetState(StateNormal);
+    PenNode* n = doc.Add(Bar(kind, x, 200, x + 80, 280));
+    n->SetState(StateSelected);
+    return n;
+}
+
+// A stroke drawn with the current tool, as the pen draws it.
+void DrawStroke(EditDoc& doc, int x)
+{
+    std::unique_ptr<PenNode> stroke;
+    doc.BeginObject(stroke, 0);
+    ASSERT_NE(stroke, nullptr);
+    for (int i = 0; i < 5; ++i)
+        doc.TrackObject(stroke, PointI{x + 20 * i, 300}, 0);
+    doc.AddObjectToPage(std::move(stroke));
+}
+
+struct Keeper {
+    const char* name;
+    std::function<void(EditDoc&)> setUp;   // besides the picture the lesson holds
+    std::function<void(EditDoc&, const QImage&)> act;
+    int64_t replaced = 0;   // pixels of a picture the new one takes the place of
+};
+
+// Pictures objects and pages keep besides picture objects: fills, textures, stamps and a
+// picture page's picture. The lesson holds one picture; each way brings one more (shared
+// where several objects take it, which the file stores once). With room it comes; with
+// room for less, nothing changes, the user is told; what is saved opens again and holds
+// what the lesson counted.
+TEST_F(PictureRoom, EveryPictureAnObjectKeepsIsCountedAndComesOnlyWithRoom)
+{
+    const auto fill = [](EditDoc& d, const QImage& i) { d.SetImageOfSelected(&i); };
+    const auto texture = [](EditDoc& d, const QImage& i) { d.SetTextureOfSelected(&i); };
+    const Keeper keepers[] = {
+        {"the fill of a triangle figure", [](EditDoc& d) { AddSelected(d, PenNodeType::TriFigure, 300); }, fill},
+        {"the fill of a fixed figure", [](EditDoc& d) { AddSelected(d, PenNodeType::FixFigure, 300); }, fill},
+        {"the fill of two figures",
+         [](EditDoc& d) {
+             AddSelected(d, PenNodeType::TriFigure, 300);
+             AddSelected(d, PenNodeType::FixFigure, 500);
+         },
+         fill},
+        {"the picture of a picture page",
+         [](EditDoc& d) {
+             QImage dot(1, 1, QImage::Format_RGB32);
+             dot.fill(Qt::black);
+             ASSERT_TRUE(d.NewImagePage(dot));
+         },
+         fill, 1},
+        {"the texture of a texture stroke", [](EditDoc& d) { AddSelected(d, PenNodeType::Texture, 300); }, texture},
+        {"the picture of a stamp stroke", [](EditDoc& d) { AddSelected(d, PenNodeType::Object, 300); }, texture},
+        {"the texture of two strokes",
+         [](EditDoc& d) {
+             AddSelected(d, PenNodeType::Texture, 300);
+             AddSelected(d, PenNodeType::Object, 500);
+         },
+         texture},
+        {"stamp strokes drawn", [](EditDoc& d) { d.SetTool(ToolId::Stamp); },
+         [](EditDoc& d, const QImage& i) {
+             d.SetStampImage(&i);
+             DrawStroke(d, 300);
+             DrawStroke(d, 320);
+         }},
+        {"texture strokes drawn", [](EditDoc& d) { d.SetTool(ToolId::Texture); },
+         [](EditDoc& d, const QImage& i) {
+             d.SetStampImage(&i);
+             DrawStroke(d, 300);
+             DrawStroke(d, 320);
+         }},
+    };
+    QImage other(kSide, kSide, QImage::Format_RGB32);
+    other.fill(Qt::red);
+    for (const Keeper& keeper : keepers) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(keeper.name) + (room ? ", with room" : ", without room"));
+            FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+            EditDoc doc;
+            HoldOnePicture(doc);
+            keeper.setUp(doc);
+            const int64_t held = doc.PicturePixels();
+            ASSERT_LE(held, kPicture + 1);
+            const int pages = doc.GetPageCount();
+            const std::string before = Describe(doc.Page());
+            keeper.act(doc, other);
+            if (room) {
+                EXPECT_EQ(doc.PicturePixels(), held + kPicture - keeper.replaced);
+                EXPECT_EQ(doc.messages, QStringList());
+            } else {
+                EXPECT_EQ(doc.PicturePixels(), held);
+                EXPECT_EQ(doc.GetPageCount(), pages);
+                EXPECT_EQ(Describe(doc.Page()), before);
+                EXPECT_EQ(doc.messages.value(0), FileNode::PictureTooMuchText());
+            }
+            auto opened = SavedAndOpened(doc);
+            EXPECT_NE(opened, nullptr);
+            if (opened)
+                EXPECT_EQ(opened->PicturePixels(), doc.PicturePixels());
+        }
+    }
+}
+
+// Copies share their picture, which the file stores once; made transparent alone, a copy
+// holds a picture of its own, which then needs its room: without it, nothing changes and the
+// user is told. What is saved opens again.
+TEST_F(PictureRoom, TransparencyThatPartsASharedPictureNeedsRoomForIt)
+{
+    struct Sharer {
+        const char* name;
+        std::function<void(EditDoc&)> share;   // two objects sharing one picture, the second selected
+    };
+    const Sharer sharers[] = {
+        {"a cloned picture",
+         [](EditDoc& d) {
+             d.Add(d.At(0)->Clone());
+             d.At(0)->SetState(StateNormal);
+         }},
+        {"strokes of one stamp",
+         [](EditDoc& d) {
+             d.DeleteSelected();
+             QImage stamp(kSide, kSide, QImage::Format_ARGB32);
+             stamp.fill(Qt::blue);
+             d.SetStampImage(&stamp);
+             d.SetTool(ToolId::Stamp);
+             DrawStroke(d, 100);
+             DrawStroke(d, 300);
+             ASSERT_EQ(d.Count(), 2);
+             d.At(1)->SetState(StateSelected);
+         }},
+    };
+    for (const Sharer& sharer : sharers) {
+        for (const bool room : {true, false}) {
+            SCOPED_TRACE(std::string(sharer.name) + (room ? ", with room" : ", without room"));
+            FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+            EditDoc doc;
+            HoldOnePicture(doc);
+            sharer.share(doc);
+            ASSERT_EQ(doc.PicturePixels(), kPicture);
+            doc.SetAlphaOfSelected(50);
+            EXPECT_EQ(doc.PicturePixels(), room ? 2 * kPicture : kPicture);
+            EXPECT_EQ(doc.messages, room ? QStringList() : QStringList{FileNode::PictureTooMuchText()});
+            auto opened = SavedAndOpened(doc);
+            EXPECT_NE(opened, nullptr);
+            if (opened)
+                EXPECT_EQ(opened->PicturePixels(), doc.PicturePixels());
+        }
+    }
+}
+
+// A stamp or texture chosen from a file: one the lesson has no room for is refused, said,
+// and the stamp stays what it was.
+TEST_F(PictureRoom, AStampIsChosenOnlyWithRoomForIt)
+{
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "with room" : "without room");
+        FileNode::SetPictureBudgetForTests(room ? 2 * kPicture + 10 : 2 * kPicture - 10);
+        EditDoc doc;
+        HoldOnePicture(doc);
+        QImage dot(1, 1, QImage::Format_ARGB32);
+        dot.fill(Qt::black);
+        doc.SetStampImage(&dot);
+        doc.answers.push_back({PicturePath()});
+        EXPECT_EQ(doc.ChooseStampImage(1), room ? 1 : 0);
+        ASSERT_NE(doc.GetStampImage(), nullptr);
+        EXPECT_EQ(doc.GetStampImage()->size(), room ? QSize(kSide, kSide) : QSize(1, 1));
+        EXPECT_EQ(doc.messages, room ? QStringList() : QStringList{FileNode::PictureTooMuchText()});
     }
 }
 
