@@ -174,6 +174,16 @@ void FileNode::TallyPictures(PictureTally& tally, const PageNode* page, const Fr
 int64_t FileNode::NewPicturePixels(const std::vector<const PenNode*>& objects,
                                    const std::vector<const QImage*>& images) const
 {
+    // Most objects hold no picture (every stroke drawn comes this way): the lesson is
+    // walked only for those that do.
+    PictureTally own;
+    for (const PenNode* object : objects)
+        if (object)
+            own.AddObject(*object);
+    for (const QImage* image : images)
+        own.Add(image);
+    if (own.Pixels() == 0)
+        return 0;
     PictureTally tally;
     TallyPictures(tally, nullptr, nullptr);
     const int64_t held = tally.Pixels();
