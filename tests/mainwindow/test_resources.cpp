@@ -234,7 +234,12 @@ TEST_F(ResourceHostTest, DroppedPicturesStayWithinWhatALessonMayHold)
          [&] {
              dlg->OnDrop(ResDrag_File, nullptr, QVariant(root + "/lib/CustomRes/Default/pic.png"), 300, 200);
          }},
-        {"a library picture", 50 * 50, [&] { dlg->OnDrop(ResDrag_Picture, &picture, QVariant(), 300, 200); }},
+        // A picture of its own each time: the same picture again is stored once and takes no room.
+        {"a library picture", 50 * 50,
+         [&] {
+             QImage own = picture.copy();
+             dlg->OnDrop(ResDrag_Picture, &own, QVariant(), 300, 200);
+         }},
     };
     for (const Case& c : cases) {
         for (const bool room : {true, false}) {
