@@ -1,6 +1,6 @@
 # A fuzz run of a fixed number of inputs from a fixed seed (wb_add_fuzz RUNS): the working
 # corpus starts empty, so that what earlier runs found there does not change which inputs
-# this run tries. Inputs worth keeping go into the seed folder, which every run replays;
+# this run tries. Inputs worth keeping go among its seeds, which every run replays;
 # slow ones (SLOW) are replayed once each but not fuzzed on, since nearly every input made
 # from them is as slow and the run would try little else.
 # -DFUZZER=<program> -DCORPUS=<working folder> -DSEEDS=<seed folder> -DSLOW=<seed folder>
