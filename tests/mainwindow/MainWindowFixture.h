@@ -8,6 +8,8 @@
 #include "FileNode.h"
 #include "Folders.h"
 #include "Language.h"
+#include "PenNodeLine.h"
+#include "PenNodeTriFigure.h"
 #include "TessaroDlg.h"
 #include "testsupport.h"
 
@@ -20,6 +22,23 @@
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    // Objects to put on a page: a triangle figure of a kind in its box, a straight line.
+    static std::unique_ptr<PenNode> TriangleFigure(int kind, RectLTRB rect)
+    {
+        auto t = std::make_unique<PenNode_TriFigure>();
+        t->SetProperty(13, {&kind});
+        t->SetProperty(15, {&rect});
+        return t;
+    }
+    static std::unique_ptr<PenNode> StraightLine(int x1, int y1, int x2, int y2)
+    {
+        auto l = std::make_unique<PenNode_Line>();
+        l->AddPointXY(x1, y1, 1, 0);
+        l->AddPointXY(x2, y2, 1, 0);
+        l->RecalcBounds();
+        return l;
+    }
+
     void SetUp() override
     {
         root = testsupport::scratchDir();

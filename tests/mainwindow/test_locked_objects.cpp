@@ -29,21 +29,6 @@ protected:
         n->SetLock(locked ? 1 : 0);
         return dlg->AddObjectToPage(std::move(n));
     }
-    static std::unique_ptr<PenNode> Tri(int kind, RectLTRB rect)
-    {
-        auto t = std::make_unique<PenNode_TriFigure>();
-        t->SetProperty(13, {&kind});
-        t->SetProperty(15, {&rect});
-        return t;
-    }
-    static std::unique_ptr<PenNode> Line(int x1, int y1, int x2, int y2)
-    {
-        auto l = std::make_unique<PenNode_Line>();
-        l->AddPointXY(x1, y1, 1, 0);
-        l->AddPointXY(x2, y2, 1, 0);
-        l->RecalcBounds();
-        return l;
-    }
     std::vector<int> OptionalItems() const
     {
         std::vector<int> ids;
@@ -83,8 +68,8 @@ TEST_F(LockedObjectTest, TheObjectMenuLeavesALockedRectangleAsItIs)
     for (const auto& i : items) {
         SCOPED_TRACE(i.name);
         dlg->NewPage(Color(255, 255, 255, 255));
-        Add(Line(100, 400, 300, 450), false)->SetState(StateNormal);
-        PenNode* rect = Add(Tri(2, RectLTRB(200, 100, 400, 200)), true);
+        Add(StraightLine(100, 400, 300, 450), false)->SetState(StateNormal);
+        PenNode* rect = Add(TriangleFigure(2, RectLTRB(200, 100, 400, 200)), true);
         const std::string before = PageState();
         dlg->OnObjectMenu(i.tag, i.item);
         EXPECT_EQ(PageState(), before);
@@ -108,10 +93,10 @@ TEST_F(LockedObjectTest, ItemsThatChangeAnObjectAreNotOfferedForALockedOne)
              dlg->InsertText("Lesson", PointI(200, 200));
              dlg->GetCurrentPage()->Objects().back()->SetLock(locked ? 1 : 0);
          }, {27}},
-        {"a triangle", [this](bool locked) { Add(Tri(0, RectLTRB(100, 100, 300, 300)), locked); }, {29, 30}},
+        {"a triangle", [this](bool locked) { Add(TriangleFigure(0, RectLTRB(100, 100, 300, 300)), locked); }, {29, 30}},
         {"a rectangle crossed by a line", [this](bool locked) {
-             Add(Tri(2, RectLTRB(100, 100, 400, 400)), locked);
-             Add(Line(110, 250, 390, 250), false);
+             Add(TriangleFigure(2, RectLTRB(100, 100, 400, 400)), locked);
+             Add(StraightLine(110, 250, 390, 250), false);
          }, {32}},
     };
     for (const auto& c : cases) {

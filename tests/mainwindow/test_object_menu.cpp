@@ -48,22 +48,6 @@ protected:
         n->SetState(selected ? StateSelected : StateNormal);
         return dlg->AddObjectToPage(std::move(n));
     }
-    static std::unique_ptr<PenNode> Tri(int kind, const RectLTRB& r)
-    {
-        auto t = std::make_unique<PenNode_TriFigure>();
-        t->SetProperty(13, {&kind});
-        RectLTRB rect = r;
-        t->SetProperty(15, {&rect});
-        return t;
-    }
-    static std::unique_ptr<PenNode> Line(int x1, int y1, int x2, int y2)
-    {
-        auto l = std::make_unique<PenNode_Line>();
-        l->AddPointXY(x1, y1, 1, 0);
-        l->AddPointXY(x2, y2, 1, 0);
-        l->RecalcBounds();
-        return l;
-    }
     std::vector<int> MenuIds() const
     {
         std::vector<int> ids;
@@ -108,13 +92,13 @@ TEST_F(ObjectMenuTest, FixedItemsAlwaysAndOptionalItemsBySelection)
     dlg->DeselectAll();
 
     // A triangle, a chart and a rectangle crossed by a line, together.
-    PenNode* tri = Add(Tri(0, RectLTRB(10, 10, 110, 110)));
+    PenNode* tri = Add(TriangleFigure(0, RectLTRB(10, 10, 110, 110)));
     tri->SetFigureFlags(2);
     auto chart = std::make_unique<PenNode_DataGraph>();
     chart->SetData(DataTable());
     Add(std::move(chart));
-    Add(Tri(2, RectLTRB(200, 200, 400, 300)));
-    Add(Line(210, 250, 390, 250));
+    Add(TriangleFigure(2, RectLTRB(200, 200, 400, 300)));
+    Add(StraightLine(210, 250, 390, 250));
     dlg->ShowNodeMenu(400, 300);
     EXPECT_EQ(Optional(), (std::vector<int>{29, 30, 31, 32}));
     EXPECT_EQ(dlg->ObjectMenu()->FindItem(29)->checked, 0);
@@ -189,8 +173,8 @@ TEST_F(ObjectMenuTest, PlacementKeepsTheMenuOnTheScreen)
 
 TEST_F(ObjectMenuTest, ActionsOnASmallDocument)
 {
-    PenNode* a = Add(Tri(2, RectLTRB(100, 100, 200, 200)));
-    Add(Tri(0, RectLTRB(300, 100, 400, 200)), false);
+    PenNode* a = Add(TriangleFigure(2, RectLTRB(100, 100, 200, 200)));
+    Add(TriangleFigure(0, RectLTRB(300, 100, 400, 200)), false);
     // Lock, then the checked Lock unlocks.
     dlg->ShowNodeMenu(150, 150);
     dlg->OnMenu(CTessaroDlg::kObjectMenuTag, 14);
@@ -225,7 +209,7 @@ TEST_F(ObjectMenuTest, ActionsOnASmallDocument)
 
 TEST_F(ObjectMenuTest, PointerGoesToTheMenuFirst)
 {
-    PenNode* a = Add(Tri(2, RectLTRB(100, 100, 200, 200)));
+    PenNode* a = Add(TriangleFigure(2, RectLTRB(100, 100, 200, 200)));
     dlg->ShowNodeMenu(400, 300);
     const MenuItem* del = dlg->ObjectMenu()->FindItem(15);
     const PointI at = del->rect.CenterPoint();
@@ -244,17 +228,17 @@ TEST_F(ObjectMenuTest, PointerGoesToTheMenuFirst)
 TEST_F(ObjectMenuTest, CombineTableFromARectangleAndLines)
 {
     // The rectangle's transformed bounds are R; dividers must cross its middle.
-    PenNode* rect = Add(Tri(2, RectLTRB(100, 100, 400, 400)));
+    PenNode* rect = Add(TriangleFigure(2, RectLTRB(100, 100, 400, 400)));
     RectXYWH R;
     rect->GetTransformedBounds(R);
-    Add(Line(110, 200, 390, 200));   // row divider
-    Add(Line(110, 300, 390, 302));   // row divider
-    Add(Line(250, 110, 252, 390));   // column divider
-    Add(Line(320, 130, 320, 200));   // too short for a column
-    Add(Line(120, 120, 380, 380));   // diagonal: neither
-    Add(Line(150, 150, 150, 150));   // no length
-    Add(Line(500, 200, 700, 200));   // midpoint outside
-    PenNode* other = Add(Tri(0, RectLTRB(600, 400, 700, 500)), false);
+    Add(StraightLine(110, 200, 390, 200));   // row divider
+    Add(StraightLine(110, 300, 390, 302));   // row divider
+    Add(StraightLine(250, 110, 252, 390));   // column divider
+    Add(StraightLine(320, 130, 320, 200));   // too short for a column
+    Add(StraightLine(120, 120, 380, 380));   // diagonal: neither
+    Add(StraightLine(150, 150, 150, 150));   // no length
+    Add(StraightLine(500, 200, 700, 200));   // midpoint outside
+    PenNode* other = Add(TriangleFigure(0, RectLTRB(600, 400, 700, 500)), false);
     other->SetState(StateNormal);
     ASSERT_TRUE(dlg->CanCombineTable());
     ASSERT_TRUE(dlg->CombineTable());
@@ -275,7 +259,7 @@ TEST_F(ObjectMenuTest, CombineTableFromARectangleAndLines)
     EXPECT_EQ(dlg->GetTool(), ToolId::Select);
     // Without a line the item is absent and the command does nothing.
     dlg->DeselectAll();
-    Add(Tri(2, RectLTRB(100, 100, 400, 400)));
+    Add(TriangleFigure(2, RectLTRB(100, 100, 400, 400)));
     EXPECT_FALSE(dlg->CanCombineTable());
     EXPECT_FALSE(dlg->CombineTable());
     dlg->OnFunctionButton(321);
@@ -298,8 +282,8 @@ TEST_F(ObjectMenuTest, LineClassificationTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         dlg->NewPage(Color(255, 255, 255, 255));
-        Add(Tri(2, RectLTRB(100, 100, 400, 400)));
-        Add(Line(c.line.x1(), c.line.y1(), c.line.x2(), c.line.y2()));
+        Add(TriangleFigure(2, RectLTRB(100, 100, 400, 400)));
+        Add(StraightLine(c.line.x1(), c.line.y1(), c.line.x2(), c.line.y2()));
         ASSERT_TRUE(dlg->CombineTable());
         const auto tables = ObjectsOf<PenNode_Table>();
         ASSERT_EQ(tables.size(), 1u);
@@ -415,8 +399,8 @@ TEST_F(ObjectMenuTest, TableChartAndCombinedTableFromTheBarOverTheDesktop)
     EXPECT_EQ(charts[0]->GetData().chartType, 1);
 
     dlg->DeselectAll();
-    Add(Tri(2, RectLTRB(100, 100, 400, 400)));
-    Add(Line(110, 250, 390, 250));
+    Add(TriangleFigure(2, RectLTRB(100, 100, 400, 400)));
+    Add(StraightLine(110, 250, 390, 250));
     click(321);
     EXPECT_EQ(ObjectsOf<PenNode_Table>().size(), 2u);
     EXPECT_FALSE(dlg->isVisible());
@@ -424,7 +408,7 @@ TEST_F(ObjectMenuTest, TableChartAndCombinedTableFromTheBarOverTheDesktop)
 
 TEST_F(ObjectMenuTest, LinkAndAnimationDialogsApplyToThePage)
 {
-    Add(Tri(2, RectLTRB(100, 100, 200, 200)));
+    Add(TriangleFigure(2, RectLTRB(100, 100, 200, 200)));
     dlg->GetCurrentPage()->SetLinkSound(QStringLiteral("/keep/page.mp3"));
     CTessaroDlg::SetModalDialogHook([](QDialog& d) {
         const auto buttons = d.findChildren<QPushButton*>();
