@@ -31,8 +31,9 @@ CTessaroDlg* Window()
         static char name[] = "fuzz_copydata";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
-        static QTemporaryDir* root = new QTemporaryDir();
-        const QString r = root->path();
+        // A static, not a leaked pointer: it goes with the process's normal exit.
+        static QTemporaryDir root;
+        const QString r = root.path();
         for (const char* sub : {"docs", "tmp", "run", "prog", "state"})
             EnsurePrivateFolder(r + "/" + sub);
         SetDocumentsFolderForTests(r + "/docs");

@@ -27,10 +27,11 @@ void StartHeadlessGui()
 
 QString UseScratchTempFolder()
 {
-    static QTemporaryDir* temp = nullptr;
-    if (!temp) {
-        temp = new QTemporaryDir();
-        SetPrivateTempFolderForTests(temp->path() + "/");
-    }
-    return temp->path();
+    // Removed again when the run ends.
+    static QTemporaryDir temp;
+    static const QString path = [] {
+        SetPrivateTempFolderForTests(temp.path() + "/");
+        return temp.path();
+    }();
+    return path;
 }
