@@ -314,8 +314,10 @@ void CTVR_ServerDlg::onPrepareForSleep(bool goingToSleep)
 
 void CTVR_ServerDlg::OnResumeFromSuspend()
 {
-    // The reader ends at its next pass; timer 1 connects again.
+    // The reader ends at its next pass; timer 1 connects again. A calibration run ends
+    // with it, and its target screen goes.
     state_.linkState = kLinkDisconnected;
+    refreshWindows();
 }
 
 int32_t CTVR_ServerDlg::OnRegisterClient(int32_t wParam, int32_t lParam)

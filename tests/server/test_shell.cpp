@@ -242,6 +242,17 @@ TEST(ServerShellTest, StartAsksForACalibrationOnlyOnceWhenTheFileIsDamaged)
     }
 }
 
+TEST(ServerShellTest, ResumeDuringCalibrationTakesTheTargetScreenDown)
+{
+    ShellRig r;
+    r.dlg->state().linkState = 1;
+    ASSERT_TRUE(r.dlg->StartCalibration());
+    EXPECT_TRUE(r.dlg->isVisible());
+    r.dlg->OnResumeFromSuspend();
+    EXPECT_EQ(r.dlg->state().linkState.load(), 0);
+    EXPECT_FALSE(r.dlg->isVisible());
+}
+
 TEST(ServerShellTest, RefusedCalibrationSaysWhy)
 {
     ShellRig r;
