@@ -222,6 +222,8 @@ bool CTVR_ServerDlg::OnInitDialog()
 
     timer1_.start();
     const SettingsLoad loaded = settings_.LoadSettings(state_);
+    if (loaded.autoRunLost)
+        state_.autoRun = autostart_.HasStartupShortcut() ? 1 : 0; // the check mark says what is there
     if (loaded.damaged)
         showBox(QStringLiteral("CalibrationDamagedBox"),
                 language_.LoadLangText(QStringLiteral("470"), QString::fromUtf8(servertext::kCalibrationDamaged)));

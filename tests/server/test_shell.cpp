@@ -242,6 +242,23 @@ TEST(ServerShellTest, StartAsksForACalibrationOnlyOnceWhenTheFileIsDamaged)
     }
 }
 
+TEST(ServerShellTest, DamagedFileKeepsTheCornerAndTheStartUpEntryTrue)
+{
+    CloseBoxes();
+    const QByteArray binary = QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + "[Setting]\nAutoRun=1\n";
+    for (const bool entry : {false, true}) {
+        const QString config = testsupport::scratchDir();
+        if (entry) {
+            ASSERT_TRUE(Autostart(config + QStringLiteral("/autostart")).CreateShortcut());
+        }
+        ShellRig r(config, binary);
+        EXPECT_EQ(OpenBoxes(QStringLiteral("CalibrationDamagedBox")).size(), 1) << entry;
+        EXPECT_EQ(r.dlg->state().shortCutKeys.load(), 1) << "the top-left corner starts the calibration the box asks for";
+        EXPECT_EQ(r.dlg->state().autoRun.load(), entry ? 1 : 0) << "AutoRun says whether the server starts with the session";
+        CloseBoxes();
+    }
+}
+
 TEST(ServerShellTest, ResumeDuringCalibrationTakesTheTargetScreenDown)
 {
     ShellRig r;
