@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -300,8 +301,10 @@ TEST(ServerShellTest, CalibrationThatCannotBeSavedIsSaid)
     {
         CloseBoxes();
         ShellRig r;
-        // The settings folder's place is taken by a file.
+        // The settings folder's place is taken by a file, which goes again with the test:
+        // the scratch folder's own removal takes folders only.
         ASSERT_TRUE(QDir(r.docs).removeRecursively());
+        const auto removeBlocker = qScopeGuard([&] { QFile::remove(r.docs); });
         QFile blocker(r.docs);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
