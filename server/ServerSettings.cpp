@@ -123,11 +123,12 @@ SettingsLoad ServerSettings::LoadSettings(ServerState& st) const
     const bool stored = std::any_of(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
                                     [&](const char* key) { return ini.HasKey(kPoints, key); });
     SettingsLoad out;
-    // A calibration is only ever saved with all three options: one missing beside it was lost.
+    // A calibration is only ever saved with all three options, so one missing beside it was
+    // lost; without a calibration a missing option is simply off.
     const bool wholeFile = stored || !readable;
     auto option = [&](const char* key, int lostValue, bool* lost) {
-        const bool present = ini.HasKey(kSetting, key);
-        if (present ? StrictNumber(ini.GetString(kSetting, key)).has_value() : !wholeFile)
+        const bool usable = ini.HasKey(kSetting, key) ? StrictNumber(ini.GetString(kSetting, key)).has_value() : !wholeFile;
+        if (usable)
             return ini.GetInt(kSetting, key, 0);
         if (lost)
             *lost = true;
