@@ -122,14 +122,22 @@ void BoardReader::run()
         if (ls == kLinkDisconnected)
             break;
         if (ls == kLinkTarget1) {
+            // A contact pressed before the run is let go of; the run starts no contact.
+            releaseHeld();
+            awaitLift_ = true;
             RunCalibration();
-            s_.lastValid = d_.clock.tick();
+            s_ = Touch{};
+            s_.downTick = s_.lastValid = d_.clock.tick();
             continue;
         }
         if (ls == kLinkCalibrationDone) {
+            // Also a run cancelled before this loop came to it.
+            releaseHeld();
+            awaitLift_ = true;
             d_.state.linkState = kLinkRunning;
             d_.ui.connectStateChanged(1);
-            s_.lastValid = d_.clock.tick();
+            s_ = Touch{};
+            s_.downTick = s_.lastValid = d_.clock.tick();
             continue;
         }
         if (ls != kLinkRunning) {
@@ -139,7 +147,10 @@ void BoardReader::run()
         TouchReport r{};
         const uint32_t t = d_.clock.tick();
         const uint8_t status = ReadTouchReport(r);
-        if (status == kStatusTwo) {
+        const bool touchReport = status == kStatusOne || status == kStatusTwo || status == kStatusNone1 || status == kStatusNone2;
+        if (awaitLift_ && touchReport) {
+            waitForLift(status, t);
+        } else if (status == kStatusTwo) {
             handleTwo(r, t);
         } else if (status == kStatusOne) {
             handleOne(r, t);
@@ -156,20 +167,45 @@ void BoardReader::run()
     endLoop();
 }
 
-void BoardReader::endLoop()
+void BoardReader::waitForLift(uint8_t status, uint32_t t)
 {
-    // Never leave the system pointer pressed behind a lost board or an ended server.
+    s_.lastValid = t;
+    if (status == kStatusOne || status == kStatusTwo) {
+        s_.releaseCount = 0;
+        return;
+    }
+    if (++s_.releaseCount >= kLiftReports) {
+        awaitLift_ = false;
+        s_ = Touch{};
+        s_.downTick = s_.lastValid = d_.clock.tick();
+    }
+    d_.clock.sleep(1);
+}
+
+void BoardReader::releaseHeld()
+{
+    // Never leave the system pointer pressed behind a lost board, an ended server or a
+    // calibration run.
     if (s_.leftDown || pointer_.leftDown()) {
         pointer_.InjectPointer(s_.lastX, s_.lastY, PointerInjector::kLeftRelease);
         s_.leftDown = false;
     }
     if (d_.state.holdIndicatorShown.exchange(false))
         d_.ui.repaint();
+}
+
+void BoardReader::endLoop()
+{
+    releaseHeld();
     if (stop_)
         return; // the shell ends the server and writes its own ConnectState
+    const bool calibrating = d_.state.calibrating();
     d_.state.linkState = kLinkDisconnected;
     d_.ui.connectStateChanged(0);
     d_.ui.setTrayState(0);
+    // The board was lost during a calibration run: its target screen is taken down.
+    if (calibrating)
+        d_.ui.repaint();
 }
 
 void BoardReader::handleTwo(const TouchReport& r, uint32_t t)
@@ -271,7 +307,7 @@ void BoardReader::handleOne(const TouchReport& r, uint32_t t)
 void BoardReader::handleRelease(const TouchReport& r, uint8_t status)
 {
     ServerState& st = d_.state;
-    if (s_.releaseCount++ < 3) {
+    if (s_.releaseCount++ < kLiftReports - 1) {
         d_.clock.sleep(1);
         s_.lastValid = d_.clock.tick();
         s_.prevStatus = status;

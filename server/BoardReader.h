@@ -12,6 +12,9 @@
 
 class BoardReader {
 public:
+    // A contact has ended at this many no-contact reports in a row.
+    static constexpr int kLiftReports = 4;
+
     struct Deps {
         IBoardTransport& link;
         IClock& clock;
@@ -51,6 +54,8 @@ private:
     void handleOne(const board::TouchReport& r, uint32_t t);
     void handleTwo(const board::TouchReport& r, uint32_t t);
     void handleRelease(const board::TouchReport& r, uint8_t status);
+    void waitForLift(uint8_t status, uint32_t t);
+    void releaseHeld();
     void endLoop();
 
     Deps d_;
@@ -60,6 +65,10 @@ private:
     board::PenTray tray_;
     std::atomic<bool> stop_{false};
     bool linkGone_ = false;
+    // A calibration run has ended, however, and the finger may still rest on its last
+    // target: nothing presses until the board has seen it leave. Kept across a reconnect,
+    // for a run the board's loss ended.
+    bool awaitLift_ = false;
 
     // One loop run's locals.
     struct Touch {

@@ -222,6 +222,8 @@ bool CTVR_ServerDlg::OnInitDialog()
 
     timer1_.start();
     const SettingsLoad loaded = settings_.LoadSettings(state_);
+    if (loaded.autoRunLost)
+        state_.autoRun = autostart_.HasStartupShortcut() ? 1 : 0; // the check mark says what is there
     if (loaded.damaged)
         showBox(QStringLiteral("CalibrationDamagedBox"),
                 language_.LoadLangText(QStringLiteral("470"), QString::fromUtf8(servertext::kCalibrationDamaged)));
@@ -314,8 +316,10 @@ void CTVR_ServerDlg::onPrepareForSleep(bool goingToSleep)
 
 void CTVR_ServerDlg::OnResumeFromSuspend()
 {
-    // The reader ends at its next pass; timer 1 connects again.
+    // The reader ends at its next pass; timer 1 connects again. A calibration run ends
+    // with it, and its target screen goes.
     state_.linkState = kLinkDisconnected;
+    refreshWindows();
 }
 
 int32_t CTVR_ServerDlg::OnRegisterClient(int32_t wParam, int32_t lParam)

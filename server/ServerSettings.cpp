@@ -120,14 +120,25 @@ SettingsLoad ServerSettings::LoadSettings(ServerState& st) const
     IniFile ini;
     // A file that is there but cannot be read as settings (binary, oversized) is damaged too.
     const bool readable = ini.Load(settingsPath());
-    st.rightClick = ini.GetInt(kSetting, "RightClick", 0);
-    st.shortCutKeys = ini.GetInt(kSetting, "ShortCutKeys", 0);
-    st.autoRun = ini.GetInt(kSetting, "AutoRun", 0);
-
-    const int screenW = st.screenX.load(), screenH = st.screenY.load();
-    SettingsLoad out;
     const bool stored = std::any_of(std::begin(kCalibrationKeys), std::end(kCalibrationKeys),
                                     [&](const char* key) { return ini.HasKey(kPoints, key); });
+    SettingsLoad out;
+    // A calibration is only ever saved with all three options, so one missing beside it was
+    // lost; without a calibration a missing option is simply off.
+    const bool wholeFile = stored || !readable;
+    auto option = [&](const char* key, int lostValue, bool* lost) {
+        const bool usable = ini.HasKey(kSetting, key) ? StrictNumber(ini.GetString(kSetting, key)).has_value() : !wholeFile;
+        if (usable)
+            return ini.GetInt(kSetting, key, 0);
+        if (lost)
+            *lost = true;
+        return lostValue;
+    };
+    st.rightClick = option("RightClick", 0, nullptr);
+    st.shortCutKeys = option("ShortCutKeys", 1, nullptr);
+    st.autoRun = option("AutoRun", 0, &out.autoRunLost);
+
+    const int screenW = st.screenX.load(), screenH = st.screenY.load();
     if (!stored && readable) {
         // Never calibrated (the option toggles may have written [Setting]): the default
         // rectangle, a tenth of the sensor counts from each edge, and the stored screen 0.
@@ -178,8 +189,13 @@ bool ServerSettings::SaveSettings(const ServerState& st, int* error) const
         return false;
     }
     IniFile ini;
-    if (!ini.Load(settingsPath()))
+    // A file refused for what it holds (binary, oversized) is the damaged calibration this
+    // save replaces; one the system would not let us read stays, with the reason.
+    if (!ini.Load(settingsPath()) && IniFile::LastError() != 0) {
+        if (error)
+            *error = IniFile::LastError();
         return false;
+    }
     const CheckPoints cp = st.checkPoints();
     bool ok = true;
     auto put = [&](const char* section, const char* key, const QString& v) { ok = ini.WriteString(section, key, v) && ok; };
@@ -345,9 +361,10 @@ QString Autostart::GetShortcutTarget(const QString& desktopFile)
     return word.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
-void Autostart::RemoveStartupShortcuts() const
+QStringList Autostart::OwnEntries() const
 {
     const QString own = QFileInfo(program_).canonicalFilePath().isEmpty() ? program_ : QFileInfo(program_).canonicalFilePath();
+    QStringList out;
     for (const QString& name : SortedEntries(folder_, {QStringLiteral("*.desktop")}, QDir::Files)) {
         const QString path = JoinPath(folder_, name);
         const QString target = GetShortcutTarget(path);
@@ -355,6 +372,18 @@ void Autostart::RemoveStartupShortcuts() const
             continue;
         const QString canon = QFileInfo(target).canonicalFilePath();
         if (target == program_ || (!canon.isEmpty() && canon == own))
-            QFile::remove(path);
+            out << path;
     }
+    return out;
+}
+
+void Autostart::RemoveStartupShortcuts() const
+{
+    for (const QString& path : OwnEntries())
+        QFile::remove(path);
+}
+
+bool Autostart::HasStartupShortcut() const
+{
+    return !OwnEntries().isEmpty();
 }

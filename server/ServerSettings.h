@@ -6,6 +6,7 @@
 #include "UsbTransport.h"
 
 #include <QString>
+#include <QStringList>
 
 // What loading "tvr1.cfg" found that the user must hear of.
 struct SettingsLoad {
@@ -16,6 +17,8 @@ struct SettingsLoad {
     // range, points no calibration can take): there is no mapping, as before any
     // calibration, and the caller asks for a new one.
     bool damaged = false;
+    // AutoRun could not be read: the caller sets it from whether the start-up entry is there.
+    bool autoRunLost = false;
 };
 
 class ServerSettings {
@@ -30,6 +33,10 @@ public:
     // Loads tvr1.cfg into the state and computes the homography for the current screen
     // (state.screenX/Y). Without any calibration key the default rectangle is used; once
     // one is there, all must be there and hold numbers strictly.
+    // An option lost to damage (a value that is no number, or a key missing from a file
+    // that holds a calibration or cannot be read at all) takes the value that keeps the
+    // board usable: edge zones on, so the corner can start the calibration the damage asks
+    // for, and right click by holding on.
     SettingsLoad LoadSettings(ServerState& state) const;
     // Writes every key of tvr1.cfg from the state: after a completed calibration only.
     // On failure *error gets the system's reason (an errno value, 0 when none was given).
@@ -66,8 +73,12 @@ public:
     static QString GetShortcutTarget(const QString& desktopFile);
     // Removes every entry in the folder that starts this program; others stay.
     void RemoveStartupShortcuts() const;
+    // An entry in the folder starts this program.
+    bool HasStartupShortcut() const;
 
 private:
+    // The folder's entries that start this program.
+    QStringList OwnEntries() const;
     QString folder_;
     QString program_;
 };

@@ -193,15 +193,28 @@ TEST(ClassifyTest, SizeCases)
 
 namespace {
 
-// Shell double that presses Esc after a given number of repaints.
+// Shell double that starts a calibration, presses Esc or pulls the board's plug after a
+// given number of repaints.
 struct EscUi : FakeUi {
     ServerState* state = nullptr;
+    BoardSimulator* sim = nullptr;
     int escAfter = -1;
+    int unplugAfter = -1;
+    int calibrateAfter = -1;
+    int lastRepaintState = -1;
+    const RecordingInjector* injector = nullptr;
+    std::vector<size_t> injectedAtRepaint;
     void repaint() override
     {
         FakeUi::repaint();
+        lastRepaintState = state->linkState.load();
+        injectedAtRepaint.push_back(injector->events().size());
+        if (repaints == calibrateAfter)
+            state->linkState = kLinkTarget1;
         if (repaints == escAfter)
             state->linkState = kLinkCalibrationDone;
+        if (repaints == unplugAfter)
+            sim->setUnplugged(true);
     }
 };
 
@@ -219,6 +232,8 @@ struct CalibrationRig {
     CalibrationRig()
     {
         ui.state = &state;
+        ui.sim = &sim;
+        ui.injector = &injector;
         before.x = {40, 344, 344, 40};
         before.y = {30, 30, 225, 225};
         state.setCheckPoints(before);
@@ -236,6 +251,19 @@ struct CalibrationRig {
         for (int i = 0; i < frames; ++i)
             sim.touch(x + (i % 2), y, 3);
         sim.silence(100);
+    }
+    // A target held on: the capture ends after 51 reports, and the finger stays for
+    // `after` more.
+    void hold(int x, int y, int after = 20)
+    {
+        for (int i = 0; i < 51 + after; ++i)
+            sim.touch(x + (i % 2), y, 3);
+    }
+    std::string abs(double x, double y) const
+    {
+        int X, Y;
+        state.calibration.MapRawPoint(x, y, X, Y);
+        return std::to_string(std::clamp(X, 0, 65535)) + "," + std::to_string(std::clamp(Y, 0, 65535));
     }
 };
 
@@ -410,4 +438,85 @@ TEST(CalibrationRunTest, PointsUnlikeTheTargetsAreRefusedAndChangeNothing)
         EXPECT_EQ(r.state.nFlip.load(), 3) << c.name;
         EXPECT_EQ(r.state.nSize.load(), 2) << c.name;
     }
+}
+
+TEST(CalibrationRunTest, NoPressUntilTheFingerHasLeftTheBoard)
+{
+    // However a run ends, the finger may still rest on the board: it presses nothing until
+    // it has left, and the next touch presses as usual.
+    struct Case {
+        const char* name;
+        int escAfter;
+        int unplugAfter;
+        void (*script)(CalibrationRig&);
+    } cases[] = {
+        {"taken", -1, -1, [](CalibrationRig& r) {
+             r.target(60, 50);
+             r.target(324, 50);
+             r.target(324, 205);
+             r.hold(60, 205);
+         }},
+        {"refused", -1, -1, [](CalibrationRig& r) {
+             r.target(100, 100);
+             r.target(130, 100);
+             r.target(130, 125);
+             r.hold(100, 125);
+         }},
+        {"cancelled with Esc", 1, -1, [](CalibrationRig& r) { r.hold(60, 50); }},
+        {"timed out", -1, -1, [](CalibrationRig& r) {
+             r.hold(60, 50, 0);
+             r.sim.touch(61, 50, 3); // too near target 1 to count for target 2
+             r.sim.silence(30100);
+             r.hold(60, 50, 0);
+         }},
+        {"board lost", -1, 1, [](CalibrationRig& r) { r.hold(60, 50); }},
+    };
+    for (const auto& c : cases) {
+        CalibrationRig r;
+        r.ui.escAfter = c.escAfter;
+        r.ui.unplugAfter = c.unplugAfter;
+        c.script(r);
+        auto leaveAndTap = [&] {
+            r.sim.release(4);
+            r.sim.touch(192, 127, 3, 3);
+            r.sim.release(4);
+        };
+        if (c.unplugAfter < 0)
+            leaveAndTap();
+        r.reader.run();
+        if (c.unplugAfter >= 0) {
+            EXPECT_EQ(r.ui.lastRepaintState, kLinkDisconnected) << c.name << ": the target screen is taken down";
+            // Plugged in again with the finger still on the board.
+            BoardSimulator::Item left;
+            while (r.sim.next(left)) {
+            }
+            r.sim.setUnplugged(false);
+            ASSERT_TRUE(r.reader.ConnectBoard()) << c.name;
+            for (int i = 0; i < 20; ++i)
+                r.sim.touch(60 + (i % 2), 50, 3);
+            leaveAndTap();
+            r.reader.run();
+        }
+        const std::string tap = r.abs(192, 127);
+        EXPECT_EQ(r.injector.text(), (std::vector<std::string>{"L+ " + tap, "L- " + tap})) << c.name;
+    }
+}
+
+TEST(CalibrationRunTest, AContactHeldAsARunStartsIsLetGoWhereItIs)
+{
+    CalibrationRig r;
+    r.state.linkState = kLinkRunning;
+    r.state.rightClick = 0;
+    r.ui.calibrateAfter = 1; // the hold indicator comes up, and a calibration starts meanwhile
+    r.ui.escAfter = 2;       // the indicator goes; the run is cancelled
+    r.sim.touch(192, 127, 3);
+    r.sim.silence(1100);
+    r.sim.touch(192, 127, 3, 5);
+    r.sim.release(4);
+    r.reader.run();
+    const std::string at = r.abs(192, 127);
+    EXPECT_EQ(r.injector.text(), (std::vector<std::string>{"L+ " + at, "L- " + at}));
+    ASSERT_EQ(r.ui.injectedAtRepaint.size(), 2u);
+    EXPECT_EQ(r.ui.injectedAtRepaint[1], 2u) << "let go before the run takes touches";
+    EXPECT_FALSE(r.state.holdIndicatorShown.load());
 }

@@ -1,7 +1,7 @@
 // The server binary against the board simulator process on an X server of the test's own
 // (a private Xvfb, so windows of other tests cannot get in the way): a client registers and
-// receives a pen-tray event, and a scripted tap clicks a test window at the calibrated
-// position.
+// receives a pen-tray event, a scripted tap clicks a test window at the calibrated
+// position, and a calibration's last target held on clicks nothing.
 
 #include "BoardEvents.h"
 #include "Calibration.h"
@@ -153,6 +153,60 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     QFile cfg(home + "/Documents/Board Files/tvr.cfg");
     ASSERT_TRUE(cfg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(cfg.readAll().contains("ConnectState=1"));
+    sim.write("quit\n");
+    sim.waitForFinished(2000);
+}
+
+TEST(ServerEndToEndTest, FingerHeldOnTheLastTargetClicksNothing)
+{
+    PrivateXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb";
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString root = testsupport::scratchDir();
+    const QString home = root + "/home", runtime = root + "/run";
+    QDir().mkpath(home + "/Documents/Board Files");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QSize screen = x.target.screenSize();
+    const int w = screen.width(), h = screen.height();
+    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", screen));
+    QProcessEnvironment env = x.display.env;
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    // A white window under the last target, beneath the target screen to come.
+    ASSERT_TRUE(x.target.createWindow(QRect(0, h - 300, 300, 300)));
+    QProcess sim;
+    ASSERT_TRUE(testsupport::StartBoardSim(sim, env, root + "/board.sock", screen));
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(bin + "/VelmoraServer", {"--board-socket", root + "/board.sock", "--calibrate"});
+    ASSERT_TRUE(server.waitForStarted());
+    ASSERT_TRUE(WaitFor([&] { return x.target.pixel(100, 100) == 0xFFFFFF && x.target.pixel(140, h - 140) == 0; }, 15000))
+        << "target 1 is up once the board is connected";
+
+    // Targets 1 to 3 taken by touches of 150 ms, the last held for 2 s, of which the run
+    // takes the first quarter.
+    const QPoint targets[] = {{100, 100}, {w - 100, 100}, {w - 100, h - 100}};
+    for (const QPoint& t : targets)
+        sim.write(QStringLiteral("touch %1 %2 3 30\nrelease 20\n").arg(t.x() / 4).arg(t.y() / 4).toLatin1());
+    sim.write(QStringLiteral("touch 25 %1 3 400\n").arg((h - 100) / 4).toLatin1());
+    ASSERT_TRUE(WaitFor([&] { return x.target.pixel(140, h - 140) == 0xFFFFFF; }, 5000)) << "the run ended and its screen went";
+    QPoint press;
+    EXPECT_FALSE(WaitFor([&] { return x.target.pollPress(press) || (x.target.buttons() & 1) != 0; }, 1200))
+        << "the finger still on the board pressed at " << press.x() << "," << press.y();
+    // Once it has left, the board presses again where the new calibration puts a touch.
+    sim.write("release 4\n");
+    WaitFor([] { return false; }, 200);
+    sim.write(QStringLiteral("tap 37 %1\n").arg((h - 150) / 4).toLatin1());
+    ASSERT_TRUE(WaitFor([&] { return x.target.pollPress(press); }, 5000));
+    EXPECT_LE((press - QPoint(148, h - 150)).manhattanLength(), 8) << press.x() << "," << press.y();
+
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(5000));
     sim.write("quit\n");
     sim.waitForFinished(2000);
 }

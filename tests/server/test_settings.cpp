@@ -177,9 +177,11 @@ TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
         // Nothing of the block is used: the board values are the constructed ones.
         EXPECT_EQ(r.state.lenX.load(), 896) << c.name;
         EXPECT_EQ(r.state.nFlip.load(), 1) << c.name;
-        // A cut-off file lost the options too, and a binary one is not read at all.
+        // A cut-off file lost the options too, and a binary one is not read at all: those
+        // take the values that keep the board usable, edge zones on.
         const bool options = c.file.contains("RightClick=1") && !c.file.contains('\0');
         EXPECT_EQ(r.state.rightClick.load(), options ? 1 : 0) << c.name << ": the options are read";
+        EXPECT_EQ(r.state.shortCutKeys.load(), 1) << c.name;
 
         // The board connected: touches press nowhere, the edge zones still answer.
         ASSERT_TRUE(r.reader.ConnectBoard()) << c.name;
@@ -190,8 +192,75 @@ TEST(ServerSettingsTest, DamagedCalibrationGivesNoMappingAndNoPress)
         r.sim.release(4);
         r.run();
         EXPECT_TRUE(r.injector.text().empty()) << c.name << ": " << r.injector.text().front();
-        EXPECT_EQ(r.ui.actions, options ? std::vector<std::string>{"calibrate"} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(r.ui.actions, std::vector<std::string>{"calibrate"}) << c.name;
     }
+}
+
+TEST(ServerSettingsTest, OptionsLostToDamageKeepTheBoardUsable)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        int shortCutKeys, rightClick, autoRun;
+        bool autoRunLost;
+    } cases[] = {
+        {"no file: all off", "", 0, 0, 0, false},
+        {"never calibrated, one option stored: the others off", "[Setting]\nRightClick=1\n", 0, 1, 0, false},
+        {"stored whole", StoredFile().replace("AutoRun=0", "AutoRun=1"), 1, 1, 1, false},
+        {"stored whole, edge zones off", StoredFile().replace("ShortCutKeys=1", "ShortCutKeys=0"), 0, 1, 0, false},
+        {"binary", QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + StoredFile(), 1, 0, 0, true},
+        {"cut off after the points", StoredFile({}, "CheckPointY4"), 1, 0, 0, true},
+        {"cut off after ShortCutKeys", StoredFile().replace("RightClick=1\nAutoRun=0\n", ""), 1, 0, 0, true},
+        {"values that are no numbers", StoredFile().replace("ShortCutKeys=1", "ShortCutKeys=\x01\x02").replace("AutoRun=0", "AutoRun=on"),
+         1, 1, 0, true},
+        {"damaged points, options read", StoredFile({{"CheckPointX1", "nan"}}).replace("ShortCutKeys=1", "ShortCutKeys=0"), 0, 1, 0,
+         false},
+    };
+    for (const auto& c : cases) {
+        const QString dir = testsupport::scratchDir();
+        ServerSettings s(dir);
+        if (!c.file.isEmpty())
+            WriteFile(s.settingsPath(), c.file);
+        ServerState st;
+        st.screenX = 1024;
+        st.screenY = 768;
+        const SettingsLoad loaded = s.LoadSettings(st);
+        EXPECT_EQ(st.shortCutKeys.load(), c.shortCutKeys) << c.name;
+        EXPECT_EQ(st.rightClick.load(), c.rightClick) << c.name;
+        EXPECT_EQ(st.autoRun.load(), c.autoRun) << c.name;
+        EXPECT_EQ(loaded.autoRunLost, c.autoRunLost) << c.name;
+    }
+}
+
+TEST(ServerSettingsTest, CalibrationReplacesAFileThatIsNoSettings)
+{
+    const QString dir = testsupport::scratchDir();
+    ServerSettings s(dir);
+    WriteFile(s.settingsPath(), QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + StoredFile());
+    ServerState st;
+    st.lenX = 384;
+    st.lenY = 255;
+    st.screenX = 1024;
+    st.screenY = 768;
+    CheckPoints cp;
+    cp.x = {60, 324, 324, 60};
+    cp.y = {50, 50, 205, 205};
+    st.setCheckPoints(cp);
+    int error = -1;
+    ASSERT_TRUE(s.SaveSettings(st, &error));
+    EXPECT_EQ(error, 0);
+    ServerState back;
+    back.screenX = 1024;
+    back.screenY = 768;
+    EXPECT_FALSE(s.LoadSettings(back).damaged);
+    EXPECT_EQ(back.checkPoints(), cp);
+
+    // A folder in the file's place is no damaged calibration: it stays, and the reason is given.
+    ServerSettings blocked(testsupport::scratchDir());
+    ASSERT_TRUE(QDir().mkpath(blocked.settingsPath()));
+    EXPECT_FALSE(blocked.SaveSettings(st, &error));
+    EXPECT_NE(error, 0);
+    EXPECT_TRUE(QFileInfo(blocked.settingsPath()).isDir());
 }
 
 TEST(ServerSettingsTest, SaveWritesEveryKeyInOrderUnderAnyLocale)

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -242,6 +243,34 @@ TEST(ServerShellTest, StartAsksForACalibrationOnlyOnceWhenTheFileIsDamaged)
     }
 }
 
+TEST(ServerShellTest, DamagedFileKeepsTheCornerAndTheStartUpEntryTrue)
+{
+    CloseBoxes();
+    const QByteArray binary = QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + "[Setting]\nAutoRun=1\n";
+    for (const bool entry : {false, true}) {
+        const QString config = testsupport::scratchDir();
+        if (entry) {
+            ASSERT_TRUE(Autostart(config + QStringLiteral("/autostart")).CreateShortcut());
+        }
+        ShellRig r(config, binary);
+        EXPECT_EQ(OpenBoxes(QStringLiteral("CalibrationDamagedBox")).size(), 1) << entry;
+        EXPECT_EQ(r.dlg->state().shortCutKeys.load(), 1) << "the top-left corner starts the calibration the box asks for";
+        EXPECT_EQ(r.dlg->state().autoRun.load(), entry ? 1 : 0) << "AutoRun says whether the server starts with the session";
+        CloseBoxes();
+    }
+}
+
+TEST(ServerShellTest, ResumeDuringCalibrationTakesTheTargetScreenDown)
+{
+    ShellRig r;
+    r.dlg->state().linkState = 1;
+    ASSERT_TRUE(r.dlg->StartCalibration());
+    EXPECT_TRUE(r.dlg->isVisible());
+    r.dlg->OnResumeFromSuspend();
+    EXPECT_EQ(r.dlg->state().linkState.load(), 0);
+    EXPECT_FALSE(r.dlg->isVisible());
+}
+
 TEST(ServerShellTest, RefusedCalibrationSaysWhy)
 {
     ShellRig r;
@@ -272,8 +301,10 @@ TEST(ServerShellTest, CalibrationThatCannotBeSavedIsSaid)
     {
         CloseBoxes();
         ShellRig r;
-        // The settings folder's place is taken by a file.
+        // The settings folder's place is taken by a file, which goes again with the test:
+        // the scratch folder's own removal takes folders only.
         ASSERT_TRUE(QDir(r.docs).removeRecursively());
+        const auto removeBlocker = qScopeGuard([&] { QFile::remove(r.docs); });
         QFile blocker(r.docs);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
         blocker.close();
