@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -20,6 +22,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -263,6 +267,84 @@ int CloseError(int& fd)
     return r == 0 || errno == EINTR ? 0 : errno;
 }
 
+// A file's extended attributes by name; its ACL is one of them ("system.posix_acl_access").
+using Attributes = std::map<QByteArray, QByteArray>;
+
+// Through list(buffer, size) and get(name, buffer, size), which answer as listxattr and
+// getxattr do: every attribute, or nothing when one cannot be read. A file system without
+// attributes gives none.
+template <typename List, typename Get>
+std::optional<Attributes> ReadAttributes(const List& list, const Get& get)
+{
+    // A call with too small a buffer fails with ERANGE when the value grew meanwhile.
+    auto whole = [](const auto& call, QByteArray& into) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const ssize_t size = call(nullptr, 0);
+            if (size < 0)
+                return false;
+            if (size == 0) {
+                into.clear();
+                return true;
+            }
+            into.resize(qsizetype(size));
+            const ssize_t got = call(into.data(), size_t(size));
+            if (got >= 0) {
+                into.resize(qsizetype(got));
+                return true;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+        return false;
+    };
+    QByteArray names;
+    if (!whole(list, names))
+        return errno == ENOTSUP ? std::optional<Attributes>(Attributes{}) : std::nullopt;
+    Attributes attributes;
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value;
+        if (whole([&](char* buffer, size_t size) { return get(name.constData(), buffer, size); }, value))
+            attributes[name] = value;
+        else if (errno != ENODATA)   // removed meanwhile
+            return std::nullopt;
+    }
+    return attributes;
+}
+
+std::optional<Attributes> AttributesAt(const QByteArray& path)
+{
+    return ReadAttributes([&](char* names, size_t size) { return ::llistxattr(path.constData(), names, size); },
+                          [&](const char* name, char* value, size_t size) {
+                              return ::lgetxattr(path.constData(), name, value, size);
+                          });
+}
+
+std::optional<Attributes> AttributesOf(int fd)
+{
+    return ReadAttributes([&](char* names, size_t size) { return ::flistxattr(fd, names, size); },
+                          [&](const char* name, char* value, size_t size) { return ::fgetxattr(fd, name, value, size); });
+}
+
+// The file gets exactly these attributes, as far as the user may set them (an ACL only by
+// the file's owner, security.* and trusted.* mostly only by root); the caller checks.
+void GiveAttributes(int fd, const Attributes& wanted)
+{
+    const std::optional<Attributes> present = AttributesOf(fd);
+    if (!present)
+        return;
+    // One inherited from the folder's default ACL goes too.
+    for (const auto& [name, value] : *present)
+        if (!wanted.count(name))
+            (void)::fremovexattr(fd, name.constData());
+    for (const auto& [name, value] : wanted) {
+        const auto there = present->find(name);
+        if (there == present->end() || there->second != value)
+            (void)::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0);
+    }
+}
+
 // Temporary files left by a save that never finished (the program was killed on a file
 // system without unnamed files): a file that no save holds any longer goes. A save holds
 // its file locked while writing it, and this process remembers the names it still needs.
@@ -317,7 +399,7 @@ struct PendingFile {
     QByteArray tempName;        // empty while unnamed (or when there is none)
     QByteArray backupName;      // a second link to the old file, while a set replaces
     QByteArray contents;        // in place: the bytes to write
-    bool grew = false;          // in place: the reservation lengthened the file
+    bool reserved = false;      // in place: room reserved, and not a byte of the file changed yet
     bool done = false;
 
     PendingFile() = default;
@@ -340,6 +422,7 @@ struct PendingFile {
     bool KeepsIdentity();
     int Name();
     int Reserve(qint64 length);
+    bool PlainlyNoRoom(qint64 length) const;
     void Remember(const QByteArray& name);
     void Forget(const QByteArray& name);
     void DropTemporary();
@@ -429,8 +512,9 @@ int PendingFile::NewTemporaryFile()
     return EEXIST;
 }
 
-// The new file stands in for the old one only with its owner, group, permissions and
-// single link.
+// The new file stands in for the old one only with its owner, group, permissions, single
+// link and every extended attribute: an ACL's mask shows as the group's permissions, so
+// the permissions alone do not tell an ACL was lost.
 bool PendingFile::KeepsIdentity()
 {
     struct stat now {};
@@ -438,11 +522,16 @@ bool PendingFile::KeepsIdentity()
         return false;
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid)
         (void)::fchown(fd, old.st_uid, old.st_gid);   // the group, where the user is one of it
+    // After the owner, who alone may set an ACL; before the permissions, which an ACL sets.
+    const std::optional<Attributes> attributes = AttributesAt(target);
+    if (!attributes)
+        return false;
+    GiveAttributes(fd, *attributes);
     // After the owner: a change of owner clears the set-id bits. Refused on some file
     // systems (FAT), where the new file has the old one's permissions anyway.
     (void)::fchmod(fd, old.st_mode & 07777);
     return ::fstat(fd, &now) == 0 && now.st_uid == old.st_uid && now.st_gid == old.st_gid
-           && (now.st_mode & 07777) == (old.st_mode & 07777);
+           && (now.st_mode & 07777) == (old.st_mode & 07777) && AttributesOf(fd) == attributes;
 }
 
 void PendingFile::DropTemporary()
@@ -458,11 +547,18 @@ void PendingFile::DropTemporary()
 
 // Room for the new length, found before the old bytes change: beyond the file's end
 // without lengthening it where the file system can; elsewhere (ext2, exFAT) by writing a
-// zero into every block past the end, which is cut off again on a failure.
+// zero into every block past the end. A refusal cuts the room off again and sets the
+// file's times back (Discard); where the user may not set them (a colleague's file), a disk
+// plainly too full refuses before the file is touched.
 int PendingFile::Reserve(qint64 length)
 {
     if (length <= 0)
         return 0;
+    // Setting the times they have tells whether they could be set back.
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    if (::futimens(fd, times) != 0 && PlainlyNoRoom(length))
+        return ENOSPC;
+    reserved = true;
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0)
         return 0;
     const int error = errno;
@@ -471,21 +567,27 @@ int PendingFile::Reserve(qint64 length)
     if (length <= old.st_size)
         return 0;
     const qint64 block = old.st_blksize > 0 ? old.st_blksize : 4096;
-    grew = true;
     for (qint64 at = old.st_size;; at = std::min(length - 1, (at / block + 1) * block)) {
         ssize_t n;
         do
             n = ::pwrite(fd, "", 1, off_t(at));
         while (n < 0 && errno == EINTR);
-        if (n != 1) {
-            const int why = n < 0 ? errno : ENOSPC;
-            (void)::ftruncate(fd, old.st_size);
-            grew = false;
-            return why;
-        }
+        if (n != 1)
+            return n < 0 ? errno : ENOSPC;
         if (at == length - 1)
             return 0;
     }
+}
+
+// Fewer bytes free than the file must grow by, as the file system counts them.
+bool PendingFile::PlainlyNoRoom(qint64 length) const
+{
+    const qint64 held = qint64(old.st_blocks) * 512;
+    struct statvfs disk {};
+    // Some file systems (FUSE, network) tell no sizes at all.
+    if (length <= held || ::fstatvfs(fd, &disk) != 0 || disk.f_blocks == 0 || disk.f_frsize == 0)
+        return false;
+    return qint64(disk.f_bavail) < (length - held) / qint64(disk.f_frsize);
 }
 
 bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevice&)>& write, int& error,
@@ -557,6 +659,7 @@ bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevi
         error = EAGAIN;   // replaced meanwhile by someone else
         return false;
     }
+    old = now;   // as a refusal leaves it
     error = Reserve(contents.size());
     return error == 0;
 }
@@ -602,11 +705,12 @@ int PendingFile::WriteInPlace()
             continue;
         if (n <= 0)
             return n < 0 ? errno : EIO;
+        reserved = false;   // the file changed: its new time is its true one
         at += n;
         left -= n;
     }
     done = true;
-    grew = false;
+    reserved = false;
     if (::ftruncate(fd, off_t(contents.size())) != 0)
         return errno;
     if (const int e = SyncError(fd))
@@ -632,9 +736,14 @@ void PendingFile::Restore()
 
 void PendingFile::Discard()
 {
-    if (way == Way::InPlace && fd >= 0 && grew)
+    if (way == Way::InPlace && fd >= 0 && reserved) {
+        // Refused before a byte changed: the file as it was, its times too. Cutting it to
+        // its length frees room reserved past the end as well.
         (void)::ftruncate(fd, old.st_size);
-    grew = false;
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        (void)::futimens(fd, times);
+    }
+    reserved = false;
     DropTemporary();
     CloseError(fd);
     if (!backupName.isEmpty()) {

@@ -1,15 +1,17 @@
 #pragma once
 // Files written whole or not at all. Every save of a whole file goes this way.
 //
-// Where the new file can stand in for the old one (it keeps the owner, the group, the mode
-// and the single link, and the folder takes a new entry), the bytes go to a temporary file
-// beside the target, which takes the target's place only once every byte was written,
-// synced and the file closed without an error. Elsewhere (a colleague's file in a shared
-// folder, a file with several links, a folder closed to new files, a disk with no room for
-// both) the file is written in place: its new length is reserved first, so that a full disk
-// is found before a byte of the old file changes, then written, cut to length and synced.
-// Where neither way is safe the save is refused. A failure (a full disk, a write refused,
-// the work cancelled, the program ended) leaves the file that was there as it was.
+// Where the new file can stand in for the old one (it keeps the owner, the group, the mode,
+// every extended attribute with the ACL among them, and the single link, and the folder
+// takes a new entry), the bytes go to a temporary file beside the target, which takes the
+// target's place only once every byte was written, synced and the file closed without an
+// error. Elsewhere (a colleague's file in a shared folder, a file with several links or
+// with attributes the user may not copy, a folder closed to new files, a disk with no room
+// for both) the file is written in place: its new length is reserved first, so that a full
+// disk is found before a byte of the old file changes, then written, cut to length and
+// synced. Where neither way is safe the save is refused. A failure (a full disk, a write
+// refused, the work cancelled, the program ended) leaves the file that was there as it
+// was, its times too where the user may set them.
 //
 // Temporary files are named ".velmora-save-" and ten letters or digits, whatever the
 // target's name; one left behind by a program that was killed (on file systems without
@@ -22,8 +24,9 @@
 #include <memory>
 
 // write fills the device it gets; false from it, or any write the device refused, keeps
-// the old file. True when the target was replaced. A replaced file keeps its owner, group
-// and permissions; a link keeps pointing at the file, which gets the new contents.
+// the old file. True when the target was replaced. A replaced file keeps its owner, group,
+// permissions and extended attributes (its ACL); a link keeps pointing at the file, which
+// gets the new contents.
 bool WriteFileWhole(const QString& path, const std::function<bool(QIODevice&)>& write);
 // The bytes, whole.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);

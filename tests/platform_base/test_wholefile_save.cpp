@@ -1,17 +1,24 @@
-// Saves that keep what the file had: its owner, group, mode and links, in folders of every
-// kind, as ordinary users; names of any length; left-over temporary files; a nearly full
-// disk; and sets of files saved all or nothing.
+// Saves that keep what the file had: its owner, group, mode, links, extended attributes and
+// ACL, in folders of every kind, as ordinary users; names of any length; left-over temporary
+// files; a nearly full disk; and sets of files saved all or nothing.
 #include "WholeFile.h"
 #include "fullfs.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -19,6 +26,7 @@
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -246,8 +254,10 @@ TEST(WholeFileKilled, APartWrittenFileOfAKilledSaveGoesWithTheNextSave)
 void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
 
 // On a nearly full disk a small lesson replaces a large one, and a larger one too where the
-// room the old one leaves is enough; where it is not, the old one stays byte for byte and the
-// save says the disk is full.
+// room the old one leaves is enough; where it is not, the old one stays byte for byte, with
+// its times and the room it held, and the save says the disk is full: saved alone, in a set
+// that fails after its room was reserved, or as a colleague's lesson, whose times the saver
+// could not set back.
 TEST_P(WholeFileSave, ANearlyFullDiskTakesWhatFitsInPlace)
 {
     for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
@@ -276,13 +286,55 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
         {"a larger one within the room left", QByteArray(330 * 1024, 'm'), 0},
         {"one larger than the room", QByteArray(600 * 1024, 'x'), ENOSPC},
     };
+    // Checked before the lesson is read, which moves the time it was read.
+    auto expectUntouched = [&](const struct stat& before) {
+        const struct stat after = StatOf(lesson);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks) << "the room reserved was kept";
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time it was changed moved";
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray before = ReadWhole(lesson);
+        testsupport::AgedStamp(lesson);
+        const struct stat beforeStat = StatOf(lesson);
         EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
+        if (c.answer != 0)
+            expectUntouched(beforeStat);
         EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
         EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
     }
+
+    const QByteArray before = ReadWhole(lesson);
+    {
+        SCOPED_TRACE("a set refused after the lesson's room was reserved");
+        testsupport::AgedStamp(lesson);
+        const struct stat beforeStat = StatOf(lesson);
+        {
+            WholeFileSet set;
+            EXPECT_TRUE(set.Write(lesson, QByteArray(334 * 1024, 'n')));
+            EXPECT_FALSE(set.Write(small.Path() + "/page.png", QByteArray(600 * 1024, 'p')));
+            EXPECT_EQ(set.Error(), ENOSPC);
+        }
+        expectUntouched(beforeStat);
+        EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(before));
+        EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
+    }
+    if (!testsupport::CanRunAsOtherUsers())
+        return;
+    SCOPED_TRACE("a colleague's lesson");
+    ::chmod(Encoded(QFileInfo(small.Path()).absolutePath()).constData(), 0755);
+    ASSERT_EQ(::chown(Encoded(lesson).constData(), kUserB, kGroupG), 0);
+    ASSERT_EQ(::chmod(Encoded(lesson).constData(), 0666), 0);
+    testsupport::AgedStamp(lesson);
+    const struct stat beforeStat = StatOf(lesson);
+    const auto answer = testsupport::RunAsUser(kUserA, kGroupA, {kGroupA, kGroupG}, 022,
+                                               [&] { return SaveAnswer(lesson, QByteArray(600 * 1024, 'x')); });
+    EXPECT_EQ(answer, std::optional<int>(ENOSPC));
+    expectUntouched(beforeStat);
+    EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(before));
 }
 
 // A set of files: every file written before any replaces its target; a failure leaves none
@@ -356,6 +408,185 @@ TEST_P(WholeFileSave, ASetRefusedWhileReplacingBringsTheOldFilesBack)
     EXPECT_EQ(FolderEntries(dir), (QStringList{"p0.jpg", "p1.jpg"}));
     EXPECT_EQ(StatOf(name(0)).st_nlink, 1u);
 }
+
+namespace {
+
+// An ACL as the kernel keeps it ("system.posix_acl_access", "system.posix_acl_default"): a
+// version, then each entry's kind, permissions and user or group, little-endian.
+enum AclKind : quint16 { kOwnerEntry = 0x01, kUserEntry = 0x02, kOwningGroupEntry = 0x04, kMaskEntry = 0x10, kOthersEntry = 0x20 };
+struct AclEntry {
+    AclKind kind;
+    quint16 permissions;
+    quint32 id = ~0u;
+};
+
+QByteArray Acl(std::initializer_list<AclEntry> entries)
+{
+    QByteArray bytes;
+    auto add = [&bytes](auto value) {
+        const auto little = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char*>(&little), sizeof little);
+    };
+    add(quint32(2));
+    for (const AclEntry& entry : entries) {
+        add(quint16(entry.kind));
+        add(entry.permissions);
+        add(entry.id);
+    }
+    return bytes;
+}
+
+// Lets B read and write a lesson of mode 644.
+const QByteArray kBMayWrite = Acl({{kOwnerEntry, 6}, {kUserEntry, 6, kUserB}, {kOwningGroupEntry, 4}, {kMaskEntry, 6},
+                                   {kOthersEntry, 4}});
+// A folder's default: every new file in it lets B read and write.
+const QByteArray kBMayWriteNewFiles = Acl({{kOwnerEntry, 7}, {kUserEntry, 6, kUserB}, {kOwningGroupEntry, 5},
+                                           {kMaskEntry, 7}, {kOthersEntry, 5}});
+
+using Attributes = std::map<std::string, QByteArray>;
+
+Attributes AttributesOf(const QString& path)
+{
+    const QByteArray file = Encoded(path);
+    QByteArray names(64 * 1024, '\0');
+    const ssize_t size = ::llistxattr(file.constData(), names.data(), size_t(names.size()));
+    EXPECT_GE(size, 0) << std::strerror(errno);
+    Attributes attributes;
+    for (const QByteArray& name : names.left(std::max<ssize_t>(size, 0)).split('\0')) {
+        QByteArray value(64 * 1024, '\0');
+        const ssize_t length = ::lgetxattr(file.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (!name.isEmpty() && length >= 0)
+            attributes[name.toStdString()] = value.left(length);
+    }
+    return attributes;
+}
+
+// What B gets opening the file to write: 0, or the system's reason.
+int WhenBWrites(const QString& path)
+{
+    const auto answer = testsupport::RunAsUser(kUserB, kGroupG, {kGroupG}, 022, [&] {
+        const int fd = ::open(Encoded(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        return 0;
+    });
+    return answer.value_or(255);
+}
+
+// Saves the lesson alone or in a set with a page beside it: 0 or the system's reason.
+int SaveAloneOrInSet(const QString& lesson, bool inSet)
+{
+    if (!inSet)
+        return SaveAnswer(lesson, kLessonNow);
+    WholeFileSet set;
+    if (set.Write(lesson, kLessonNow) && set.Write(QFileInfo(lesson).path() + "/page.png", "a page") && set.Replace())
+        return 0;
+    return set.Error() == 0 ? 255 : set.Error();
+}
+
+void AttributesKept(testsupport::SmallFileSystem::Kind kind);
+
+} // namespace
+
+// A save keeps every extended attribute of the lesson, its ACL among them: copied onto the
+// new file where the saver may set them all, else written in place; a lesson without an
+// ACL gets none from its folder's default. Saved alone and in a set, on tmpfs and ext2.
+TEST_P(WholeFileSave, ExtendedAttributesAndTheAclStay)
+{
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "dropping to other users needs root";
+    for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
+        SCOPED_TRACE(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+        AttributesKept(kind);
+    }
+}
+
+namespace {
+
+void AttributesKept(testsupport::SmallFileSystem::Kind kind)
+{
+    testsupport::SmallFileSystem disk(4096, kind);
+    if (!disk.Mounted()) {
+        std::cout << "skipped: " << disk.WhyNot() << std::endl;
+        return;
+    }
+    ::chmod(Encoded(QFileInfo(disk.Path()).absolutePath()).constData(), 0755);
+    constexpr uid_t kRoot = 0;
+    struct Case {
+        const char* name;
+        uid_t saver;
+        std::vector<std::pair<const char*, QByteArray>> attributes;
+        bool folderDefault;   // the folder gives new files an ACL letting B write
+        bool replaced;        // through a new file, else in place
+        int whenBWrites;
+    } cases[] = {
+        {"A's lesson with an ACL entry that lets B write it", kUserA, {{"system.posix_acl_access", kBMayWrite}}, false,
+         true, 0},
+        {"A's lesson with attributes of its own",
+         kUserA,
+         {{"user.velmora.class", "4b"}, {"user.velmora.empty", ""}},
+         false,
+         true,
+         EACCES},
+        {"A's lesson with a label only root may set",
+         kUserA,
+         {{"system.posix_acl_access", kBMayWrite}, {"security.velmora", "checked"}},
+         false,
+         false,
+         0},
+        {"root saving A's lesson with attributes of every kind",
+         kRoot,
+         {{"system.posix_acl_access", kBMayWrite},
+          {"user.velmora.class", "4b"},
+          {"trusted.velmora", "kept"},
+          {"security.velmora", "checked"}},
+         false,
+         true,
+         0},
+        {"A's lesson without an ACL in a folder that gives new files one", kUserA, {}, true, true, EACCES},
+    };
+    for (bool inSet : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inSet ? ", in a set" : ", alone"));
+            const QString folder = disk.Path() + "/class";
+            const QString lesson = folder + "/lesson.inkd";
+            ASSERT_TRUE(Made(folder, 0777, 0, 0));
+            ASSERT_TRUE(Made(lesson, 0644, kUserA, kGroupA, kLessonBefore));
+            for (const auto& [name, value] : c.attributes) {
+                if (::lsetxattr(Encoded(lesson).constData(), name, value.constData(), size_t(value.size()), 0) != 0) {
+                    std::cout << "skipped on this file system: " << name << ": " << std::strerror(errno) << std::endl;
+                    QDir(folder).removeRecursively();
+                    return;
+                }
+            }
+            if (c.folderDefault)
+                ASSERT_EQ(::lsetxattr(Encoded(folder).constData(), "system.posix_acl_default", kBMayWriteNewFiles.constData(),
+                                      size_t(kBMayWriteNewFiles.size()), 0),
+                          0);
+            const Attributes attributes = AttributesOf(lesson);
+            ASSERT_EQ(attributes.size(), c.attributes.size());
+            const struct stat before = StatOf(lesson);
+            const auto answer =
+                c.saver == kRoot
+                    ? std::optional<int>(SaveAloneOrInSet(lesson, inSet))
+                    : testsupport::RunAsUser(c.saver, kGroupA, {kGroupA}, 022, [&] { return SaveAloneOrInSet(lesson, inSet); });
+            EXPECT_EQ(answer, std::optional<int>(0));
+            EXPECT_EQ(AttributesOf(lesson), attributes);
+            const struct stat after = StatOf(lesson);
+            EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(kLessonNow));
+            EXPECT_EQ(WhenBWrites(lesson), c.whenBWrites);
+            EXPECT_EQ(FolderEntries(folder), inSet ? (QStringList{"lesson.inkd", "page.png"}) : QStringList{"lesson.inkd"});
+            QDir(folder).removeRecursively();
+        }
+    }
+}
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Ways, WholeFileSave, testing::ValuesIn(kSaveWays),
                          [](const testing::TestParamInfo<SaveWay>& info) {
