@@ -61,11 +61,10 @@ float PenNode_ArcAndAngle::Sweep() const
 
 bool PenNode_ArcAndAngle::ComputeGeometry(Geometry& g)
 {
-    if (bounds_.Width < 10 || bounds_.Height < 10)
+    const std::optional<OutlineBox> box = SquaredInsetBounds();
+    if (!box)
         return false;
-    const int64_t left = int64_t(bounds_.X) + 5, top = int64_t(bounds_.Y) + 5;
-    const int64_t s = std::max(int64_t(bounds_.Width) - 10, int64_t(bounds_.Height) - 10);
-    bounds_.Width = bounds_.Height = ClampToInt(s + 10);
+    const int64_t left = box->left, top = box->top, s = box->Width();
     g.square = QRectF(double(left), double(top), double(s), double(s));
     g.centre = PointI(ClampToInt((2 * left + s) / 2), ClampToInt((2 * top + s) / 2));
     const double r = double(s / 2);

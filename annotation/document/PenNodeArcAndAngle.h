@@ -31,11 +31,16 @@ public:
     float Sweep() const;
 
     // Where the handles and the vertex lie on the page (after the matrix); false for a
-    // kind without handles or a figure too small to draw. Squares the bounds like a draw.
+    // kind without handles or a box of no width or height. Squares the bounds like a draw.
     bool GetHandlePoints(QPointF& start, QPointF& end, QPointF& vertex);
     // The box of the angle's value on the page: between the arms, just outside the mark
     // around the vertex.
     QRectF AngleLabelBox(QPointF vertex) const;
+
+protected:
+    // Arms of a radius under 2 end on the vertex once truncated: a square that would leave
+    // less than that within its margins is drawn in the box itself, as a thin one is.
+    int LeastRoom() const override { return 4; }
 
 private:
     struct Geometry {
@@ -44,7 +49,7 @@ private:
         PointI startPoint;
         PointI endPoint;
     };
-    // Squares the bounds; false when they are below 10 pixels.
+    // Squares the bounds; false when they have no width or height.
     bool ComputeGeometry(Geometry& g);
 
     float startAngle_ = 30.0f;

@@ -17,6 +17,16 @@ namespace {
 // More pieces than any screen can show are not drawn one by one.
 constexpr double kMaxPieces = 5000.0;
 
+// How far an outline keeps off each side of its box.
+constexpr int64_t kOutlineMargin = 5;
+
+// The margin kept across a box this many pixels wide: none where it would leave the outline
+// less room than it needs.
+int64_t MarginAcross(int64_t extent, int64_t leastRoom)
+{
+    return extent - 2 * kOutlineMargin >= leastRoom ? kOutlineMargin : 0;
+}
+
 } // namespace
 
 void AddClosedFigures(PathBuilder& path, const QPainterPath& figures)
@@ -182,27 +192,75 @@ void PenNode_FixFigure::SetAlpha(uint8_t alpha)
     SetFillAlpha(fillColor_, fillImage_.get(), alpha);
 }
 
+std::optional<PenNode_FixFigure::OutlineBox> PenNode_FixFigure::InsetBounds() const
+{
+    const int64_t x = bounds_.X, y = bounds_.Y, w = bounds_.Width, h = bounds_.Height;
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
+    const int64_t mx = MarginAcross(w, LeastRoom()), my = MarginAcross(h, LeastRoom());
+    return OutlineBox{x + mx, y + my, x + w - mx, y + h - my};
+}
+
+std::optional<PenNode_FixFigure::OutlineBox> PenNode_FixFigure::SquaredInsetBounds()
+{
+    if (bounds_.Width <= 0 || bounds_.Height <= 0)
+        return std::nullopt;
+    const int side = std::max(bounds_.Width, bounds_.Height);
+    // Written only when it changes: pages are drawn by several threads at once.
+    if (bounds_.Width != side || bounds_.Height != side)
+        bounds_.Width = bounds_.Height = side;
+    return InsetBounds();
+}
+
+bool PenNode_FixFigure::InThinMargin(int x, int y) const
+{
+    const int64_t w = bounds_.Width, h = bounds_.Height;
+    if (state_ == StateHidden || w <= 0 || h <= 0)
+        return false;
+    const double mx = double(kOutlineMargin - MarginAcross(w, LeastRoom()));
+    const double my = double(kOutlineMargin - MarginAcross(h, LeastRoom()));
+    if (mx == 0.0 && my == 0.0)
+        return false;
+    const double l = double(bounds_.X) - mx, t = double(bounds_.Y) - my;
+    const double r = double(bounds_.X) + double(w) + mx, b = double(bounds_.Y) + double(h) + my;
+    QPolygonF grown;
+    grown << matrix_->Map(QPointF(l, t)) << matrix_->Map(QPointF(r, t)) << matrix_->Map(QPointF(r, b))
+          << matrix_->Map(QPointF(l, b));
+    return grown.containsPoint(QPointF(x, y), Qt::OddEvenFill);
+}
+
+int PenNode_FixFigure::HitTest(int x, int y)
+{
+    if (PenNode::HitTest(x, y))
+        return 1;
+    if (!InThinMargin(x, y))
+        return 0;
+    state_ = StateSelected;
+    return 1;
+}
+
+int PenNode_FixFigure::HitTestHandle(int x, int y)
+{
+    const int code = PenNode::HitTestHandle(x, y);
+    return code == HandleNone && InThinMargin(x, y) ? int(HandleBody) : code;
+}
+
 void PenNode_FixFigure::BuildPath(PathBuilder& path)
 {
     path.Reset();
-    if (bounds_.Width < 10 || bounds_.Height < 10)
+    const std::optional<OutlineBox> box = kind_ == Circle ? SquaredInsetBounds() : InsetBounds();
+    if (!box)
         return;
-    const int64_t left = int64_t(bounds_.X) + 5, top = int64_t(bounds_.Y) + 5;
-    int64_t right = int64_t(bounds_.X) + bounds_.Width - 5, bottom = int64_t(bounds_.Y) + bounds_.Height - 5;
-    const int64_t W = right - left, H = bottom - top;
+    const int64_t left = box->left, top = box->top, right = box->right, bottom = box->bottom;
+    const int64_t W = box->Width(), H = box->Height();
     const double L = double(left), T = double(top), R = double(right), B = double(bottom);
     switch (kind_) {
     case Ellipse:
         path.AddEllipse(QRectF(L, T, double(W), double(H)));
         break;
-    case Circle: {
-        const int64_t s = std::max(W, H);
-        // Written only when it changes: pages are drawn by several threads at once.
-        if (bounds_.Width != ClampToInt(s + 10) || bounds_.Height != ClampToInt(s + 10))
-            bounds_.Width = bounds_.Height = ClampToInt(s + 10);
-        path.AddEllipse(QRectF(L, T, double(s), double(s)));
+    case Circle:
+        path.AddEllipse(QRectF(L, T, double(W), double(H)));
         break;
-    }
     case RoundRect: {
         QPainterPath rr;
         DrawRoundRect(ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom), 30, rr);

@@ -32,6 +32,11 @@ public:
     // Id 13: SetKind; id 15: SetFigureRect (each with exactly one element).
     void SetProperty(int id, const std::vector<void*>& args) override;
     void SetAlpha(uint8_t alpha) override;
+    // A thin figure fills its box across (see InsetBounds): its body reaches as far past the
+    // box as an ordinary figure's box reaches past its outline, so that it is hit where it
+    // shows. Otherwise the base's.
+    int HitTest(int x, int y) override;
+    int HitTestHandle(int x, int y) override;
 
     // Clears the path and adds the outline in untransformed coordinates. Building may
     // change the bounds (a circle squares them).
@@ -56,6 +61,24 @@ public:
     void SettleBounds();
 
 protected:
+    // Where an outline is built, in untransformed coordinates.
+    struct OutlineBox {
+        int64_t left, top, right, bottom;
+        int64_t Width() const { return right - left; }
+        int64_t Height() const { return bottom - top; }
+    };
+    // The bounds less 5 on each side, except across a box too thin to give up 10 and keep
+    // LeastRoom: there the figure fills the box, so that a thin box still shows it. None for
+    // a box of no width or height.
+    std::optional<OutlineBox> InsetBounds() const;
+    // For figures drawn in a square: the bounds become the square of their longer side
+    // (written only when that changes), then as InsetBounds.
+    std::optional<OutlineBox> SquaredInsetBounds();
+    // The least the outline needs within the margins, in pixels across.
+    virtual int LeastRoom() const { return 1; }
+    // Whether (x, y) lies beside a thin box, within the margin its outline does not keep.
+    bool InThinMargin(int x, int y) const;
+
     // Strokes and fills a built path (already transformed) the way every fixed figure does.
     void DrawOutlineAndFills(QPainter& dc, const QPainterPath& path);
     // While Draw builds the outline: how the figure shows on the device; dashed pieces that

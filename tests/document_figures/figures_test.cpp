@@ -282,7 +282,9 @@ TEST(FixedFigures, OutlineGeometryByKind)
         {"cube", 3, {0, 0, 100, 100}, {5, 5, 90, 90}, {0, 0, 100, 100}},
         {"cone", 4, {0, 0, 100, 100}, {5, 5, 90, 90}, {0, 0, 100, 100}},
         {"cylinder", 5, {0, 0, 100, 100}, {5, 5, 90, 90}, {0, 0, 100, 100}},
-        {"narrower than 10: nothing", 0, {0, 0, 9, 100}, {}, {0, 0, 9, 100}},
+        {"narrower than its margins: fills the box across", 0, {0, 0, 9, 100}, {0, 5, 9, 90}, {0, 0, 9, 100}},
+        {"a thin circle squares its box", 1, {0, 0, 200, 6}, {5, 5, 190, 190}, {0, 0, 200, 200}},
+        {"no width: nothing", 0, {0, 0, 0, 100}, {}, {0, 0, 0, 100}},
         {"unknown kind: nothing", 9, {0, 0, 100, 100}, {}, {0, 0, 100, 100}},
     };
     for (const Case& c : cases) {

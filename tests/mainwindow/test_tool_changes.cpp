@@ -49,12 +49,24 @@ struct Tool {
     const char* name;
     Action choose;
     int type;   // of the object it draws
+    bool squares = false;   // its figure squares the box to its longer side
 };
 
 const Tool kPen{"the pen", Button(20), ToolId::Curve};
 const Tool kRectangle{"the rectangle", Button(34), ToolId::TriFigure};
 const Tool kEllipse{"the ellipse", Button(35), ToolId::FixFigure};
 const Tool kLine{"the line", Button(30), ToolId::Line};
+// The other figures drawn by their box.
+const Tool kBoxFigures[] = {
+    {"the circle", Button(36), ToolId::FixFigure, true},
+    {"the rounded rectangle", Button(47), ToolId::FixFigure},
+    {"the cube", Button(44), ToolId::FixFigure},
+    {"the cone", Button(46), ToolId::FixFigure},
+    {"the cylinder", Button(45), ToolId::FixFigure},
+    {"the arc", Button(48), ToolId::ArcAndAngle, true},
+    {"the sector", Button(49), ToolId::ArcAndAngle, true},
+    {"the angle", Button(43), ToolId::ArcAndAngle, true},
+};
 
 // A key pressed while the pen is still down ends the stroke or figure being drawn as the
 // release would: it is an object of the page, and the release that follows selects nothing.
@@ -291,9 +303,21 @@ TEST_F(MainWindowTest, ThePanToolsPickUpGivesBackThePanTool)
     }
 }
 
+// Pixels that differ between two pictures of the window within a rectangle.
+int ChangedPixels(const QImage& before, const QImage& after, const QRect& within)
+{
+    int n = 0;
+    const QRect r = within.intersected(before.rect()).intersected(after.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
 // A figure drawn by its box leaves nothing only where it would leave no ink: a drag within
 // the tap distance both ways, or a box of no width or no height. A thin box is a figure the
-// teacher sees and means. A line is drawn by its two ends and a short one is a line.
+// teacher sees and means, drawn on the page. A line is drawn by its two ends and a short one
+// is a line.
 TEST_F(MainWindowTest, AFigureLeavesNothingOnlyForAnEmptyBoxAndAShortLineStays)
 {
     const struct {
@@ -311,24 +335,40 @@ TEST_F(MainWindowTest, AFigureLeavesNothingOnlyForAnEmptyBoxAndAShortLineStays)
         {{401, 500}, true, true},   {{415, 301}, true, true},   {{410, 310}, true, true},
         {{380, 280}, true, true},   {{560, 420}, true, true},
     };
-    for (const Tool& tool : {kRectangle, kEllipse, kLine}) {
+    std::vector<Tool> tools{kRectangle, kEllipse, kLine};
+    tools.insert(tools.end(), std::begin(kBoxFigures), std::end(kBoxFigures));
+    for (const Tool& tool : tools) {
         for (const auto& d : drags) {
             SCOPED_TRACE(testing::Message() << tool.name << " to " << d.to.x() << "," << d.to.y());
             CTessaroDlg& w = Start();
             tool.choose(w);
             const int chosen = w.GetTool();
+            const QImage blank = w.FrontImage().copy();
             const QPoint mid((400 + d.to.x()) / 2, (300 + d.to.y()) / 2);
             Stroke({{400, 300}, mid, d.to});
             const bool stays = tool.type == ToolId::Line ? d.line : d.figure;
             ASSERT_EQ(ObjectCount(), stays ? 1u : 0u);
             if (stays) {
-                // As wide and as high as the drag, the figure's margins aside.
-                const RectXYWH bounds = w.GetCurrentPage()->Objects().front()->GetBounds();
-                EXPECT_GE(bounds.Width, std::abs(d.to.x() - 400));
-                EXPECT_LE(bounds.Width, std::abs(d.to.x() - 400) + 20);
-                EXPECT_GE(bounds.Height, std::abs(d.to.y() - 300));
-                EXPECT_LE(bounds.Height, std::abs(d.to.y() - 300) + 20);
+                // As wide and as high as the drag, the figure's margins aside; a circle or
+                // arc squares it to the longer side.
+                const PenNode& drawn = *w.GetCurrentPage()->Objects().front();
+                EXPECT_EQ(drawn.GetType(), tool.type);
+                const RectXYWH bounds = drawn.GetBounds();
+                const int longer = std::max(std::abs(d.to.x() - 400), std::abs(d.to.y() - 300));
+                const int width = tool.squares ? longer : std::abs(d.to.x() - 400);
+                const int height = tool.squares ? longer : std::abs(d.to.y() - 300);
+                EXPECT_GE(bounds.Width, width);
+                EXPECT_LE(bounds.Width, width + 20);
+                EXPECT_GE(bounds.Height, height);
+                EXPECT_LE(bounds.Height, height + 20);
                 EXPECT_TRUE(w.IsModified());
+                // And it shows on the page, within its box.
+                w.DeselectAll();
+                w.Redraw();
+                const QRect box(bounds.X, bounds.Y, bounds.Width, bounds.Height);
+                EXPECT_GT(ChangedPixels(blank, w.FrontImage(), box.adjusted(-2, -2, 2, 2)), 0);
+                EXPECT_EQ(ChangedPixels(blank, w.FrontImage(), blank.rect()),
+                          ChangedPixels(blank, w.FrontImage(), box.adjusted(-12, -12, 12, 12)));
             } else {
                 EXPECT_EQ(w.GetTool(), chosen);
                 EXPECT_FALSE(w.IsModified());

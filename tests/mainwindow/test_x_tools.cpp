@@ -2,8 +2,8 @@
 // who turns a stroke with Ctrl+K and later taps beside it draws nothing, a tap with the
 // rectangle tool leaves nothing on the screen, a key pressed while the pen is down keeps
 // what was drawn, Select chosen in the toolbar after Ctrl+K stays, the pan tool's pick-up
-// gives the pan tool back, a flat ellipse leaves nothing and a thin rectangle stays, and a
-// page turned while the pen is down leaves the stroke on its page.
+// gives the pan tool back, a flat ellipse leaves nothing and a thin figure of every kind
+// stays, and a page turned while the pen is down leaves the stroke on its page.
 
 #include "MainWindowFixture.h"
 
@@ -232,23 +232,40 @@ TEST_F(XToolsTest, AFlatEllipseLeavesNothing)
     EXPECT_EQ(w.CountSelected(), 0);
 }
 
-// Rectangle, a drag 300 pixels wide and 8 high: a thin figure the teacher sees and means, on
-// the screen and picked up by a selection box.
-TEST_F(XToolsTest, AThinRectangleStays)
+// Every figure drawn by its box, a drag 300 pixels wide and 8 high: a thin figure the
+// teacher sees and means, on the screen and picked up by a selection box. A circle or arc
+// squares the box to its longer side.
+TEST_F(XToolsTest, AThinFigureOfEveryKindStays)
 {
     if (!testsupport::OnX())
         GTEST_SKIP() << "needs an X server";
-    CTessaroDlg& w = Shown();
-    w.OnFunctionButton(34);
-    Drag({{200, 300}, {350, 304}, {500, 308}});
-    ASSERT_EQ(ObjectCount(), 1u);
-    EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), ToolId::TriFigure);
-    w.DeselectAll();
-    w.Redraw();
-    EXPECT_GT(InkIn(QRect(180, 280, 340, 50), QStringLiteral("inkora_thin_rectangle")), 300);
-    w.SetTool(ToolId::Select);
-    Drag({{150, 250}, {400, 300}, {560, 360}});
-    EXPECT_EQ(w.CountSelected(), 1);
+    const struct {
+        const char* name;
+        int button;
+        int type;
+        bool squares;
+    } tools[] = {
+        {"rectangle", 34, ToolId::TriFigure, false}, {"ellipse", 35, ToolId::FixFigure, false},
+        {"circle", 36, ToolId::FixFigure, true},     {"rounded_rectangle", 47, ToolId::FixFigure, false},
+        {"cube", 44, ToolId::FixFigure, false},      {"cone", 46, ToolId::FixFigure, false},
+        {"cylinder", 45, ToolId::FixFigure, false},  {"arc", 48, ToolId::ArcAndAngle, true},
+        {"sector", 49, ToolId::ArcAndAngle, true},   {"angle", 43, ToolId::ArcAndAngle, true},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.name);
+        CTessaroDlg& w = Shown();
+        w.OnFunctionButton(t.button);
+        Drag({{200, 300}, {350, 304}, {500, 308}});
+        ASSERT_EQ(ObjectCount(), 1u);
+        EXPECT_EQ(w.GetCurrentPage()->Objects().front()->GetType(), t.type);
+        w.DeselectAll();
+        w.Redraw();
+        const int reach = t.squares ? 300 : 8;
+        EXPECT_GT(InkIn(QRect(180, 280, 340, reach + 42), QStringLiteral("inkora_thin_%1").arg(t.name)), 150);
+        w.SetTool(ToolId::Select);
+        Drag({{150, 250}, {400, 300}, {560, 330 + reach + 30}});
+        EXPECT_EQ(w.CountSelected(), 1);
+    }
 }
 
 // Pen, Right pressed on the X server's keyboard while the button is held: the stroke up to
