@@ -76,7 +76,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
         Settle();
     }
     ASSERT_EQ(asked.size(), 1u) << "said once, not at every interval";
-    EXPECT_EQ(asked[0].first, CTessaroDlg::AutoSaveFailedText(ENOSPC));
+    EXPECT_EQ(asked[0].first.toStdString(), CTessaroDlg::AutoSaveFailedText(ENOSPC).toStdString());
     EXPECT_TRUE(asked[0].first.endsWith("\nThe disk is full.")) << asked[0].first.toStdString();
     EXPECT_EQ(asked[0].second, MB_SET_OK);
     EXPECT_FALSE(QFileInfo::exists(current)) << "the older work passes for the latest";
@@ -88,7 +88,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     restoreAnswer = true;
     CTessaroDlg& again = Start();
     ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0], CTessaroDlg::OlderAutoSaveQuestionText(written));
+    EXPECT_EQ(questions[0].toStdString(), CTessaroDlg::OlderAutoSaveQuestionText(written).toStdString());
     EXPECT_TRUE(questions[0].startsWith("Your latest work could not be autosaved.")) << questions[0].toStdString();
     EXPECT_EQ(ObjectCount(), 1u);
     EXPECT_TRUE(again.IsModified());
@@ -110,7 +110,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     again.OnTimer(kTimerAutoSave);
     Settle();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].first, CTessaroDlg::AutoSaveFailedText(ENOSPC));
+    EXPECT_EQ(asked[0].first.toStdString(), CTessaroDlg::AutoSaveFailedText(ENOSPC).toStdString());
     EXPECT_EQ(SavedObjects(older), 2u);
 
     // An exit that drops the work drops the older autosave too.
@@ -151,7 +151,7 @@ TEST_F(AutoSaveTest, TheBoxWaitsForTheStrokeAndHoldsNoTimer)
     EXPECT_EQ(ObjectCount(), 4u);
     Settle(300);
     ASSERT_EQ(asked.size(), 1u) << "no box after the stroke's end";
-    EXPECT_EQ(asked[0].first, CTessaroDlg::AutoSaveFailedText(ENOSPC));
+    EXPECT_EQ(asked[0].first.toStdString(), CTessaroDlg::AutoSaveFailedText(ENOSPC).toStdString());
 
     // Room, an autosave that works, the disk full again: this time the timer itself finds it.
     // In the box the disk has room again, and the timer writes while the box is up.
