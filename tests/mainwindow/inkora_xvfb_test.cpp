@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -398,8 +399,8 @@ TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
     EXPECT_FALSE(down);
 }
 
-// The session ends (SIGTERM) while a second stroke is being drawn, the button still held:
-// the next start offers both strokes, the held one too.
+// The session ends while a second stroke is being drawn, the button still held: SIGTERM and
+// SIGHUP at once, as a logout sends them. The next start offers both strokes.
 TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
 {
     Start(inkora);
@@ -415,8 +416,10 @@ TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
     }
     const QImage drawing = ShotUntil([&](const QImage& s) { return RedPixels(s, held) > 300; }, 5000);
     ASSERT_GT(RedPixels(drawing, held), 300) << "the held stroke is not drawn";
-    inkora.terminate();
+    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGTERM), 0);
+    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGHUP), 0);
     ASSERT_TRUE(inkora.waitForFinished(10000));
+    EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
     Xdotool({"mouseup", "1"});
     const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
     FileNode saved;
