@@ -98,9 +98,10 @@ public:
     void SetAfterStartUp(std::function<void()> work) { m_afterStartUp = std::move(work); }
     void RegisterTouchInput();
     void ExitApplication();
-    // The end asked for by the session or by kill (SIGTERM, SIGINT): nobody is there to
-    // answer "Save this file?", so unsaved work goes to the autosave file, which stays for
-    // the next start to offer; then the program ends as Exit ends it.
+    // The end asked for by the session or by kill (SIGTERM, SIGHUP, SIGINT): nobody is there
+    // to answer "Save this file?", so the stroke or text in hand ends on its page as at Exit,
+    // unsaved work goes to the autosave file, which stays for the next start to offer; then
+    // the program ends as Exit ends it.
     void EndOnSignal();
     void OnTrayIcon();
     // Back from the desktop to the board: the page ReturnPage asks for (0 or any unknown
