@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -12,19 +13,25 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+// A session's end sends SIGTERM and SIGHUP at once.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = int(std::size(kSignals));
 
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_taken{false};
-// Signals the event loop has not yet heard of.
-std::atomic<int> g_unheard{0};
+// Of each signal, how many the event loop has not yet heard of.
+std::atomic<int> g_unheard[kSignalCount];
 
 void onSignal(int sig)
 {
     const int saved = errno;
-    // A second signal while the first is unheard: the event loop is stuck in a long piece of
-    // work, and whoever asked twice means now.
-    if (g_unheard.fetch_add(1) > 0) {
+    int index = 0;
+    while (index < kSignalCount - 1 && kSignals[index] != sig)
+        ++index;
+    // The same signal again while the first is unheard: the event loop is stuck in a long
+    // piece of work, and whoever asked twice means now. Another signal with it is the same
+    // request said twice, as a session's end says it.
+    if (g_unheard[index].fetch_add(1) > 0) {
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
         sigemptyset(&action.sa_mask);
@@ -52,14 +59,16 @@ EndSignalWatcher::EndSignalWatcher(std::function<void()> onEnd, QObject* parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    g_unheard = 0;
+    for (auto& unheard : g_unheard)
+        unheard = 0;
     for (int s : kSignals)
         ::sigaction(s, &action, nullptr);
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buffer[64];
         bool arrived = false;
-        g_unheard = 0;
+        for (auto& unheard : g_unheard)
+            unheard = 0;
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0)
             arrived = true;
         if (arrived && onEnd_)

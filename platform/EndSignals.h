@@ -1,9 +1,11 @@
 #pragma once
-// SIGTERM and SIGINT turned into a call on the thread that made the watcher, so a program
-// asked to end by the session or by kill leaves by its own exit path: temporary folders
-// removed, sockets and locks released, the user's work kept. One watcher per process. A
-// second signal before the event loop heard of the first ends the process at once, as the
-// signal does by default: the loop is stuck, and a session's stop must not wait on it.
+// SIGTERM, SIGINT and SIGHUP turned into a call on the thread that made the watcher, so a
+// program asked to end by the session or by kill leaves by its own exit path: temporary
+// folders removed, sockets and locks released, the user's work kept. One watcher per
+// process. The same signal a second time before the event loop heard of the first ends the
+// process at once, as the signal does by default: the loop is stuck, and a session's stop
+// must not wait on it. SIGTERM and SIGHUP together, as a session's end sends them, are one
+// request.
 
 #include <QObject>
 

@@ -36,7 +36,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -161,16 +160,6 @@ CTessaroDlg::CTessaroDlg(QWidget* parent)
     }
     // Keys reach the program's key handling whichever of its windows has the focus.
     qApp->installEventFilter(this);
-}
-
-QString CTessaroDlg::DefaultAutoSavePath()
-{
-    // The temporary folder is emptied at boot, and a power cut is what autosave is for.
-    QString folder = UserStateFolder(QStringLiteral("Inkora"));
-    if (!folder.isEmpty())
-        return folder + QStringLiteral("/AutoSave.inkd");
-    folder = GetTempFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("AutoSave.inkd");
 }
 
 CTessaroDlg::~CTessaroDlg()
@@ -390,7 +379,7 @@ void CTessaroDlg::ShowBeforeFirstPage()
     // screen page captures the desktop without this window on it, and the question about
     // the last session's work comes before the board.
     const int page = m_settings.StartupPage;
-    if (isVisible() || (page != 0 && page != 3) || QFileInfo(m_autoSavePath).isFile())
+    if (isVisible() || (page != 0 && page != 3) || HasAutoSave())
         return;
     if (!SetWindowFill(windowHandle(), kStartPageColor.toQColor()))
         return;
@@ -400,22 +389,7 @@ void CTessaroDlg::ShowBeforeFirstPage()
 
 void CTessaroDlg::StartWithoutDocument()
 {
-    if (QFileInfo(m_autoSavePath).isFile()) {
-        const QString text = GetLanguageText(279, QStringLiteral("Continue last operate?"));
-        const QString caption = GetLanguageText(276, QStringLiteral("Notice"));
-        bool yes = false;
-        if (QuestionHook())
-            yes = QuestionHook()(text, caption);
-        else
-            yes = RunSystemMessageBox(nullptr, caption, text, MB_SET_YESNO) == IDYES;
-        if (yes && LoadFile(m_autoSavePath)) {
-            SelectPage(0);
-            // The restored work exists nowhere but in the autosave file, which exit deletes:
-            // it counts as unsaved so that exit offers to save it.
-            SetModified(1);
-            m_documentOpened = GetPageCount() > 0;
-        }
-    }
+    m_documentOpened = OfferAutoSave();
     if (!m_documentOpened) {
         switch (m_settings.StartupPage) {
         case 0: NewPage(kStartPageColor); break;
@@ -430,6 +404,13 @@ void CTessaroDlg::StartWithoutDocument()
         // A fresh start page holds nothing to save.
         SetModified(0);
     }
+}
+
+bool CTessaroDlg::AskSystemQuestion(const QString& text, const QString& caption)
+{
+    if (QuestionHook())
+        return QuestionHook()(text, caption);
+    return RunSystemMessageBox(nullptr, caption, text, MB_SET_YESNO) == IDYES;
 }
 
 void CTessaroDlg::KeepReadingPages()
@@ -493,7 +474,7 @@ void CTessaroDlg::ExitApplication()
 {
     if (m_quitRequested)
         return;
-    EndPointerStroke();   // what is being drawn belongs to the document that may be saved
+    EndWorkInProgress();
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
         if (answer == IDYES) {
@@ -508,9 +489,7 @@ void CTessaroDlg::ExitApplication()
     // Ended by a signal while the question was open: the autosave it wrote stays.
     if (m_quitRequested)
         return;
-    // Before the autosave runs the file is still the last session's work, not yet offered.
-    if (m_timers.IsActive(kTimerAutoSave))
-        QFile::remove(m_autoSavePath);
+    RemoveAutoSaves();
     QuitProgram();
 }
 
@@ -518,9 +497,18 @@ void CTessaroDlg::EndOnSignal()
 {
     if (m_quitRequested)
         return;
+    EndWorkInProgress();
     if (IsModified())
         AutoSave();
     QuitProgram();
+}
+
+void CTessaroDlg::EndWorkInProgress()
+{
+    // A stroke still being drawn and text still being typed are the teacher's work: they
+    // end on their page, as a release or a tool change ends them, and count as a change.
+    EndPointerStroke();
+    EndTextEntry();
 }
 
 void CTessaroDlg::QuitProgram()

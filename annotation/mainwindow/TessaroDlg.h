@@ -47,6 +47,7 @@ class CoverEraser;
 class EraserRect;
 class LassoPath;
 class QTouchEvent;
+class QDateTime;
 class QDialog;
 class QProgressDialog;
 class MessageEndpoint;
@@ -97,9 +98,10 @@ public:
     void SetAfterStartUp(std::function<void()> work) { m_afterStartUp = std::move(work); }
     void RegisterTouchInput();
     void ExitApplication();
-    // The end asked for by the session or by kill (SIGTERM, SIGINT): nobody is there to
-    // answer "Save this file?", so unsaved work goes to the autosave file, which stays for
-    // the next start to offer; then the program ends as Exit ends it.
+    // The end asked for by the session or by kill (SIGTERM, SIGHUP, SIGINT): nobody is there
+    // to answer "Save this file?", so the stroke or text in hand ends on its page as at Exit,
+    // unsaved work goes to the autosave file, which stays for the next start to offer; then
+    // the program ends as Exit ends it.
     void EndOnSignal();
     void OnTrayIcon();
     // Back from the desktop to the board: the page ReturnPage asks for (0 or any unknown
@@ -111,6 +113,13 @@ public:
     uint32_t WindowHandle() const;
     // Where autosave keeps the document: a per-user folder that survives reboots.
     static QString DefaultAutoSavePath();
+    // Beside it, the last autosave set aside when a later one could not be written: older
+    // than the work, and offered at start as such.
+    QString OlderAutoSavePath() const;
+    // What the user is told once when the autosave cannot be written (error: the system's
+    // reason, as LastWholeFileError gives it), and asked at start about an older one.
+    static QString AutoSaveFailedText(int error);
+    static QString OlderAutoSaveQuestionText(const QDateTime& written);
     // The opened-document flag of the last StartUp (command line or autosave).
     bool StartedWithDocument() const { return m_documentOpened; }
 
@@ -537,6 +546,16 @@ private:
     void RemoveTrayIcon();
     // The end of every exit path once it is decided.
     void QuitProgram();
+    // What the pointer or the text editor has in hand goes onto its page before an exit.
+    void EndWorkInProgress();
+    bool HasAutoSave() const;
+    // The question about the last session's work at start: true when it was loaded.
+    bool OfferAutoSave();
+    bool AskSystemQuestion(const QString& text, const QString& caption);
+    void SetAsideStaleAutoSave();
+    void ShowAutoSaveFailure(int error);
+    // At exit, once the autosave runs.
+    void RemoveAutoSaves();
     void OpenHandedDocument();
     void RegisterWithServer();
     // Whether it made new buffers: a page of the old size is then to be composed again.
@@ -596,6 +615,9 @@ private:
 
     InkoraSettings m_settings;
     QString m_autoSavePath;
+    // From a failed autosave until one works; the box saying so is up.
+    bool m_autoSaveFailing = false;
+    bool m_autoSaveNoticeUp = false;
     QStringList m_arguments;
     bool m_documentOpened = false;
     bool m_quitRequested = false;

@@ -1,5 +1,5 @@
-// The main window's settings and timers: Setting.ini, the settings dialog, autosave, the
-// end of click-through and the laser colours.
+// The main window's settings and timers: Setting.ini, the settings dialog, the autosave
+// period, the end of click-through and the laser colours.
 #include "TessaroDlg.h"
 
 #include "Clock.h"
@@ -8,7 +8,6 @@
 #include "SettingDlg.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 
 namespace {
@@ -83,17 +82,6 @@ void CTessaroDlg::OnTimer(int id)
     default:
         break;
     }
-}
-
-void CTessaroDlg::AutoSave()
-{
-    // Until start-up has settled and the timer runs, the file is the last session's work,
-    // and the document may be one that fails to read.
-    if (!m_timers.IsActive(kTimerAutoSave))
-        return;
-    // SaveFile writes a new file and renames it over the old one, so a failed write keeps
-    // the previous autosave whole.
-    SaveFile(m_autoSavePath);
 }
 
 void CTessaroDlg::StepLaserColours()

@@ -1,6 +1,7 @@
 // The built annotation program on a real X server, started as a new user starts it: one
 // instance covering the screen, a stroke drawn with the system pointer, the autosave file
-// and the offer to restore it after a crash, a document named on the command line.
+// and the offer to restore it after a crash or an end by the session, a document named on
+// the command line.
 
 #include "DesktopPointer.h"
 #include "FileNode.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -395,6 +397,49 @@ TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
             Pause(20);
     }
     EXPECT_FALSE(down);
+}
+
+// The session ends while a second stroke is being drawn, the button still held: SIGTERM and
+// SIGHUP at once, as a logout sends them. The next start offers both strokes.
+TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
+{
+    Start(inkora);
+    const qulonglong window = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(window, 0u);
+    const QRect first(300, 400, 400, 200), held(300, 700, 400, 200);
+    int drags = 0;
+    EXPECT_GT(RedPixels(DrawRedStroke(window, first, drags), first), 300) << "no first stroke";
+    Xdotool({"mousemove", "300", "800", "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i) {
+        Pause(30);
+        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(800 + ((i % 4) - 2) * 20)});
+    }
+    const QImage drawing = ShotUntil([&](const QImage& s) { return RedPixels(s, held) > 300; }, 5000);
+    ASSERT_GT(RedPixels(drawing, held), 300) << "the held stroke is not drawn";
+    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGTERM), 0);
+    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGHUP), 0);
+    ASSERT_TRUE(inkora.waitForFinished(10000));
+    EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
+    Xdotool({"mouseup", "1"});
+    const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
+    FileNode saved;
+    ASSERT_TRUE(saved.LoadFile(autosave)) << "no autosave after SIGTERM";
+    ASSERT_EQ(saved.GetPageCount(), 1);
+    EXPECT_EQ(saved.GetPage(0)->Objects().size(), size_t(drags) + 1);
+
+    Start(inkora);
+    const qulonglong question = WaitForWindow(inkora, "Notice");
+    ASSERT_NE(question, 0u) << "the autosave document was not offered";
+    Xdotool({"windowactivate", "--sync", QString::number(question)});
+    Xdotool({"key", "Return"});
+    const qulonglong restored = WaitForWindow(inkora, "Tessaro");
+    ASSERT_NE(restored, 0u);
+    Xdotool({"windowraise", QString::number(restored)});
+    const QImage shot = ShotUntil(
+        [&](const QImage& s) { return RedPixels(s, first) > 300 && RedPixels(s, held) > 300; }, 10000);
+    testsupport::SaveShot(shot, "inkora_signal_restored");
+    EXPECT_GT(RedPixels(shot, first), 300) << "the first stroke is not restored";
+    EXPECT_GT(RedPixels(shot, held), 300) << "the held stroke is not restored";
 }
 
 // A teacher opens a lesson from the file manager while the board runs: the running board

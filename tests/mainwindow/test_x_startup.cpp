@@ -60,21 +60,24 @@ TEST_F(XStartUpTest, TheBoardMapsBeforeItsFirstPageOnlyWhereNothingMustComeFirst
 {
     struct Case {
         const char* settings;
-        bool autosave;
+        const char* autosave;   // the file of the last session's work, if any
         bool early;
     };
     const Case cases[] = {
-        {"", false, true},                   // the plain start page
-        {"StartupPage=3\n", false, true},    // the start picture
-        {"StartupPage=1\n", false, false},   // a transparent page settles the alpha first
-        {"StartupPage=2\n", false, false},   // a screen page captures the desktop alone
-        {"", true, false},                   // the question about the last session comes first
+        {"", nullptr, true},                  // the plain start page
+        {"StartupPage=3\n", nullptr, true},   // the start picture
+        {"StartupPage=1\n", nullptr, false},  // a transparent page settles the alpha first
+        {"StartupPage=2\n", nullptr, false},  // a screen page captures the desktop alone
+        // The question about the last session comes first, about an older autosave too.
+        {"", "AutoSave.inkd", false},
+        {"", "AutoSave.older.inkd", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.settings) + (c.autosave ? " with autosave" : ""));
+        SCOPED_TRACE(std::string(c.settings) + (c.autosave ? c.autosave : ""));
         WriteSettings(c.settings);
+        const QString autosave = c.autosave ? QFileInfo(AutoSavePath()).path() + "/" + c.autosave : QString();
         if (c.autosave)
-            WriteDocument(AutoSavePath(), 1);
+            WriteDocument(autosave, 1);
         CTessaroDlg& w = StartBeforeFirstFrame();
         EXPECT_EQ(w.isVisible(), c.early);
         if (c.early) {
@@ -83,7 +86,8 @@ TEST_F(XStartUpTest, TheBoardMapsBeforeItsFirstPageOnlyWhereNothingMustComeFirst
             EXPECT_TRUE(w.MainToolBar()->isVisible());
         }
         dlg.reset();
-        QFile::remove(AutoSavePath());
+        if (c.autosave)
+            QFile::remove(autosave);
     }
 }
 

@@ -19,9 +19,9 @@ bool DefaultHandling(int sig)
     return current.sa_handler == SIG_DFL;
 }
 
-TEST(EndSignals, TermAndIntReachTheEventLoopOfTheOneWatcher)
+TEST(EndSignals, TermIntAndHangUpReachTheEventLoopOfTheOneWatcher)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         int ends = 0;
         {
@@ -44,7 +44,7 @@ TEST(EndSignals, TermAndIntReachTheEventLoopOfTheOneWatcher)
 // loop, a second one ends it as the signal does by default.
 TEST(EndSignals, ASecondSignalWhileTheFirstIsUnheardEndsTheProgram)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -62,6 +62,26 @@ TEST(EndSignals, ASecondSignalWhileTheFirstIsUnheardEndsTheProgram)
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), sig);
     }
+}
+
+// A session's end sends SIGTERM and SIGHUP at once: one request, heard by the event loop,
+// not the second asking of a stuck program.
+TEST(EndSignals, TermAndHangUpTogetherAreOneEnd)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EndSignalWatcher watcher([] {});
+        if (!watcher.isWatching())
+            ::_exit(3);
+        ::raise(SIGTERM);
+        ::raise(SIGHUP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

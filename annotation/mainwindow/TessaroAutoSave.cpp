@@ -1,0 +1,149 @@
+// The autosave document: where it lies, its periodic rewrite, the notice when it cannot be
+// written, the offer of the last session's work at start and its removal at exit.
+#include "TessaroDlg.h"
+
+#include "DialogResults.h"
+#include "Folders.h"
+#include "Language.h"
+#include "Settings.h"
+#include "WholeFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kTextAutoSaveFailed = 420;
+constexpr int kTextOlderAutoSave = 421;
+// How often a notice held back while a stroke is drawn looks again.
+constexpr int kAutoSaveNoticeRetryMs = 100;
+
+} // namespace
+
+QString CTessaroDlg::DefaultAutoSavePath()
+{
+    // The temporary folder is emptied at boot, and a power cut is what autosave is for.
+    QString folder = UserStateFolder(QStringLiteral("Inkora"));
+    if (!folder.isEmpty())
+        return folder + QStringLiteral("/AutoSave.inkd");
+    folder = GetTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("AutoSave.inkd");
+}
+
+QString CTessaroDlg::OlderAutoSavePath() const
+{
+    if (m_autoSavePath.isEmpty())
+        return {};
+    return QFileInfo(m_autoSavePath).path() + QStringLiteral("/AutoSave.older.inkd");
+}
+
+QString CTessaroDlg::AutoSaveFailedText(int error)
+{
+    return WithWriteFailureReason(
+        GetLanguageText(kTextAutoSaveFailed, QStringLiteral("Your work cannot be autosaved.")), error);
+}
+
+QString CTessaroDlg::OlderAutoSaveQuestionText(const QDateTime& written)
+{
+    return GetLanguageText(kTextOlderAutoSave,
+                           QStringLiteral("Your latest work could not be autosaved. Continue with the older "
+                                          "autosave of %1?"),
+                           QLocale().toString(written, QLocale::ShortFormat));
+}
+
+bool CTessaroDlg::HasAutoSave() const
+{
+    return QFileInfo(m_autoSavePath).isFile() || QFileInfo(OlderAutoSavePath()).isFile();
+}
+
+void CTessaroDlg::AutoSave()
+{
+    // Until start-up has settled and the timer runs, the file is the last session's work,
+    // and the document may be one that fails to read.
+    if (!m_timers.IsActive(kTimerAutoSave))
+        return;
+    // SaveFile writes a new file and renames it over the old one, so a failed write keeps
+    // the previous autosave whole. What is being drawn is left alone: it comes with the
+    // next autosave, or ends on its page before the program does.
+    if (SaveFile(m_autoSavePath)) {
+        m_autoSaveFailing = false;
+        // One set aside by a failure before is older than this one.
+        QFile::remove(OlderAutoSavePath());
+        return;
+    }
+    const int error = LastWholeFileError();
+    SetAsideStaleAutoSave();
+    if (m_autoSaveFailing)
+        return;
+    m_autoSaveFailing = true;
+    std::fprintf(stderr, "Inkora: the autosave cannot be written: %s\n",
+                 qPrintable(QString(AutoSaveFailedText(error)).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    // From the event loop: a box inside the timer's own call would hold the timer until the
+    // box closes, and a signal's end must not wait for it.
+    QTimer::singleShot(0, this, [this, error] { ShowAutoSaveFailure(error); });
+}
+
+void CTessaroDlg::SetAsideStaleAutoSave()
+{
+    // The autosave there no longer holds the work: the next start must not offer it as the
+    // latest, but it still holds what was there before. A rename needs no room on a full
+    // disk and replaces one set aside earlier.
+    if (!QFileInfo::exists(m_autoSavePath))
+        return;
+    if (::rename(QFile::encodeName(m_autoSavePath).constData(), QFile::encodeName(OlderAutoSavePath()).constData()) ==
+        0)
+        return;
+    // Where even that is refused, older work passing for the latest is worse than none.
+    QFile::remove(m_autoSavePath);
+}
+
+void CTessaroDlg::ShowAutoSaveFailure(int error)
+{
+    // It worked again meanwhile, or the box saying so is up already.
+    if (m_quitRequested || !m_autoSaveFailing || m_autoSaveNoticeUp)
+        return;
+    // A box now would take the pointer from the stroke being drawn: it waits for its end.
+    if (m_penDown || TouchStroke(1) || TouchStroke(2)) {
+        QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this, error] { ShowAutoSaveFailure(error); });
+        return;
+    }
+    const QScopedValueRollback<bool> up(m_autoSaveNoticeUp, true);
+    ShowMessage(AutoSaveFailedText(error), MB_SET_OK);
+}
+
+bool CTessaroDlg::OfferAutoSave()
+{
+    QString path = m_autoSavePath;
+    QString text;
+    if (QFileInfo(m_autoSavePath).isFile()) {
+        text = GetLanguageText(279, QStringLiteral("Continue last operate?"));
+    } else if (const QFileInfo older(OlderAutoSavePath()); older.isFile()) {
+        // Said as what it is: the work drawn after it is not in it.
+        path = older.filePath();
+        text = OlderAutoSaveQuestionText(older.lastModified());
+    } else {
+        return false;
+    }
+    if (!AskSystemQuestion(text, GetLanguageText(276, QStringLiteral("Notice"))) || !LoadFile(path))
+        return false;
+    SelectPage(0);
+    // The restored work exists nowhere but in the autosave file, which exit deletes: it
+    // counts as unsaved so that exit offers to save it.
+    SetModified(1);
+    return GetPageCount() > 0;
+}
+
+void CTessaroDlg::RemoveAutoSaves()
+{
+    // Before the autosave runs the files are still the last session's work, not yet offered.
+    if (!m_timers.IsActive(kTimerAutoSave))
+        return;
+    QFile::remove(m_autoSavePath);
+    QFile::remove(OlderAutoSavePath());
+}
