@@ -6,12 +6,14 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,11 @@ qint64 ageMs(const struct stat& st)
     ::clock_gettime(CLOCK_REALTIME, &now);
     return (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000
          + (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+}
+
+bool processRuns(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
@@ -143,10 +150,15 @@ bool SingleInstance::removeNonLock(const QString& path, bool judgeFiles)
     }
     // A lock is a plain file; anything else (a link, never followed, a pipe) is none.
     if (S_ISREG(st.st_mode)) {
+        if (ageMs(st) < kLockBeingMadeMs)
+            return false; // a lock being made
         qint64 pid = 0;
         QString host, program;
-        if (QLockFile(path).getLockInfo(&pid, &host, &program) || ageMs(st) < kLockBeingMadeMs)
-            return false; // a live program's lock, or one being made
+        // A lock whose process still runs here is its; one whose process ended is stale.
+        // Qt takes those over itself, but not where it cannot write beside them (a full disk).
+        if (QLockFile(path).getLockInfo(&pid, &host, &program)
+            && (host != QSysInfo::machineHostName() || processRuns(pid)))
+            return false;
         // A program holds its lock file locked for as long as it runs.
         const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)

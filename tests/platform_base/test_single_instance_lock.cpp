@@ -7,11 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +54,35 @@ TEST_F(LockNotMade, OnAFullDisk)
     EXPECT_TRUE(SaysWhy("_TVR_SOFT_20070603_", ENOSPC));
     EXPECT_TRUE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "nothing is left behind";
+}
+
+TEST_F(LockNotMade, OnAFullDiskAStaleLockIsTakenOver)
+{
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString runtime = small.Path() + "/run";
+    ASSERT_TRUE(EnsurePrivateFolder(runtime));
+    SetRuntimeFolderForTests(runtime);
+    // A killed instance's lock: its process is gone, the file stays.
+    const QString stale = runtime + "/_TVR_SOFT_20070603_.lock";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QLockFile lock(stale);
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(stale));
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), hourAgo, 0), 0);
+    ASSERT_TRUE(small.Fill());
+    // Taking it over needs a file beside it, for which there is no room; removing it
+    // frees the room the new lock takes.
+    SingleInstance instance{QStringLiteral("_TVR_SOFT_20070603_")};
+    EXPECT_TRUE(instance.tryLock()) << "a stale lock is no running instance: " << qPrintable(instance.errorString());
 }
 
 TEST_F(LockNotMade, InAFolderClosedToTheUser)
