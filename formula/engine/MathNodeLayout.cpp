@@ -198,9 +198,14 @@ RectLTRB CSupNode::Layout(const RectLTRB& rect)
     script->SetLevel(nextLevel(level_));
     const RectLTRB b = base->Layout(rect);
     RectLTRB e = script->Layout(rect);
-    script->Offset(b.Width(), 0);
-    moveRect(e, b.Width(), 0);
-    rect_ = {b.left, e.top, e.right, b.bottom};
+    // The smaller exponent shares the base's top. One nearly as tall as the base (a power
+    // or a fraction in it) rises until its foot is at the middle of the base, so a power in
+    // an exponent stands raised again: 2^(3^2) does not read as 2^32.
+    const bool tall = e.Height() * 5 > b.Height() * 4;
+    const int rise = tall ? std::max(0, e.bottom - (b.top + b.Height() / 2)) : 0;
+    script->Offset(b.Width(), -rise);
+    moveRect(e, b.Width(), -rise);
+    rect_ = {b.left, std::min(b.top, e.top), e.right, std::max(b.bottom, e.bottom)};
     return rect_;
 }
 

@@ -209,6 +209,30 @@ TEST_F(MathNodeTest, ScriptInsideScriptStaysAtLevelOne)
     EXPECT_EQ(innerExp->GetRect().Height(), measure("3", 1).height);
 }
 
+// 2^(3^2) is drawn with the 2 raised above the 3, not as 2 to the 32; a plain exponent
+// keeps the base's top at every size of the size list.
+TEST_F(MathNodeTest, APowerInAnExponentStandsRaisedAgain)
+{
+    for (int size = 14; size <= 44; size += 2) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(CreateMathFonts(float(size)));
+        NodePtr plain = sub(kMathSup, num("2"), num("3"));
+        plain->Layout({0, 0, 0, 0});
+        EXPECT_EQ(plain->AsRow()->Child(1)->GetRect().top, 0);
+
+        NodePtr nested = sub(kMathSup, num("2"), sub(kMathSup, num("3"), num("2")));
+        const RectLTRB whole = nested->Layout({0, 0, 0, 0});
+        const CRowNode* exponent = nested->AsRow()->Child(1)->AsRow();
+        const RectLTRB three = exponent->Child(0)->GetRect();
+        const RectLTRB two = exponent->Child(1)->GetRect();
+        EXPECT_EQ(three.top, 0);   // the first exponent as ever
+        // The second stands with its foot at the middle of the first, above its top.
+        EXPECT_EQ(two.bottom, three.top + three.Height() / 2);
+        EXPECT_LT(two.top, three.top);
+        EXPECT_EQ(whole.top, two.top);
+    }
+}
+
 TEST_F(MathNodeTest, SetLevelByKind)
 {
     NodePtr r = sub(kMathRow, id("a"), sub(kMathFraction, id("b"), id("c")));
