@@ -134,10 +134,11 @@ TEST(LinearInput, TypedTextsTheirTreesAndValues)
         EXPECT_TRUE(p.ok) << c.text << ": " << p.error.toStdString();
         EXPECT_EQ(p.tree, QString::fromUtf8(c.tree)) << c.text;
         const double v = valueOf(QString::fromUtf8(c.text), c.values);
-        if (c.value == kCannot)
+        if (c.value == kCannot) {
             EXPECT_EQ(v, kCannot) << c.text;
-        else
+        } else {
             EXPECT_NEAR(v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.text;
+        }
     }
 }
 
