@@ -233,6 +233,35 @@ TEST_F(MathNodeTest, APowerInAnExponentStandsRaisedAgain)
     }
 }
 
+// (8/4)/2 and 8/(4/2) read apart: a fraction of fractions has the longer bar; a plain one
+// keeps the width of its wider part.
+TEST_F(MathNodeTest, AFractionOfFractionsHasTheLongerBar)
+{
+    const int overhang = MathAHeight() / 4;
+    ASSERT_GT(overhang, 0);
+    NodePtr plain = sub(kMathFraction, num("8"), num("4"));
+    const int plainWidth = plain->Layout({0, 0, 0, 0}).Width();
+    EXPECT_EQ(plainWidth, plain->AsRow()->Child(0)->GetRect().Width());
+    const struct {
+        const char* what;
+        NodePtr fraction;
+        int inner;   // which part is the inner fraction
+    } cases[] = {
+        {"(8/4)/2", sub(kMathFraction, sub(kMathFraction, num("8"), num("4")), num("2")), 0},
+        {"8/(4/2)", sub(kMathFraction, num("8"), row(sub(kMathFraction, num("4"), num("2")))), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RectLTRB outer = c.fraction->Layout({0, 0, 0, 0});
+        const RectLTRB inner = c.fraction->AsRow()->Child(c.inner)->GetRect();
+        EXPECT_EQ(inner.left - outer.left, overhang);
+        EXPECT_EQ(outer.right - inner.right, overhang);
+        const CRowNode& in = *c.fraction->AsRow()->Child(c.inner)->AsRow();
+        const RectLTRB top = (c.inner == 0 ? in : *in.Child(0)->AsRow()).Child(0)->GetRect();
+        EXPECT_LE(outer.top, top.top) << "the whole fraction covers its topmost part";
+    }
+}
+
 TEST_F(MathNodeTest, SetLevelByKind)
 {
     NodePtr r = sub(kMathRow, id("a"), sub(kMathFraction, id("b"), id("c")));
