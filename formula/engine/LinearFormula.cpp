@@ -195,12 +195,11 @@ public:
             const Token t = Next();
             if (!t.found)
                 return;
-            std::unique_ptr<CMathNodeMML> part;
             if (t.kind == kLinearPower || t.kind == kLinearFraction) {
                 Fail(QStringLiteral("Nothing stands before \"%1\".").arg(s_[pos_]));
                 return;
             }
-            part = t.kind == kLinearOperator ? Leaf(t) : Term();
+            std::unique_ptr<CMathNodeMML> part = t.kind == kLinearOperator ? Take(t) : Term();
             if (!part)
                 return;
             // A row holds so many parts; the rest would be lost without a word, and the
@@ -234,19 +233,10 @@ private:
         return {};
     }
 
-    // Takes the token at the read position as a letter, number or operator.
-    std::unique_ptr<CMathNodeMML> Leaf(const Token& t)
+    // Takes the token at the read position as its element; groups and square roots read
+    // what they hold.
+    std::unique_ptr<CMathNodeMML> Take(const Token& t)
     {
-        std::unique_ptr<CMathNodeMML> e = CreateMathNodeMML(t.kind);
-        e->SetText(s_.mid(pos_, t.length).toString(), state_);
-        pos_ += t.length;
-        return e;
-    }
-
-    std::unique_ptr<CMathNodeMML> Atom(const Token& t)
-    {
-        if (t.kind == kLinearLetter || t.kind == kLinearNumber)
-            return Leaf(t);
         std::unique_ptr<CMathNodeMML> e = CreateMathNodeMML(t.kind);
         e->SetText(s_.mid(pos_, t.length).toString(), state_);
         pos_ += t.length;
@@ -273,7 +263,7 @@ private:
     // An exponent is itself a power: 2^3^2 is 2^(3^2).
     std::unique_ptr<CMathNodeMML> Power()
     {
-        std::unique_ptr<CMathNodeMML> base = Atom(Next());
+        std::unique_ptr<CMathNodeMML> base = Take(Next());
         if (!base)
             return nullptr;
         const Token t = Next();
@@ -296,7 +286,7 @@ private:
         Token t = Next();
         while (t.found && t.kind == kLinearOperator
                && (isSign(s_.mid(pos_, t.length)) || isFunction(s_.mid(pos_, t.length)))) {
-            prefix.push_back(Leaf(t));
+            prefix.push_back(Take(t));
             t = Next();
         }
         if (t.found && (t.kind == kLinearPower || t.kind == kLinearFraction)) {

@@ -39,7 +39,7 @@ constexpr int kMaxLinearChildren = 20;
 constexpr int kMaxLinearLength = 1000;
 constexpr int kMaxLinearDepth = 100;
 
-// What goes wrong while splitting; the first problem wins.
+// What goes wrong while reading the text; the first problem wins.
 struct LinearParseState {
     int depth = 0;
     QString error;
