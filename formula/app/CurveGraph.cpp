@@ -211,13 +211,13 @@ CurveGeometry CCurveGraph::BuildGeometry() const
     for (float x = XMin; x <= XMax && count <= kMaxCurveTicks; x += XStep, ++count) {
         const int px = MapX(x);
         g.lines.emplace_back(px, y0, px, y0 - 5);
-        g.labels.push_back({FormatMathNumber(x), 10, true, RectLTRB(px - 20, y0 + 2, px + 20, y0 + 15)});
+        g.labels.push_back({FormatMathNumber(x, kMathFloatDigits), 10, true, RectLTRB(px - 20, y0 + 2, px + 20, y0 + 15)});
     }
     count = 0;
     for (float y = YMin; y <= YMax && count <= kMaxCurveTicks; y += YStep, ++count) {
         const int py = MapY(y);
         g.lines.emplace_back(x0, py, x0 + 5, py);
-        g.labels.push_back({FormatMathNumber(y), 10, true, RectLTRB(x0 - 35, py - 10, x0, py + 10)});
+        g.labels.push_back({FormatMathNumber(y, kMathFloatDigits), 10, true, RectLTRB(x0 - 35, py - 10, x0, py + 10)});
     }
 
     if (!formula_ || !formula_->GetRoot())

@@ -135,7 +135,7 @@ int CNumKeypad::KeyOfTyped(int qtKey)
 // ---- field ----------------------------------------------------------------------------
 
 CNumButton::CNumButton(IMathEvent* owner, float fontSize, const QString& label, float value, const RectLTRB& rect)
-    : owner_(owner), rect_(rect), value_(FormatMathNumber(value)), label_(label), font_(CurveTextFont(fontSize))
+    : owner_(owner), rect_(rect), value_(FormatMathNumber(value, kMathFloatDigits)), label_(label), font_(CurveTextFont(fontSize))
 {
     keypad_ = std::make_unique<CNumKeypad>(this, fontSize, rect.left, rect.bottom);
     const MathTextSize m = MeasureMathText(label_, &font_);

@@ -3,10 +3,12 @@
 #include "DataStream.h"
 #include "MathEval.h"
 #include "MathText.h"
+#include "NumberText.h"
 
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -34,6 +36,29 @@ std::unique_ptr<CRowNode> readRow(DataStream& stream)
     if (!row->Read(stream) || row->GetKind() != kMathRow)
         return nullptr;
     return row;
+}
+
+// The float a record carries for a value; past the float range an infinity, which is
+// written as zero.
+float carriedValue(double v)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (v > kLargest)
+        return std::numeric_limits<float>::infinity();
+    if (v < -kLargest)
+        return -std::numeric_limits<float>::infinity();
+    return float(v);
+}
+
+// Lays the row out with its top-left at (x, y), whatever part of it rises above its first
+// line (a fraction's numerator, a raised exponent).
+RectLTRB layoutAt(CRowNode& row, int x, int y)
+{
+    const RectLTRB r = row.Layout({x, y, x, y});
+    if (r.top == y)
+        return r;
+    row.Offset(0, y - r.top);
+    return row.GetRect();
 }
 
 } // namespace
@@ -187,7 +212,7 @@ void FormulaRecord::SetVariableValues(const QStringList& values)
     result_->SubstituteValues(values);
     result_->PrepareResult();
     const int h = MathAHeight();
-    const RectLTRB r = result_->Layout({rect_.left, rect_.top, rect_.left, rect_.top});
+    const RectLTRB r = layoutAt(*result_, rect_.left, rect_.top);
     int dy = int(r.Height() * 1.1);
     if (keepValueStrings_)
         dy += int(valueStrings_.size()) * h;
@@ -213,7 +238,7 @@ void FormulaRecord::Write(DataStream& stream) const
         return;
     root_->Write(stream);
     stream.WriteRect(rect_);
-    stream.WriteFloat(float(value_));
+    stream.WriteFloat(carriedValue(value_));
     stream.WriteInt(result_ ? 1 : 0);
     if (result_)
         result_->Write(stream);
@@ -226,7 +251,7 @@ void FormulaRecord::Save(DataStream& stream) const
     } else {
         CRowNode().Write(stream);
         stream.WriteRect(rect_);
-        stream.WriteFloat(float(value_));
+        stream.WriteFloat(carriedValue(value_));
         stream.WriteInt(0);
     }
     stream.WriteStringArray(valueStrings_);
@@ -255,14 +280,15 @@ bool FormulaRecord::Load(DataStream& stream)
         if (stream.Failed())
             return false;
     }
-    // The float the record carries is the value rounded; where the result row computes to
-    // it, the value shows as computed (123456790, not 123456792).
+    // The record carries the value as the text of a float: rounded, and 0 for a value past
+    // the float range. Where the result row computes to a value written as the same text,
+    // the value shows as computed (123456790, not 123456792; 1e40 and 3.33333333333333e-7,
+    // not 0), and written again it gives the same bytes.
     double full = value;
     if (result) {
         double computed = 0;
-        // Written again it must give the same bytes, so a zero keeps its sign too.
-        if (result->CloneExpression()->Evaluate(computed) && float(computed) == value
-            && std::signbit(float(computed)) == std::signbit(value))
+        if (result->CloneExpression()->Evaluate(computed)
+            && FormatFloatText(carriedValue(computed)) == FormatFloatText(value))
             full = computed;
     }
     // A loaded record replaces what the record held.

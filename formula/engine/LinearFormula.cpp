@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -43,7 +44,6 @@ struct Token {
     bool found = false;
     int kind = kLinearNone;
     qsizetype length = 0;
-    bool sqrtSeen = false;   // "sqrt" at a letter position, with or without "("
 };
 
 Token scanToken(QStringView s, qsizetype i)
@@ -54,15 +54,13 @@ Token scanToken(QStringView s, qsizetype i)
     switch (cls) {
     case kLinearLetter:
         t.found = true;
-        if (i + 4 <= n && IsLinearSqrt(s.mid(i, 4)))
-            t.sqrtSeen = true;
         if (i + 2 <= n && IsLinearOperator(s.mid(i, 2))) {
             t.kind = kLinearOperator;
             t.length = 2;
         } else if (i + 3 <= n && IsLinearOperator(s.mid(i, 3))) {
             t.kind = kLinearOperator;
             t.length = 3;
-        } else if (t.sqrtSeen && i + 4 < n && s[i + 4] == u'(') {
+        } else if (i + 4 < n && IsLinearSqrt(s.mid(i, 4)) && s[i + 4] == u'(') {
             t.kind = kLinearSqrt;
             t.length = groupEnd(s, i + 4) - i;
         } else {
@@ -132,14 +130,6 @@ pugi::xml_node appendElement(pugi::xml_node& parent, const QString& name)
     return parent.append_child(utf8(QStringLiteral("mml:") + name).c_str());
 }
 
-// A child element of the part's kind, given the part.
-std::unique_ptr<CMathNodeMML> elementFor(const QString& part, LinearParseState& state)
-{
-    std::unique_ptr<CMathNodeMML> e = CreateMathNodeMML(GetLinearExpressionKind(part));
-    e->SetText(part, state);
-    return e;
-}
-
 // Guards the nesting of containers; false once the text is refused.
 class DepthGuard {
 public:
@@ -163,6 +153,182 @@ bool hasVisibleChild(const CMathNodeMML& e)
     }
     return false;
 }
+
+// Levels of elements below e, e included.
+int treeDepth(const CMathNodeMML& e)
+{
+    int deepest = 0;
+    for (const auto& c : e.Children())
+        deepest = std::max(deepest, treeDepth(*c));
+    return deepest + 1;
+}
+
+bool isSign(QStringView token)
+{
+    return token == u"+" || token == u"-";
+}
+
+// A function name: the operators of more than one character.
+bool isFunction(QStringView token)
+{
+    return token.size() > 1 && IsLinearOperator(token);
+}
+
+bool isOperand(int kind)
+{
+    return kind == kLinearLetter || kind == kLinearNumber || kind == kLinearGroup || kind == kLinearSqrt;
+}
+
+// Reads one row of a text by the grammar told in the header:
+//   row     := (operator | term)*
+//   term    := power ("/" operand)*
+//   power   := atom ("^" operand)?
+//   operand := (sign | function)* power
+//   atom    := letter | number | group | square root
+class LinearParser {
+public:
+    LinearParser(QStringView text, LinearParseState& state) : s_(text), state_(state) {}
+
+    void Row(CMathNodeMML& row)
+    {
+        while (ok()) {
+            const Token t = Next();
+            if (!t.found)
+                return;
+            if (t.kind == kLinearPower || t.kind == kLinearFraction) {
+                Fail(QStringLiteral("Nothing stands before \"%1\".").arg(s_[pos_]));
+                return;
+            }
+            std::unique_ptr<CMathNodeMML> part = t.kind == kLinearOperator ? Take(t) : Term();
+            if (!part)
+                return;
+            // A row holds so many parts; the rest would be lost without a word, and the
+            // formula shown, handed over and computed without them.
+            if (!row.AddChild(std::move(part))) {
+                Fail(QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren));
+                return;
+            }
+        }
+    }
+
+private:
+    bool ok() const { return state_.error.isEmpty(); }
+
+    void Fail(const QString& message)
+    {
+        if (state_.error.isEmpty())
+            state_.error = message;
+    }
+
+    // The token at or after the read position, characters outside every class skipped;
+    // the position is left at its start.
+    Token Next()
+    {
+        while (pos_ < s_.size()) {
+            const Token t = scanToken(s_, pos_);
+            if (t.found)
+                return t;
+            ++pos_;
+        }
+        return {};
+    }
+
+    // Takes the token at the read position as its element; groups and square roots read
+    // what they hold.
+    std::unique_ptr<CMathNodeMML> Take(const Token& t)
+    {
+        std::unique_ptr<CMathNodeMML> e = CreateMathNodeMML(t.kind);
+        e->SetText(s_.mid(pos_, t.length).toString(), state_);
+        pos_ += t.length;
+        return ok() ? std::move(e) : nullptr;
+    }
+
+    // Divisions group from the left: 8/4/2 is (8/4)/2.
+    std::unique_ptr<CMathNodeMML> Term()
+    {
+        std::unique_ptr<CMathNodeMML> e = Power();
+        while (e) {
+            const Token t = Next();
+            if (!t.found || t.kind != kLinearFraction)
+                break;
+            ++pos_;
+            std::unique_ptr<CMathNodeMML> denominator = Operand(u'/');
+            if (!denominator)
+                return nullptr;
+            e = Pair(std::make_unique<CMathNodeMfracMML>(), std::move(e), std::move(denominator));
+        }
+        return e;
+    }
+
+    // An exponent is itself a power: 2^3^2 is 2^(3^2).
+    std::unique_ptr<CMathNodeMML> Power()
+    {
+        std::unique_ptr<CMathNodeMML> base = Take(Next());
+        if (!base)
+            return nullptr;
+        const Token t = Next();
+        if (!t.found || t.kind != kLinearPower)
+            return base;
+        ++pos_;
+        std::unique_ptr<CMathNodeMML> exponent = Operand(u'^');
+        if (!exponent)
+            return nullptr;
+        return Pair(std::make_unique<CMathNodeMsupMML>(), std::move(base), std::move(exponent));
+    }
+
+    // What follows "^" or "/": one power, with the signs and functions written before it.
+    std::unique_ptr<CMathNodeMML> Operand(QChar sign)
+    {
+        DepthGuard guard(state_);
+        if (!guard.ok())
+            return nullptr;
+        std::vector<std::unique_ptr<CMathNodeMML>> prefix;
+        Token t = Next();
+        while (t.found && t.kind == kLinearOperator
+               && (isSign(s_.mid(pos_, t.length)) || isFunction(s_.mid(pos_, t.length)))) {
+            prefix.push_back(Take(t));
+            t = Next();
+        }
+        if (t.found && (t.kind == kLinearPower || t.kind == kLinearFraction)) {
+            Fail(QStringLiteral("Nothing stands before \"%1\".").arg(s_[pos_]));
+            return nullptr;
+        }
+        if (!t.found || !isOperand(t.kind)) {
+            Fail(QStringLiteral("Nothing stands after \"%1\".").arg(sign));
+            return nullptr;
+        }
+        std::unique_ptr<CMathNodeMML> power = Power();
+        if (!power)
+            return nullptr;
+        if (prefix.empty() && power->GetKind() == kLinearGroup) {
+            // The place shows the grouping; the parentheses go.
+            return std::move(power->TakeChildren().front());
+        }
+        if (prefix.empty())
+            return power;
+        auto row = std::make_unique<CMathNodeMrowMML>();
+        prefix.push_back(std::move(power));
+        for (auto& e : prefix) {
+            if (!row->AddChild(std::move(e))) {
+                Fail(QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren));
+                return nullptr;
+            }
+        }
+        return row;
+    }
+
+    static std::unique_ptr<CMathNodeMML> Pair(std::unique_ptr<CMathNodeMML> e, std::unique_ptr<CMathNodeMML> first,
+                                              std::unique_ptr<CMathNodeMML> second)
+    {
+        e->AddChild(std::move(first));
+        e->AddChild(std::move(second));
+        return e;
+    }
+
+    QStringView s_;
+    LinearParseState& state_;
+    qsizetype pos_ = 0;
+};
 
 } // namespace
 
@@ -247,92 +413,6 @@ void RemoveBlanks(QString& text)
     text.remove(QLatin1Char(' '));
 }
 
-bool HasAdjacentOperands(const std::vector<int>& kinds)
-{
-    auto operand = [](int k) {
-        return k == kLinearLetter || k == kLinearNumber || k == kLinearOperator || k == kLinearSqrt
-               || k == kLinearGroup;
-    };
-    for (size_t i = 1; i < kinds.size(); ++i) {
-        if (operand(kinds[i - 1]) && operand(kinds[i]))
-            return true;
-    }
-    return false;
-}
-
-int GetLinearExpressionKind(QStringView s)
-{
-    bool power = false, fraction = false, group = false, sqrt = false, op = false, letter = false,
-         number = false;
-    for (qsizetype i = 0; i < s.size();) {
-        const Token t = scanToken(s, i);
-        if (!t.found) {
-            ++i;
-            continue;
-        }
-        sqrt = sqrt || t.sqrtSeen;
-        switch (t.kind) {
-        case kLinearPower: power = true; break;
-        case kLinearFraction: fraction = true; break;
-        case kLinearGroup: group = true; break;
-        case kLinearSqrt: sqrt = true; break;
-        case kLinearOperator: op = true; break;
-        case kLinearLetter: letter = true; break;
-        case kLinearNumber: number = true; break;
-        default: break;
-        }
-        i += t.length;
-    }
-    if (power) return kLinearPower;
-    if (fraction) return kLinearFraction;
-    if (group) return kLinearGroup;
-    if (sqrt) return kLinearSqrt;
-    if (op) return kLinearOperator;
-    if (letter) return kLinearLetter;
-    if (number) return kLinearNumber;
-    return kLinearNone;
-}
-
-void FindLinearSplit(QStringView s, QString& left, QString& right, int splitKind)
-{
-    std::vector<int> kinds;
-    QString tokens;
-    int previousKind = kLinearNone;
-    qsizetype previousLength = 0;
-    const bool row = splitKind == kLinearMath || splitKind == kLinearGroup;
-    for (qsizetype i = 0; i < s.size();) {
-        const Token t = scanToken(s, i);
-        qsizetype end = 0, length = 0;
-        if (t.found) {
-            kinds.push_back(t.kind);
-            tokens += s.mid(i, t.length);
-            previousKind = t.kind;
-            previousLength = t.length;
-            length = t.length;
-            end = i + t.length;
-        } else {
-            // A skipped character counts as the token before it again.
-            kinds.push_back(previousKind);
-            length = previousLength;
-            end = i + 1;
-        }
-        if (row) {
-            const qsizetype cut = end - length;
-            if (cut > 0 && HasAdjacentOperands(kinds)) {
-                left = s.left(cut).toString();
-                right = s.mid(cut).toString();
-                return;
-            }
-        } else {
-            left = s.left(end).toString();
-            right = s.mid(std::min(end + 1, s.size())).toString();
-            return;
-        }
-        i = end;
-    }
-    left = tokens;
-}
-
 std::unique_ptr<CMathNodeMML> CreateMathNodeMML(int kind)
 {
     switch (kind) {
@@ -393,64 +473,14 @@ void CMathNodeMML::WriteFormavia(pugi::xml_node& parent) const
 void CMathNodeMrowMML::SetText(const QString& text, LinearParseState& state)
 {
     DepthGuard guard(state);
-    QString rest = text;
-    while (guard.ok() && !rest.isEmpty()) {
-        QString left, right;
-        FindLinearSplit(rest, left, right, kLinearMath);
-        // A row holds so many parts; the rest would be lost without a word, and the formula
-        // shown, handed over and computed without them.
-        if (int(children_.size()) >= kMaxLinearChildren) {
-            // Only a part that would show counts: a stray character is no part.
-            if (GetLinearExpressionKind(left) != kLinearNone) {
-                if (state.error.isEmpty())
-                    state.error =
-                        QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren);
-                return;
-            }
-        } else {
-            AddChild(elementFor(left, state));
-        }
-        rest = right;
-    }
+    if (guard.ok())
+        LinearParser(text, state).Row(*this);
 }
 
 void CMathNodeMrowMML::WriteFormavia(pugi::xml_node& parent) const
 {
     pugi::xml_node e = appendElement(parent, elementName_);
     WriteChildren(e);
-}
-
-void CMathNodeMsupMML::SetText(const QString& text, LinearParseState& state)
-{
-    DepthGuard guard(state);
-    if (!guard.ok())
-        return;
-    QString left, right;
-    FindLinearSplit(text, left, right, kLinearPower);
-    if (IsLinearPower(left) || IsLinearDivide(left)) {
-        // The sign itself would be split again without end.
-        if (state.error.isEmpty())
-            state.error = QStringLiteral("Nothing stands before \"%1\".").arg(left);
-        return;
-    }
-    const QString sign = kind_ == kLinearPower ? QStringLiteral("^") : QStringLiteral("/");
-    AddChild(elementFor(left, state));
-    if (GetLinearExpressionKind(right) == kLinearGroup) {
-        auto row = std::make_unique<CMathNodeMrowMML>();
-        row->SetText(inner(right), state);
-        AddChild(std::move(row));
-    } else {
-        AddChild(elementFor(right, state));
-    }
-    text_ = sign;
-    // A part that is written as nothing would leave a power or fraction that cannot be
-    // laid out or drawn: an invisible formula.
-    if (state.error.isEmpty() && children_.size() == 2) {
-        if (children_[0]->GetKind() == kLinearNone)
-            state.error = QStringLiteral("Nothing stands before \"%1\".").arg(sign);
-        else if (children_[1]->GetKind() == kLinearNone)
-            state.error = QStringLiteral("Nothing stands after \"%1\".").arg(sign);
-    }
 }
 
 void CMathNodeMsupMML::WriteFormavia(pugi::xml_node& parent) const
@@ -512,6 +542,11 @@ bool ParseLinearFormula(const QString& input, LinearFormula& formula)
     root->SetText(text, state);
     if (!state.error.isEmpty()) {
         formula.error = state.error;
+        return false;
+    }
+    // Divisions one after another nest to the left without nesting the text.
+    if (treeDepth(*root) > kMaxLinearDepth) {
+        formula.error = QStringLiteral("The formula is nested too deeply.");
         return false;
     }
     if (!hasVisibleChild(*root)) {

@@ -1,10 +1,14 @@
 #pragma once
 // Typed linear formulas (x^2+2x+1, (a+b)/2, sqrt(x)+sin(y)) into Formavia text.
 //
-// The conversion is a greedy splitter, not a grammar: a text is cut wherever two
-// operand-like tokens meet, each part becomes one element chosen by the most significant
-// token class it holds, and a power or fraction is split right after its first token.
-// Its results on unusual input are part of its contract.
+// The text is cut into tokens (letters, numbers, operators and function names, groups in
+// parentheses, square roots) and read by a small grammar, the way a mathematics teacher
+// reads it: a row of operators and terms; a term is powers divided one after another
+// from the left (8/4/2 is (8/4)/2); a power binds tighter than a division and groups from
+// the right (1/x^2 is 1/(x^2), 2^3^2 is 2^(3^2)); what follows "^" or "/" is one power,
+// with any sign or function written before it (2^-1, 1/sin(30)). A group that makes up a
+// whole exponent or denominator loses its parentheses, which its place shows instead.
+// Characters outside every token class are left out.
 
 #include <QString>
 #include <QStringView>
@@ -35,7 +39,7 @@ constexpr int kMaxLinearChildren = 20;
 constexpr int kMaxLinearLength = 1000;
 constexpr int kMaxLinearDepth = 100;
 
-// What goes wrong while splitting; the first problem wins.
+// What goes wrong while reading the text; the first problem wins.
 struct LinearParseState {
     int depth = 0;
     QString error;
@@ -49,10 +53,14 @@ public:
     CMathNodeMML(const CMathNodeMML&) = delete;
     CMathNodeMML& operator=(const CMathNodeMML&) = delete;
 
-    // Takes the element's part of the linear text; containers split it into children.
+    // Takes the element's part of the linear text; rows, groups and square roots read it
+    // into children.
     virtual void SetText(const QString& text, LinearParseState& state);
     // Appends the element to the XML parent.
     virtual void WriteFormavia(pugi::xml_node& parent) const;
+    // Puts a child into the next free slot; false (the child dropped) when all are taken.
+    bool AddChild(std::unique_ptr<CMathNodeMML> child);
+    std::vector<std::unique_ptr<CMathNodeMML>> TakeChildren() { return std::move(children_); }
 
     int GetKind() const { return kind_; }
     const QString& GetText() const { return text_; }
@@ -61,8 +69,6 @@ public:
 
 protected:
     CMathNodeMML(int kind, const char* elementName);
-    // Puts a child into the next free slot; false (the child dropped) when all are taken.
-    bool AddChild(std::unique_ptr<CMathNodeMML> child);
     void WriteChildren(pugi::xml_node& element) const;
 
     std::vector<std::unique_ptr<CMathNodeMML>> children_;
@@ -104,10 +110,10 @@ public:
     void WriteChildrenTo(pugi::xml_node& element) const { WriteChildren(element); }
 };
 
+// A power (base, exponent) or a fraction (numerator, denominator); the text is the sign.
 class CMathNodeMsupMML : public CMathNodeMML {
 public:
-    CMathNodeMsupMML() : CMathNodeMML(kLinearPower, "msup") {}
-    void SetText(const QString& text, LinearParseState& state) override;
+    CMathNodeMsupMML() : CMathNodeMML(kLinearPower, "msup") { text_ = QStringLiteral("^"); }
     void WriteFormavia(pugi::xml_node& parent) const override;
 
 protected:
@@ -116,7 +122,7 @@ protected:
 
 class CMathNodeMfracMML : public CMathNodeMsupMML {
 public:
-    CMathNodeMfracMML() : CMathNodeMsupMML(kLinearFraction, "mfrac") {}
+    CMathNodeMfracMML() : CMathNodeMsupMML(kLinearFraction, "mfrac") { text_ = QStringLiteral("/"); }
 };
 
 class CMathNodeMsqrtMML : public CMathNodeMML {
@@ -150,17 +156,14 @@ struct LinearFormula {
 // Converts the text (blanks removed) into the element tree. False, with no root and a
 // message in error, for a text that is too long, too deeply nested or has more than
 // kMaxLinearChildren parts in one row, that has a power or fraction sign with nothing
-// before it, or that holds nothing to show.
+// before or after it, that has an unmatched parenthesis, or that holds nothing to show.
 bool ParseLinearFormula(const QString& text, LinearFormula& formula);
 // The Formavia document of the tree: root "mml:math" with the prefix bound.
 QString WriteMathMLDocument(const CMathNodeMathMML& root);
 
 void RemoveBlanks(QString& text);
+// The class of one candidate token.
 int ClassifyLinearToken(QStringView text);
-int GetLinearExpressionKind(QStringView text);
-// Cuts a text for a row (split kind 12 or 10) or a power or fraction (7 or 4).
-void FindLinearSplit(QStringView text, QString& left, QString& right, int splitKind);
-bool HasAdjacentOperands(const std::vector<int>& kinds);
 std::unique_ptr<CMathNodeMML> CreateMathNodeMML(int kind);
 
 bool IsLinearLetter(QStringView text);

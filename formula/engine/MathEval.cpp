@@ -6,6 +6,7 @@
 #include "NumberText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -26,18 +27,6 @@ bool isFunctionCode(int code)
 double numberOf(const CCalData& c)
 {
     return c.value ? *c.value : CalTextValue(c.text);
-}
-
-CCalData valueToken(double value)
-{
-    return CCalData{CalValueText(value), kCalValue, value};
-}
-
-// Replaces count tokens from first by one value token.
-void replaceWithValue(std::vector<CCalData>& t, size_t first, size_t count, double value)
-{
-    t[first] = valueToken(value);
-    t.erase(t.begin() + long(first) + 1, t.begin() + long(first + count));
 }
 
 bool isOperatorToken(const CCalData& c)
@@ -128,106 +117,177 @@ void AddCalValue(std::vector<CCalData>& tokens, double value)
     tokens.back().value = value;
 }
 
+namespace {
+
+// The sine and cosine of v degrees, exact at every quarter turn: sin 180 is 0, not a
+// rounding residue, and cos 90 is 0, so tan 90 is a pole and not a huge number.
+void sinCosDegrees(double v, double& sine, double& cosine)
+{
+    double r = std::fmod(v, 360.0);
+    if (r < 0)
+        r += 360.0;
+    int quarter = int(r / 90.0);
+    double rest = r - 90.0 * quarter;   // exact
+    if (rest < 0) {
+        --quarter;
+        rest += 90.0;
+    }
+    const double s = rest == 0 ? 0.0 : std::sin(rest * (M_PI / 180.0));
+    const double c = rest == 0 ? 1.0 : std::cos(rest * (M_PI / 180.0));
+    switch (quarter & 3) {
+    case 0: sine = s; cosine = c; break;
+    case 1: sine = c; cosine = -s; break;
+    case 2: sine = -s; cosine = -c; break;
+    default: sine = -c; cosine = s; break;
+    }
+}
+
+} // namespace
+
 bool ApplyCalFunction(int code, double v, double& out)
 {
-    const double radians = v * (M_PI / 180.0);
+    if (!isFiniteValue(v))
+        return false;
+    double sine = 0, cosine = 0;
+    sinCosDegrees(v, sine, cosine);
     double r = 0;
     switch (code) {
-    case kCodeSin: r = std::sin(radians); break;
-    case kCodeCos: r = std::cos(radians); break;
-    case kCodeTan: r = std::tan(radians); break;
-    case kCodeCtg: r = 1.0 / std::tan(radians); break;
+    case kCodeSin: r = sine; break;
+    case kCodeCos: r = cosine; break;
+    case kCodeTan:
+        if (cosine == 0)
+            return false;   // a pole: tan 90, tan 270
+        r = sine / cosine;
+        break;
+    case kCodeCtg:
+        if (sine == 0)
+            return false;
+        r = cosine / sine;
+        break;
     default: return false;
     }
-    if (!isFiniteValue(v) || !isFiniteValue(r))
+    if (!isFiniteValue(r))
         return false;
     out = r;
     return true;
 }
 
-bool EvaluateCalTokens(std::vector<CCalData>& t, double& out)
+namespace {
+
+// A sum that cancels to within two rounding steps of its terms is 0: what is left is the
+// rounding of the terms (sin 30 - 0.5, 0.1 + 0.2 - 0.3), not a value, and it would show
+// as 5.55111512312578e-17.
+double sumOf(double a, double b)
 {
-    // Degree sign: only marks the unit, angles are degrees anyway.
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!isOperatorToken(t[i]) || GetCalOperatorCode(t[i].text) != kCodeDegree)
-            continue;
-        if (i == 0)
+    const double v = a + b;
+    return std::fabs(v) <= 2 * std::numeric_limits<double>::epsilon() * (std::fabs(a) + std::fabs(b)) ? 0.0 : v;
+}
+
+// Reads a token list as sums of products of signed factors:
+//   sum     := product (("+" | "-") product)*
+//   product := factor (("×" | "÷") factor | function-led factor)*
+//   factor  := ("+" | "-" | function)* value "°"*
+// A function applies to the factor after it (sin 30 × 2 is (sin 30) × 2), a sign may
+// stand wherever a factor begins (2 × -3, 1 + sin 30, -sin 30), and a function right after
+// a value multiplies it (2 sin 30). Sums and products go from left to right.
+class TokenReader {
+public:
+    explicit TokenReader(const std::vector<CCalData>& tokens) : t_(tokens) {}
+
+    bool Read(double& out)
+    {
+        double v = 0;
+        if (!Sum(v) || i_ != t_.size())
             return false;
-        const double v = numberOf(t[i - 1]);
+        out = v;
+        return true;
+    }
+
+private:
+    // The operator code of the token at the read position; -1 for a value or the end.
+    int Code() const
+    {
+        if (i_ >= t_.size() || !isOperatorToken(t_[i_]))
+            return -1;
+        return GetCalOperatorCode(t_[i_].text);
+    }
+
+    bool Sum(double& out)
+    {
+        double v = 0;
+        if (!Product(v))
+            return false;
+        for (int code = Code(); code == kCodeAdd || code == kCodeSub; code = Code()) {
+            ++i_;
+            double r = 0;
+            if (!Product(r))
+                return false;
+            v = sumOf(v, code == kCodeAdd ? r : -r);
+            if (!isFiniteValue(v))
+                return false;
+        }
+        out = v;
+        return true;
+    }
+
+    bool Product(double& out)
+    {
+        double v = 0;
+        if (!Factor(v))
+            return false;
+        for (;;) {
+            const int code = Code();
+            if (code == kCodeMul || code == kCodeDiv)
+                ++i_;
+            else if (!isFunctionCode(code))
+                break;
+            double r = 0;
+            if (!Factor(r))
+                return false;
+            if (code == kCodeDiv && r == 0.0)
+                return false;
+            v = code == kCodeDiv ? v / r : v * r;
+            if (!isFiniteValue(v))
+                return false;
+        }
+        out = v;
+        return true;
+    }
+
+    bool Factor(double& out)
+    {
+        const size_t first = i_;
+        for (int code = Code(); code == kCodeAdd || code == kCodeSub || isFunctionCode(code); code = Code())
+            ++i_;
+        const size_t valueAt = i_;
+        if (i_ >= t_.size() || isOperatorToken(t_[i_]))
+            return false;
+        double v = numberOf(t_[i_++]);
+        while (Code() == kCodeDegree)
+            ++i_;   // marks the unit only: angles are degrees anyway
         if (!isFiniteValue(v))
             return false;
-        replaceWithValue(t, i - 1, 2, v);
-        --i;
-    }
-    // Functions, and the checks every operator must pass.
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!isOperatorToken(t[i]))
-            continue;
-        const int code = GetCalOperatorCode(t[i].text);
-        if (code == 0 || i + 1 == t.size() || isOperatorToken(t[i + 1]))
-            return false;
-        if (!isFunctionCode(code))
-            continue;
-        double r = 0;
-        if (!ApplyCalFunction(code, numberOf(t[i + 1]), r))
-            return false;
-        replaceWithValue(t, i, 2, r);
-    }
-    // Multiplication and division, left to right.
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!isOperatorToken(t[i]))
-            continue;
-        const int code = GetCalOperatorCode(t[i].text);
-        if (code != kCodeMul && code != kCodeDiv)
-            continue;
-        if (i == 0 || i + 1 >= t.size())
-            return false;
-        const double l = numberOf(t[i - 1]);
-        const double r = numberOf(t[i + 1]);
-        if (code == kCodeDiv && r == 0.0)
-            return false;
-        const double v = code == kCodeMul ? l * r : l / r;
-        if (!isFiniteValue(l) || !isFiniteValue(r) || !isFiniteValue(v))
-            return false;
-        replaceWithValue(t, i - 1, 3, v);
-        --i;
-    }
-    // Addition and subtraction, left to right; a sign is allowed at the very start.
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!isOperatorToken(t[i]))
-            continue;
-        const int code = GetCalOperatorCode(t[i].text);
-        if (code != kCodeAdd && code != kCodeSub)
-            continue;
-        if (i + 1 >= t.size())
-            return false;
-        if (i == 0) {
-            if (code == kCodeAdd) {
-                t.erase(t.begin());
-                --i;   // wraps; the loop's increment brings it back to 0
-            } else {
-                const double v = -numberOf(t[1]);
-                if (!isFiniteValue(v))
-                    return false;
-                replaceWithValue(t, 0, 2, v);
-            }
-            continue;
+        // The signs and functions apply from the value outward.
+        for (size_t k = valueAt; k-- > first;) {
+            const int code = GetCalOperatorCode(t_[k].text);
+            if (code == kCodeSub)
+                v = -v;
+            else if (code != kCodeAdd && !ApplyCalFunction(code, v, v))
+                return false;
         }
-        const double l = numberOf(t[i - 1]);
-        const double r = numberOf(t[i + 1]);
-        const double v = code == kCodeAdd ? l + r : l - r;
-        if (!isFiniteValue(l) || !isFiniteValue(r) || !isFiniteValue(v))
-            return false;
-        replaceWithValue(t, i - 1, 3, v);
-        --i;
+        out = v;
+        return true;
     }
-    if (t.size() != 1)
-        return false;
-    const double v = numberOf(t[0]);
-    if (!isFiniteValue(v))
-        return false;
-    out = v;
-    return true;
+
+    const std::vector<CCalData>& t_;
+    size_t i_ = 0;
+};
+
+} // namespace
+
+bool EvaluateCalTokens(const std::vector<CCalData>& t, double& out)
+{
+    return TokenReader(t).Read(out);
 }
 
 // ---- evaluation by kind ------------------------------------------------------------------
@@ -273,11 +333,7 @@ bool CRowNode::Evaluate(double& out) const
         }
         if (c->GetKind() == kMathIdentifier)
             return false;   // a variable without a value
-        // A value before the function fails it as it always does ("2 sin 30").
-        const size_t n = tokens.size();
-        const int function = n == 0 || !isOperatorToken(tokens[n - 1]) || (n >= 2 && !isOperatorToken(tokens[n - 2]))
-                                 ? 0
-                                 : GetCalOperatorCode(tokens[n - 1].text);
+        const int function = tokens.empty() || !isOperatorToken(tokens.back()) ? 0 : GetCalOperatorCode(tokens.back().text);
         if (isFunctionCode(function) && isPowerOfGroup(*c)) {
             const CRowNode& power = *c->AsRow();
             double base = 0, exponent = 0, value = 0;
@@ -404,11 +460,60 @@ void CRowNode::SubstituteValues(const QStringList& values)
         c->SubstituteValues(values);
 }
 
-// Makes implied products visible: a "×" between two neighbours that are not operators.
+namespace {
+
+// A value put in for a variable that is below zero.
+bool isNegativeValue(const CMathNode& node)
+{
+    if (node.GetKind() != kMathNumber)
+        return false;
+    const QString text = node.GetText().trimmed();
+    return !text.isEmpty() && (text.front() == u'-' || text.front() == QChar(0x2212));
+}
+
+bool isEquals(const CMathNode& node)
+{
+    return node.GetKind() == kMathOperator
+           && (node.GetText() == QLatin1String("=") || node.GetText() == QLatin1String("=="));
+}
+
+bool hasNegativeBase(const CMathNode& node)
+{
+    const CRowNode* row = node.AsRow();
+    return node.GetKind() == kMathSup && row && row->ChildCount() == 2 && isNegativeValue(*row->Child(0));
+}
+
+std::unique_ptr<CMathNode> inParentheses(std::unique_ptr<CMathNode> node)
+{
+    auto content = std::make_unique<CRowNode>();
+    content->AddChild(std::move(node));
+    auto fenced = std::make_unique<CFencedNode>();
+    fenced->SetText(QStringLiteral("()"));
+    fenced->AddChild(std::move(content));
+    return fenced;
+}
+
+} // namespace
+
+// Makes the shown row read as it computes: a "×" between two neighbours that are not
+// operators, and a negative value in parentheses where its sign would otherwise be read
+// as something else: as the base of a power ((-3)², not -3², which is -9) and after
+// anything in a row but an equals sign (5²-(-4)², 2×(-3)).
 void CRowNode::PrepareResult()
 {
+    if (kind_ == kMathSup && hasNegativeBase(*this))
+        children_[0] = inParentheses(std::move(children_[0]));
     for (size_t i = 0; i < children_.size(); ++i) {
+        const bool bracketedBase = hasNegativeBase(*children_[i]);
         children_[i]->PrepareResult();
+        if (kind_ == kMathRow && i > 0) {
+            const CMathNode& before = *children_[i - 1];
+            if (isNegativeValue(*children_[i]) && !isEquals(before))
+                children_[i] = inParentheses(std::move(children_[i]));
+            else if (bracketedBase && actsAsOperator(before) && IsMathFunctionName(before.GetText()))
+                // sin((-3)²), since sin(-3)² would be read, and computed, as (sin(-3))².
+                children_[i] = inParentheses(std::move(children_[i]));
+        }
         if (kind_ == kMathRow && i > 0 && !actsAsOperator(*children_[i])
             && !actsAsOperator(*children_[i - 1])) {
             auto times = std::make_unique<COperatorNode>();

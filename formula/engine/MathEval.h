@@ -1,9 +1,11 @@
 #pragma once
 // The token evaluator behind formula evaluation. A row becomes a flat list of value and
-// operator tokens that is reduced in four left-to-right passes (degree sign, functions,
-// multiplication and division, addition and subtraction). Every value is a double from
-// start to end: only what is shown is rounded, so 1/3000000*3000000 is 1 and 123456789+1
-// is 123456790. Angles are in degrees. A value that is not finite fails the evaluation.
+// operator tokens that is read with the usual precedence: the degree sign, then signs and
+// functions on the value after them, then multiplication and division, then addition and
+// subtraction, each from left to right. Every value is a double from start to end: only
+// what is shown is rounded, so 1/3000000*3000000 is 1 and 123456789+1 is 123456790.
+// Angles are in degrees. A value that is not finite fails the evaluation, and so does a
+// function at its pole (tan 90).
 
 #include <QString>
 
@@ -29,10 +31,11 @@ bool IsMathFunctionName(const QString& text);
 void AddCalToken(std::vector<CCalData>& tokens, const QString& text, int type);
 // Appends a value token carrying the number itself.
 void AddCalValue(std::vector<CCalData>& tokens, double value);
-// Reduces the list (changing it); false, with out untouched, when it does not reduce to
-// exactly one finite value.
-bool EvaluateCalTokens(std::vector<CCalData>& tokens, double& out);
-// Function codes 5 to 8 at v degrees; false when the result is not finite.
+// The value of the list; false, with out untouched, when it is not one well-formed
+// expression or its value is not finite.
+bool EvaluateCalTokens(const std::vector<CCalData>& tokens, double& out);
+// Function codes 5 to 8 at v degrees, exact at whole quarter turns; false at a pole
+// (tan 90, ctg 180) or when the result is not finite.
 bool ApplyCalFunction(int code, double v, double& out);
 
 // A value as token text ("%f") and token text as a value (its leading number, 0 if none).

@@ -79,8 +79,22 @@ void CRowNode::DrawTo(QPainter& painter) const
 
 // ---- fraction ----------------------------------------------------------------------------
 
+namespace {
+
+// A fraction, alone or as the only part of a row.
+bool isFraction(const CMathNode& node)
+{
+    const CRowNode* row = node.AsRow();
+    if (node.GetKind() == kMathRow && row && row->ChildCount() == 1)
+        return isFraction(*row->Child(0));
+    return node.GetKind() == kMathFraction;
+}
+
+} // namespace
+
 // Numerator on the axis half an A-height below the top, denominator hanging from it, both
-// centred over the wider of the two.
+// centred over the wider of the two. A fraction of fractions has the longer bar, a quarter
+// of an A-height past its parts on either side, so (8/4)/2 and 8/(4/2) read apart.
 RectLTRB CFractionNode::Layout(const RectLTRB& rect)
 {
     if (!HasRequiredChildren())
@@ -89,7 +103,8 @@ RectLTRB CFractionNode::Layout(const RectLTRB& rect)
     CMathNode* den = children_[1].get();
     RectLTRB n = num->Layout(rect);
     RectLTRB d = den->Layout(rect);
-    const int right = std::max(n.right, d.right);
+    const int overhang = isFraction(*num) || isFraction(*den) ? MathAHeight() / 4 : 0;
+    const int right = std::max(n.right, d.right) + 2 * overhang;
     const int width = right - rect.left;
     const int axis = rect.top + MathAHeight() / 2;
     const int ndx = (width - n.Width()) / 2, ndy = axis - n.bottom;
@@ -198,9 +213,14 @@ RectLTRB CSupNode::Layout(const RectLTRB& rect)
     script->SetLevel(nextLevel(level_));
     const RectLTRB b = base->Layout(rect);
     RectLTRB e = script->Layout(rect);
-    script->Offset(b.Width(), 0);
-    moveRect(e, b.Width(), 0);
-    rect_ = {b.left, e.top, e.right, b.bottom};
+    // The smaller exponent shares the base's top. One nearly as tall as the base (a power
+    // or a fraction in it) rises until its foot is at the middle of the base, so a power in
+    // an exponent stands raised again: 2^(3^2) does not read as 2^32.
+    const bool tall = e.Height() * 5 > b.Height() * 4;
+    const int rise = tall ? std::max(0, e.bottom - (b.top + b.Height() / 2)) : 0;
+    script->Offset(b.Width(), -rise);
+    moveRect(e, b.Width(), -rise);
+    rect_ = {b.left, std::min(b.top, e.top), e.right, std::max(b.bottom, e.bottom)};
     return rect_;
 }
 

@@ -183,10 +183,29 @@ void DrawMathText(QPainter& painter, const QString& text, Color color, bool cent
     painter.restore();
 }
 
-QString FormatMathNumber(double value)
+namespace {
+
+int significantDigits(const QString& text)
 {
-    if (value == 0.0)
-        value = 0.0;   // no "-0" for a negative zero
+    int digits = 0;
+    bool leading = true;
+    for (QChar c : text) {
+        if (!c.isDigit())
+            continue;
+        if (leading && c == u'0')
+            continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
+} // namespace
+
+QString FormatMathNumber(double value, int digits)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return QStringLiteral("0");   // no "-0" for a negative zero
     QString text = FormatFloatText(value);
     if (text.contains(QLatin1Char('.'))) {
         while (text.size() > 1) {
@@ -200,8 +219,20 @@ QString FormatMathNumber(double value)
             break;
         }
     }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
+    if (std::fabs(value) >= kMathNumberSmallest && significantDigits(text) <= digits)
+        return text;
+    // Six decimals would show such a value as 0, or digits past what a double holds
+    // (10^23 as 100000000000000008388608).
+    text = QString::number(value, 'g', digits);   // the C locale's, as printf's
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(QLatin1Char('-'));
+        exponent.remove(0, exponent.front().isDigit() ? 0 : 1);
+        while (exponent.size() > 1 && exponent.front() == QLatin1Char('0'))
+            exponent.remove(0, 1);
+        text = text.left(e + 1) + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
     return text;
 }
 

@@ -60,8 +60,16 @@ RectLTRB MathTextBox(const QString& text, const QFont* font, int left, int top, 
 void DrawMathText(QPainter& painter, const QString& text, Color color, bool centred,
                   int left, int top, int right, int bottom, const QFont* font);
 
-// "%f", then trailing zeros and a trailing point removed; negative zero shows as "0".
-QString FormatMathNumber(double value);
+// A value as every formula shows it, in both programs: "%f", then trailing zeros and a
+// trailing point removed (2.5, 3, -0.25), negative zero as "0". A value that this cannot
+// show, below kMathNumberSmallest apart from 0 or with more significant digits than the
+// computation holds, is shown with that many significant digits at most and an exponent
+// where needed (3.33333333333333e-7, 1.21932631112635e17, 1e23): digits is
+// kMathNumberDigits for a computed double, kMathFloatDigits for a float.
+inline constexpr double kMathNumberSmallest = 0.000001;
+inline constexpr int kMathNumberDigits = 15;
+inline constexpr int kMathFloatDigits = 7;
+QString FormatMathNumber(double value, int digits = kMathNumberDigits);
 bool FindMathVariable(const QStringList& names, const QString& name);
 
 // Pen width of bars and radicals: the level-0 font's whole point size / 15, at least 1.

@@ -323,6 +323,11 @@ TEST_F(CurveGraphTest, AFormulaThatCannotBeComputedAnywhereSaysSo)
         {"y=1/0", 0, 10, "The formula cannot be calculated."},
         {"y=sqrt(x)", -1, 1, nullptr},
         {"y=tan(x)", 0, 360, nullptr},
+        // A function after an operator or a number.
+        {"y=1+sin(x)", 0, 360, nullptr},
+        {"y=2sin(x)", 0, 360, nullptr},
+        {"y=-sin(x)", 0, 360, nullptr},
+        {"y=x*-1+2", 0, 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -331,6 +336,7 @@ TEST_F(CurveGraphTest, AFormulaThatCannotBeComputedAnywhereSaysSo)
         const CurveGeometry g = graph.BuildGeometry();
         if (!c.says) {
             EXPECT_TRUE(g.refused.isEmpty()) << g.refused.toStdString();
+            EXPECT_FALSE(g.curve.empty());
             continue;
         }
         EXPECT_TRUE(g.refused.contains(QString::fromLatin1(c.says))) << g.refused.toStdString();

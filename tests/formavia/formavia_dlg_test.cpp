@@ -364,6 +364,13 @@ TEST_F(FormaviaDlgTest, ResultsAreExactUntilShown)
         {"sin(30)^2", "0.25"},
         {"cos(60)^2+sin(60)^2", "1"},
         {"sin(30^2)", "0"},
+        // No value but 0 shows as 0, and no digit shows that the computation does not hold.
+        {"1/3000000", "3.33333333333333e-7"},
+        {"10^(-7)", "1e-7"},
+        {"0.5^30", "9.31322574615479e-10"},
+        {"10^23", "1e23"},
+        {"123456789*987654321", "1.21932631112635e17"},
+        {"sin(30)-0.5", "0"},
     };
     answer({});
     for (const auto& c : cases) {
@@ -551,4 +558,61 @@ TEST(FormaviaPanel, ThisSystemHasNoPanelSoHandWritingDoesNothing)
     dlg.HandWritingButton()->click();
     EXPECT_EQ(dlg.Panel(), nullptr);
     EXPECT_EQ(dlg.PanelSink(), nullptr);
+}
+
+// What a mathematics teacher means by what is typed, as the formula program shows it: the
+// value, or that it cannot be calculated; and a negative value put in parentheses.
+TEST_F(FormaviaDlgTest, TypedFormulasComputeAsWritten)
+{
+    const struct {
+        const char* typed;
+        QStringList values;
+        const char* shown;   // null: cannot be calculated
+    } cases[] = {
+        {"1/x^2", {"x:2"}, "0.25"},
+        {"3/4^2", {}, "0.1875"},
+        {"2^2/4", {}, "1"},
+        {"x^2/(x+1)", {"x:3"}, "2.25"},
+        {"8/4/2", {}, "1"},
+        {"x/2/2", {"x:8"}, "2"},
+        {"2^-1", {}, "0.5"},
+        {"1+sin(30)", {}, "1.5"},
+        {"cos(60)+sin(30)", {}, "1"},
+        {"2*sin(30)", {}, "1"},
+        {"2sin(30)", {}, "1"},
+        {"-sin(30)", {}, "-0.5"},
+        {"2*-3", {}, "-6"},
+        {"2^3^2", {}, "512"},
+        {"x^2+1", {"x:-3"}, "10"},
+        {"x^2-y^2", {"x:5", "y:-4"}, "9"},
+        {"tan(90)", {}, nullptr},
+        {"tan(270)", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        answer(c.values);
+        input(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(dlg->View()->HasFormula()) << dlg->View()->LinearError().toStdString();
+        dlg->CalculateButton()->click();
+        if (!c.shown) {
+            EXPECT_FALSE(dlg->View()->GetValuesShown());
+            EXPECT_EQ(dlg->View()->CalculationError(), QStringLiteral("The formula cannot be calculated."));
+            continue;
+        }
+        ASSERT_TRUE(dlg->View()->GetValuesShown()) << dlg->View()->CalculationError().toStdString();
+        const std::vector<std::unique_ptr<CRowNode>> rows = record()->LayoutValueRows();
+        ASSERT_FALSE(rows.empty());
+        ASSERT_EQ(rows.back()->ChildCount(), 2);
+        EXPECT_EQ(rows.back()->Child(1)->GetText(), QString::fromLatin1(c.shown));
+    }
+    // The shown row: (-3)²+1, not -3²+1, which reads -8.
+    answer({"x:-3"});
+    input(QStringLiteral("x^2+1"));
+    dlg->CalculateButton()->click();
+    ASSERT_TRUE(record()->HasResult());
+    const CMathNode* power = record()->GetResult()->Child(0);
+    ASSERT_EQ(power->GetKind(), kMathSup);
+    const CMathNode* base = power->AsRow()->Child(0);
+    EXPECT_EQ(base->GetKind(), kMathFenced);
+    EXPECT_EQ(base->GetText(), QStringLiteral("()"));
 }

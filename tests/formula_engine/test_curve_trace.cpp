@@ -254,3 +254,26 @@ TEST(TraceCurve, SearchesBetweenSamplesAreBounded)
             }
     }
 }
+
+// y = tan x in degrees across its pole at 90, sampled exactly there: no piece joins the
+// two branches, whether the pole fails (the formula program) or gives the huge finite value
+// tan(pi/2) does in floating point (the board's evaluator).
+TEST(TraceCurve, TheTangentsPoleIsNotDrawn)
+{
+    for (const bool poleFails : {true, false}) {
+        SCOPED_TRACE(poleFails);
+        auto tangent = [poleFails](double x) -> std::optional<double> {
+            if (poleFails && std::fmod(x - 90, 180) == 0)
+                return std::nullopt;
+            return std::tan(x * M_PI / 180);
+        };
+        for (const double yMax : {5.0, 1e6}) {
+            const std::vector<CurvePiece> pieces = TraceCurve<double>(0, 180, 1, 1000, -yMax, yMax, tangent);
+            ASSERT_EQ(pieces.size(), 2u) << yMax;
+            EXPECT_LT(pieces[0].back().x, 90);
+            EXPECT_EQ(pieces[0].back().y, yMax);
+            EXPECT_GT(pieces[1].front().x, 90);
+            EXPECT_EQ(pieces[1].front().y, -yMax);
+        }
+    }
+}

@@ -57,26 +57,57 @@ TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
         {"ctg 45", true, 1},
         {"1 " + kDivide + " 3 " + kTimes + " 3", true, 1},
         {"2 3", true, 6},
-        {"- sin 30", false, 0},
+        {"- sin 30", true, -0.5},
+        {"1 + sin 30", true, 1.5},
+        {"cos 60 + sin 30", true, 1},
+        {"2 * sin 30", true, 1},
+        {"sin 30 * 2", true, 1},
+        {"sin 30 " + kDivide + " 2", true, 0.25},
+        {"2 - - 3", true, 5},
+        {"2 * - 3", true, -6},
+        {"- 2 * 3", true, -6},
+        {"sin - 30", true, -0.5},
+        {"sin sin 30", true, std::sin(0.5 * M_PI / 180)},
+        {"2 sin 30 " + kDegree, true, 1},
+        {"8 - 2 - 1", true, 5},
+        {"8 " + kDivide + " 2 * 2", true, 8},
+        {"tan 90", false, 0},
+        {"tan 270", false, 0},
+        {"tan - 90", false, 0},
+        {"tan 450", false, 0},
+        {"tan 135", true, -1},
+        {"sin 180", true, 0},
+        {"cos 90", true, 0},
+        {"sin 150", true, 0.5},
+        {"sin 1e300", true, std::sin(std::fmod(1e300, 360.0) * M_PI / 180)},
         {"1 " + kDivide + " 0", false, 0},
         {"2 +", false, 0},
-        {"2 " + kTimes + " - 3", false, 0},
+        {"2 " + kTimes + " - 3", true, -6},
+        {"2 - ", false, 0},
+        {"2 " + kTimes, false, 0},
+        {"- ", false, 0},
+        {"sin " + kDegree, false, 0},
         {kTimes + " 2", false, 0},
         {kDivide + " 2", false, 0},
         {kDegree + " 2", false, 0},
-        {"2 sin 30", false, 0},
+        {"2 sin 30", true, 1},
         {"2 = 3", false, 0},
         {"2 ! 3", false, 0},
         {"sin", false, 0},
         {"", false, 0},
         {"ctg 0", false, 0},
-        {"ctg 180", true, 1.0 / std::tan(M_PI)},
+        {"ctg 180", false, 0},
+        {"ctg 90", true, 0},
         {"3 " + kMinusSign + " 1", true, 2},
         {kMinusSign + " 2", true, -2},
         {"2 " + kInvisibleTimes + " 5", true, 10},
         {"1e308 * 10", false, 0},
         {"100000000000000000000000000000000000000 * 10", true, 1e39},
         {"0.1 + 0.2", true, 0.3},
+        {"0.1 + 0.2 - 0.3", true, 0},
+        {"sin 30 - 0.5", true, 0},
+        {"1 - 0.9999999", true, 1e-7},
+        {"1000000000000000 + 1 - 1000000000000000", true, 1},
         {"123456789 + 1", true, 123456790},
     };
     for (const auto& c : cases) {
@@ -89,7 +120,8 @@ TEST(FormulaEvaluation, RowsOfNumbersAndOperators)
     }
 }
 
-// Values stay doubles from start to end; only what is shown is rounded, to six decimals.
+// Values stay doubles from start to end; only what is shown is rounded: to six decimals,
+// or past what they show to fifteen significant digits.
 TEST(FormulaEvaluation, ValuesStayWholeUntilShown)
 {
     const struct {
@@ -105,7 +137,15 @@ TEST(FormulaEvaluation, ValuesStayWholeUntilShown)
         {"1/3*3", row(num("1"), op(kDivide), num("3"), op(kTimes), num("3")), "1"},
         {"0.0000001*10", row(num("0.0000001"), op(kTimes), num("10")), "0.000001"},
         {"sin 180", row(op("sin"), num("180")), "0"},
-        {"-0.0000001", row(op("-"), num("0.0000001")), "0"},
+        {"sin 30 * 2", row(op("sin"), num("30"), op("*"), num("2")), "1"},
+        {"0.1+0.2-0.3", row(num("0.1"), op("+"), num("0.2"), op("-"), num("0.3")), "0"},
+        {"cos 60 - sin 30", row(op("cos"), num("60"), op("-"), op("sin"), num("30")), "0"},
+        {"-0.0000001", row(op("-"), num("0.0000001")), "-1e-7"},
+        {"1/3000000", sub(kMathFraction, num("1"), num("3000000")), "3.33333333333333e-7"},
+        {"10^(-7)", sub(kMathSup, num("10"), row(op("-"), num("7"))), "1e-7"},
+        {"0.5^30", sub(kMathSup, num("0.5"), num("30")), "9.31322574615479e-10"},
+        {"10^23", sub(kMathSup, num("10"), num("23")), "1e23"},
+        {"123456789*987654321", row(num("123456789"), op("*"), num("987654321")), "1.21932631112635e17"},
     };
     for (const auto& c : cases) {
         double v = -99;
@@ -136,8 +176,10 @@ TEST(FormulaEvaluation, AFunctionOfAGroupRaisedToAPowerIsItsValueRaised)
         // Without parentheses the power is the argument, as drawn.
         {"sin 30^2", row(op("sin"), sub(kMathSup, num("30"), num("2"))), true, std::sin(900 * M_PI / 180)},
         {"sin |30|^2", row(op("sin"), sub(kMathSup, group(num("30"), "||"), num("2"))), true, std::sin(900 * M_PI / 180)},
-        // A value before a function fails it, with or without the power.
-        {"2 sin(30)^2", row(num("2"), op("sin"), sub(kMathSup, group(num("30")), num("2"))), false, 0},
+        // A value before a function multiplies it, with or without the power.
+        {"2 sin(30)^2", row(num("2"), op("sin"), sub(kMathSup, group(num("30")), num("2"))), true, 0.5},
+        {"1 + sin(30)^2", row(num("1"), op("+"), op("sin"), sub(kMathSup, group(num("30")), num("2"))), true, 1.25},
+        {"tan(90)^2", row(op("tan"), sub(kMathSup, group(num("90")), num("2"))), false, 0},
         {"(sin 30)^2", row(sub(kMathSup, node(kMathFenced, list(row(op("sin"), num("30"))), "()"), num("2"))), true, 0.25},
     };
     for (const auto& c : cases) {
@@ -161,8 +203,10 @@ TEST(FormulaEvaluation, TokenEvaluatorCases)
         {{}, false, 0},
         {{{"3", kCalValue}, {"4", kCalValue}}, false, 0},   // AddCalToken would have joined them
         {{{"=", kCalOperator}, {"4", kCalValue}}, false, 0},
-        {{{"-", kCalOperator}, {"-", kCalOperator}, {"4", kCalValue}}, false, 0},
-        {{{"5", kCalValue}, {"-", kCalOperator}, {"sin", kCalOperator}, {"30", kCalValue}}, false, 0},
+        {{{"-", kCalOperator}, {"-", kCalOperator}, {"4", kCalValue}}, true, 4},
+        {{{"5", kCalValue}, {"-", kCalOperator}, {"sin", kCalOperator}, {"30", kCalValue}}, true, 4.5},
+        {{{"5", kCalValue}, {"-", kCalOperator}}, false, 0},
+        {{{"5", kCalValue}, {"sin", kCalOperator}}, false, 0},
         {{{"5", kCalValue}, {"-", kCalOperator}, {"4", kCalValue}, {kDegree, kCalOperator}}, true, 1},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -270,6 +314,22 @@ TEST_F(FormulaRecordEvalTest, VariablesValuesAndTheEqualsRule)
         {"x^2 + 1", row(sub(kMathSup, id("x"), num("2")), op("+"), num("1")), {"x"}, {"x:3"}, true, 10,
          "sup(num 3, num 2), op +, num 1"},
         {"2x", row(num("2"), id("x")), {"x"}, {"x:5"}, true, 10, "num 2, op " + kTimes + ", num 5"},
+        // A negative value is shown in parentheses where its sign would read otherwise.
+        {"x^2 + 1 at -3", row(sub(kMathSup, id("x"), num("2")), op("+"), num("1")), {"x"}, {"x:-3"}, true, 10,
+         "sup(fenced[()](row(num -3)), num 2), op +, num 1"},
+        {"x^2 - y^2 at 5, -4", row(sub(kMathSup, id("x"), num("2")), op("-"), sub(kMathSup, id("y"), num("2"))),
+         {"x", "y"}, {"x:5", "y:-4"}, true, 9, "sup(num 5, num 2), op -, sup(fenced[()](row(num -4)), num 2)"},
+        {"2x at -3", row(num("2"), id("x")), {"x"}, {"x:-3"}, true, -6,
+         "num 2, op " + kTimes + ", fenced[()](row(num -3))"},
+        {"x - y at -3, -4", row(id("x"), op("-"), id("y")), {"x", "y"}, {"x:-3", "y:-4"}, true, 1,
+         "num -3, op -, fenced[()](row(num -4))"},
+        {"y = x + 1 at -3", row(id("y"), op("="), id("x"), op("+"), num("1")), {"x"}, {"x:-3"}, true, -2,
+         "id y, op =, num -3, op +, num 1"},
+        {"sin x^2 at -3", row(op("sin"), sub(kMathSup, id("x"), num("2"))), {"x"}, {"x:-3"}, true,
+         std::sin(9 * M_PI / 180), "op sin, fenced[()](row(sup(fenced[()](row(num -3)), num 2)))"},
+        {"sin x at -30", row(op("sin"), id("x")), {"x"}, {"x:-30"}, true, -0.5, "op sin, fenced[()](row(num -30))"},
+        {"1/x at -2", row(sub(kMathFraction, num("1"), id("x"))), {"x"}, {"x:-2"}, true, -0.5, "frac(num 1, num -2)"},
+        {"2^x at -1", row(sub(kMathSup, num("2"), id("x"))), {"x"}, {"x:-1"}, true, 0.5, "sup(num 2, num -1)"},
         {"y = 2x + 1", row(id("y"), op("="), num("2"), id("x"), op("+"), num("1")), {"x"}, {"x:1"}, true, 3,
          "id y, op =, num 2, op " + kTimes + ", num 1, op +, num 1"},
         {"y = a*x + b", row(id("y"), op("="), id("a"), op("*"), id("x"), op("+"), id("b")),

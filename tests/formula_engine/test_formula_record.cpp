@@ -169,34 +169,52 @@ TEST(FormulaRecordStream, RoundTripKeepsEveryNode)
     }
 }
 
-// The record carries its value as a float, as stored lessons and the other program read
-// it; a value its result row computes to comes back whole, so 123456789 + 1 still shows
-// 123456790 after a save, not the float's 123456792.
+// The record carries its value as a float's text, as stored lessons and the other program
+// read it; a value its result row computes to comes back whole, so 123456789 + 1 still
+// shows 123456790 after a save, not the float's 123456792, and a value the text rounds to
+// 0 (below a millionth, or past the float range) does not come back as 0.
 TEST(FormulaRecordStream, AComputedValueComesBackWholeInTheSameFormat)
 {
     ASSERT_TRUE(CreateMathFonts(16));
-    FormulaRecord r;
-    r.SetRoot(row(num("123456789"), op("+"), id("x")));
-    r.Layout(0, 0, 10);
-    r.SetVariableValues({"x:1"});
-    ASSERT_TRUE(r.Calculate());
-    ASSERT_EQ(r.GetValue(), 123456790.0);
-    for (bool save : {false, true}) {
-        SCOPED_TRACE(save);
-        const QByteArray bytes = written(r, save);
-        // The float's text, as ever.
-            EXPECT_TRUE(bytes.contains(QByteArray::fromRawData(reinterpret_cast<const char*>(u"123456792.000000"), 32)));
-        FormulaRecord back;
-        ASSERT_TRUE(load(back, bytes));
-        EXPECT_EQ(back.GetValue(), 123456790.0);
-        EXPECT_EQ(FormatMathNumber(back.GetValue()), QStringLiteral("123456790"));
-        EXPECT_EQ(written(back, save), bytes);
+    const struct {
+        NodePtr formula;   // of x, computed at x:1
+        double value;
+        const char16_t* carried;
+        const char* shown;
+    } cases[] = {
+        {row(num("123456789"), op("+"), id("x")), 123456790.0, u"123456792.000000", "123456790"},
+        {row(sub(kMathFraction, id("x"), num("3000000"))), 1.0 / 3000000, u"0.000000", "3.33333333333333e-7"},
+        {row(op("-"), sub(kMathFraction, id("x"), num("3000000"))), -1.0 / 3000000, u"-0.000000",
+         "-3.33333333333333e-7"},
+        {row(sub(kMathSup, num("10"), num("40")), id("x")), std::pow(10.0, 40.0), u"0.000000", "1e40"},
+        {row(sub(kMathSup, num("10"), num("23")), id("x")), std::pow(10.0, 23.0), u"99999997781963083612160.000000", "1e23"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        FormulaRecord r;
+        r.SetRoot(std::unique_ptr<CRowNode>(static_cast<CRowNode*>(c.formula->Clone().release())));
+        r.Layout(0, 0, 10);
+        r.SetVariableValues({"x:1"});
+        ASSERT_TRUE(r.Calculate());
+        ASSERT_NEAR(r.GetValue(), c.value, std::fabs(c.value) * 1e-15);
+        for (bool save : {false, true}) {
+            SCOPED_TRACE(save);
+            const QByteArray bytes = written(r, save);
+            const QString carried = QString::fromUtf16(c.carried);
+            // The float's text, as ever.
+            EXPECT_TRUE(bytes.contains(QByteArray(reinterpret_cast<const char*>(carried.utf16()), carried.size() * 2)));
+            FormulaRecord back;
+            ASSERT_TRUE(load(back, bytes));
+            EXPECT_EQ(back.GetValue(), r.GetValue());
+            EXPECT_EQ(FormatMathNumber(back.GetValue()), QString::fromLatin1(c.shown));
+            EXPECT_EQ(written(back, save), bytes);
+        }
+        // A stored value its result row does not compute to stays as stored.
+        r.SetValue(5.5);
+        FormulaRecord other;
+        ASSERT_TRUE(load(other, written(r, true)));
+        EXPECT_EQ(other.GetValue(), 5.5);
     }
-    // A stored value its result row does not compute to stays as stored.
-    r.SetValue(5.5);
-    FormulaRecord other;
-    ASSERT_TRUE(load(other, written(r, true)));
-    EXPECT_EQ(other.GetValue(), 5.5);
 }
 
 TEST(FormulaRecordStream, CloneKeepsEverything)

@@ -1,10 +1,13 @@
 #include "LinearFormula.h"
 #include "MathMLImport.h"
 #include "MathTestUtil.h"
+#include "MathText.h"
 
 #include <pugixml.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace mt;
 
@@ -35,45 +38,107 @@ QString imported(const QString& text)
     return printChildren(*r.GetRoot());
 }
 
-TEST(LinearInput, TypedTextsAndTheirElementTrees)
+constexpr double kCannot = -123456.789;   // "The formula cannot be calculated."
+
+// The value the formula computes to in the formula program with the given values, or
+// kCannot.
+double valueOf(const QString& text, const QStringList& values)
 {
+    LinearFormula f;
+    FormulaRecord r;
+    if (!ParseLinearFormula(text, f) || !ParseMathML(WriteMathMLDocument(*f.root), r))
+        return kCannot;
+    r.Layout(10, 10, 10);
+    r.SetVariableValues(values);
+    return r.Calculate() ? r.GetValue() : kCannot;
+}
+
+// What a mathematics teacher means by what is typed: the tree that is drawn and the value
+// that is computed from it.
+TEST(LinearInput, TypedTextsTheirTreesAndValues)
+{
+    ASSERT_TRUE(CreateMathFonts(16));
     const struct {
         const char* text;
         const char* tree;
+        QStringList values;
+        double value;
     } cases[] = {
-        {"x+1", "mi x, mo +, mn 1"},
-        {"2x", "mn 2, mi x"},
-        {"x^2+1", "msup(mi x, mn 2), mo +, mn 1"},
-        {"x^2+2x+1", "msup(mi x, mn 2), mo +, mn 2, mi x, mo +, mn 1"},
-        {"(a+b)^2", "msup(mfenced[()](mrow(mi a, mo +, mi b)), mn 2)"},
-        {"a/b+c", "mfrac(mi a, mi b), mo +, mi c"},
-        {"a+b/c", "mi a, mo +, mfrac(mi b, mi c)"},
-        {"(a+b)/(c-d)", "mfrac(mfenced[()](mrow(mi a, mo +, mi b)), mrow(mi c, mo -, mi d))"},
-        {"a/b/c", "mfrac(mi a, mfrac(mi b, mi c))"},
-        {"2^3^4", "msup(mn 2, msup(mn 3, mn 4))"},
-        {"x/y^2", "msup(mi x, msup(mi y, mn 2))"},
-        {"sqrt(x+1)", "msqrt(mrow(mi x, mo +, mn 1))"},
-        {"2sqrt(x)", "mn 2, msqrt(mrow(mi x))"},
-        {"sqrtx", "mi s, mi q, mi r, mi t, mi x"},
-        {"sin(x)", "mo sin, mfenced[()](mrow(mi x))"},
-        {"Sin(x)", "mi S, mi i, mi n, mfenced[()](mrow(mi x))"},
-        {"ln2", "mo ln, mn 2"},
-        {"3.14.15", "mn 3.14, mn .15"},
-        {"x y", "mi x, mi y"},
-        {"x^-1", "msup(mi x, mo -), mn 1"},
-        {"x^(-1)", "msup(mi x, mrow(mo -, mn 1))"},
-        {"(1/2)x", "mfenced[()](mrow(mfrac(mn 1, mn 2))), mi x"},
-        {"1/2x", "mfrac(mn 1, mn 2), mi x"},
-        {"x!y", "mi x, mi y"},
-        {"[a]", "mfenced[[[](mrow()), mi a, plain"},
-        {"y=2x+1", "mi y, mo =, mn 2, mi x, mo +, mn 1"},
-        {"()", "mfenced[()](mrow())"},
-        {"a+/b", "mi a, mfrac(mo +, mi b)"},
+        {"x+1", "mi x, mo +, mn 1", {"x:2"}, 3},
+        {"2x", "mn 2, mi x", {"x:5"}, 10},
+        {"x^2+1", "msup(mi x, mn 2), mo +, mn 1", {"x:3"}, 10},
+        {"x^2+1", "msup(mi x, mn 2), mo +, mn 1", {"x:-3"}, 10},
+        {"x^2+2x+1", "msup(mi x, mn 2), mo +, mn 2, mi x, mo +, mn 1", {"x:1"}, 4},
+        {"x^2-y^2", "msup(mi x, mn 2), mo -, msup(mi y, mn 2)", {"x:5", "y:-4"}, 9},
+        {"(a+b)^2", "msup(mfenced[()](mrow(mi a, mo +, mi b)), mn 2)", {"a:1", "b:2"}, 9},
+        {"a/b+c", "mfrac(mi a, mi b), mo +, mi c", {"a:1", "b:2", "c:3"}, 3.5},
+        {"a+b/c", "mi a, mo +, mfrac(mi b, mi c)", {"a:1", "b:3", "c:4"}, 1.75},
+        {"(a+b)/(c-d)", "mfrac(mfenced[()](mrow(mi a, mo +, mi b)), mrow(mi c, mo -, mi d))",
+         {"a:1", "b:2", "c:5", "d:2"}, 1},
+        // A power binds tighter than a division.
+        {"1/x^2", "mfrac(mn 1, msup(mi x, mn 2))", {"x:2"}, 0.25},
+        {"3/4^2", "mfrac(mn 3, msup(mn 4, mn 2))", {}, 0.1875},
+        {"2^2/4", "mfrac(msup(mn 2, mn 2), mn 4)", {}, 1},
+        {"x^2/(x+1)", "mfrac(msup(mi x, mn 2), mrow(mi x, mo +, mn 1))", {"x:3"}, 2.25},
+        {"x/y^2", "mfrac(mi x, msup(mi y, mn 2))", {"x:1", "y:2"}, 0.25},
+        // Divisions group from the left.
+        {"8/4/2", "mfrac(mfrac(mn 8, mn 4), mn 2)", {}, 1},
+        {"x/2/2", "mfrac(mfrac(mi x, mn 2), mn 2)", {"x:8"}, 2},
+        {"a/b/c", "mfrac(mfrac(mi a, mi b), mi c)", {"a:12", "b:3", "c:2"}, 2},
+        // A sign or a function after "^" or "/" belongs to what follows.
+        {"2^-1", "msup(mn 2, mrow(mo -, mn 1))", {}, 0.5},
+        {"x^-1", "msup(mi x, mrow(mo -, mn 1))", {"x:4"}, 0.25},
+        {"x^(-1)", "msup(mi x, mrow(mo -, mn 1))", {"x:4"}, 0.25},
+        {"1/-2", "mfrac(mn 1, mrow(mo -, mn 2))", {}, -0.5},
+        {"1/sin(30)", "mfrac(mn 1, mrow(mo sin, mfenced[()](mrow(mn 30))))", {}, 2},
+        // Powers group from the right.
+        {"2^3^2", "msup(mn 2, msup(mn 3, mn 2))", {}, 512},
+        {"2^3^4", "msup(mn 2, msup(mn 3, mn 4))", {}, std::pow(2.0, 81.0)},
+        // A function after an operator or a number.
+        {"sin(30)+1", "mo sin, mfenced[()](mrow(mn 30)), mo +, mn 1", {}, 1.5},
+        {"1+sin(30)", "mn 1, mo +, mo sin, mfenced[()](mrow(mn 30))", {}, 1.5},
+        {"cos(60)+sin(30)", "mo cos, mfenced[()](mrow(mn 60)), mo +, mo sin, mfenced[()](mrow(mn 30))", {}, 1},
+        {"2*sin(30)", "mn 2, mo *, mo sin, mfenced[()](mrow(mn 30))", {}, 1},
+        {"2sin(30)", "mn 2, mo sin, mfenced[()](mrow(mn 30))", {}, 1},
+        {"-sin(30)", "mo -, mo sin, mfenced[()](mrow(mn 30))", {}, -0.5},
+        {"2*-3", "mn 2, mo *, mo -, mn 3", {}, -6},
+        {"y=1+sin(x)", "mi y, mo =, mn 1, mo +, mo sin, mfenced[()](mrow(mi x))", {"x:30"}, 1.5},
+        {"sin(30)^2", "mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)", {}, 0.25},
+        {"2sin(30)^2", "mn 2, mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)", {}, 0.5},
+        {"sin(x)", "mo sin, mfenced[()](mrow(mi x))", {"x:90"}, 1},
+        {"sinx^2", "mo sin, msup(mi x, mn 2)", {"x:-3"}, std::sin(9 * M_PI / 180)},
+        // Poles are undefined values, like a division by zero.
+        {"tan(45)", "mo tan, mfenced[()](mrow(mn 45))", {}, 1},
+        {"tan(90)", "mo tan, mfenced[()](mrow(mn 90))", {}, kCannot},
+        {"tan(270)", "mo tan, mfenced[()](mrow(mn 270))", {}, kCannot},
+        {"1/0", "mfrac(mn 1, mn 0)", {}, kCannot},
+        {"sqrt(x+1)", "msqrt(mrow(mi x, mo +, mn 1))", {"x:3"}, 2},
+        {"2sqrt(x)", "mn 2, msqrt(mrow(mi x))", {"x:4"}, 4},
+        {"sqrt(x)^2", "msup(msqrt(mrow(mi x)), mn 2)", {"x:5"}, 5},
+        {"sqrtx", "mi s, mi q, mi r, mi t, mi x", {}, kCannot},
+        {"Sin(x)", "mi S, mi i, mi n, mfenced[()](mrow(mi x))", {}, kCannot},
+        {"ln2", "mo ln, mn 2", {}, kCannot},
+        {"3.14.15", "mn 3.14, mn .15", {}, 3.14 * 0.15},
+        {"x y", "mi x, mi y", {"x:2", "y:3"}, 6},
+        {"(1/2)x", "mfenced[()](mrow(mfrac(mn 1, mn 2))), mi x", {"x:4"}, 2},
+        {"1/2x", "mfrac(mn 1, mn 2), mi x", {"x:4"}, 2},
+        {"x!y", "mi x, mi y", {"x:2", "y:3"}, 6},
+        {"x^!2", "msup(mi x, mn 2)", {"x:3"}, 9},
+        {"y=2x+1", "mi y, mo =, mn 2, mi x, mo +, mn 1", {"x:1"}, 3},
+        {"()", "mfenced[()](mrow())", {}, kCannot},
+        {"1/3000000*3000000", "mfrac(mn 1, mn 3000000), mo *, mn 3000000", {}, 1},
+        {"123456789+1", "mn 123456789, mo +, mn 1", {}, 123456790},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(QString::fromUtf8(c.text));
         EXPECT_TRUE(p.ok) << c.text << ": " << p.error.toStdString();
         EXPECT_EQ(p.tree, QString::fromUtf8(c.tree)) << c.text;
+        const double v = valueOf(QString::fromUtf8(c.text), c.values);
+        if (c.value == kCannot) {
+            EXPECT_EQ(v, kCannot) << c.text;
+        } else {
+            EXPECT_NEAR(v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.text;
+        }
     }
 }
 
@@ -119,6 +184,11 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {"x/)", "Nothing stands after \"/\"."},
         {")^2", "Nothing stands before \"^\"."},
         {"2+!/3", "Nothing stands before \"/\"."},
+        {"a+/b", "Nothing stands before \"/\"."},
+        {"2^-", "Nothing stands after \"^\"."},
+        {"2^*3", "Nothing stands after \"^\"."},
+        {"1/sin", "Nothing stands after \"/\"."},
+        {"2^-^3", "Nothing stands before \"^\"."},
         {"y=(x+", "A \"(\" is not closed."},
         {"(x+1", "A \"(\" is not closed."},
         {"sqrt(x", "A \"(\" is not closed."},
@@ -133,6 +203,7 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {QString(kMaxLinearLength + 1, QLatin1Char('x')), "The formula is too long."},
         {QString(400, QLatin1Char('(')) + "x", "The formula is nested too deeply."},
         {QString("2^").repeated(200) + "2", "The formula is nested too deeply."},
+        {QString("1/").repeated(200) + "1", "The formula is nested too deeply."},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.text);
@@ -143,6 +214,7 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
     // Within the limits deep nesting converts.
     EXPECT_TRUE(parse(QString(40, QLatin1Char('(')) + "x" + QString(40, QLatin1Char(')'))).ok);
     EXPECT_TRUE(parse(QString(kMaxLinearLength, QLatin1Char('1'))).ok);
+    EXPECT_TRUE(parse(QString("1/").repeated(90) + "1").ok);
 }
 
 TEST(LinearInput, TokenClasses)
@@ -162,35 +234,10 @@ TEST(LinearInput, TokenClasses)
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyLinearToken(QString::fromUtf8(c.text)), c.kind) << c.text;
 
-    const struct {
-        const char* text;
-        int kind;
-    } parts[] = {
-        {"x^2+1", kLinearPower}, {"a/b", kLinearFraction}, {"(a+b)", kLinearGroup}, {"sqrtx", kLinearSqrt},
-        {"sqrt(x)", kLinearSqrt}, {"sin", kLinearOperator}, {"x", kLinearLetter}, {"12", kLinearNumber},
-        {"", kLinearNone}, {")", kLinearNone},
-    };
-    for (const auto& c : parts)
-        EXPECT_EQ(GetLinearExpressionKind(QString::fromUtf8(c.text)), c.kind) << c.text;
-
-    EXPECT_TRUE(HasAdjacentOperands({kLinearLetter, kLinearGroup}));
-    EXPECT_FALSE(HasAdjacentOperands({kLinearLetter, kLinearPower, kLinearNumber}));
-    EXPECT_FALSE(HasAdjacentOperands({kLinearNone, kLinearLetter}));
-
     QString blanks = QStringLiteral(" x \t+ 1\n");
     RemoveBlanks(blanks);
     EXPECT_EQ(blanks, QStringLiteral("x\t+1\n"));
 
-    QString left, right = QStringLiteral("unchanged");
-    FindLinearSplit(QStringLiteral("x^!2"), left, right, kLinearMath);
-    EXPECT_EQ(left, QStringLiteral("x^2"));   // skipped characters left out
-    EXPECT_EQ(right, QStringLiteral("unchanged"));
-    FindLinearSplit(QStringLiteral("ab"), left, right, kLinearMath);
-    EXPECT_EQ(left, QStringLiteral("a"));
-    EXPECT_EQ(right, QStringLiteral("b"));
-    FindLinearSplit(QStringLiteral("x^2+1"), left, right, kLinearPower);
-    EXPECT_EQ(left, QStringLiteral("x"));
-    EXPECT_EQ(right, QStringLiteral("2+1"));
 }
 
 TEST(LinearInput, WrittenDocumentIsFormaviaAndImportsToTheSameTree)
@@ -220,13 +267,13 @@ TEST(LinearInput, HostileCharactersStayWellFormed)
         QString text;
         const char* tree;
     } cases[] = {
-        {"x^<y+1", "sup(id x, id <y), op +, num 1"},
+        {"x^<y+1", "sup(id x, id y), op +, num 1"},
         {"(x<", "fenced[(<](row(id x))"},
         {"a&b", "id a, id b"},
-        {"{\"}", "fenced[{{](row())"},
+        {"{\"}", "fenced[{\"](row())"},
         {QString("x") + QChar(1) + "+" + QChar(0xFFFF) + "1", "id x, op +, num 1"},
         {"x\t+\n1", "id x, op +, num 1"},
-        {"&lt;x", "id &l, id t, id x"},
+        {"&lt;x", "id l, id t, id x"},
     };
     for (const auto& c : cases) {
         LinearFormula f;
@@ -240,7 +287,7 @@ TEST(LinearInput, HostileCharactersStayWellFormed)
         ASSERT_TRUE(ParseMathML(xml, r)) << xml.toStdString();
         EXPECT_EQ(printChildren(*r.GetRoot()), QString::fromUtf8(c.tree)) << xml.toStdString();
     }
-    EXPECT_EQ(imported("x^<y+1"), QStringLiteral("sup(id x, id <y), op +, num 1"));
+    EXPECT_EQ(imported("x^<y+1"), QStringLiteral("sup(id x, id y), op +, num 1"));
     EXPECT_EQ(imported("a&b"), QStringLiteral("id a, id b"));
 }
 

@@ -209,6 +209,59 @@ TEST_F(MathNodeTest, ScriptInsideScriptStaysAtLevelOne)
     EXPECT_EQ(innerExp->GetRect().Height(), measure("3", 1).height);
 }
 
+// 2^(3^2) is drawn with the 2 raised above the 3, not as 2 to the 32; a plain exponent
+// keeps the base's top at every size of the size list.
+TEST_F(MathNodeTest, APowerInAnExponentStandsRaisedAgain)
+{
+    for (int size = 14; size <= 44; size += 2) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(CreateMathFonts(float(size)));
+        NodePtr plain = sub(kMathSup, num("2"), num("3"));
+        plain->Layout({0, 0, 0, 0});
+        EXPECT_EQ(plain->AsRow()->Child(1)->GetRect().top, 0);
+
+        NodePtr nested = sub(kMathSup, num("2"), sub(kMathSup, num("3"), num("2")));
+        const RectLTRB whole = nested->Layout({0, 0, 0, 0});
+        const CRowNode* exponent = nested->AsRow()->Child(1)->AsRow();
+        const RectLTRB three = exponent->Child(0)->GetRect();
+        const RectLTRB two = exponent->Child(1)->GetRect();
+        EXPECT_EQ(three.top, 0);   // the first exponent as ever
+        // The second stands with its foot at the middle of the first, above its top.
+        EXPECT_EQ(two.bottom, three.top + three.Height() / 2);
+        EXPECT_LT(two.top, three.top);
+        EXPECT_EQ(whole.top, two.top);
+    }
+}
+
+// (8/4)/2 and 8/(4/2) read apart: a fraction of fractions has the longer bar; a plain one
+// keeps the width of its wider part.
+TEST_F(MathNodeTest, AFractionOfFractionsHasTheLongerBar)
+{
+    const int overhang = MathAHeight() / 4;
+    ASSERT_GT(overhang, 0);
+    NodePtr plain = sub(kMathFraction, num("8"), num("4"));
+    const int plainWidth = plain->Layout({0, 0, 0, 0}).Width();
+    EXPECT_EQ(plainWidth, plain->AsRow()->Child(0)->GetRect().Width());
+    const struct {
+        const char* what;
+        NodePtr fraction;
+        int inner;   // which part is the inner fraction
+    } cases[] = {
+        {"(8/4)/2", sub(kMathFraction, sub(kMathFraction, num("8"), num("4")), num("2")), 0},
+        {"8/(4/2)", sub(kMathFraction, num("8"), row(sub(kMathFraction, num("4"), num("2")))), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RectLTRB outer = c.fraction->Layout({0, 0, 0, 0});
+        const RectLTRB inner = c.fraction->AsRow()->Child(c.inner)->GetRect();
+        EXPECT_EQ(inner.left - outer.left, overhang);
+        EXPECT_EQ(outer.right - inner.right, overhang);
+        const CRowNode& in = *c.fraction->AsRow()->Child(c.inner)->AsRow();
+        const RectLTRB top = (c.inner == 0 ? in : *in.Child(0)->AsRow()).Child(0)->GetRect();
+        EXPECT_LE(outer.top, top.top) << "the whole fraction covers its topmost part";
+    }
+}
+
 TEST_F(MathNodeTest, SetLevelByKind)
 {
     NodePtr r = sub(kMathRow, id("a"), sub(kMathFraction, id("b"), id("c")));

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -62,8 +63,40 @@ TEST(FormatMathNumber, TrimsZerosAndPoint)
         const char* text;
     } cases[] = {
         {0.0f, "0"},   {-0.0f, "0"},        {2.5f, "2.5"},   {3.0f, "3"},  {-0.25f, "-0.25"},
-        {100.0f, "100"}, {1.5f, "1.5"},     {-2.0f, "-2"},   {1e-7f, "0"}, {-1e-7f, "0"},
-        {10.0f, "10"}, {0.125f, "0.125"},   {1000000.0f, "1000000"},
+        {100.0f, "100"}, {1.5f, "1.5"},     {-2.0f, "-2"},   {1e-7f, "1e-7"}, {-1e-7f, "-1e-7"},
+        {10.0f, "10"}, {0.125f, "0.125"},   {1000000.0f, "1000000"}, {1e20f, "1e20"},
+        {0.3f, "0.3"}, {1234567.0f, "1234567"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatMathNumber(c.value, kMathFloatDigits), QString::fromLatin1(c.text)) << c.value;
+}
+
+// No value that is not zero shows as 0, and no digit shows that a double does not hold;
+// ordinary values keep their six-decimal form.
+TEST(FormatMathNumber, ShowsWhatTheComputationHolds)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1.0 / 3000000, "3.33333333333333e-7"},
+        {1e-7, "1e-7"},
+        {std::pow(0.5, 30), "9.31322574615479e-10"},
+        {-4e-7, "-4e-7"},
+        {0.000001, "0.000001"},
+        {0.0000015, "0.000002"},
+        {1.0 / 3, "0.333333"},
+        {1e23, "1e23"},
+        {123456789.0 * 987654321.0, "1.21932631112635e17"},
+        {-123456789.0 * 987654321.0, "-1.21932631112635e17"},
+        {123456790, "123456790"},
+        {999999999999999, "999999999999999"},
+        {1234567890123.456, "1234567890123.46"},
+        {1e15, "1e15"},
+        {0.49999999999999994, "0.5"},
+        {2.25, "2.25"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::infinity(), "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatMathNumber(c.value), QString::fromLatin1(c.text)) << c.value;
