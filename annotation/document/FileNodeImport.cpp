@@ -74,10 +74,11 @@ public:
     PictureTally(const PictureTally&) = delete;
     PictureTally& operator=(const PictureTally&) = delete;
 
+    // Each picture as the file's reader charges it (StoredPicturePixels).
     void Add(const QImage* image)
     {
-        const int64_t pixels = PixelsOf(image);
-        if (pixels > 0 && held_.insert(image->cacheKey()).second)
+        const int64_t pixels = StoredPicturePixels(image);
+        if (pixels > 0 && FirstTime(*image))
             pixels_ += pixels;
     }
     // Writing does not change the object; one record at a time keeps the stream small.
@@ -108,8 +109,24 @@ public:
     int64_t Pixels() const { return pixels_; }
 
 private:
+    // Decoded pictures are told apart by their shared pixels; undecoded ones, which are all
+    // null images alike, by their stored bytes, as the reader keeps a repeated one once.
+    bool FirstTime(const QImage& image)
+    {
+        const auto* undecoded = dynamic_cast<const UndecodedPicture*>(&image);
+        if (!undecoded)
+            return held_.insert(image.cacheKey()).second;
+        const QByteArray& bytes = undecoded->Stored();
+        for (const QByteArray& seen : undecodedHeld_)
+            if (seen.constData() == bytes.constData() || seen == bytes)
+                return false;
+        undecodedHeld_.push_back(bytes);
+        return true;
+    }
+
     DataStream ds_{64 * 1024};
     std::unordered_set<qint64> held_;
+    std::vector<QByteArray> undecodedHeld_;
     int64_t pixels_ = 0;
 };
 
