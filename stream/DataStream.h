@@ -38,6 +38,12 @@ private:
     QByteArray stored_;
 };
 
+// What one stored picture counts against what a stream's pictures may take together: a
+// decoded picture its pixels, an undecoded one the pixels its stored bytes announce (none
+// when they do not tell). The reader charges every picture this, so whoever keeps a
+// document within what it may hold when read again counts with it too.
+int64_t StoredPicturePixels(const QImage* image);
+
 class DataStream {
 public:
     DataStream();

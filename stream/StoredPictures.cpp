@@ -7,6 +7,7 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstring>
 
 bool DataStream::writePictureAgain(qint64 key)
@@ -117,17 +118,24 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     }
     image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
-    const int64_t pixels = announced >= 0 ? announced : image ? int64_t(image->width()) * image->height() : 0;
+    if (image && image->isNull())
+        image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
+    const int64_t pixels = StoredPicturePixels(image.get());
     if (pixels > pictureBudget_) {
         image.reset();
         fail();
         return *this;
     }
     pictureBudget_ -= pixels;
-    if (image && image->isNull()) {
-        image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
+    if (dynamic_cast<const UndecodedPicture*>(image.get()))
         ++undecodedPictures_;
-    }
     notePictureRead(hash, at, n, image.get());
     return *this;
+}
+
+int64_t StoredPicturePixels(const QImage* image)
+{
+    if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image))
+        return std::max<int64_t>(0, PicturePixels(undecoded->Stored()));
+    return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
 }

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DataStream;
@@ -512,6 +513,9 @@ public:
     static int64_t PictureBudget();
     // Tests: another budget; 0 or less restores the document's.
     static void SetPictureBudgetForTests(int64_t pixels);
+    // Tests: called on the worker before each picture file is decoded, with its index (an
+    // empty function: none).
+    static void SetPictureDecodePauseForTests(std::function<void(int)> pause);
     // The pixels of the object's pictures, its group's included.
     static int64_t PicturePixelsOf(const PenNode& object);
     // The pixels the objects' pictures and images add to what the document's file stores
@@ -646,6 +650,11 @@ protected:
     // A presentation's slides or a document's printed pages, converted and decoded on a
     // worker within what the document's pictures may still take; the pages added.
     int ImportConverted(const QString& path, bool presentation);
+    // The picture files decoded on a worker (RunLongWork), in order, within what the
+    // document's pictures may still take: a null picture for a file that gives none; from
+    // the first that does not fit on, none are decoded and leftOut counts them. Nothing
+    // when it was cut short by the program's end (workCut_) or other work runs.
+    std::optional<std::vector<QImage>> DecodePictureFiles(const QStringList& files, int& leftOut);
     bool busy_ = false;
     bool workCut_ = false;
     int importLeftOut_ = 0;   // pages the current import left out for the pictures' budget

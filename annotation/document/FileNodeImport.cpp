@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -25,36 +28,46 @@ bool LoadsAsPicture(const QString& path)
     return reader.canRead();
 }
 
-int64_t PixelsOf(const QImage* image)
+std::function<void(int)>& DecodePause()
 {
-    return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
+    static std::function<void(int)> pause;
+    return pause;
 }
 
-// The pictures in order, decoded while they fit in budget (which they then take from);
-// from the first that does not fit on, they are counted in leftOut: pages keep their order
-// with none missing between them. Pictures that do not decode are skipped. On a worker.
+// The pictures in order, each decoded while it fits in budget (which it then takes from),
+// a null one for a file that gives no picture; from the first that does not fit on, none
+// are decoded and leftOut counts them: pages keep their order with none missing between
+// them. On a worker.
 std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, int& leftOut, WorkProgress& progress)
 {
     std::vector<QImage> images;
-    progress.total = int(pictures.size());
-    for (int i = 0; i < int(pictures.size()) && !IsWorkCancelled(); ++i) {
-        QImageReader reader(pictures[i]);
-        const QSize announced = reader.size();
-        if (announced.isValid() && int64_t(announced.width()) * announced.height() > budget) {
-            leftOut += int(pictures.size()) - i;
+    const int count = int(pictures.size());
+    progress.total = count;
+    for (int i = 0; i < count && !IsWorkCancelled(); ++i) {
+        if (DecodePause())
+            DecodePause()(i);
+        const QSize size = QImageReader(pictures[i]).size();
+        const int64_t announced = size.isValid() ? int64_t(size.width()) * size.height() : 0;
+        // One larger than any picture may be never decodes: it is as damaged as one cut short.
+        if (announced > kMaxPicturePixels) {
+            images.emplace_back();
+            progress.done = i + 1;
+            continue;
+        }
+        if (announced > budget) {
+            leftOut += count - i;
             break;
         }
-        std::unique_ptr<QImage> image = LoadImageFromFile(pictures[i]);
+        const std::unique_ptr<QImage> image = LoadImageFromFile(pictures[i]);
         progress.done = i + 1;
-        if (!image || image->isNull())
-            continue;
-        const int64_t pixels = PixelsOf(image.get());
+        QImage picture = image ? std::move(*image) : QImage();
+        const int64_t pixels = StoredPicturePixels(&picture);
         if (pixels > budget) {
-            leftOut += int(pictures.size()) - i;
+            leftOut += count - i;
             break;
         }
         budget -= pixels;
-        images.push_back(std::move(*image));
+        images.push_back(std::move(picture));
     }
     return images;
 }
@@ -74,10 +87,11 @@ public:
     PictureTally(const PictureTally&) = delete;
     PictureTally& operator=(const PictureTally&) = delete;
 
+    // Each picture as the file's reader charges it (StoredPicturePixels).
     void Add(const QImage* image)
     {
-        const int64_t pixels = PixelsOf(image);
-        if (pixels > 0 && held_.insert(image->cacheKey()).second)
+        const int64_t pixels = StoredPicturePixels(image);
+        if (pixels > 0 && FirstTime(*image))
             pixels_ += pixels;
     }
     // Writing does not change the object; one record at a time keeps the stream small.
@@ -108,8 +122,24 @@ public:
     int64_t Pixels() const { return pixels_; }
 
 private:
+    // Decoded pictures are told apart by their shared pixels; undecoded ones, which are all
+    // null images alike, by their stored bytes, as the reader keeps a repeated one once.
+    bool FirstTime(const QImage& image)
+    {
+        const auto* undecoded = dynamic_cast<const UndecodedPicture*>(&image);
+        if (!undecoded)
+            return held_.insert(image.cacheKey()).second;
+        const QByteArray& bytes = undecoded->Stored();
+        for (const QByteArray& seen : undecodedHeld_)
+            if (seen.constData() == bytes.constData() || seen == bytes)
+                return false;
+        undecodedHeld_.push_back(bytes);
+        return true;
+    }
+
     DataStream ds_{64 * 1024};
     std::unordered_set<qint64> held_;
+    std::vector<QByteArray> undecodedHeld_;
     int64_t pixels_ = 0;
 };
 
@@ -122,6 +152,11 @@ void FileNode::SetPictureBudgetForTests(int64_t pixels)
 {
     // What a document may take is what its file may hold when read again.
     DataStream::SetPictureBudgetForTests(pixels);
+}
+
+void FileNode::SetPictureDecodePauseForTests(std::function<void(int)> pause)
+{
+    DecodePause() = std::move(pause);
 }
 
 int64_t FileNode::PicturePixelsOf(const PenNode& object)
@@ -218,44 +253,51 @@ void FileNode::ImportFiles(const QStringList& files)
     bool nothingFrom = false;
     bool timedOut = false;
     bool picturesLeftOut = false;
-    for (const QString& file : files) {
-        if (workCut_)
-            return;   // the program is ending
+    for (int i = 0; i < int(files.size()) && !picturesLeftOut;) {
         if (at >= 0 && at != currentIndex_)
             SelectPage(at);
-        const QString suffix = QFileInfo(file).suffix().toLower();
-        if (LoadsAsPicture(file)) {
+        // Pictures one after another are decoded together, on a worker.
+        QStringList pictures;
+        while (i + int(pictures.size()) < int(files.size()) && LoadsAsPicture(files[i + int(pictures.size())]))
+            pictures << files[i + int(pictures.size())];
+        if (!pictures.isEmpty()) {
+            i += int(pictures.size());
             // A lesson holds only so many pixels (else it would not open again): from the
             // first picture past them on, the files are left out, so that the pages keep
             // their order with none missing between them.
-            const QSize announced = QImageReader(file).size();
-            if (announced.isValid() && !RoomForPictures(int64_t(announced.width()) * announced.height())) {
-                picturesLeftOut = true;
-                break;
+            int leftOut = 0;
+            const std::optional<std::vector<QImage>> decoded = DecodePictureFiles(pictures, leftOut);
+            if (!decoded)
+                return;   // the program is ending
+            for (const QImage& picture : *decoded) {
+                // A picture that does not decode (damaged, or larger than any picture may
+                // be) adds no page.
+                if (picture.isNull()) {
+                    ShowMessage(OpenFailedText(), ButtonsOk);
+                    continue;
+                }
+                if (!RoomForPictures(StoredPicturePixels(&picture))) {
+                    picturesLeftOut = true;
+                    break;
+                }
+                PreparePageChange(false, true);
+                auto page = CreatePageNode(PageKind_Image);
+                if (auto* pictured = dynamic_cast<PageNode_Image*>(page.get()))
+                    pictured->SetImage(&picture);
+                InsertPage(std::move(page));
+                at = currentIndex_;
             }
-            // A picture that does not decode (damaged, or larger than any picture may be)
-            // adds no page.
-            const std::unique_ptr<QImage> picture = LoadImageFromFile(file);
-            if (!picture || picture->isNull()) {
-                ShowMessage(OpenFailedText(), ButtonsOk);
-                continue;
-            }
-            if (!RoomForPictures(PixelsOf(picture.get()))) {
-                picturesLeftOut = true;
-                break;
-            }
-            PreparePageChange(false, true);
-            auto page = CreatePageNode(PageKind_Image);
-            if (auto* pictured = dynamic_cast<PageNode_Image*>(page.get()))
-                pictured->SetImage(picture.get());
-            InsertPage(std::move(page));
-            at = currentIndex_;
+            picturesLeftOut = picturesLeftOut || leftOut > 0;
             continue;
         }
+        const QString& file = files[i++];
+        const QString suffix = QFileInfo(file).suffix().toLower();
         onlyPictures = false;
         const int leftBefore = importLeftOut_;
         const int added = suffix == QLatin1String("ppt") || suffix == QLatin1String("pptx") ? ImportPpt(file)
                                                                                             : ImportImageFolder(file);
+        if (workCut_)
+            return;   // the program is ending
         if (added == 0 && importLeftOut_ == leftBefore) {
             nothingFrom = true;
             if (IExportServices* services = ExportServices(); services && services->TimedOut())
@@ -263,8 +305,6 @@ void FileNode::ImportFiles(const QStringList& files)
         }
         at += added;
     }
-    if (workCut_)
-        return;
     // As for one file: the new picture page, or the page that was current before.
     const int shown = onlyPictures ? at : before;
     if (shown >= 0 && shown != currentIndex_)
@@ -278,6 +318,25 @@ void FileNode::ImportFiles(const QStringList& files)
         ShowMessage(ConversionTimedOutText(), ButtonsOk);
     else if (nothingFrom)
         ShowMessage(OpenFailedText(), ButtonsOk);
+}
+
+std::optional<std::vector<QImage>> FileNode::DecodePictureFiles(const QStringList& files, int& leftOut)
+{
+    leftOut = 0;
+    if (files.isEmpty())
+        return std::vector<QImage>();
+    // The worker has its own copies: the files' names and what the pictures may still take.
+    int64_t budget = std::max<int64_t>(0, PictureBudget() - PicturePixels());
+    std::vector<QImage> pictures;
+    int left = 0;
+    const bool done = RunLongWork(ImportingText(), [&pictures, &budget, &left, files](WorkProgress& progress) {
+        pictures = DecodeWithin(files, budget, left, progress);
+        return true;
+    });
+    if (!done)
+        return std::nullopt;
+    leftOut = left;
+    return pictures;
 }
 
 int FileNode::ImportPpt(const QString& path)
@@ -336,11 +395,14 @@ int FileNode::ImportConverted(const QString& path, bool presentation)
     if (!done)
         return 0;
     importLeftOut_ += leftOut;
-    // A page for each picture after the current page, which stays current.
+    // A page for each picture after the current page, which stays current; a picture
+    // that does not decode adds none.
     const int former = currentIndex_;
+    int added = 0;
     for (const QImage& image : images)
-        NewImagePage(image);
-    if (!images.empty())
+        if (!image.isNull() && NewImagePage(image))
+            ++added;
+    if (added > 0)
         GotoPage(former);
-    return int(images.size());
+    return added;
 }

@@ -219,14 +219,25 @@ PenNode* FileNode::InsertPictures()
 {
     if (!currentPage_)
         return nullptr;
-    QString path = ChooseObjectFile(ProgramSubfolder("/pic/figure"), kGraphicsFilter);
+    const QString path = ChooseObjectFile(ProgramSubfolder("/pic/figure"), kGraphicsFilter);
     if (path.isEmpty())
         return nullptr;
+    // Decoded on a worker: a large picture takes seconds.
+    int leftOut = 0;
+    const std::optional<std::vector<QImage>> pictures = DecodePictureFiles({path}, leftOut);
+    if (!pictures || !currentPage_)
+        return nullptr;   // the program is ending
+    if (leftOut > 0) {
+        ShowMessage(PictureTooMuchText(), ButtonsOk);
+        return nullptr;
+    }
     currentPage_->DeselectAll();
     active_ = CreatePenNode(PenNodeType::Image);
     if (!active_)
         return nullptr;
-    active_->SetProperty(8, {&path});
+    // One that gives no picture makes no object (PlaceActiveObject says so).
+    if (!pictures->empty() && !pictures->front().isNull())
+        active_->SetProperty(9, {const_cast<QImage*>(&pictures->front())});
     const int w = GetScreenWidth(), h = GetScreenHeight();
     SetCreatedObjectRect(w / 3, h / 3, 2 * w / 3, 2 * h / 3);
     return PlaceActiveObject(true);

@@ -84,17 +84,26 @@ void FileNode::NewBackgroundPages()
     const QString filter = QStringLiteral(
         "(Graphics file)|*.bmp;*.jpg;*.jpeg;*.gif;*.tif;*.emf;*.png;*.wmf;\t\t   |(*.bmp)|*.bmp|(*.jpg)|*.jpg|"
         "(*.gif)|*.gif|(*.tif)|*.tif|(*.emf)\t\t   |*.emf|(*.png)|*.png|(*.wmf)|*.wmf||");
-    // A file that gives no picture adds no empty page; the lesson takes pictures only while
-    // it can hold them (NewImagePage says so).
+    // Decoded on a worker. A file that gives no picture adds no empty page; the lesson takes
+    // pictures only while it can hold them (NewImagePage says so).
+    int leftOut = 0;
+    const std::optional<std::vector<QImage>> pictures = DecodePictureFiles(AskBackgroundFiles(folder, filter), leftOut);
+    if (!pictures)
+        return;   // the program is ending
     bool unreadable = false;
-    for (const QString& file : AskBackgroundFiles(folder, filter)) {
-        const std::unique_ptr<QImage> picture = LoadImageFromFile(file);
-        if (!picture || picture->isNull())
+    bool full = false;
+    for (const QImage& picture : *pictures) {
+        if (picture.isNull()) {
             unreadable = true;
-        else if (!NewImagePage(*picture))
+        } else if (!NewImagePage(picture)) {
+            full = true;   // said
             break;
+        }
     }
     Redraw();
+    // Those the worker found no room for are said as one refused here would be.
+    if (leftOut > 0 && !full)
+        ShowMessage(PictureTooMuchText(), ButtonsOk);
     if (unreadable)
         ShowMessage(OpenFailedText(), ButtonsOk);
 }
