@@ -91,9 +91,9 @@ void CTessaroDlg::AutoSave()
     // and the document may be one that fails to read.
     if (!m_timers.IsActive(kTimerAutoSave))
         return;
-    // SaveFile writes a new file and renames it over the old one, so a failed write keeps
+    // The save writes a new file and renames it over the old one, so a failed write keeps
     // the previous autosave whole.
-    SaveFile(m_autoSavePath);
+    AutoSaveFile(m_autoSavePath);
 }
 
 void CTessaroDlg::StepLaserColours()
