@@ -192,7 +192,7 @@ bool FileNode::AutoSaveFile(const QString& path)
     // The pages are kept safe; the recording is still in the lesson, and the teacher hears
     // of it now rather than at the end of the lesson.
     const bool saved = WriteDocumentFile(path, false) == Written::Saved;
-    if (recordingLeftOutTold_ != recorder_.Recordings()) {
+    if (saved && recordingLeftOutTold_ != recorder_.Recordings()) {
         recordingLeftOutTold_ = recorder_.Recordings();
         ShowMessage(AutoSavedWithoutRecordingText(), ButtonsOk);
     }
