@@ -122,12 +122,13 @@ int DataStream::Reserve(unsigned n)
 {
     if (n <= unsigned(capacity_ - length_))
         return capacity_;
-    if (uint64_t(length_) + n > kMaxLength) {
+    const uint64_t limit = lengthLimit();
+    if (uint64_t(length_) + n > limit) {
         writeFailed_ = true;
         return capacity_;
     }
     // Grows by the request, not by the current size: small writes add 1024 bytes at a time.
-    const uint64_t grown = std::min<uint64_t>(uint64_t(capacity_) + std::max<uint64_t>(2 * uint64_t(n), 1024), kMaxLength);
+    const uint64_t grown = std::min<uint64_t>(uint64_t(capacity_) + std::max<uint64_t>(2 * uint64_t(n), 1024), limit);
     auto* fresh = static_cast<uint8_t*>(std::realloc(buffer_.get(), size_t(grown)));
     if (!fresh) {
         writeFailed_ = true;   // the old buffer is still valid and owned
@@ -182,8 +183,20 @@ bool DataStream::CanRead(unsigned n) const
 namespace {
 
 std::atomic<int64_t> g_pictureBudgetForTests{0};
+std::atomic<int32_t> g_lengthLimitForTests{0};
 
 } // namespace
+
+void DataStream::SetLengthLimitForTests(int32_t bytes)
+{
+    g_lengthLimitForTests = bytes;
+}
+
+uint64_t DataStream::lengthLimit()
+{
+    const int32_t forTests = g_lengthLimitForTests.load(std::memory_order_relaxed);
+    return forTests > 0 ? uint64_t(forTests) : kMaxLength;
+}
 
 void DataStream::SetPictureBudgetForTests(int64_t pixels)
 {
@@ -347,7 +360,7 @@ void DataStream::putText(const char* text, int n)
 
 bool DataStream::fits(uint64_t total)
 {
-    if (uint64_t(length_) + total > kMaxLength) {
+    if (uint64_t(length_) + total > lengthLimit()) {
         writeFailed_ = true;
         return false;
     }

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // What the pictures of one stream (one document) may decode to together: 512 M pixels.
@@ -88,6 +90,9 @@ public:
     // 0 or less restores it. Streams take it when they start reading.
     static void SetPictureBudgetForTests(int64_t pixels);
     static int64_t PictureBudget();
+    // Tests: the most bytes a stream may grow to instead of the int32 range (a stream's first
+    // capacity is not cut, so a limit above it holds for every write); 0 or less restores it.
+    static void SetLengthLimitForTests(int32_t bytes);
     // Counts n more bytes of the buffer past the length, which the caller has filled through
     // GetBuffer (a file read in parts into an allocated stream); false, and nothing changed,
     // when they pass the capacity.
@@ -104,6 +109,11 @@ public:
     // While identity-only: each picture written is handed to seen too, so that a walk of
     // what a file stores finds every picture in it (an empty function: none).
     void SetPictureWatch(std::function<void(const QImage*)> seen) { pictureWatch_ = std::move(seen); }
+    // A stream that is read back whole from its start by one reader (a document file) may
+    // store a picture written before as a reference to that picture's record (image flag 3,
+    // then the u32 distance back from this record to that one) instead of its bytes again.
+    // Off by default: a stream whose records are copied or read apart stores every picture.
+    void SetPictureReferences(bool on) { pictureReferences_ = on; }
 
     DataStream& WriteByte(int v);
     DataStream& WriteShort(int v);
@@ -125,6 +135,8 @@ public:
     DataStream& WriteBlob(const uint8_t* bytes, int n);
     // No image (nullptr) writes flag 0; an UndecodedPicture its stored bytes; any other is
     // stored as PNG. An image that cannot be encoded (a null QImage) is stored with an empty blob.
+    // A picture written before is written from the bytes of its first record, or referred
+    // to (see SetPictureReferences).
     DataStream& WriteImage(const QImage* image);
     DataStream& WriteFont(const FontSpec* font);
     DataStream& WriteMatrix(const Matrix* matrix);
@@ -149,7 +161,8 @@ public:
     DataStream& ReadBlob(QByteArray& bytes);
     // Replaces the image: flag 0, an empty blob or a failed read give nullptr; bytes that do
     // not decode give an UndecodedPicture (a null QImage that draws nothing and keeps the
-    // bytes). A picture over the limits fails the read (see above).
+    // bytes). A picture over the limits fails the read (see above), and so does a reference
+    // that does not lead back to a picture record this stream read whole.
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
     // How many pictures read so far did not decode; cleared with the pictures' budget.
     int UndecodedPictures() const { return undecodedPictures_; }
@@ -178,6 +191,8 @@ public:
 private:
     // The most bytes a stream holds, and a blob within it.
     static constexpr uint64_t kMaxLength = uint64_t(std::numeric_limits<int32_t>::max());
+    // What writes may grow the stream to: kMaxLength, or less in tests.
+    static uint64_t lengthLimit();
     bool fail();
     bool take(uint64_t n);   // bounds check for a read of n bytes
     void put(const void* bytes, unsigned n)
@@ -219,28 +234,37 @@ private:
     QString extractFolder_;
     int undecodedPictures_ = 0;
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
+    bool pictureReferences_ = false;
     // A picture stored more than once (a recording's page steps hold their page's pictures
-    // again) is encoded once when written and decoded and counted once when read: where the
-    // bytes lie in the buffer, by the picture's identity (written) or the bytes' hash (read).
+    // again) is encoded once when written and decoded and counted once when read. Records
+    // are known by where their bytes lie in the buffer (the flag and the length come before).
     struct StoredPicture {
         int32_t offset = 0;
         uint32_t size = 0;
         QImage image;            // read: the decoded picture
-        bool undecoded = false;  // read: the bytes did not decode
+        QByteArray undecoded;    // read: the bytes, when they did not decode
+        bool decoded = true;
     };
-    std::unordered_map<qint64, StoredPicture> writtenPictures_;
-    std::unordered_multimap<size_t, StoredPicture> readPictures_;
+    // Written: by the picture's identity (an undecoded picture's by its bytes' block).
+    std::map<std::pair<bool, qint64>, StoredPicture> writtenPictures_;
+    // Read: by where the bytes lie, and those places by the bytes' hash.
+    std::unordered_map<int32_t, StoredPicture> readPictures_;
+    std::unordered_multimap<size_t, int32_t> readHashes_;
     void forgetPictures()
     {
         writtenPictures_.clear();
         readPictures_.clear();
+        readHashes_.clear();
     }
-    // (StoredPictures.cpp) True when the picture of that identity (0: none) was written
-    // before and its record is written again from those bytes.
-    bool writePictureAgain(qint64 key);
-    void notePictureWritten(qint64 key, int32_t offset, uint32_t size);
+    // (StoredPictures.cpp) True when the picture of that identity was written before and is
+    // written again from those bytes, or referred to.
+    bool writePictureAgain(const std::pair<bool, qint64>& key);
+    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size);
+    // image as the picture read before from the bytes at offset; false when none was.
+    bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash
     // receives the bytes' hash either way, for notePictureRead.
     bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
     void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
+    DataStream& readPictureReference(std::unique_ptr<QImage>& image);
 };

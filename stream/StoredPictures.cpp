@@ -1,6 +1,6 @@
 // The pictures of a stream, each within what the stream's pictures may take together. A
-// picture stored more than once is written from the bytes of its first record and read as
-// the picture its first record gave.
+// picture stored more than once is written from the bytes of its first record, or as a
+// reference to that record, and read as the picture its first record gave.
 #include "DataStream.h"
 
 #include "BaseHelpers.h"
@@ -10,45 +10,75 @@
 #include <algorithm>
 #include <cstring>
 
-bool DataStream::writePictureAgain(qint64 key)
+namespace {
+
+// An image record's flag: no picture, its bytes, (identity-only streams) its identity, or a
+// reference to the record of that picture earlier in the stream.
+constexpr int kPictureNone = 0;
+constexpr int kPictureBytes = 1;
+constexpr int kPictureIdentity = 2;
+constexpr int kPictureAgain = 3;
+// The flag and the blob's length before a picture's bytes.
+constexpr int kRecordHead = 5;
+
+} // namespace
+
+bool DataStream::writePictureAgain(const std::pair<bool, qint64>& key)
 {
     const auto it = writtenPictures_.find(key);
-    if (key == 0 || it == writtenPictures_.end())
+    if (it == writtenPictures_.end())
         return false;
     const StoredPicture& done = it->second;
-    // Room first: the bytes are copied from inside the buffer, which must not move meanwhile.
-    if (!fits(5 + uint64_t(done.size)) || int64_t(Reserve(5 + done.size)) - length_ < int64_t(5 + done.size))
+    if (pictureReferences_) {
+        if (!fits(kRecordHead))
+            return true;
+        const uint32_t back = uint32_t(length_ - (done.offset - kRecordHead));
+        WriteByte(kPictureAgain);
+        WriteDword(back);
         return true;
-    WriteByte(1);
+    }
+    // Room first: the bytes are copied from inside the buffer, which must not move meanwhile.
+    const uint64_t total = kRecordHead + uint64_t(done.size);
+    if (!fits(total) || int64_t(Reserve(unsigned(total))) - length_ < int64_t(total))
+        return true;
+    WriteByte(kPictureBytes);
     WriteDword(done.size);
     std::memcpy(buffer_.get() + length_, buffer_.get() + done.offset, done.size);
     length_ += int32_t(done.size);
     return true;
 }
 
-void DataStream::notePictureWritten(qint64 key, int32_t offset, uint32_t size)
+void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size)
 {
     // Only a record written whole stands for the picture.
-    if (key != 0 && size != 0 && int64_t(length_) == int64_t(offset) + size)
-        writtenPictures_[key] = StoredPicture{offset, size, QImage(), false};
+    if (size != 0 && int64_t(length_) == int64_t(offset) + size)
+        writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true};
+}
+
+bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
+{
+    const auto it = readPictures_.find(offset);
+    if (it == readPictures_.end())
+        return false;
+    // The pixels of the picture read before: no new memory, nothing more counted.
+    const StoredPicture& seen = it->second;
+    if (seen.decoded) {
+        image = std::make_unique<QImage>(seen.image);
+    } else {
+        image = std::make_unique<UndecodedPicture>(seen.undecoded);
+        ++undecodedPictures_;
+    }
+    return true;
 }
 
 bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image)
 {
     hash = qHashBits(at, n);
-    const auto [first, last] = readPictures_.equal_range(hash);
+    const auto [first, last] = readHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
-        const StoredPicture& seen = it->second;
-        if (seen.size != n || std::memcmp(buffer_.get() + seen.offset, at, n) != 0)
-            continue;
-        // The pixels of the picture read before: no new memory, nothing more counted.
-        if (seen.undecoded) {
-            image = std::make_unique<UndecodedPicture>(QByteArray(reinterpret_cast<const char*>(at), qsizetype(n)));
-            ++undecodedPictures_;
-        } else {
-            image = std::make_unique<QImage>(seen.image);
-        }
-        return true;
+        const StoredPicture& seen = readPictures_.at(it->second);
+        if (seen.size == n && std::memcmp(buffer_.get() + seen.offset, at, n) == 0)
+            return pictureReadAt(it->second, image);
     }
     return false;
 }
@@ -57,38 +87,59 @@ void DataStream::notePictureRead(size_t hash, const uint8_t* at, uint32_t n, con
 {
     if (!image)
         return;
-    const bool undecoded = image->isNull();
-    readPictures_.emplace(hash, StoredPicture{int32_t(at - buffer_.get()), n, undecoded ? QImage() : *image, undecoded});
+    const int32_t offset = int32_t(at - buffer_.get());
+    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    StoredPicture seen{offset, n, undecoded ? QImage() : *image, undecoded ? undecoded->Stored() : QByteArray(),
+                       !undecoded};
+    if (readPictures_.emplace(offset, std::move(seen)).second)
+        readHashes_.emplace(hash, offset);
+}
+
+DataStream& DataStream::readPictureReference(std::unique_ptr<QImage>& image)
+{
+    const int32_t record = pos_ - 1;
+    const uint32_t back = readU32();
+    if (failed_)
+        return *this;
+    // Only back to the start of a picture record read whole before this one: nothing else
+    // in the buffer is taken for a picture, and nothing is decoded or counted again.
+    if (back == 0 || back > uint32_t(record) || !pictureReadAt(record - int32_t(back) + kRecordHead, image))
+        fail();
+    return *this;
 }
 
 DataStream& DataStream::WriteImage(const QImage* image)
 {
     if (!image)
-        return WriteByte(0);
+        return WriteByte(kPictureNone);
     const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
     if (identityOnly_) {
         if (pictureWatch_)
             pictureWatch_(image);
         // Null pictures share one cache key; an undecoded one is told apart by its bytes' block.
         const qint64 key = undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey();
-        WriteByte(2);
+        WriteByte(kPictureIdentity);
         WriteInt(int32_t(uint32_t(uint64_t(key))));
         return WriteInt(int32_t(uint32_t(uint64_t(key) >> 32)));
     }
-    const qint64 key = undecoded || image->isNull() ? 0 : image->cacheKey();
-    if (writePictureAgain(key))
+    // A null picture has no identity of its own (all share one cache key).
+    const bool known = undecoded || !image->isNull();
+    const std::pair<bool, qint64> key(undecoded != nullptr,
+                                      undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey());
+    if (known && writePictureAgain(key))
         return *this;
     QByteArray png;
     if (undecoded)
         png = undecoded->Stored();
     else
         ImageToPngMemory(png, image);
-    if (uint64_t(png.size()) > kMaxLength || !fits(5 + uint64_t(png.size())))
+    if (uint64_t(png.size()) > kMaxLength || !fits(kRecordHead + uint64_t(png.size())))
         return *this;
-    WriteByte(1);
+    WriteByte(kPictureBytes);
     const int32_t at = length_ + 4;
     WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
-    notePictureWritten(key, at, uint32_t(png.size()));
+    if (known)
+        notePictureWritten(key, at, uint32_t(png.size()));
     return *this;
 }
 
@@ -97,8 +148,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     image.reset();
     uint8_t flag = 0;
     ReadByte(flag);
-    if (flag == 0 || failed_)
+    if (flag == kPictureNone || failed_)
         return *this;
+    if (flag == kPictureAgain)
+        return readPictureReference(image);
     // Decoded from the stream's own buffer: the file's bytes are in memory once.
     const uint8_t* at = nullptr;
     uint32_t n = 0;

@@ -113,6 +113,14 @@ public:
     // A picture the lesson cannot take without passing what a lesson may hold.
     static constexpr int kTextPictureTooMuch = 440;
     static constexpr int kTextPicturesLeftOut = 441;
+    // A lesson a file cannot hold, and the question or notice when only its recording makes
+    // it so.
+    static constexpr int kTextLessonTooLarge = 442;
+    static constexpr int kTextRecordingTooLarge = 443;
+    static constexpr int kTextAutoSavedWithoutRecording = 444;
+    static QString LessonTooLargeText();
+    static QString RecordingTooLargeText();
+    static QString AutoSavedWithoutRecordingText();
     static QString PictureTooMuchText();
     static QString PicturesLeftOutText();
     static QString PrintFailedText();
@@ -143,6 +151,8 @@ public:
     // document's pages wholesale (page turns, new and deleted pages, undo and redo, a new
     // document, the replay). The main window, which feeds the strokes, overrides it.
     virtual void EndPointerStroke() {}
+    // What an autosave left out; a window says it once no stroke is in hand.
+    virtual void TellAutoSaveNotice(const QString& text) { ShowMessage(text, ButtonsOk); }
     virtual int ShowMessage(const QString& text, int buttons)
     {
         (void)text; (void)buttons;
@@ -397,6 +407,17 @@ public:
     // ---- file ----
     // Writes the whole document; false (reported by the caller) when nothing was written.
     bool SaveFile(const QString& path);
+    // What writing the document came to: RecordingTooLarge when the lesson without its
+    // recording would fit in one file but with it does not; nothing is written then.
+    enum class Written { Saved, Failed, TooLarge, RecordingTooLarge };
+    Written WriteDocumentFile(const QString& path, bool withRecording = true);
+    // Save File, Save As and mailing: the whole document, or, when only the recording makes
+    // it too large and the teacher agrees, the document without the recording (which stays
+    // in the lesson). False, with the reason said, when nothing was written.
+    bool SaveFileAsking(const QString& path);
+    // The autosave: the whole document, or without the recording when only that makes it too
+    // large, which is said once per recording through TellAutoSaveNotice.
+    Written AutoSaveFile(const QString& path);
     // Appends the pages of the file and selects its stored current page; loads the
     // recording. A file that cannot be read whole loads nothing: false.
     bool LoadFile(const QString& path);
@@ -438,8 +459,8 @@ public:
     QString GetDefaultFolder();
     // The folders holding the files extracted by the loads of this document.
     const QStringList& ExtractionFolders() const { return extractionFolders_; }
-    // The whole document as stored in a file.
-    void SaveToStream(DataStream& ds);
+    // The whole document as stored in a file (with an empty recording: without the steps).
+    void SaveToStream(DataStream& ds, bool withRecording = true);
     // The time-stamp file name proposed by Save As.
     static QString TimeStampName(const QDateTime& when);
 
@@ -575,6 +596,8 @@ protected:
     // SelectPage of a page just read, whose picture is drawn meanwhile on workers while
     // this thread notes the page as shown: both only read it.
     void SelectReadPage(int index);
+    // The file's start: version, pages and current page index.
+    void SaveDocumentStart(DataStream& ds);
     bool ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
                       StepList& steps);
     // The files a load extracted live in its stream's folder: kept while the document holds
@@ -642,6 +665,8 @@ protected:
     UndoRing undo_{kUndoLevels};
     std::unique_ptr<PageSnapshot> shownState_;
     CStepRecorder recorder_;
+    // The recording (CStepRecorder::Recordings) the autosave said it left out; -1: none.
+    int recordingLeftOutTold_ = -1;
     ObjectList clipboard_;
     QStringList extractionFolders_;
     // Runs work on a worker while the progress shows; false when it failed or was cut

@@ -500,9 +500,7 @@ void FileNode::MailFile(const QString& path)
 void FileNode::SendByMail()
 {
     const QString path = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()) + QStringLiteral(".inkd"));
-    if (!SaveFile(path)) {
-        ShowMessage(SaveFailedText(LastWholeFileError()), ButtonsOk);
+    if (!SaveFileAsking(path))
         return;
-    }
     MailFile(path);
 }

@@ -68,6 +68,23 @@ QString FileNode::PictureTooMuchText()
     return GetLanguageText(kTextPictureTooMuch, QStringLiteral("The lesson cannot hold more pictures."));
 }
 
+QString FileNode::LessonTooLargeText()
+{
+    return GetLanguageText(kTextLessonTooLarge, QStringLiteral("A lesson file may hold 2 GB at most."));
+}
+
+QString FileNode::RecordingTooLargeText()
+{
+    return GetLanguageText(kTextRecordingTooLarge,
+                           QStringLiteral("The recording makes the lesson too large. Save it without the recording?"));
+}
+
+QString FileNode::AutoSavedWithoutRecordingText()
+{
+    return GetLanguageText(kTextAutoSavedWithoutRecording,
+                           QStringLiteral("The recording makes the lesson too large: it is autosaved without it."));
+}
+
 QString FileNode::PicturesLeftOutText()
 {
     return GetLanguageText(kTextPicturesLeftOut, QStringLiteral("Too many pictures: the rest were left out."));
@@ -108,24 +125,78 @@ QString FileNode::TimeStampName(const QDateTime& when)
     return GetTimeStampName(when);
 }
 
-void FileNode::SaveToStream(DataStream& ds)
+void FileNode::SaveToStream(DataStream& ds, bool withRecording)
+{
+    SaveDocumentStart(ds);
+    if (withRecording)
+        recorder_.Save(ds);
+    else
+        ds.WriteInt(0);
+}
+
+void FileNode::SaveDocumentStart(DataStream& ds)
 {
     FinishReading();
+    // The file is read whole from its start: a picture stored again (a recording's page
+    // steps hold their pages' pictures) refers to its first record.
+    ds.SetPictureReferences(true);
     ds.WriteInt(kVersion);
     ds.WriteInt(int32_t(pages_.size()));
     for (const auto& page : pages_)
         SavePageNode(ds, page.get());
     ds.WriteInt(currentIndex_);
-    recorder_.Save(ds);
+}
+
+FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
+{
+    DataStream ds(kSaveCapacity);
+    SaveDocumentStart(ds);
+    if (ds.WriteFailed())
+        return Written::TooLarge;
+    if (withRecording)
+        recorder_.Save(ds);
+    else
+        ds.WriteInt(0);
+    if (ds.WriteFailed())
+        return withRecording && !recorder_.Steps().empty() ? Written::RecordingTooLarge : Written::TooLarge;
+    return ds.SaveFile(path) ? Written::Saved : Written::Failed;
 }
 
 bool FileNode::SaveFile(const QString& path)
 {
-    DataStream ds(kSaveCapacity);
-    SaveToStream(ds);
-    if (ds.WriteFailed())
-        return false;
-    return ds.SaveFile(path);
+    return WriteDocumentFile(path) == Written::Saved;
+}
+
+bool FileNode::SaveFileAsking(const QString& path)
+{
+    Written written = WriteDocumentFile(path);
+    if (written == Written::RecordingTooLarge) {
+        // No keeps everything as it was, for the teacher to make the lesson smaller.
+        if (ShowMessage(RecordingTooLargeText(), ButtonsYesNo) != AnswerYes)
+            return false;
+        written = WriteDocumentFile(path, false);
+    }
+    if (written == Written::Saved)
+        return true;
+    ShowMessage(written == Written::Failed ? SaveFailedText(LastWholeFileError())
+                                           : SaveFailedText() + QLatin1Char('\n') + LessonTooLargeText(),
+                ButtonsOk);
+    return false;
+}
+
+FileNode::Written FileNode::AutoSaveFile(const QString& path)
+{
+    const Written written = WriteDocumentFile(path);
+    if (written != Written::RecordingTooLarge)
+        return written;
+    // The pages are kept safe; the recording is still in the lesson, and the teacher hears
+    // of it now rather than at the end of the lesson.
+    const Written without = WriteDocumentFile(path, false);
+    if (without == Written::Saved && recordingLeftOutTold_ != recorder_.Recordings()) {
+        recordingLeftOutTold_ = recorder_.Recordings();
+        TellAutoSaveNotice(AutoSavedWithoutRecordingText());
+    }
+    return without;
 }
 
 bool FileNode::ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
@@ -251,10 +322,8 @@ bool FileNode::SaveAs()
     // The dialog asks nothing: only here is the name known that is written.
     if (!MayReplaceFiles({chosen}))
         return false;
-    if (!SaveFile(chosen)) {
-        ShowMessage(SaveFailedText(LastWholeFileError()), ButtonsOk);
+    if (!SaveFileAsking(chosen))
         return false;
-    }
     modified_ = 0;
     Redraw();
     return true;

@@ -111,6 +111,7 @@ void CStepRecorder::Init(FileNode* document)
 void CStepRecorder::StartRecording()
 {
     state_ = Recording;
+    ++recordings_;
     if (soundOn_ && sound_)
         sound_->Record();
 }

@@ -64,6 +64,8 @@ public:
     void Replay();
     int IsReplaying() const { return state_ == Replaying ? 1 : 0; }
     int GetState() const { return state_; }
+    // How many recordings were started: tells one recording from the next.
+    int Recordings() const { return recordings_; }
     void SetAudioEnabled(int on) { soundOn_ = on; }
     void SetSoundRecorder(ISoundRecorder* sound) { sound_ = sound; }
 
@@ -108,6 +110,7 @@ private:
     FileNode* document_ = nullptr;
     int state_ = Stopped;
     int soundOn_ = 0;
+    int recordings_ = 0;
     ISoundRecorder* sound_ = nullptr;
     StepList steps_;
     // The page the last steps leave on a replay's picture (null: not known, so the next

@@ -68,25 +68,38 @@ void CTessaroDlg::AutoSave()
     // and the document may be one that fails to read.
     if (!m_timers.IsActive(kTimerAutoSave))
         return;
-    // SaveFile writes a new file and renames it over the old one, so a failed write keeps
+    // The save writes a new file and renames it over the old one, so a failed write keeps
     // the previous autosave whole. What is being drawn is left alone: it comes with the
     // next autosave, or ends on its page before the program does.
-    if (SaveFile(m_autoSavePath)) {
+    const Written written = AutoSaveFile(m_autoSavePath);
+    if (written == Written::Saved) {
         m_autoSaveFailing = false;
         // One set aside by a failure before is older than this one.
         QFile::remove(OlderAutoSavePath());
         return;
     }
-    const int error = LastWholeFileError();
+    const QString text = written == Written::Failed
+                             ? AutoSaveFailedText(LastWholeFileError())
+                             : AutoSaveFailedText(0) + QLatin1Char('\n') + LessonTooLargeText();
     SetAsideStaleAutoSave();
     if (m_autoSaveFailing)
         return;
     m_autoSaveFailing = true;
     std::fprintf(stderr, "Inkora: the autosave cannot be written: %s\n",
-                 qPrintable(QString(AutoSaveFailedText(error)).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+                 qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    TellAutoSaveNotice(text, true);
+}
+
+void CTessaroDlg::TellAutoSaveNotice(const QString& text)
+{
+    TellAutoSaveNotice(text, false);
+}
+
+void CTessaroDlg::TellAutoSaveNotice(const QString& text, bool failure)
+{
     // From the event loop: a box inside the timer's own call would hold the timer until the
     // box closes, and a signal's end must not wait for it.
-    QTimer::singleShot(0, this, [this, error] { ShowAutoSaveFailure(error); });
+    QTimer::singleShot(0, this, [this, text, failure] { ShowAutoSaveNotice(text, failure); });
 }
 
 void CTessaroDlg::SetAsideStaleAutoSave()
@@ -103,18 +116,19 @@ void CTessaroDlg::SetAsideStaleAutoSave()
     QFile::remove(m_autoSavePath);
 }
 
-void CTessaroDlg::ShowAutoSaveFailure(int error)
+void CTessaroDlg::ShowAutoSaveNotice(const QString& text, bool failure)
 {
-    // It worked again meanwhile, or the box saying so is up already.
-    if (m_quitRequested || !m_autoSaveFailing || m_autoSaveNoticeUp)
+    // A failure that worked again meanwhile is no news, nor one whose box is up already.
+    if (m_quitRequested || (failure && (!m_autoSaveFailing || m_autoSaveNoticeUp)))
         return;
-    // A box now would take the pointer from the stroke being drawn: it waits for its end.
-    if (m_penDown || TouchStroke(1) || TouchStroke(2)) {
-        QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this, error] { ShowAutoSaveFailure(error); });
+    // A box now would take the pointer from the stroke being drawn: it waits for its end,
+    // and for another notice's box to close.
+    if (m_penDown || TouchStroke(1) || TouchStroke(2) || m_autoSaveNoticeUp) {
+        QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this, text, failure] { ShowAutoSaveNotice(text, failure); });
         return;
     }
     const QScopedValueRollback<bool> up(m_autoSaveNoticeUp, true);
-    ShowMessage(AutoSaveFailedText(error), MB_SET_OK);
+    ShowMessage(text, MB_SET_OK);
 }
 
 bool CTessaroDlg::OfferAutoSave()

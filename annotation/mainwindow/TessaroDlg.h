@@ -553,7 +553,8 @@ private:
     bool OfferAutoSave();
     bool AskSystemQuestion(const QString& text, const QString& caption);
     void SetAsideStaleAutoSave();
-    void ShowAutoSaveFailure(int error);
+    void TellAutoSaveNotice(const QString& text, bool failure);
+    void ShowAutoSaveNotice(const QString& text, bool failure);
     // At exit, once the autosave runs.
     void RemoveAutoSaves();
     void OpenHandedDocument();
@@ -575,6 +576,7 @@ private:
     // Ends what the pointer or a finger is drawing as a release would, before a tool change,
     // a change of the page or of the document, or a key that acts on the page.
     void EndPointerStroke() override;
+    void TellAutoSaveNotice(const QString& text) override;
     // The text taken out for editing goes back to its place with the editor's words (none
     // deletes it) in the font of the entry; the text font of before the edit returns.
     void PutBackEditedText();

@@ -231,9 +231,12 @@ TEST_F(DocumentFile, DamagedTruncatedAndForeignFilesChangeNothing)
     TestDoc source;
     richdoc::Fill(source, dir_);
     const QByteArray good = DocumentBytes(source);
-    DataStream recording;
-    source.Recorder().Save(recording);
-    const int recordingAt = int(good.size()) - recording.GetLength();
+    // Where the recording starts: after what the document without its steps holds before
+    // its (empty) step count. Its page steps refer to pictures stored before them, so the
+    // recording alone is no tail of the file.
+    DataStream start;
+    source.SaveToStream(start, false);
+    const int recordingAt = start.GetLength() - 4;
     ASSERT_EQ(source.Recorder().Steps()[0]->kind, 0);   // the first step is a page
     ASSERT_GT(good.size(), 500);
 

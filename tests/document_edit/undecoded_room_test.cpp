@@ -20,15 +20,10 @@ namespace {
 constexpr int kSide = 100;
 constexpr int64_t kPicture = int64_t(kSide) * kSide;
 
-QByteArray LengthPrefixed(const QByteArray& bytes)
-{
-    const auto n = uint32_t(bytes.size());
-    const char b[] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
-    return QByteArray(b, 4) + bytes;
-}
-
-// Every PNG picture the file stores replaced: cut to its first half (its header still tells
-// its size, its pixels do not decode), or, with tells false, by bytes of no picture at all.
+// Every PNG picture the file stores damaged in place, so that every record keeps its length
+// and a later record's reference back to it still finds it: its second half zeroed (its
+// header still tells its size, its pixels do not decode), or, with tells false, all of it
+// bytes of no picture at all.
 QByteArray Damaged(QByteArray file, bool tells)
 {
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
@@ -37,8 +32,8 @@ QByteArray Damaged(QByteArray file, bool tells)
         const qsizetype n = qsizetype(length[0] | length[1] << 8 | length[2] << 16 | uint32_t(length[3]) << 24);
         if (at + n > file.size())
             continue;
-        const QByteArray stored = tells ? file.mid(at, n / 2) : QByteArray("no picture here");
-        file.replace(at - 4, 4 + n, LengthPrefixed(stored));
+        const QByteArray stored = tells ? file.mid(at, n / 2) + QByteArray(n - n / 2, '\0') : QByteArray(n, 'x');
+        file.replace(at, n, stored);
     }
     return file;
 }

@@ -1,10 +1,13 @@
 // A picture stored many times over in one stream (a recording holds its pages again, with
-// their pictures) is encoded once when written and decoded and counted once when read.
+// their pictures) is encoded once when written and decoded and counted once when read; a
+// stream that may refer back holds its bytes once.
 #include "DataStream.h"
+#include "streamfixtures.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +108,138 @@ TEST(DataStreamRepeatedPictures, AClearedStreamWritesThePictureAfresh)
     s.ReadImage(back);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->convertToFormat(QImage::Format_ARGB32), picture);
+}
+
+// A picture of the bytes that a PNG encoder cannot shrink much.
+QImage Noise(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb(int(state >> 24), int(state >> 16) & 0xFF, int(state >> 8) & 0xFF));
+        }
+    return picture;
+}
+
+TEST(DataStreamPictureReferences, APictureWrittenAgainRefersToItsFirstRecord)
+{
+    const QImage picture = Noise(64, 48);
+    constexpr int kCopies = 20;
+    DataStream one;
+    one.WriteImage(&picture);
+    DataStream s;
+    s.SetPictureReferences(true);
+    for (int i = 0; i < kCopies; ++i) {
+        const QImage copy = picture;   // the same pixels, as the clones of a page hold them
+        s.WriteImage(&copy).WriteInt(i);
+    }
+    ASSERT_FALSE(s.WriteFailed());
+    // The bytes once, then a flag 3 and the distance back to the first record each time.
+    const QByteArray all = Contents(s);
+    const int first = one.GetLength();
+    ASSERT_EQ(all.size(), first + 4 + (kCopies - 1) * (5 + 4));
+    for (int i = 1; i < kCopies; ++i) {
+        const int at = first + 4 + (i - 1) * 9;
+        EXPECT_EQ(all.mid(at, 5), fixture::cat({QByteArray(1, char(3)), fixture::le32(uint32_t(at))})) << i;
+    }
+
+    std::vector<std::unique_ptr<QImage>> read(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+        int32_t index = -1;
+        s.ReadImage(read[size_t(i)]).ReadInt(index);
+        ASSERT_FALSE(s.Failed()) << "copy " << i;
+        ASSERT_NE(read[size_t(i)], nullptr);
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(read[size_t(i)]->cacheKey(), read.front()->cacheKey());   // one decoded picture
+    }
+    EXPECT_EQ(read.front()->convertToFormat(QImage::Format_RGB32), picture);
+}
+
+TEST(DataStreamPictureReferences, AnUndecodedPictureIsReferredToAndKeepsItsBytes)
+{
+    const UndecodedPicture stored(QByteArray("not an image"));
+    DataStream s;
+    s.SetPictureReferences(true);
+    const UndecodedPicture again = stored;   // a page's clone shares the bytes
+    s.WriteImage(&stored).WriteImage(&again);
+    EXPECT_EQ(s.GetLength(), 1 + 4 + 12 + 5);
+    std::unique_ptr<QImage> a, b;
+    s.ReadImage(a).ReadImage(b);
+    ASSERT_FALSE(s.Failed());
+    for (const auto* image : {a.get(), b.get()}) {
+        const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+        ASSERT_NE(undecoded, nullptr);
+        EXPECT_EQ(undecoded->Stored(), QByteArray("not an image"));
+    }
+    EXPECT_EQ(s.UndecodedPictures(), 2);
+}
+
+TEST(DataStreamPictureReferences, AReferenceLeadsOnlyToAPictureRecordReadWhole)
+{
+    QImage small(4, 4, QImage::Format_ARGB32);
+    small.fill(qRgba(1, 2, 3, 255));
+    DataStream png;
+    png.WriteImage(&small);
+    const QByteArray picture = Contents(png);   // flag 1, length, bytes
+    const QByteArray three(1, char(3));
+    auto ref = [&](uint32_t back) { return three + fixture::le32(back); };
+    const int size = int(picture.size());
+    auto pictures = [](int n) {
+        return [n](DataStream& s) {
+            std::unique_ptr<QImage> image;
+            for (int i = 0; i < n; ++i)
+                s.ReadImage(image);
+        };
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::function<void(DataStream&)> before;   // reads what comes before the reference
+    };
+    const Case cases[] = {
+        {"first in the stream", ref(0), pictures(0)},
+        {"to itself", picture + ref(0), pictures(1)},
+        {"before the stream", picture + ref(uint32_t(size) + 1), pictures(1)},
+        {"far before the stream", picture + ref(0xFFFFFFFFu), pictures(1)},
+        {"into the picture's bytes", picture + ref(uint32_t(size) - 6), pictures(1)},
+        {"to the picture's length", picture + ref(uint32_t(size) - 1), pictures(1)},
+        {"to a record that is no picture", fixture::le32(1) + picture + ref(uint32_t(size) + 4),
+         [&](DataStream& s) {
+             int32_t v = 0;
+             s.ReadInt(v);
+             pictures(1)(s);
+         }},
+        {"to a picture read as other bytes", picture + picture + ref(2 * uint32_t(size)),
+         [&](DataStream& s) {
+             uint8_t flag = 0;
+             QByteArray bytes;
+             s.ReadByte(flag).ReadBlob(bytes);
+             pictures(1)(s);
+         }},
+        {"to a reference", picture + ref(uint32_t(size)) + ref(5), pictures(2)},
+        {"cut short", picture + three + fixture::le32(uint32_t(size)).left(3), pictures(1)},
+    };
+    for (const Case& c : cases) {
+        DataStream s(reinterpret_cast<const uint8_t*>(c.bytes.constData()), int(c.bytes.size()));
+        c.before(s);
+        ASSERT_FALSE(s.Failed()) << c.what;
+        std::unique_ptr<QImage> image = std::make_unique<QImage>();
+        s.ReadImage(image);
+        EXPECT_TRUE(s.Failed()) << c.what;
+        EXPECT_EQ(image, nullptr) << c.what;
+    }
+}
+
+TEST(DataStreamPictureReferences, AStreamThatMayNotReferToPicturesStoresThemAgain)
+{
+    const QImage picture = Noise(16, 16);
+    DataStream plain;
+    plain.WriteImage(&picture).WriteImage(&picture);
+    DataStream once;
+    once.WriteImage(&picture);
+    EXPECT_EQ(Contents(plain), Contents(once) + Contents(once));
 }
 
 } // namespace
