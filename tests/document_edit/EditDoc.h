@@ -10,6 +10,8 @@
 
 #include "testsupport.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 
 #include <deque>
@@ -157,4 +159,15 @@ inline std::unique_ptr<EditDoc> SavedAndOpened(EditDoc& doc)
     if (!opened->LoadFile(path))
         return nullptr;
     return opened;
+}
+
+// A stroke drawn with the current tool at height 300 from x, as the pen draws it.
+inline void DrawStroke(EditDoc& doc, int x)
+{
+    std::unique_ptr<PenNode> stroke;
+    doc.BeginObject(stroke, 0);
+    ASSERT_NE(stroke, nullptr);
+    for (int i = 0; i < 5; ++i)
+        doc.TrackObject(stroke, PointI{x + 20 * i, 300}, 0);
+    doc.AddObjectToPage(std::move(stroke));
 }

@@ -157,17 +157,6 @@ PenNode* AddSelected(EditDoc& doc, int kind, int x)
     return n;
 }
 
-// A stroke drawn with the current tool, as the pen draws it.
-void DrawStroke(EditDoc& doc, int x)
-{
-    std::unique_ptr<PenNode> stroke;
-    doc.BeginObject(stroke, 0);
-    ASSERT_NE(stroke, nullptr);
-    for (int i = 0; i < 5; ++i)
-        doc.TrackObject(stroke, PointI{x + 20 * i, 300}, 0);
-    doc.AddObjectToPage(std::move(stroke));
-}
-
 struct Keeper {
     const char* name;
     std::function<void(EditDoc&)> setUp;   // besides the picture the lesson holds

@@ -7,6 +7,7 @@
 #include "DialogResults.h"
 #include "FileNode.h"
 #include "Folders.h"
+#include "LangId.h"
 #include "Language.h"
 #include "PenNodeLine.h"
 #include "PenNodeTriFigure.h"
@@ -37,6 +38,17 @@ protected:
         l->AddPointXY(x2, y2, 1, 0);
         l->RecalcBounds();
         return l;
+    }
+
+    // The language the user's system names, chosen afresh as at a first start (no
+    // Language.ini yet).
+    void UseSystemLanguage(uint16_t langId)
+    {
+        ResetLanguageState();
+        SetLangSettingsFile(root + "/Language.ini");
+        QFile::remove(root + "/Language.ini");
+        SetUserDefaultLangIdForTests(langId);
+        InitLangFile();
     }
 
     void SetUp() override

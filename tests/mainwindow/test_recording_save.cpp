@@ -48,11 +48,7 @@ TEST_F(MainWindowTest, ARecordingTooLargeForAFileIsSaidAndCanBeLeftOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        ResetLanguageState();
-        SetLangSettingsFile(root + "/Language.ini");
-        QFile::remove(root + "/Language.ini");
-        SetUserDefaultLangIdForTests(c.language);
-        InitLangFile();
+        UseSystemLanguage(c.language);
         CTessaroDlg& w = Start();
         w.show();   // the function buttons act on a shown window
         // A picture page recorded, then deleted: the recording holds a picture no page holds.

@@ -373,11 +373,7 @@ TEST_F(MainWindowTest, FileMessagesComeFromTheLanguageFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        ResetLanguageState();
-        SetLangSettingsFile(root + "/Language.ini");
-        QFile::remove(root + "/Language.ini");
-        SetUserDefaultLangIdForTests(c.language);
-        InitLangFile();
+        UseSystemLanguage(c.language);
         asked.clear();
         CTessaroDlg& w = Start({root + "/docs/missing.inkd"});
         ASSERT_EQ(asked.size(), 1u);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 #include <ctime>
 
 #include <fcntl.h>
@@ -40,17 +41,27 @@ bool SaysWhy(const char* name, int reason)
 class LockNotMade : public ::testing::Test {
 protected:
     void TearDown() override { SetRuntimeFolderForTests({}); }
+
+    // The runtime folder on a small file system of its own; empty where none can be had.
+    QString RuntimeOnASmallDisk()
+    {
+        small_.emplace();
+        const QString runtime = small_->Path() + "/run";
+        if (!small_->Mounted() || !EnsurePrivateFolder(runtime))
+            return {};
+        SetRuntimeFolderForTests(runtime);
+        return runtime;
+    }
+
+    std::optional<testsupport::SmallFileSystem> small_;
 };
 
 TEST_F(LockNotMade, OnAFullDisk)
 {
-    testsupport::SmallFileSystem small;
-    if (!small.Mounted())
-        GTEST_SKIP() << small.WhyNot();
-    const QString runtime = small.Path() + "/run";
-    ASSERT_TRUE(EnsurePrivateFolder(runtime));
-    SetRuntimeFolderForTests(runtime);
-    ASSERT_TRUE(small.Fill());
+    const QString runtime = RuntimeOnASmallDisk();
+    if (runtime.isEmpty())
+        GTEST_SKIP() << small_->WhyNot();
+    ASSERT_TRUE(small_->Fill());
     EXPECT_TRUE(SaysWhy("_TVR_SOFT_20070603_", ENOSPC));
     EXPECT_TRUE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
         << "nothing is left behind";
@@ -58,12 +69,9 @@ TEST_F(LockNotMade, OnAFullDisk)
 
 TEST_F(LockNotMade, OnAFullDiskAStaleLockIsTakenOver)
 {
-    testsupport::SmallFileSystem small;
-    if (!small.Mounted())
-        GTEST_SKIP() << small.WhyNot();
-    const QString runtime = small.Path() + "/run";
-    ASSERT_TRUE(EnsurePrivateFolder(runtime));
-    SetRuntimeFolderForTests(runtime);
+    const QString runtime = RuntimeOnASmallDisk();
+    if (runtime.isEmpty())
+        GTEST_SKIP() << small_->WhyNot();
     // A killed instance's lock: its process is gone, the file stays.
     const QString stale = runtime + "/_TVR_SOFT_20070603_.lock";
     const pid_t child = ::fork();
@@ -78,7 +86,7 @@ TEST_F(LockNotMade, OnAFullDiskAStaleLockIsTakenOver)
     ASSERT_TRUE(QFile::exists(stale));
     const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), hourAgo, 0), 0);
-    ASSERT_TRUE(small.Fill());
+    ASSERT_TRUE(small_->Fill());
     // Taking it over needs a file beside it, for which there is no room; removing it
     // frees the room the new lock takes.
     SingleInstance instance{QStringLiteral("_TVR_SOFT_20070603_")};

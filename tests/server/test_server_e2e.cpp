@@ -38,6 +38,22 @@ struct PrivateXServer {
     x11test::Target target;
 };
 
+// A user of the test's own under root: a home with the board's settings folder, a private
+// runtime folder, and the environment that points the programs on x at them.
+QProcessEnvironment UserUnder(const PrivateXServer& x, const QString& root)
+{
+    const QString home = root + "/home", runtime = root + "/run";
+    QDir().mkpath(home + "/Documents/Board Files");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = x.display.env;
+    env.insert("HOME", home);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    return env;
+}
+
 } // namespace
 
 TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
@@ -50,11 +66,9 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     ASSERT_TRUE(QFile::exists(bin + "/VelmoraBoardSim"));
 
     const QString root = testsupport::scratchDir();
-    const QString home = root + "/home", runtime = root + "/run";
-    QDir().mkpath(home + "/Documents/Board Files");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    const QProcessEnvironment env = UserUnder(x, root);
+    const QString home = env.value("HOME");
+    qputenv("XDG_RUNTIME_DIR", env.value("XDG_RUNTIME_DIR").toLocal8Bit());
     SetRuntimeFolderForTests(QString());
 
     // Calibration: raw units are a quarter of a pixel's count, so pixel = 4 * raw.
@@ -64,12 +78,6 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     cp.x = {100 / 4.0f, (w - 100) / 4.0f, (w - 100) / 4.0f, 100 / 4.0f};
     cp.y = {100 / 4.0f, 100 / 4.0f, (h - 100) / 4.0f, (h - 100) / 4.0f};
     ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", screen));
-
-    QProcessEnvironment env = x.display.env;
-    env.insert("HOME", home);
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
 
     const QString socket = root + "/board.sock";
     QProcess sim;
@@ -164,18 +172,10 @@ TEST(ServerEndToEndTest, FingerHeldOnTheLastTargetClicksNothing)
         GTEST_SKIP() << "no Xvfb";
     const QString bin = QCoreApplication::applicationDirPath();
     const QString root = testsupport::scratchDir();
-    const QString home = root + "/home", runtime = root + "/run";
-    QDir().mkpath(home + "/Documents/Board Files");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QProcessEnvironment env = UserUnder(x, root);
     const QSize screen = x.target.screenSize();
     const int w = screen.width(), h = screen.height();
-    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", screen));
-    QProcessEnvironment env = x.display.env;
-    env.insert("HOME", home);
-    env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(env.value("HOME") + "/Documents/Board Files/tvr1.cfg", screen));
     // A white window under the last target, beneath the target screen to come.
     ASSERT_TRUE(x.target.createWindow(QRect(0, h - 300, 300, 300)));
     QProcess sim;

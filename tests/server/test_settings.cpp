@@ -82,6 +82,19 @@ QByteArray StoredFile(std::initializer_list<Change> changes = {}, const char* cu
     return out + "[Setting]\nShortCutKeys=1\nRightClick=1\nAutoRun=0\n";
 }
 
+// The calibration of StoredFile, as a run leaves it to be saved.
+void Calibrate(ServerState& st)
+{
+    st.lenX = 384;
+    st.lenY = 255;
+    st.screenX = 1024;
+    st.screenY = 768;
+    CheckPoints cp;
+    cp.x = {60, 324, 324, 60};
+    cp.y = {50, 50, 205, 205};
+    st.setCheckPoints(cp);
+}
+
 } // namespace
 
 TEST(ServerSettingsTest, LoadTable)
@@ -238,14 +251,7 @@ TEST(ServerSettingsTest, CalibrationReplacesAFileThatIsNoSettings)
     ServerSettings s(dir);
     WriteFile(s.settingsPath(), QByteArray("[CheckPointData]\nLenX=384\n") + QByteArray(3, '\0') + StoredFile());
     ServerState st;
-    st.lenX = 384;
-    st.lenY = 255;
-    st.screenX = 1024;
-    st.screenY = 768;
-    CheckPoints cp;
-    cp.x = {60, 324, 324, 60};
-    cp.y = {50, 50, 205, 205};
-    st.setCheckPoints(cp);
+    Calibrate(st);
     int error = -1;
     ASSERT_TRUE(s.SaveSettings(st, &error));
     EXPECT_EQ(error, 0);
@@ -253,7 +259,7 @@ TEST(ServerSettingsTest, CalibrationReplacesAFileThatIsNoSettings)
     back.screenX = 1024;
     back.screenY = 768;
     EXPECT_FALSE(s.LoadSettings(back).damaged);
-    EXPECT_EQ(back.checkPoints(), cp);
+    EXPECT_EQ(back.checkPoints(), st.checkPoints());
 
     // A folder in the file's place is no damaged calibration: it stays, and the reason is given.
     ServerSettings blocked(testsupport::scratchDir());
@@ -351,14 +357,7 @@ TEST(ServerSettingsTest, SaveInAFolderClosedToTheUserGivesTheReason)
     ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
     ServerSettings s(dir);
     ServerState st;
-    st.lenX = 384;
-    st.lenY = 255;
-    st.screenX = 1024;
-    st.screenY = 768;
-    CheckPoints cp;
-    cp.x = {60, 324, 324, 60};
-    cp.y = {50, 50, 205, 205};
-    st.setCheckPoints(cp);
+    Calibrate(st);
     int error = -1;
     EXPECT_EQ(testsupport::RunAsNobody([&] { return !s.SaveSettings(st, &error) && error == EACCES; }),
               std::optional<bool>(true));
