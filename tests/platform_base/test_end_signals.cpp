@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <initializer_list>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,23 @@ bool DefaultHandling(int sig)
     struct sigaction current {};
     ::sigaction(sig, nullptr, &current);
     return current.sa_handler == SIG_DFL;
+}
+
+// How a child that watches for the end signals, then raises these without running an event
+// loop, ends (its wait status; exit 3 where it could not watch).
+void StatusOfWatchingChild(std::initializer_list<int> raised, int& status)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EndSignalWatcher watcher([] {});
+        if (!watcher.isWatching())
+            ::_exit(3);
+        for (int sig : raised)
+            ::raise(sig);
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
 }
 
 TEST(EndSignals, TermIntAndHangUpReachTheEventLoopOfTheOneWatcher)
@@ -46,19 +64,9 @@ TEST(EndSignals, ASecondSignalWhileTheFirstIsUnheardEndsTheProgram)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            EndSignalWatcher watcher([] {});
-            if (!watcher.isWatching())
-                ::_exit(3);
-            // No event loop runs here: the board drawing a page.
-            ::raise(sig);
-            ::raise(sig);
-            ::_exit(0);
-        }
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        // No event loop runs in the child: the board drawing a page.
+        ASSERT_NO_FATAL_FAILURE(StatusOfWatchingChild({sig, sig}, status));
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), sig);
     }
@@ -68,18 +76,8 @@ TEST(EndSignals, ASecondSignalWhileTheFirstIsUnheardEndsTheProgram)
 // not the second asking of a stuck program.
 TEST(EndSignals, TermAndHangUpTogetherAreOneEnd)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        EndSignalWatcher watcher([] {});
-        if (!watcher.isWatching())
-            ::_exit(3);
-        ::raise(SIGTERM);
-        ::raise(SIGHUP);
-        ::_exit(0);
-    }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(StatusOfWatchingChild({SIGTERM, SIGHUP}, status));
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -18,6 +18,29 @@ QByteArray Contents(const DataStream& s)
     return QByteArray(reinterpret_cast<const char*>(s.GetBuffer()), s.GetLength());
 }
 
+// The picture written count times, each copy followed by its index.
+void WriteCopies(DataStream& s, const QImage& picture, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const QImage copy = picture;   // the same pixels, as the clones of a page hold them
+        s.WriteImage(&copy).WriteInt(i);
+    }
+}
+
+// What WriteCopies wrote, read back: every copy in its place, all one decoded picture.
+void ReadCopies(DataStream& s, int count, std::vector<std::unique_ptr<QImage>>& read)
+{
+    read.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        int32_t index = -1;
+        s.ReadImage(read[size_t(i)]).ReadInt(index);
+        ASSERT_FALSE(s.Failed()) << "copy " << i;
+        ASSERT_NE(read[size_t(i)], nullptr);
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(read[size_t(i)]->cacheKey(), read.front()->cacheKey());   // one decoded picture
+    }
+}
+
 // 16.7 M pixels: 31 of them would pass what one stream's pictures may take together.
 QImage LargePicture(QRgb colour)
 {
@@ -33,10 +56,7 @@ TEST(DataStreamRepeatedPictures, APictureStoredAgainIsReadWithinTheBudgetAndShar
     constexpr int kCopies = 40;
     static_assert(int64_t(kCopies) * 4096 * 4096 > kMaxStreamPicturePixels);
     DataStream s;
-    for (int i = 0; i < kCopies; ++i) {
-        const QImage copy = picture;   // the same pixels, as the clones of a page hold them
-        s.WriteImage(&copy).WriteInt(i);
-    }
+    WriteCopies(s, picture, kCopies);
     ASSERT_FALSE(s.WriteFailed());
     // Every copy is the same record byte for byte.
     const QByteArray all = Contents(s);
@@ -45,17 +65,9 @@ TEST(DataStreamRepeatedPictures, APictureStoredAgainIsReadWithinTheBudgetAndShar
     for (int i = 1; i < kCopies; ++i)
         EXPECT_EQ(all.mid(i * record, record - 4), all.left(record - 4)) << i;
 
-    std::vector<std::unique_ptr<QImage>> read(kCopies);
-    for (int i = 0; i < kCopies; ++i) {
-        int32_t index = -1;
-        s.ReadImage(read[size_t(i)]).ReadInt(index);
-        ASSERT_FALSE(s.Failed()) << "copy " << i;
-        ASSERT_NE(read[size_t(i)], nullptr);
-        EXPECT_EQ(index, i);
-    }
+    std::vector<std::unique_ptr<QImage>> read;
+    ASSERT_NO_FATAL_FAILURE(ReadCopies(s, kCopies, read));
     EXPECT_EQ(read.front()->convertToFormat(QImage::Format_ARGB32), picture);
-    for (const auto& image : read)
-        EXPECT_EQ(image->cacheKey(), read.front()->cacheKey());   // one decoded picture
 }
 
 TEST(DataStreamRepeatedPictures, PicturesThatDifferInOnePixelAreTwo)
@@ -131,10 +143,7 @@ TEST(DataStreamPictureReferences, APictureWrittenAgainRefersToItsFirstRecord)
     one.WriteImage(&picture);
     DataStream s;
     s.SetPictureReferences(true);
-    for (int i = 0; i < kCopies; ++i) {
-        const QImage copy = picture;   // the same pixels, as the clones of a page hold them
-        s.WriteImage(&copy).WriteInt(i);
-    }
+    WriteCopies(s, picture, kCopies);
     ASSERT_FALSE(s.WriteFailed());
     // The bytes once, then a flag 3 and the distance back to the first record each time.
     const QByteArray all = Contents(s);
@@ -145,15 +154,8 @@ TEST(DataStreamPictureReferences, APictureWrittenAgainRefersToItsFirstRecord)
         EXPECT_EQ(all.mid(at, 5), fixture::cat({QByteArray(1, char(3)), fixture::le32(uint32_t(at))})) << i;
     }
 
-    std::vector<std::unique_ptr<QImage>> read(kCopies);
-    for (int i = 0; i < kCopies; ++i) {
-        int32_t index = -1;
-        s.ReadImage(read[size_t(i)]).ReadInt(index);
-        ASSERT_FALSE(s.Failed()) << "copy " << i;
-        ASSERT_NE(read[size_t(i)], nullptr);
-        EXPECT_EQ(index, i);
-        EXPECT_EQ(read[size_t(i)]->cacheKey(), read.front()->cacheKey());   // one decoded picture
-    }
+    std::vector<std::unique_ptr<QImage>> read;
+    ASSERT_NO_FATAL_FAILURE(ReadCopies(s, kCopies, read));
     EXPECT_EQ(read.front()->convertToFormat(QImage::Format_RGB32), picture);
 }
 
