@@ -400,6 +400,7 @@ struct PendingFile {
     QByteArray backupName;      // a second link to the old file, while a set replaces
     QByteArray contents;        // in place: the bytes to write
     bool reserved = false;      // in place: room reserved, and not a byte of the file changed yet
+    bool timesFixed = false;    // in place: the user may not set the file's times (a colleague's)
     bool done = false;
 
     PendingFile() = default;
@@ -422,7 +423,6 @@ struct PendingFile {
     bool KeepsIdentity();
     int Name();
     int Reserve(qint64 length);
-    bool PlainlyNoRoom(qint64 length) const;
     void Remember(const QByteArray& name);
     void Forget(const QByteArray& name);
     void DropTemporary();
@@ -545,49 +545,126 @@ void PendingFile::DropTemporary()
     }
 }
 
-// Room for the new length, found before the old bytes change: beyond the file's end
-// without lengthening it where the file system can; elsewhere (ext2, exFAT) by writing a
-// zero into every block past the end. A refusal cuts the room off again and sets the
-// file's times back (Discard); where the user may not set them (a colleague's file), a disk
-// plainly too full refuses before the file is touched.
+// The room a disk has, in its own blocks; nothing where it tells no sizes (FUSE, network).
+struct Room {
+    qint64 block = 0;
+    qint64 free = 0;   // blocks the user may take
+};
+
+std::optional<Room> RoomOn(int fd)
+{
+    struct statvfs disk {};
+    if (::fstatvfs(fd, &disk) != 0 || disk.f_blocks == 0 || disk.f_frsize == 0)
+        return std::nullopt;
+    // Root may take the blocks kept back for it.
+    return Room{qint64(disk.f_frsize), qint64(::geteuid() == 0 ? disk.f_bfree : disk.f_bavail)};
+}
+
+qint64 BlocksOf(qint64 bytes, qint64 block)
+{
+    return bytes <= 0 ? 0 : (bytes - 1) / block + 1;
+}
+
+// The blocks a file of length bytes may take: its data blocks, and a margin for those that
+// map them, as a file system with block maps (ext2) needs them: a block of four-byte block
+// numbers for every so many blocks, at each level.
+qint64 BlocksFor(qint64 length, qint64 block)
+{
+    const qint64 data = BlocksOf(length, block);
+    const qint64 perBlock = std::max<qint64>(block / 4, 2);
+    qint64 maps = 0;
+    for (qint64 n = data; n > 1;) {
+        n = BlocksOf(n, perBlock);
+        maps += n;
+    }
+    return data + maps;
+}
+
+// The blocks the file holds now; its holes hold none.
+qint64 HeldBlocks(int fd, qint64 block)
+{
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 ? qint64(now.st_blocks) * 512 / block : 0;
+}
+
+// Room for the new length, found before the old bytes change: where the file system can,
+// reserved over the whole length without lengthening the file; elsewhere (ext2, exFAT) by
+// writing a zero into every block past the end and into every hole, which reads as zeros
+// already. A refusal cuts the room past the end off again and sets the file's times back
+// (Discard); a colleague's file, whose times the user may not set, is judged by the room
+// the disk tells beforehand (RoomForColleagues) and reserved only once the whole set fits.
 int PendingFile::Reserve(qint64 length)
 {
     if (length <= 0)
         return 0;
-    // Setting the times they have tells whether they could be set back.
-    const timespec times[2] = {old.st_atim, old.st_mtim};
-    if (::futimens(fd, times) != 0 && PlainlyNoRoom(length))
-        return ENOSPC;
     reserved = true;
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0)
         return 0;
     const int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL)
         return error;
-    if (length <= old.st_size)
+    const std::optional<Room> room = RoomOn(fd);
+    // Plainly too little: not even the data blocks fit in those held and those free.
+    if (room && BlocksOf(length, room->block) > HeldBlocks(fd, room->block) + room->free)
+        return ENOSPC;
+    const qint64 block = room ? room->block : old.st_blksize > 0 ? qint64(old.st_blksize) : 4096;
+    auto zeroes = [&](qint64 from, qint64 to) {
+        for (qint64 at = from; at < to; at = (at / block + 1) * block) {
+            ssize_t n;
+            do
+                n = ::pwrite(fd, "", 1, off_t(at));
+            while (n < 0 && errno == EINTR);
+            if (n != 1)
+                return n < 0 ? errno : ENOSPC;
+        }
         return 0;
-    const qint64 block = old.st_blksize > 0 ? old.st_blksize : 4096;
-    for (qint64 at = old.st_size;; at = std::min(length - 1, (at / block + 1) * block)) {
-        ssize_t n;
-        do
-            n = ::pwrite(fd, "", 1, off_t(at));
-        while (n < 0 && errno == EINTR);
-        if (n != 1)
-            return n < 0 ? errno : ENOSPC;
-        if (at == length - 1)
-            return 0;
+    };
+    // The holes the new bytes cover.
+    const qint64 kept = std::min<qint64>(length, old.st_size);
+    for (qint64 at = 0; at < kept;) {
+        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+        if (hole < 0 || hole >= kept)
+            break;
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);
+        const qint64 end = data < 0 ? kept : std::min<qint64>(data, kept);
+        if (const int e = zeroes(hole, end))
+            return e;
+        at = end;
     }
+    // Past the end; the last byte too, which sets the new length until Discard or the write.
+    if (length > old.st_size) {
+        if (const int e = zeroes(old.st_size, length - 1))
+            return e;
+        if (const int e = zeroes(length - 1, length))
+            return e;
+    }
+    // Holes the file system does not tell of may remain: then the disk must have room for them.
+    const std::optional<Room> left = RoomOn(fd);
+    if (!left)
+        return 0;
+    const qint64 held = HeldBlocks(fd, left->block);
+    return held < BlocksOf(length, left->block) && BlocksFor(length, left->block) > held + left->free ? ENOSPC : 0;
 }
 
-// Fewer bytes free than the file must grow by, as the file system counts them.
-bool PendingFile::PlainlyNoRoom(qint64 length) const
+// Whether the disks have room for these colleagues' files written in place, with a margin
+// for the file system's own blocks: judged before any of them is touched, since their times
+// could not be set back. ENOSPC when they do not fit together.
+int RoomForColleagues(const std::vector<PendingFile*>& files)
 {
-    const qint64 held = qint64(old.st_blocks) * 512;
-    struct statvfs disk {};
-    // Some file systems (FUSE, network) tell no sizes at all.
-    if (length <= held || ::fstatvfs(fd, &disk) != 0 || disk.f_blocks == 0 || disk.f_frsize == 0)
-        return false;
-    return qint64(disk.f_bavail) < (length - held) / qint64(disk.f_frsize);
+    std::map<dev_t, qint64> wanted;
+    std::map<dev_t, Room> rooms;
+    for (PendingFile* file : files) {
+        const std::optional<Room> room = RoomOn(file->fd);
+        if (!room)
+            continue;
+        rooms.emplace(file->old.st_dev, *room);
+        wanted[file->old.st_dev] += std::max<qint64>(
+            0, BlocksFor(file->contents.size(), room->block) - HeldBlocks(file->fd, room->block));
+    }
+    for (const auto& [device, blocks] : wanted)
+        if (blocks > rooms.at(device).free)
+            return ENOSPC;
+    return 0;
 }
 
 bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevice&)>& write, int& error,
@@ -660,7 +737,11 @@ bool PendingFile::Prepare(const QString& given, const std::function<bool(QIODevi
         return false;
     }
     old = now;   // as a refusal leaves it
-    error = Reserve(contents.size());
+    // Setting the times it has tells whether they could be set back.
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    timesFixed = ::futimens(fd, times) != 0;
+    // A colleague's file is reserved once the whole set is written and fits (ReplaceAll).
+    error = timesFixed ? RoomForColleagues({this}) : Reserve(contents.size());
     return error == 0;
 }
 
@@ -768,13 +849,23 @@ void SyncFolders(const std::vector<std::unique_ptr<PendingFile>>& files)
     }
 }
 
-// The files take their places: renames first, each old file kept under a second name
+// The files take their places: first the room of colleagues' files written in place,
+// judged for all of them together; renames then, each old file kept under a second name
 // until all are done, so that a rename refused midway can bring them back; then the files
 // written in place, whose room is reserved.
 int ReplaceAll(std::vector<std::unique_ptr<PendingFile>>& files)
 {
     if (IsWorkCancelled())
         return ECANCELED;
+    std::vector<PendingFile*> colleagues;
+    for (auto& file : files)
+        if (file->way == PendingFile::Way::InPlace && file->timesFixed)
+            colleagues.push_back(file.get());
+    if (const int error = RoomForColleagues(colleagues))
+        return error;
+    for (PendingFile* file : colleagues)
+        if (const int error = file->Reserve(file->contents.size()))
+            return error;
     const bool several = files.size() > 1;
     for (auto& file : files) {
         if (!several || file->way != PendingFile::Way::Replace || !file->existed)

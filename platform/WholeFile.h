@@ -7,9 +7,11 @@
 // target's place only once every byte was written, synced and the file closed without an
 // error. Elsewhere (a colleague's file in a shared folder, a file with several links or
 // with attributes the user may not copy, a folder closed to new files, a disk with no room
-// for both) the file is written in place: its new length is reserved first, so that a full
-// disk is found before a byte of the old file changes, then written, cut to length and
-// synced. Where neither way is safe the save is refused. A failure (a full disk, a write
+// for both) the file is written in place: every block of its new length is reserved first,
+// its holes too, so that a full disk is found before a byte of the old file changes, then
+// written, cut to length and synced. A colleague's file, whose times the user may not set
+// back, is first judged by the room the disk tells, with a margin for the file system's own
+// blocks, and a set of such files together. Where neither way is safe the save is refused. A failure (a full disk, a write
 // refused, the work cancelled, the program ended) leaves the file that was there as it
 // was, its times too where the user may set them.
 //

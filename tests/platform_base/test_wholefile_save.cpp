@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -26,6 +29,7 @@
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -251,6 +255,59 @@ TEST(WholeFileKilled, APartWrittenFileOfAKilledSaveGoesWithTheNextSave)
     EXPECT_EQ(FolderEntries(dir), (QStringList{"kill.inkd", "other.inkd"}));
 }
 
+namespace {
+
+using testsupport::SmallFileSystem;
+
+// Runs check on a small disk of each kind that mounts here.
+void OnSmallDisks(int kilobytes, const std::function<void(SmallFileSystem&)>& check)
+{
+    for (auto kind : {SmallFileSystem::Kind::Tmpfs, SmallFileSystem::Kind::Ext2}) {
+        SCOPED_TRACE(kind == SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+        SmallFileSystem small(kilobytes, kind);
+        if (!small.Mounted()) {
+            std::cout << "skipped: " << small.WhyNot() << std::endl;
+            continue;
+        }
+        check(small);
+    }
+}
+
+// A file whose times, length and blocks are as before. Checked before the file is read,
+// which moves the time it was read.
+void ExpectUntouched(const QString& path, const struct stat& before)
+{
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_blocks, before.st_blocks) << "the room reserved was kept";
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time it was changed moved";
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+}
+
+// A colleague's lesson: user B's, which user A may write.
+bool MadeColleaguesLesson(const QString& path, const QByteArray& bytes)
+{
+    ::chmod(Encoded(QFileInfo(QFileInfo(path).absolutePath()).absolutePath()).constData(), 0755);
+    return Made(path, 0666, kUserB, kGroupG, bytes);
+}
+
+// Saves the files as one set as user A: 0 when saved, else the set's reason (255 for none).
+std::optional<int> SaveSetAsColleague(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    return testsupport::RunAsUser(kUserA, kGroupA, {kGroupA, kGroupG}, 022, [&] {
+        WholeFileSet set;
+        bool all = true;
+        for (const auto& [path, bytes] : files)
+            all = all && set.Write(path, bytes);
+        if (all && set.Replace())
+            return 0;
+        return set.Error() == 0 ? 255 : set.Error();
+    });
+}
+
+} // namespace
+
 void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
 
 // On a nearly full disk a small lesson replaces a large one, and a larger one too where the
@@ -286,15 +343,6 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
         {"a larger one within the room left", QByteArray(330 * 1024, 'm'), 0},
         {"one larger than the room", QByteArray(600 * 1024, 'x'), ENOSPC},
     };
-    // Checked before the lesson is read, which moves the time it was read.
-    auto expectUntouched = [&](const struct stat& before) {
-        const struct stat after = StatOf(lesson);
-        EXPECT_EQ(after.st_size, before.st_size);
-        EXPECT_EQ(after.st_blocks, before.st_blocks) << "the room reserved was kept";
-        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time it was changed moved";
-        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-        EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray before = ReadWhole(lesson);
@@ -302,7 +350,7 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
         const struct stat beforeStat = StatOf(lesson);
         EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
         if (c.answer != 0)
-            expectUntouched(beforeStat);
+            ExpectUntouched(lesson, beforeStat);
         EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
         EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
     }
@@ -318,7 +366,7 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
             EXPECT_FALSE(set.Write(small.Path() + "/page.png", QByteArray(600 * 1024, 'p')));
             EXPECT_EQ(set.Error(), ENOSPC);
         }
-        expectUntouched(beforeStat);
+        ExpectUntouched(lesson, beforeStat);
         EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(before));
         EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
     }
@@ -333,8 +381,121 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
     const auto answer = testsupport::RunAsUser(kUserA, kGroupA, {kGroupA, kGroupG}, 022,
                                                [&] { return SaveAnswer(lesson, QByteArray(600 * 1024, 'x')); });
     EXPECT_EQ(answer, std::optional<int>(ENOSPC));
-    expectUntouched(beforeStat);
+    ExpectUntouched(lesson, beforeStat);
     EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(before));
+}
+
+// A lesson with holes, as a copy that keeps them makes, on a nearly full disk: a save whose
+// bytes would fill more than the room left is refused with every old byte, the old times and
+// the blocks held; one that fits fills the holes.
+TEST_P(WholeFileSave, ARefusedSaveOverALessonWithHolesKeepsEveryOldByte)
+{
+    OnSmallDisks(1024, [](SmallFileSystem& small) {
+        const QString lesson = small.Path() + "/lesson.inkd";
+        const qint64 hole = 448 * 1024;
+        struct Case {
+            const char* name;
+            qint64 leave;
+            QByteArray bytes;
+            int answer;
+        } cases[] = {
+            {"as long as the old one, its holes more than the room", 100 * 1024, QByteArray(576 * 1024, 'x'), ENOSPC},
+            {"longer, the room enough for the growth and not the holes", 100 * 1024, QByteArray(600 * 1024, 'y'),
+             ENOSPC},
+            {"its holes within the room, not the whole lesson", 520 * 1024, QByteArray(576 * 1024, 'z'), 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QFile::remove(lesson);
+            QFile::remove(small.Path() + "/.filler");
+            {
+                QFile file(lesson);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                ASSERT_EQ(file.write(QByteArray(64 * 1024, 'A')), 64 * 1024);
+                ASSERT_TRUE(file.seek(64 * 1024 + hole));
+                ASSERT_EQ(file.write(QByteArray(64 * 1024, 'B')), 64 * 1024);
+            }
+            ASSERT_LT(StatOf(lesson).st_blocks * 512, 200 * 1024) << "the lesson has no holes";
+            ASSERT_TRUE(small.Fill(c.leave));
+            const QByteArray before = ReadWhole(lesson);
+            testsupport::AgedStamp(lesson);
+            const struct stat beforeStat = StatOf(lesson);
+            EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
+            if (c.answer != 0)
+                ExpectUntouched(lesson, beforeStat);
+            EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
+            EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
+        }
+    });
+}
+
+// Colleagues' lessons, whose times the saver could not set back, saved as one set where
+// each would fit alone but not both: refused before either is touched.
+TEST_P(WholeFileSave, AColleaguesSetIsJudgedWholeBeforeAnyFileIsTouched)
+{
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "dropping to other users needs root";
+    OnSmallDisks(1024, [](SmallFileSystem& small) {
+        const QString names[] = {small.Path() + "/lesson.inkd", small.Path() + "/lesson.inkd.notes"};
+        const QByteArray old(100 * 1024, 'o');
+        for (const QString& name : names)
+            ASSERT_TRUE(MadeColleaguesLesson(name, old));
+        ASSERT_TRUE(small.Fill(200 * 1024));
+        struct stat before[2];
+        for (int i = 0; i < 2; ++i) {
+            testsupport::AgedStamp(names[i]);
+            before[i] = StatOf(names[i]);
+        }
+        const QByteArray grown(220 * 1024, 'g');
+        EXPECT_EQ(SaveSetAsColleague({{names[0], grown}, {names[1], grown}}), std::optional<int>(ENOSPC));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            ExpectUntouched(names[i], before[i]);
+            EXPECT_EQ(Summary(ReadWhole(names[i])), Summary(old));
+        }
+
+        const QByteArray within(140 * 1024, 'w');
+        EXPECT_EQ(SaveSetAsColleague({{names[0], within}, {names[1], within}}), std::optional<int>(0));
+        for (const QString& name : names)
+            EXPECT_EQ(Summary(ReadWhole(name)), Summary(within));
+    });
+}
+
+// A colleague's lesson grown to just past the room left, counted in whole blocks and with
+// the blocks the file system keeps for itself: refused untouched. One well within is saved.
+TEST_P(WholeFileSave, AColleaguesLessonAtTheEdgeOfTheRoomIsRefusedUntouched)
+{
+    if (!testsupport::CanRunAsOtherUsers())
+        GTEST_SKIP() << "dropping to other users needs root";
+    OnSmallDisks(1024, [](SmallFileSystem& small) {
+        const QString lesson = small.Path() + "/lesson.inkd";
+        const QByteArray old(300 * 1024, 'L');
+        ASSERT_TRUE(MadeColleaguesLesson(lesson, old));
+        ASSERT_TRUE(small.Fill(40 * 1024));
+        struct statvfs disk {};
+        ASSERT_EQ(::statvfs(Encoded(small.Path()).constData(), &disk), 0);
+        const qint64 free = qint64(disk.f_bavail) * qint64(disk.f_frsize);
+        const qint64 held = qint64(StatOf(lesson).st_blocks) * 512;
+        struct Case {
+            const char* name;
+            qint64 length;
+            int answer;
+        } cases[] = {
+            {"a byte more than the blocks free", held + free + 1, ENOSPC},
+            {"the blocks free, none left for the file system's own", held + free, ENOSPC},
+            {"well within the room", old.size() + free / 2, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            testsupport::AgedStamp(lesson);
+            const struct stat before = StatOf(lesson);
+            const QByteArray bytes(c.length, 'n');
+            EXPECT_EQ(SaveSetAsColleague({{lesson, bytes}}), std::optional<int>(c.answer));
+            if (c.answer != 0)
+                ExpectUntouched(lesson, before);
+            EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? bytes : old));
+        }
+    });
 }
 
 // A set of files: every file written before any replaces its target; a failure leaves none
