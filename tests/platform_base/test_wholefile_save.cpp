@@ -285,6 +285,20 @@ void ExpectUntouched(const QString& path, const struct stat& before)
     EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
 }
 
+// A save of the lesson beside the filler of a small disk answers as expected: saved, or
+// refused with every old byte, its times and the blocks it held, and nothing left beside it.
+void ExpectSaveAnswered(const QString& lesson, const QByteArray& bytes, int answer)
+{
+    const QByteArray before = ReadWhole(lesson);
+    testsupport::AgedStamp(lesson);
+    const struct stat beforeStat = StatOf(lesson);
+    EXPECT_EQ(SaveAnswer(lesson, bytes), answer);
+    if (answer != 0)
+        ExpectUntouched(lesson, beforeStat);
+    EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(answer == 0 ? bytes : before));
+    EXPECT_EQ(FolderEntries(QFileInfo(lesson).path()), (QStringList{".filler", QFileInfo(lesson).fileName()}));
+}
+
 // A colleague's lesson: user B's, which user A may write.
 bool MadeColleaguesLesson(const QString& path, const QByteArray& bytes)
 {
@@ -345,14 +359,7 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray before = ReadWhole(lesson);
-        testsupport::AgedStamp(lesson);
-        const struct stat beforeStat = StatOf(lesson);
-        EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
-        if (c.answer != 0)
-            ExpectUntouched(lesson, beforeStat);
-        EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
-        EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
+        ExpectSaveAnswered(lesson, c.bytes, c.answer);
     }
 
     const QByteArray before = ReadWhole(lesson);
@@ -417,14 +424,7 @@ TEST_P(WholeFileSave, ARefusedSaveOverALessonWithHolesKeepsEveryOldByte)
             }
             ASSERT_LT(StatOf(lesson).st_blocks * 512, 200 * 1024) << "the lesson has no holes";
             ASSERT_TRUE(small.Fill(c.leave));
-            const QByteArray before = ReadWhole(lesson);
-            testsupport::AgedStamp(lesson);
-            const struct stat beforeStat = StatOf(lesson);
-            EXPECT_EQ(SaveAnswer(lesson, c.bytes), c.answer);
-            if (c.answer != 0)
-                ExpectUntouched(lesson, beforeStat);
-            EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(c.answer == 0 ? c.bytes : before));
-            EXPECT_EQ(FolderEntries(small.Path()), (QStringList{".filler", "lesson.inkd"}));
+            ExpectSaveAnswered(lesson, c.bytes, c.answer);
         }
     });
 }
