@@ -1,6 +1,7 @@
 #include "FormulaView.h"
 
 #include "FormulaRecord.h"
+#include "Language.h"
 #include "LinearFormula.h"
 #include "MathEvent.h"
 #include "MathMLImport.h"
@@ -105,7 +106,13 @@ void CFormulaView::SetLinearText(const QString& text)
     if (ParseLinearFormula(text, formula) && formula.root)
         formavia = WriteMathMLDocument(*formula.root);
     SetMathML(formavia);
-    linearError_ = formavia.isEmpty() ? formula.error : QString();
+    if (!formavia.isEmpty())
+        linearError_.clear();
+    else if (formula.unknownCharacter.isEmpty())
+        linearError_ = formula.error;
+    else
+        linearError_ = GetLanguageText(461, QStringLiteral("The character %1 cannot be read in a formula."),
+                                       LinearCharacterName(formula.unknownCharacter));
     if (!linearError_.isEmpty() && owner_)
         owner_->OnRedraw();
 }

@@ -180,7 +180,7 @@ bool isOperand(int kind)
 }
 
 // Reads one row of a text by the grammar told in the header:
-//   row     := (operator | term)*
+//   row     := (operator | function+ term? | term)*
 //   term    := power ("/" operand)*
 //   power   := atom ("^" operand)?
 //   operand := (sign | function)* power
@@ -199,19 +199,68 @@ public:
                 Fail(QStringLiteral("Nothing stands before \"%1\".").arg(s_[pos_]));
                 return;
             }
-            std::unique_ptr<CMathNodeMML> part = t.kind == kLinearOperator ? Take(t) : Term();
-            if (!part)
-                return;
-            // A row holds so many parts; the rest would be lost without a word, and the
-            // formula shown, handed over and computed without them.
-            if (!row.AddChild(std::move(part))) {
-                Fail(QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren));
-                return;
+            if (t.kind == kLinearOperator && isFunction(s_.mid(pos_, t.length))) {
+                FunctionTerm(row);
+                continue;
             }
+            std::unique_ptr<CMathNodeMML> part = t.kind == kLinearOperator ? Take(t) : Term();
+            if (!part || !Add(row, std::move(part)))
+                return;
         }
     }
 
 private:
+    // A row holds so many parts; the rest would be lost without a word, and the formula
+    // shown, handed over and computed without them.
+    bool Add(CMathNodeMML& row, std::unique_ptr<CMathNodeMML> part)
+    {
+        if (row.AddChild(std::move(part)))
+            return true;
+        Fail(QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren));
+        return false;
+    }
+
+    // Function names and the power they take: sin(30)^2, sin x^2. A division after it
+    // divides the function's value, so sin(30)/2 is a fraction with sin(30) on top; without
+    // one the names and the power stay parts of the row, as they always were.
+    void FunctionTerm(CMathNodeMML& row)
+    {
+        std::vector<std::unique_ptr<CMathNodeMML>> names;
+        Token t = Next();
+        while (ok() && t.found && t.kind == kLinearOperator && isFunction(s_.mid(pos_, t.length))) {
+            names.push_back(Take(t));
+            t = Next();
+        }
+        if (!ok())
+            return;
+        std::unique_ptr<CMathNodeMML> power;
+        if (t.found && isOperand(t.kind)) {
+            power = Power();
+            if (!power)
+                return;
+        }
+        const Token after = Next();
+        if (!power || !after.found || after.kind != kLinearFraction) {
+            // Nothing to take (sin-30, a name alone): the names stand as they are.
+            for (auto& e : names) {
+                if (!Add(row, std::move(e)))
+                    return;
+            }
+            if (power)
+                Add(row, std::move(power));
+            return;
+        }
+        auto value = std::make_unique<CMathNodeMrowMML>();
+        names.push_back(std::move(power));
+        for (auto& e : names) {
+            if (!Add(*value, std::move(e)))
+                return;
+        }
+        std::unique_ptr<CMathNodeMML> term = Divisions(std::move(value));
+        if (term)
+            Add(row, std::move(term));
+    }
+
     bool ok() const { return state_.error.isEmpty(); }
 
     void Fail(const QString& message)
@@ -243,10 +292,14 @@ private:
         return ok() ? std::move(e) : nullptr;
     }
 
-    // Divisions group from the left: 8/4/2 is (8/4)/2.
     std::unique_ptr<CMathNodeMML> Term()
     {
-        std::unique_ptr<CMathNodeMML> e = Power();
+        return Divisions(Power());
+    }
+
+    // Divisions group from the left: 8/4/2 is (8/4)/2.
+    std::unique_ptr<CMathNodeMML> Divisions(std::unique_ptr<CMathNodeMML> e)
+    {
         while (e) {
             const Token t = Next();
             if (!t.found || t.kind != kLinearFraction)
@@ -309,10 +362,8 @@ private:
         auto row = std::make_unique<CMathNodeMrowMML>();
         prefix.push_back(std::move(power));
         for (auto& e : prefix) {
-            if (!row->AddChild(std::move(e))) {
-                Fail(QStringLiteral("The formula has more than %1 parts in one row.").arg(kMaxLinearChildren));
+            if (!Add(*row, std::move(e)))
                 return nullptr;
-            }
         }
         return row;
     }
@@ -527,10 +578,45 @@ void CMathNodeMfencedMML::WriteFormavia(pugi::xml_node& parent) const
 
 // ---- document ----------------------------------------------------------------------------
 
+QString FindUnknownLinearCharacter(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isAsciiLetter(c) || isDigit(c) || c.isSpace())
+            continue;
+        switch (c.unicode()) {
+        case u'.': case u'*': case u'+': case u'-': case u'=': case u'^': case u'/': case u'(': case u')':
+            continue;
+        default:
+            break;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            return text.mid(i, 2).toString();
+        return QString(c);
+    }
+    return {};
+}
+
+QString LinearCharacterName(const QString& character)
+{
+    const char32_t code = character.isEmpty() ? 0 : character.toUcs4().value(0);
+    // The code tells apart what looks alike (- and U+2212) and names what shows nothing.
+    const QString hex = QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("\"%1\" (U+%2)").arg(character, hex);
+}
+
 bool ParseLinearFormula(const QString& input, LinearFormula& formula)
 {
     formula.root.reset();
     formula.error.clear();
+    // A character that is no part of any token would be dropped and the rest computed as
+    // something else (5−3 as 5 times 3, 4! as 4): the formula is refused and the character named.
+    formula.unknownCharacter = FindUnknownLinearCharacter(input);
+    if (!formula.unknownCharacter.isEmpty()) {
+        formula.error = QStringLiteral("The character %1 cannot be read in a formula.")
+                            .arg(LinearCharacterName(formula.unknownCharacter));
+        return false;
+    }
     QString text = input;
     RemoveBlanks(text);
     if (text.size() > kMaxLinearLength) {

@@ -8,7 +8,9 @@
 // the right (1/x^2 is 1/(x^2), 2^3^2 is 2^(3^2)); what follows "^" or "/" is one power,
 // with any sign or function written before it (2^-1, 1/sin(30)). A group that makes up a
 // whole exponent or denominator loses its parentheses, which its place shows instead.
-// Characters outside every token class are left out.
+// A function name takes the power after it (sin(30)^2, sin x^2) and a division after that
+// divides the function's value (sin(30)/2 is sin(30) over 2). A text with a character
+// outside every token class (other than blanks) is refused, never read without it.
 
 #include <QString>
 #include <QStringView>
@@ -151,13 +153,21 @@ struct LinearFormula {
     std::unique_ptr<CMathNodeMathMML> root;
     // Why the text was refused; empty on success.
     QString error;
+    // The character the text was refused for (a surrogate pair stays whole); else empty.
+    QString unknownCharacter;
 };
 
 // Converts the text (blanks removed) into the element tree. False, with no root and a
 // message in error, for a text that is too long, too deeply nested or has more than
 // kMaxLinearChildren parts in one row, that has a power or fraction sign with nothing
-// before or after it, that has an unmatched parenthesis, or that holds nothing to show.
+// before or after it, that has an unmatched parenthesis, that holds nothing to show, or
+// that holds a character no token is made of (then named in unknownCharacter).
 bool ParseLinearFormula(const QString& text, LinearFormula& formula);
+// The first character of the text that is no letter A-Z or a-z, digit, ".", "*", "+", "-",
+// "=", "^", "/", "(", ")" or blank; empty when there is none.
+QString FindUnknownLinearCharacter(QStringView text);
+// A character as a message names it: quoted, with its code, as "−" (U+2212).
+QString LinearCharacterName(const QString& character);
 // The Formavia document of the tree: root "mml:math" with the prefix bound.
 QString WriteMathMLDocument(const CMathNodeMathMML& root);
 

@@ -1,5 +1,7 @@
 // Arbitrary text as typed linear input and as Formavia text: no crash or endless
-// recursion, and whatever the linear input accepts is written as Formavia that imports.
+// recursion, whatever the linear input accepts is written as Formavia that imports, and a
+// text with a character no token is made of is refused for that character, never read
+// without it.
 
 #include "FormulaRecord.h"
 #include "FuzzSupport.h"
@@ -36,15 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 
     LinearFormula f;
+    const QString unknown = FindUnknownLinearCharacter(text);
     if (ParseLinearFormula(text, f)) {
-        check(f.error.isEmpty() && f.root);
+        check(f.error.isEmpty() && f.root && unknown.isEmpty());
         FormulaRecord r;
         check(ParseMathML(WriteMathMLDocument(*f.root), r));
         r.Layout(10, 10, 20);
         r.SetVariableValues({});
         r.Calculate();
     } else {
-        check(!f.error.isEmpty() && !f.root);
+        check(!f.error.isEmpty() && !f.root && f.unknownCharacter == unknown);
+        check(unknown.isEmpty() || text.contains(unknown));
     }
 
     FormulaRecord direct;

@@ -587,6 +587,15 @@ TEST_F(FormaviaDlgTest, TypedFormulasComputeAsWritten)
         {"x^2-y^2", {"x:5", "y:-4"}, "9"},
         {"tan(90)", {}, nullptr},
         {"tan(270)", {}, nullptr},
+        // A division after a function divides its value (Python: math.sin(math.radians(30)) / 2).
+        {"sin(30)/2", {}, "0.25"},
+        {"cos(60)/2", {}, "0.25"},
+        {"sin(90)/sin(30)", {}, "2"},
+        {"1/sin(30)", {}, "2"},
+        {"2sin(30)/2", {}, "0.5"},
+        {"sin(30)^2/2", {}, "0.125"},
+        {"sin(30)/sin(30)/2", {}, "0.5"},
+        {"sin x/2", {"x:30"}, "0.25"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -615,4 +624,55 @@ TEST_F(FormaviaDlgTest, TypedFormulasComputeAsWritten)
     const CMathNode* base = power->AsRow()->Child(0);
     EXPECT_EQ(base->GetKind(), kMathFenced);
     EXPECT_EQ(base->GetText(), QStringLiteral("()"));
+}
+
+// sin(30)/2 is drawn as sin(30) over 2, here and on the board that gets it, and computes
+// (sin 30)/2.
+TEST_F(FormaviaDlgTest, AFunctionBeforeADivisionIsDrawnOverTheDenominator)
+{
+    listen();
+    input(QStringLiteral("sin(30)/2"));
+    ASSERT_TRUE(dlg->View()->HasFormula()) << dlg->View()->LinearError().toStdString();
+    ASSERT_EQ(frames.size(), 1u);
+    std::unique_ptr<FormulaRecord> got = decode(frames[0].payload);
+    ASSERT_NE(got, nullptr);
+    for (FormulaRecord* r : {record(), got.get()}) {
+        ASSERT_EQ(r->GetRoot()->ChildCount(), 1);
+        EXPECT_EQ(r->GetRoot()->Child(0)->GetKind(), kMathFraction);
+        const CMathNode* sine = FindLeaf(r->GetRoot(), QStringLiteral("sin"));
+        const CMathNode* thirty = FindLeaf(r->GetRoot(), QStringLiteral("30"));
+        const CMathNode* two = FindLeaf(r->GetRoot(), QStringLiteral("2"));
+        ASSERT_TRUE(sine && thirty && two);
+        EXPECT_LE(sine->GetRect().bottom, two->GetRect().top);
+        EXPECT_LE(thirty->GetRect().bottom, two->GetRect().top);
+        EXPECT_LT(sine->GetRect().left, two->GetRect().left);
+        EXPECT_GT(thirty->GetRect().right, two->GetRect().right);
+    }
+    answer({});
+    dlg->CalculateButton()->click();
+    ASSERT_TRUE(dlg->View()->GetValuesShown()) << dlg->View()->CalculationError().toStdString();
+    EXPECT_NEAR(record()->GetValue(), 0.25, 1e-15);
+}
+
+// A character the reader does not know refuses the formula and is named: nothing is
+// computed from what is left, nothing is handed over, and the typed text stays.
+TEST_F(FormaviaDlgTest, AnUnknownCharacterIsRefusedAndNamed)
+{
+    listen();
+    input(QStringLiteral("x+1"));
+    ASSERT_EQ(frames.size(), 1u);
+    const QString minus = QStringLiteral("5\u22123");
+    input(minus);
+    EXPECT_FALSE(dlg->View()->HasFormula());
+    EXPECT_EQ(dlg->View()->LinearError(), QStringLiteral("The character \"\u2212\" (U+2212) cannot be read in a formula."));
+    EXPECT_EQ(dlg->Edit()->toPlainText(), minus);
+    EXPECT_EQ(frames.size(), 1u);
+    answer({});
+    dlg->CalculateButton()->click();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(dlg->View()->GetValuesShown());
+    input(QStringLiteral("5-3"));
+    dlg->CalculateButton()->click();
+    EXPECT_EQ(record()->GetValue(), 2.0);
+    EXPECT_EQ(frames.size(), 2u);
 }

@@ -176,6 +176,15 @@ TEST_F(FormulaViewTest, RefusedTextGivesAnEmptyFormulaWithItsReason)
     EXPECT_TRUE(view.LinearError().isEmpty());
 }
 
+TEST_F(FormulaViewTest, AnUnknownCharacterIsNamedInThePanel)
+{
+    view.SetLinearText(QStringLiteral("x+1"));
+    view.SetLinearText(QStringLiteral("x\u00B2+1"));
+    EXPECT_FALSE(view.HasFormula());
+    EXPECT_EQ(view.LinearError(), QStringLiteral("The character \"\u00B2\" (U+00B2) cannot be read in a formula."));
+    EXPECT_GT(CountPixels(render(view), QRect(101, 51, 299, 99), 0xFF000000u), 0);
+}
+
 TEST_F(FormulaViewTest, FormaviaThatImportsNothingLeavesARecordWithoutRoot)
 {
     view.SetMathML(QStringLiteral("not markup"));

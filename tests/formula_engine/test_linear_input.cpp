@@ -104,6 +104,30 @@ TEST(LinearInput, TypedTextsTheirTreesAndValues)
         {"2*-3", "mn 2, mo *, mo -, mn 3", {}, -6},
         {"y=1+sin(x)", "mi y, mo =, mn 1, mo +, mo sin, mfenced[()](mrow(mi x))", {"x:30"}, 1.5},
         {"sin(30)^2", "mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)", {}, 0.25},
+        // A division after a function divides its value, drawn as the function over the
+        // denominator. The values are Python's, math.sin(math.radians(30)) / 2 and so on.
+        {"sin(30)/2", "mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, 0.24999999999999997},
+        {"cos(60)/2", "mfrac(mrow(mo cos, mfenced[()](mrow(mn 60))), mn 2)", {}, 0.25000000000000006},
+        {"tan(45)/2", "mfrac(mrow(mo tan, mfenced[()](mrow(mn 45))), mn 2)", {}, 0.49999999999999994},
+        {"sin(90)/sin(30)", "mfrac(mrow(mo sin, mfenced[()](mrow(mn 90))), mrow(mo sin, mfenced[()](mrow(mn 30))))",
+         {}, 2.0000000000000004},
+        {"sin(60)/cos(60)", "mfrac(mrow(mo sin, mfenced[()](mrow(mn 60))), mrow(mo cos, mfenced[()](mrow(mn 60))))",
+         {}, 1.7320508075688767},
+        {"y=sin(x)/2", "mi y, mo =, mfrac(mrow(mo sin, mfenced[()](mrow(mi x))), mn 2)", {"x:30"}, 0.24999999999999997},
+        {"sin(30)/sin(30)/2",
+         "mfrac(mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mrow(mo sin, mfenced[()](mrow(mn 30)))), mn 2)", {}, 0.5},
+        {"2sin(30)/2", "mn 2, mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, 0.49999999999999994},
+        {"sin(30)^2/2", "mfrac(mrow(mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)), mn 2)", {}, 0.12499999999999997},
+        {"sin(30)/2^2", "mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), msup(mn 2, mn 2))", {}, 0.12499999999999999},
+        {"sin x/2", "mfrac(mrow(mo sin, mi x), mn 2)", {"x:30"}, 0.24999999999999997},
+        {"sin x^2/2", "mfrac(mrow(mo sin, msup(mi x, mn 2)), mn 2)", {"x:3"}, 0.07821723252011543},
+        {"sin30/2", "mfrac(mrow(mo sin, mn 30), mn 2)", {}, 0.24999999999999997},
+        {"sin(30)/2+1", "mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mn 2), mo +, mn 1", {}, 1.25},
+        {"-sin(30)/2", "mo -, mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, -0.24999999999999997},
+        {"1/sin(30)/2", "mfrac(mfrac(mn 1, mrow(mo sin, mfenced[()](mrow(mn 30)))), mn 2)", {}, 1.0000000000000002},
+        {"sin sin(30)/2", "mfrac(mrow(mo sin, mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, 0.0043632677491869665},
+        // A function with nothing to take stands alone, as before.
+        {"sin-30/2", "mo sin, mo -, mfrac(mn 30, mn 2)", {}, -0.25881904510252074},
         {"2sin(30)^2", "mn 2, mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)", {}, 0.5},
         {"sin(x)", "mo sin, mfenced[()](mrow(mi x))", {"x:90"}, 1},
         {"sinx^2", "mo sin, msup(mi x, mn 2)", {"x:-3"}, std::sin(9 * M_PI / 180)},
@@ -122,8 +146,6 @@ TEST(LinearInput, TypedTextsTheirTreesAndValues)
         {"x y", "mi x, mi y", {"x:2", "y:3"}, 6},
         {"(1/2)x", "mfenced[()](mrow(mfrac(mn 1, mn 2))), mi x", {"x:4"}, 2},
         {"1/2x", "mfrac(mn 1, mn 2), mi x", {"x:4"}, 2},
-        {"x!y", "mi x, mi y", {"x:2", "y:3"}, 6},
-        {"x^!2", "msup(mi x, mn 2)", {"x:3"}, 9},
         {"y=2x+1", "mi y, mo =, mn 2, mi x, mo +, mn 1", {"x:1"}, 3},
         {"()", "mfenced[()](mrow())", {}, kCannot},
         {"1/3000000*3000000", "mfrac(mn 1, mn 3000000), mo *, mn 3000000", {}, 1},
@@ -151,8 +173,8 @@ TEST(LinearInput, MoreThanTwentyPartsInARowAreRefused)
     ASSERT_TRUE(whole.ok);
     EXPECT_EQ(whole.tree, QStringLiteral("mi a, mi b, mi c, mi d, mi e, mi f, mi g, mi h, mi i, mi j, mi k, "
                                          "mi l, mi m, mi n, mi o, mi p, mi q, mi r, mi s, mi t"));
-    // Characters that make no part do not count.
-    EXPECT_TRUE(parse(twenty + "!").ok);
+    // Blanks make no part.
+    EXPECT_TRUE(parse(twenty + " \t").ok);
     const QString message = QStringLiteral("The formula has more than 20 parts in one row.");
     for (const QString& text : {twenty + "u", QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
                                 QStringLiteral("-1") + QStringLiteral("+1").repeated(9) + "+100",
@@ -183,7 +205,7 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {"x^", "Nothing stands after \"^\"."},
         {"x/)", "Nothing stands after \"/\"."},
         {")^2", "Nothing stands before \"^\"."},
-        {"2+!/3", "Nothing stands before \"/\"."},
+        {"2+/3", "Nothing stands before \"/\"."},
         {"a+/b", "Nothing stands before \"/\"."},
         {"2^-", "Nothing stands after \"^\"."},
         {"2^*3", "Nothing stands after \"^\"."},
@@ -198,7 +220,7 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {")x(", "A \")\" has no \"(\"."},
         {"", "The formula is empty."},
         {"    ", "The formula is empty."},
-        {"!?", "The formula is empty."},
+        {"\t\n", "The formula is empty."},
         {QString(5000, QLatin1Char('(')), "The formula is too long."},
         {QString(kMaxLinearLength + 1, QLatin1Char('x')), "The formula is too long."},
         {QString(400, QLatin1Char('(')) + "x", "The formula is nested too deeply."},
@@ -287,8 +309,82 @@ TEST(LinearInput, HostileCharactersStayWellFormed)
         ASSERT_TRUE(ParseMathML(xml, r)) << xml.toStdString();
         EXPECT_EQ(printChildren(*r.GetRoot()), QString::fromUtf8(c.tree)) << xml.toStdString();
     }
-    EXPECT_EQ(imported("x^<y+1"), QStringLiteral("sup(id x, id y), op +, num 1"));
-    EXPECT_EQ(imported("a&b"), QStringLiteral("id a, id b"));
+    // Characters that make no token are refused, not left out.
+    EXPECT_EQ(imported("x^<y+1"), QStringLiteral("<refused>"));
+    EXPECT_EQ(imported("a&b"), QStringLiteral("<refused>"));
+}
+
+// Every function name the reader knows divides its value the same way, with or without
+// brackets; only sin, cos and tan are computed.
+TEST(LinearInput, EveryFunctionNameTakesItsArgumentBeforeADivision)
+{
+    for (const char* name : {"sin", "cos", "tan", "sec", "csc", "log", "ln"}) {
+        const QString n = QString::fromLatin1(name);
+        EXPECT_EQ(parse(n + "(x)/2").tree, "mfrac(mrow(mo " + n + ", mfenced[()](mrow(mi x))), mn 2)") << name;
+        EXPECT_EQ(parse(n + "x/2").tree, "mfrac(mrow(mo " + n + ", mi x), mn 2)") << name;
+        EXPECT_EQ(parse("1/" + n + "(x)").tree, "mfrac(mn 1, mrow(mo " + n + ", mfenced[()](mrow(mi x))))") << name;
+        // Without a division nothing changes.
+        EXPECT_EQ(parse(n + "(x)").tree, "mo " + n + ", mfenced[()](mrow(mi x))") << name;
+        EXPECT_EQ(parse(n + "(x)^2").tree, "mo " + n + ", msup(mfenced[()](mrow(mi x)), mn 2)") << name;
+        EXPECT_EQ(imported(n + "(x)/2"), "frac(row(op " + n + ", fenced[()](row(id x))), num 2)") << name;
+    }
+    // sqrt is a root sign, which a division already divided.
+    EXPECT_EQ(parse("sqrt(x)/2").tree, QStringLiteral("mfrac(msqrt(mrow(mi x)), mn 2)"));
+    // Twenty names before one division are still one row of twenty.
+    EXPECT_TRUE(parse(QStringLiteral("sin").repeated(19) + "x/2").ok);
+    EXPECT_EQ(parse(QStringLiteral("sin").repeated(20) + "x/2").error,
+              QStringLiteral("The formula has more than 20 parts in one row."));
+}
+
+// A character that makes no token is never left out: the whole formula is refused, and
+// the message names the character with its code, since U+2212 looks like "-".
+TEST(LinearInput, UnknownCharactersRefuseTheFormulaAndAreNamed)
+{
+    const struct {
+        QString text;
+        QString character;
+        const char* named;
+    } cases[] = {
+        {QStringLiteral("5\u22123"), QStringLiteral("\u2212"), "\"\u2212\" (U+2212)"},
+        {"3,5+1", ",", "\",\" (U+002C)"},
+        {"4!", "!", "\"!\" (U+0021)"},
+        {"50%", "%", "\"%\" (U+0025)"},
+        {QStringLiteral("x\u00B2+1"), QStringLiteral("\u00B2"), "\"\u00B2\" (U+00B2)"},
+        {QStringLiteral("6\u00F72"), QStringLiteral("\u00F7"), "\"\u00F7\" (U+00F7)"},
+        {QStringLiteral("2\u00D73"), QStringLiteral("\u00D7"), "\"\u00D7\" (U+00D7)"},
+        {QStringLiteral("\u03B1+1"), QStringLiteral("\u03B1"), "\"\u03B1\" (U+03B1)"},
+        {"x!y", "!", "\"!\" (U+0021)"},
+        {"x^!2", "!", "\"!\" (U+0021)"},
+        {"[a]", "[", "\"[\" (U+005B)"},
+        {"{x}", "{", "\"{\" (U+007B)"},
+        {"x]", "]", "\"]\" (U+005D)"},
+        {"|x|", "|", "\"|\" (U+007C)"},
+        {"x<1", "<", "\"<\" (U+003C)"},
+        {"a&b", "&", "\"&\" (U+0026)"},
+        {"x_1", "_", "\"_\" (U+005F)"},
+        {QStringLiteral("\u00E9+1"), QStringLiteral("\u00E9"), "\"\u00E9\" (U+00E9)"},
+        {QStringLiteral("\U0001D465+1"), QStringLiteral("\U0001D465"), "\"\U0001D465\" (U+1D465)"},
+        {QString("x") + QChar(1), QString(QChar(1)), "\"\x01\" (U+0001)"},
+        // The first one counts, wherever it stands, even where the text has other faults.
+        {"x+1)!", "!", "\"!\" (U+0021)"},
+        {QString(2000, QLatin1Char('x')) + "!", "!", "\"!\" (U+0021)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(20).toStdString());
+        LinearFormula f;
+        EXPECT_FALSE(ParseLinearFormula(c.text, f));
+        EXPECT_FALSE(f.root);
+        EXPECT_EQ(f.unknownCharacter, c.character);
+        EXPECT_EQ(f.error, "The character " + QString::fromUtf8(c.named) + " cannot be read in a formula.");
+        EXPECT_EQ(FindUnknownLinearCharacter(c.text), c.character);
+    }
+    // Blanks of every kind stay blanks.
+    for (const QString& text : {QStringLiteral("x\t+\n1\r"), QStringLiteral("x\u00A0+\u20031")}) {
+        const Parsed p = parse(text);
+        EXPECT_TRUE(p.ok) << p.error.toStdString();
+        EXPECT_EQ(p.tree, QStringLiteral("mi x, mo +, mn 1"));
+    }
+    EXPECT_TRUE(FindUnknownLinearCharacter(QStringLiteral("azAZ09.*+-=^/() ")).isEmpty());
 }
 
 } // namespace

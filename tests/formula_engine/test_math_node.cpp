@@ -436,7 +436,8 @@ QRect inkOf(const CMathNode& leaf, const QRect& canvas)
 // ("y" and "=", an exponent and the "-" after it) never touch, at every size offered.
 TEST(MathLayoutPixels, GlyphsStayInsideTheirBoxesAtEverySize)
 {
-    const char* formulas[] = {"y=x^2-2x+1", "y=(a+b)/2-f", "sqrt(x+1)-y^3", "W=mgh+1/2mv^2", "y=sin(x)+7"};
+    const char* formulas[] = {"y=x^2-2x+1", "y=(a+b)/2-f", "sqrt(x+1)-y^3", "W=mgh+1/2mv^2", "y=sin(x)+7",
+                              "y=sin(x)/2+cos(60)/2"};
     for (int size = 14; size <= 44; ++size) {
         ASSERT_TRUE(CreateMathFonts(float(size)));
         for (const char* text : formulas) {
