@@ -112,9 +112,10 @@ public:
     // A stream that is read back whole from its start by one reader (a document file) may
     // store a picture written before as a reference to that picture's record (image flag 3,
     // then the u32 distance back from this record to that one) instead of its bytes again;
-    // a picture whose bytes equal those of a record written before refers to that record.
-    // It refers only to the first record of any bytes, which every reader takes; a reader
-    // takes a reference to any picture record it read whole. Off by default: a stream whose records are copied or read apart stores every picture.
+    // a picture whose bytes equal an earlier record's refers to that record. It refers only
+    // to the first record of any bytes, which every reader takes; a reader takes a reference
+    // to any picture record it read whole.
+    // Off by default: a stream whose records are copied or read apart stores every picture.
     void SetPictureReferences(bool on) { pictureReferences_ = on; }
 
     DataStream& WriteByte(int v);
