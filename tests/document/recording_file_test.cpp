@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // Pixels a PNG encoder cannot shrink: the picture's record is about width x height x 3 bytes.
@@ -71,6 +74,19 @@ protected:
         for (int i = 0; i < turns; ++i)
             doc.GotoPage(1 - doc.GetCurrentIndex());
         doc.StopRecorder();
+    }
+    // The file opens whole and in parts with was's pages and steps; check looks at each.
+    static void ExpectOpensAs(const QString& path, TestDoc& was, const std::function<void(TestDoc&)>& check)
+    {
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(inParts ? "in parts" : "whole");
+            TestDoc back;
+            ASSERT_TRUE(inParts ? back.LoadFileInParts(path) : back.LoadFile(path));
+            back.FinishReading();
+            ASSERT_EQ(back.GetPageCount(), was.GetPageCount());
+            ASSERT_EQ(back.Recorder().Steps().size(), was.Recorder().Steps().size());
+            check(back);
+        }
     }
     static int64_t StreamLength(TestDoc& doc, bool withRecording)
     {
@@ -130,13 +146,8 @@ TEST_F(RecordingFile, AFileThatStoredThePictureAgainOpensAsBefore)
     const QString path = dir_ + "/before.inkd";
     ASSERT_TRUE(ds.SaveFile(path));
 
-    for (const bool inParts : {false, true}) {
-        SCOPED_TRACE(inParts ? "in parts" : "whole");
-        TestDoc back;
-        ASSERT_TRUE(inParts ? back.LoadFileInParts(path) : back.LoadFile(path));
-        back.FinishReading();
-        ASSERT_EQ(back.GetPageCount(), 2);
-        ASSERT_EQ(back.Recorder().Steps().size(), doc.Recorder().Steps().size());
+    ASSERT_EQ(doc.GetPageCount(), 2);
+    ExpectOpensAs(path, doc, [&](TestDoc& back) {
         const auto* page = dynamic_cast<const PageNode_Image*>(back.GetPage(0));
         ASSERT_TRUE(page && page->GetImage());
         for (size_t i = 0; i < back.Recorder().Steps().size(); ++i) {
@@ -151,7 +162,7 @@ TEST_F(RecordingFile, AFileThatStoredThePictureAgainOpensAsBefore)
         }
         // Saved again, it refers back and is smaller.
         EXPECT_LT(StreamLength(back, true), ds.GetLength() - 3 * one.GetLength());
-    }
+    });
 }
 
 // The lesson: a photo under two names, a picture page of each, drawn on while
@@ -182,13 +193,7 @@ protected:
     // The file opens, whole and in parts, with both pages and every step, each picture the photo.
     void ExpectOpens(const QString& path)
     {
-        for (const bool inParts : {false, true}) {
-            SCOPED_TRACE(inParts ? "in parts" : "whole");
-            TestDoc back;
-            ASSERT_TRUE(inParts ? back.LoadFileInParts(path) : back.LoadFile(path));
-            back.FinishReading();
-            ASSERT_EQ(back.GetPageCount(), 2);
-            ASSERT_EQ(back.Recorder().Steps().size(), doc_.Recorder().Steps().size());
+        ExpectOpensAs(path, doc_, [&](TestDoc& back) {
             std::vector<const QImage*> pictures;
             for (int i = 0; i < 2; ++i)
                 if (const auto* page = dynamic_cast<const PageNode_Image*>(back.GetPage(i)))
@@ -202,7 +207,7 @@ protected:
                 EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), photo_);
             }
             EXPECT_FALSE(CStepRecorder::PlanReplay(back.Recorder().Steps()).empty());
-        }
+        });
     }
     QImage photo_;
     TestDoc doc_;
