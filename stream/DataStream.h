@@ -111,7 +111,10 @@ public:
     void SetPictureWatch(std::function<void(const QImage*)> seen) { pictureWatch_ = std::move(seen); }
     // A stream that is read back whole from its start by one reader (a document file) may
     // store a picture written before as a reference to that picture's record (image flag 3,
-    // then the u32 distance back from this record to that one) instead of its bytes again.
+    // then the u32 distance back from this record to that one) instead of its bytes again;
+    // a picture whose bytes equal an earlier record's refers to that record. It refers only
+    // to the first record of any bytes, which every reader takes; a reader takes a reference
+    // to any picture record it read whole.
     // Off by default: a stream whose records are copied or read apart stores every picture.
     void SetPictureReferences(bool on) { pictureReferences_ = on; }
 
@@ -162,7 +165,8 @@ public:
     // Replaces the image: flag 0, an empty blob or a failed read give nullptr; bytes that do
     // not decode give an UndecodedPicture (a null QImage that draws nothing and keeps the
     // bytes). A picture over the limits fails the read (see above), and so does a reference
-    // that does not lead back to a picture record this stream read whole.
+    // that does not lead back to the start of a picture record this stream read whole
+    // (one whose bytes repeat an earlier record's included).
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
     // How many pictures read so far did not decode; cleared with the pictures' budget.
     int UndecodedPictures() const { return undecodedPictures_; }
@@ -245,21 +249,28 @@ private:
         QByteArray undecoded;    // read: the bytes, when they did not decode
         bool decoded = true;
     };
-    // Written: by the picture's identity (an undecoded picture's by its bytes' block).
+    // Written: by the picture's identity (an undecoded picture's by its bytes' block), and
+    // while references are on, the first identity of each record's bytes by their hash.
     std::map<std::pair<bool, qint64>, StoredPicture> writtenPictures_;
+    std::unordered_multimap<size_t, std::pair<bool, qint64>> writtenHashes_;
     // Read: by where the bytes lie, and those places by the bytes' hash.
     std::unordered_map<int32_t, StoredPicture> readPictures_;
     std::unordered_multimap<size_t, int32_t> readHashes_;
     void forgetPictures()
     {
         writtenPictures_.clear();
+        writtenHashes_.clear();
         readPictures_.clear();
         readHashes_.clear();
     }
     // (StoredPictures.cpp) True when the picture of that identity was written before and is
     // written again from those bytes, or referred to.
     bool writePictureAgain(const std::pair<bool, qint64>& key);
-    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size);
+    void writePictureReference(const StoredPicture& done);
+    // True when references are on and a record of these bytes was written before: it is
+    // referred to, for key too. hash receives the bytes' hash, for notePictureWritten.
+    bool writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes, size_t& hash);
+    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size, size_t hash);
     // image as the picture read before from the bytes at offset; false when none was.
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash

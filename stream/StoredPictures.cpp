@@ -23,6 +23,15 @@ constexpr int kRecordHead = 5;
 
 } // namespace
 
+void DataStream::writePictureReference(const StoredPicture& done)
+{
+    if (!fits(kRecordHead))
+        return;
+    const uint32_t back = uint32_t(length_ - (done.offset - kRecordHead));
+    WriteByte(kPictureAgain);
+    WriteDword(back);
+}
+
 bool DataStream::writePictureAgain(const std::pair<bool, qint64>& key)
 {
     const auto it = writtenPictures_.find(key);
@@ -30,11 +39,7 @@ bool DataStream::writePictureAgain(const std::pair<bool, qint64>& key)
         return false;
     const StoredPicture& done = it->second;
     if (pictureReferences_) {
-        if (!fits(kRecordHead))
-            return true;
-        const uint32_t back = uint32_t(length_ - (done.offset - kRecordHead));
-        WriteByte(kPictureAgain);
-        WriteDword(back);
+        writePictureReference(done);
         return true;
     }
     // Room first: the bytes are copied from inside the buffer, which must not move meanwhile.
@@ -48,11 +53,36 @@ bool DataStream::writePictureAgain(const std::pair<bool, qint64>& key)
     return true;
 }
 
-void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size)
+bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes, size_t& hash)
+{
+    if (!pictureReferences_ || bytes.isEmpty())
+        return false;
+    // Two pictures of equal pixels (a photo opened under two names) encode to equal bytes,
+    // which a reader takes for one picture: the second refers to the first's record, the
+    // one record of those bytes that every reader notes.
+    hash = qHashBits(bytes.constData(), size_t(bytes.size()));
+    const auto [first, last] = writtenHashes_.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        const StoredPicture& done = writtenPictures_.at(it->second);
+        if (done.size == uint32_t(bytes.size())
+            && std::memcmp(buffer_.get() + done.offset, bytes.constData(), done.size) == 0) {
+            const StoredPicture equal = done;
+            writtenPictures_[key] = equal;
+            writePictureReference(equal);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size, size_t hash)
 {
     // Only a record written whole stands for the picture.
-    if (size != 0 && int64_t(length_) == int64_t(offset) + size)
-        writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true};
+    if (size == 0 || int64_t(length_) != int64_t(offset) + size)
+        return;
+    writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true};
+    if (pictureReferences_)
+        writtenHashes_.emplace(hash, key);
 }
 
 bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
@@ -77,8 +107,14 @@ bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, s
     const auto [first, last] = readHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const StoredPicture& seen = readPictures_.at(it->second);
-        if (seen.size == n && std::memcmp(buffer_.get() + seen.offset, at, n) == 0)
-            return pictureReadAt(it->second, image);
+        if (seen.size != n || std::memcmp(buffer_.get() + seen.offset, at, n) != 0)
+            continue;
+        // This record is read whole too: a reference to it (a writer that told the two
+        // pictures apart refers to the one it wrote last) gives the same picture.
+        StoredPicture again = seen;
+        again.offset = int32_t(at - buffer_.get());
+        readPictures_.emplace(again.offset, std::move(again));
+        return pictureReadAt(it->second, image);
     }
     return false;
 }
@@ -135,11 +171,14 @@ DataStream& DataStream::WriteImage(const QImage* image)
         ImageToPngMemory(png, image);
     if (uint64_t(png.size()) > kMaxLength || !fits(kRecordHead + uint64_t(png.size())))
         return *this;
+    size_t hash = 0;
+    if (known && writeEqualPicture(key, png, hash))
+        return *this;
     WriteByte(kPictureBytes);
     const int32_t at = length_ + 4;
     WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
     if (known)
-        notePictureWritten(key, at, uint32_t(png.size()));
+        notePictureWritten(key, at, uint32_t(png.size()), hash);
     return *this;
 }
 

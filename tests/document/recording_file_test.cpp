@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // Pixels a PNG encoder cannot shrink: the picture's record is about width x height x 3 bytes.
@@ -71,6 +74,19 @@ protected:
         for (int i = 0; i < turns; ++i)
             doc.GotoPage(1 - doc.GetCurrentIndex());
         doc.StopRecorder();
+    }
+    // The file opens whole and in parts with was's pages and steps; check looks at each.
+    static void ExpectOpensAs(const QString& path, TestDoc& was, const std::function<void(TestDoc&)>& check)
+    {
+        for (const bool inParts : {false, true}) {
+            SCOPED_TRACE(inParts ? "in parts" : "whole");
+            TestDoc back;
+            ASSERT_TRUE(inParts ? back.LoadFileInParts(path) : back.LoadFile(path));
+            back.FinishReading();
+            ASSERT_EQ(back.GetPageCount(), was.GetPageCount());
+            ASSERT_EQ(back.Recorder().Steps().size(), was.Recorder().Steps().size());
+            check(back);
+        }
     }
     static int64_t StreamLength(TestDoc& doc, bool withRecording)
     {
@@ -130,13 +146,8 @@ TEST_F(RecordingFile, AFileThatStoredThePictureAgainOpensAsBefore)
     const QString path = dir_ + "/before.inkd";
     ASSERT_TRUE(ds.SaveFile(path));
 
-    for (const bool inParts : {false, true}) {
-        SCOPED_TRACE(inParts ? "in parts" : "whole");
-        TestDoc back;
-        ASSERT_TRUE(inParts ? back.LoadFileInParts(path) : back.LoadFile(path));
-        back.FinishReading();
-        ASSERT_EQ(back.GetPageCount(), 2);
-        ASSERT_EQ(back.Recorder().Steps().size(), doc.Recorder().Steps().size());
+    ASSERT_EQ(doc.GetPageCount(), 2);
+    ExpectOpensAs(path, doc, [&](TestDoc& back) {
         const auto* page = dynamic_cast<const PageNode_Image*>(back.GetPage(0));
         ASSERT_TRUE(page && page->GetImage());
         for (size_t i = 0; i < back.Recorder().Steps().size(); ++i) {
@@ -151,7 +162,88 @@ TEST_F(RecordingFile, AFileThatStoredThePictureAgainOpensAsBefore)
         }
         // Saved again, it refers back and is smaller.
         EXPECT_LT(StreamLength(back, true), ds.GetLength() - 3 * one.GetLength());
+    });
+}
+
+// The lesson: a photo under two names, a picture page of each, drawn on while
+// recording. The two pictures are two objects of equal pixels.
+class PhotoUnderTwoNames : public RecordingFile {
+protected:
+    void SetUp() override
+    {
+        RecordingFile::SetUp();
+        photo_ = Noise(96, 64, 5);
+        const QString first = dir_ + "/photo.png", second = dir_ + "/photo copy.png";
+        ASSERT_TRUE(photo_.save(first));
+        ASSERT_TRUE(QFile::copy(first, second));
+        ASSERT_TRUE(doc_.NewImagePage(first));
+        doc_.StartRecording();
+        ASSERT_TRUE(doc_.NewImagePage(second));
+        for (int i = 0; i < 4; ++i) {
+            doc_.AddObjectToPage(Line());
+            doc_.GotoPage(1 - doc_.GetCurrentIndex());
+        }
+        doc_.StopRecorder();
+        const auto* one = dynamic_cast<const PageNode_Image*>(doc_.GetPage(0));
+        const auto* two = dynamic_cast<const PageNode_Image*>(doc_.GetPage(1));
+        ASSERT_TRUE(one && two && one->GetImage() && two->GetImage());
+        ASSERT_NE(one->GetImage()->cacheKey(), two->GetImage()->cacheKey());
+        ASSERT_GE(PageSteps(doc_.Recorder().Steps()), 4);
     }
+    // The file opens, whole and in parts, with both pages and every step, each picture the photo.
+    void ExpectOpens(const QString& path)
+    {
+        ExpectOpensAs(path, doc_, [&](TestDoc& back) {
+            std::vector<const QImage*> pictures;
+            for (int i = 0; i < 2; ++i)
+                if (const auto* page = dynamic_cast<const PageNode_Image*>(back.GetPage(i)))
+                    pictures.push_back(page->GetImage());
+            for (const auto& step : back.Recorder().Steps())
+                if (const auto* shown = dynamic_cast<const PageNode_Image*>(step->page.get()))
+                    pictures.push_back(shown->GetImage());
+            ASSERT_EQ(pictures.size(), size_t(2 + PageSteps(doc_.Recorder().Steps())));
+            for (const QImage* picture : pictures) {
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), photo_);
+            }
+            EXPECT_FALSE(CStepRecorder::PlanReplay(back.Recorder().Steps()).empty());
+        });
+    }
+    QImage photo_;
+    TestDoc doc_;
+};
+
+TEST_F(PhotoUnderTwoNames, TheSavedAndTheAutosavedLessonOpenWithTheirRecording)
+{
+    const QString saved = dir_ + "/lesson.inkd", autosaved = dir_ + "/autosave.inkd";
+    ASSERT_TRUE(doc_.SaveFile(saved));
+    ASSERT_EQ(doc_.AutoSaveFile(autosaved), FileNode::Written::Saved);
+    // The photo's bytes once: every other picture refers to them.
+    DataStream one;
+    one.WriteImage(&photo_);
+    EXPECT_LT(QFileInfo(saved).size(), 2 * one.GetLength());
+    ExpectOpens(saved);
+    ExpectOpens(autosaved);
+}
+
+// What the writer before made of this lesson: the second page's picture stored again, and
+// page steps referring to either record.
+TEST_F(PhotoUnderTwoNames, AFileThatRefersToEitherOfTwoEqualRecordsOpens)
+{
+    DataStream ds;
+    ds.WriteInt(FileNode::kVersion).WriteInt(doc_.GetPageCount());
+    for (int i = 0; i < doc_.GetPageCount(); ++i)
+        SavePageNode(ds, doc_.GetPage(i));
+    ds.WriteInt(0);
+    ds.SetPictureReferences(true);
+    doc_.Recorder().Save(ds);
+    DataStream one;
+    one.WriteImage(&photo_);
+    ASSERT_GT(ds.GetLength(), 2 * one.GetLength());
+    ASSERT_LT(ds.GetLength(), 3 * one.GetLength());
+    const QString path = dir_ + "/before.inkd";
+    ASSERT_TRUE(ds.SaveFile(path));
+    ExpectOpens(path);
 }
 
 // A lesson whose recording holds a picture no page holds any more (a page recorded, then

@@ -1,6 +1,7 @@
 // A picture stored many times over in one stream (a recording holds its pages again, with
 // their pictures) is encoded once when written and decoded and counted once when read; a
 // stream that may refer back holds its bytes once.
+#include "BaseHelpers.h"
 #include "DataStream.h"
 #include "streamfixtures.h"
 #include "testsupport.h"
@@ -221,6 +222,8 @@ TEST(DataStreamPictureReferences, AReferenceLeadsOnlyToAPictureRecordReadWhole)
              pictures(1)(s);
          }},
         {"to a reference", picture + ref(uint32_t(size)) + ref(5), pictures(2)},
+        {"into a repeated picture's bytes", picture + picture + ref(uint32_t(size) - 6), pictures(2)},
+        {"to a repeated picture's length", picture + picture + ref(uint32_t(size) - 1), pictures(2)},
         {"cut short", picture + three + fixture::le32(uint32_t(size)).left(3), pictures(1)},
     };
     for (const Case& c : cases) {
@@ -231,6 +234,100 @@ TEST(DataStreamPictureReferences, AReferenceLeadsOnlyToAPictureRecordReadWhole)
         s.ReadImage(image);
         EXPECT_TRUE(s.Failed()) << c.what;
         EXPECT_EQ(image, nullptr) << c.what;
+    }
+}
+
+// Two pictures of one content that are not one object: a photo opened under two names, two
+// copies of an undecoded picture's bytes, an undecoded picture whose bytes decode here.
+struct EqualPictures {
+    const char* what;
+    std::function<std::unique_ptr<QImage>()> make;
+    std::function<std::unique_ptr<QImage>()> twin;
+};
+
+std::vector<EqualPictures> EqualPictureCases()
+{
+    const QImage photo = Noise(24, 16);
+    QByteArray png;
+    ImageToPngMemory(png, &photo);
+    return {
+        {"equal pixels", [=] { return std::make_unique<QImage>(photo.copy()); },
+         [=] { return std::make_unique<QImage>(photo.copy()); }},
+        {"equal undecoded bytes", [] { return std::make_unique<UndecodedPicture>(QByteArray("not an image")); },
+         [] { return std::make_unique<UndecodedPicture>(QByteArray("not an image")); }},
+        {"undecoded bytes and their decoded twin", [=] { return std::make_unique<UndecodedPicture>(png); },
+         [=] { return std::make_unique<QImage>(photo.copy()); }},
+    };
+}
+
+// What a reader gives for each of the pictures: one picture, the same every time.
+void ExpectOnePicture(const std::vector<std::unique_ptr<QImage>>& read)
+{
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_NE(read[i], nullptr) << i;
+        const auto* undecoded = dynamic_cast<const UndecodedPicture*>(read[i].get());
+        const auto* first = dynamic_cast<const UndecodedPicture*>(read.front().get());
+        ASSERT_EQ(undecoded != nullptr, first != nullptr) << i;
+        if (undecoded)
+            EXPECT_EQ(undecoded->Stored(), first->Stored()) << i;
+        else
+            EXPECT_EQ(read[i]->cacheKey(), read.front()->cacheKey()) << i;
+    }
+}
+
+TEST(DataStreamPictureReferences, PicturesOfEqualContentAreStoredOnceAndReadBack)
+{
+    for (const EqualPictures& c : EqualPictureCases()) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<QImage> one = c.make(), two = c.twin();
+        DataStream s;
+        s.SetPictureReferences(true);
+        const QImage* order[] = {one.get(), two.get(), two.get(), one.get()};
+        for (int i = 0; i < 4; ++i)
+            s.WriteImage(order[i]).WriteInt(i);
+        DataStream alone;
+        alone.WriteImage(one.get());
+        // The bytes once; each later picture, the twin's first included, refers to them.
+        ASSERT_EQ(s.GetLength(), alone.GetLength() + 3 * 5 + 4 * 4);
+        const QByteArray all = Contents(s);
+        EXPECT_EQ(all.mid(alone.GetLength() + 4, 5),
+                  fixture::cat({QByteArray(1, char(3)), fixture::le32(uint32_t(alone.GetLength() + 4))}));
+
+        std::vector<std::unique_ptr<QImage>> read(4);
+        for (int i = 0; i < 4; ++i) {
+            int32_t index = -1;
+            s.ReadImage(read[size_t(i)]).ReadInt(index);
+            ASSERT_FALSE(s.Failed()) << i;
+            EXPECT_EQ(index, i);
+        }
+        ExpectOnePicture(read);
+    }
+}
+
+// Files an earlier writer made store the twin's bytes again and refer to either record.
+TEST(DataStreamPictureReferences, AReferenceToEitherOfTwoEqualRecordsIsTaken)
+{
+    for (const EqualPictures& c : EqualPictureCases()) {
+        SCOPED_TRACE(c.what);
+        DataStream first;
+        first.WriteImage(c.make().get());
+        const QByteArray record = Contents(first);
+        const uint32_t size = uint32_t(record.size());
+        const QByteArray three(1, char(3));
+        auto ref = [&](uint32_t back) { return three + fixture::le32(back); };
+        // record, int, record, int, then references to the second, first, second record.
+        const QByteArray bytes = fixture::cat({record, fixture::le32(0), record, fixture::le32(1),
+                                               ref(size + 4), ref(2 * size + 8 + 5), ref(size + 4 + 10)});
+        DataStream s(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        std::vector<std::unique_ptr<QImage>> read(5);
+        int32_t index = -1;
+        s.ReadImage(read[0]).ReadInt(index).ReadImage(read[1]).ReadInt(index);
+        for (size_t i = 2; i < read.size(); ++i) {
+            s.ReadImage(read[i]);
+            ASSERT_FALSE(s.Failed()) << "reference " << i - 2;
+        }
+        EXPECT_EQ(s.GetPosition(), s.GetLength());
+        ExpectOnePicture(read);
     }
 }
 
