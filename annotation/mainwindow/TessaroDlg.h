@@ -496,6 +496,11 @@ private:
     std::unique_ptr<CVirMenu> m_objectMenu;
     std::unique_ptr<CVirMenu> m_objectSubmenu;
     QPointer<QProgressDialog> m_progress;
+    // Exit asked for while a long work ran: asked once the work and what its end says are over.
+    bool m_exitAfterWork = false;
+    void AfterLongWork();
+    bool m_exiting = false;   // ExitApplication runs (its question, its save)
+    bool m_autoSaveAfterWork = false;   // the autosave came due while a long work ran
     bool m_menuHasPointer = false;
     CIntRingBuffer m_keyRing{15};
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down
