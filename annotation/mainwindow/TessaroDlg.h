@@ -212,7 +212,8 @@ public:
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;
     bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry) override;
     // A long export or import: a modal progress box, so that nothing is done to the board
-    // meanwhile, while the program keeps answering.
+    // meanwhile, while the program keeps answering. It stays until the work ends; Esc on it
+    // asks for the program's end, which is asked about once the work is over.
     void ShowProgress(const QString& text, int done, int total) override;
     void HideProgress() override;
 
