@@ -68,6 +68,9 @@ void CTessaroDlg::RotateSelection(float angle)
 
 void CTessaroDlg::OnBoardKeyReport(const QByteArray& report)
 {
+    // The board's keys are input like any other, which a long work's box holds back.
+    if (IsBusy())
+        return;
     FinishFirstPicture();
     const BoardKeyAction action =
         DecodeBoardKeyReport(reinterpret_cast<const uint8_t*>(report.constData()), size_t(report.size()));
@@ -96,6 +99,10 @@ void CTessaroDlg::OnBoardKeyReport(const QByteArray& report)
 int32_t CTessaroDlg::OnBoardEvent(int32_t code, int32_t lParam)
 {
     (void)lParam;
+    // Input like any other, which a long work's box holds back: what these open or change
+    // (the desktop, the panels, the pages) must not come under it.
+    if (IsBusy())
+        return 0;
     // Most events act only on the board; with the window hidden the teacher is on the desktop.
     const bool visible = isVisible();
     switch (code) {

@@ -51,6 +51,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,34 @@ QIcon ProgramIcon()
     p.drawPath(nib);
     return QIcon(QPixmap::fromImage(image));
 }
+
+// A long work's box: it goes only when the work ends. Its close is refused, and Esc, which
+// asks for the program's end elsewhere, asks for it here too: the end then waits for the work.
+class LongWorkBox : public QProgressDialog {
+public:
+    LongWorkBox(QWidget* parent, std::function<void()> onEscape)
+        : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          m_onEscape(std::move(onEscape))
+    {
+    }
+    void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            e->accept();
+            if (m_onEscape)
+                m_onEscape();
+            return;
+        }
+        QProgressDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+
+private:
+    std::function<void()> m_onEscape;
+};
 
 // The button set of a question as the document and the program pass it (the document's
 // "Ok" is 0).
@@ -255,6 +284,9 @@ void CTessaroDlg::RemoveTrayIcon()
 
 void CTessaroDlg::OnTrayIcon()
 {
+    // A click like those the long work's box keeps from every window.
+    if (IsBusy())
+        return;
     if (ShowMessage(GetLanguageText(273, QStringLiteral("Exit?")), MB_SET_YESNO) == IDYES)
         ExitApplication();
 }
@@ -474,6 +506,15 @@ void CTessaroDlg::ExitApplication()
 {
     if (m_quitRequested)
         return;
+    // One end at a time: one asked for while this one saves is this one.
+    if (m_exiting)
+        return;
+    // Nothing is asked under a long work's box: the end waits for the work.
+    if (IsBusy()) {
+        m_exitAfterWork = true;
+        return;
+    }
+    const QScopedValueRollback<bool> exiting(m_exiting, true);
     EndWorkInProgress();
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
@@ -491,6 +532,19 @@ void CTessaroDlg::ExitApplication()
         return;
     RemoveAutoSaves();
     QuitProgram();
+}
+
+void CTessaroDlg::AfterLongWork()
+{
+    if (!m_exitAfterWork || m_quitRequested)
+        return;
+    // Not under what the work's end says (a notice, the next step's box) nor inside it.
+    if (IsBusy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this] { AfterLongWork(); });
+        return;
+    }
+    m_exitAfterWork = false;
+    ExitApplication();
 }
 
 void CTessaroDlg::EndOnSignal()
@@ -809,8 +863,9 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
 
 void CTessaroDlg::ShowNoticeAfterMessages(const QString& text)
 {
-    // Come up inside a handler's own wait: looked at again once that wait is over.
-    if (m_handlingMessages > 0) {
+    // Come up inside a handler's own wait or under a long work's box: looked at again once
+    // that is over.
+    if (m_handlingMessages > 0 || IsBusy()) {
         QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeAfterMessages(text); });
         return;
     }
@@ -823,6 +878,15 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     // A notice that comes of another program's message waits until no handler runs: the
     // sender has its answer first and is never held while the box is up.
     if (m_handlingMessages > 0 && set == MB_SET_OK) {
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
+        return IDOK;
+    }
+    // Nothing comes up under a long work's box (it would hold the program): a notice waits
+    // for the work's end, and a question, which nothing the box lets through asks, has the
+    // answer Esc gives.
+    if (IsBusy()) {
+        if (set != MB_SET_OK)
+            return IDCANCEL;
         QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
         return IDOK;
     }
@@ -948,7 +1012,7 @@ bool CTessaroDlg::AskExportFileName(const QString& proposed, const QString& filt
 void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
 {
     if (!m_progress) {
-        m_progress = new QProgressDialog(this);
+        m_progress = new LongWorkBox(this, [this] { ExitApplication(); });
         m_progress->setWindowModality(Qt::ApplicationModal);
         m_progress->setCancelButton(nullptr);
         m_progress->setAutoClose(false);
@@ -975,6 +1039,15 @@ void CTessaroDlg::HideProgress()
         m_progress->deleteLater();
         m_progress = nullptr;
     }
+    if (std::exchange(m_autoSaveAfterWork, false))
+        QTimer::singleShot(0, this, [this] {
+            if (IsBusy())
+                m_autoSaveAfterWork = true;   // the next step's end saves
+            else if (!m_quitRequested)
+                AutoSave();
+        });
+    if (m_exitAfterWork)
+        QTimer::singleShot(0, this, [this] { AfterLongWork(); });
 }
 
 bool CTessaroDlg::AnyButtonDown() const

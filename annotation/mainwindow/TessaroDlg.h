@@ -212,7 +212,8 @@ public:
     bool AskOpenFileName(const QString& proposed, QString& chosen) override;
     bool AskExportFileName(const QString& proposed, const QString& filter, QString& chosen, int& entry) override;
     // A long export or import: a modal progress box, so that nothing is done to the board
-    // meanwhile, while the program keeps answering.
+    // meanwhile, while the program keeps answering. It stays until the work ends; Esc on it
+    // asks for the program's end, which is asked about once the work is over.
     void ShowProgress(const QString& text, int done, int total) override;
     void HideProgress() override;
 
@@ -496,6 +497,11 @@ private:
     std::unique_ptr<CVirMenu> m_objectMenu;
     std::unique_ptr<CVirMenu> m_objectSubmenu;
     QPointer<QProgressDialog> m_progress;
+    // Exit asked for while a long work ran: asked once the work and what its end says are over.
+    bool m_exitAfterWork = false;
+    void AfterLongWork();
+    bool m_exiting = false;   // ExitApplication runs (its question, its save)
+    bool m_autoSaveAfterWork = false;   // the autosave came due while a long work ran
     bool m_menuHasPointer = false;
     CIntRingBuffer m_keyRing{15};
     uint32_t m_heldDigits = 0;   // bit n: the key of digit n is down

@@ -64,6 +64,11 @@ void CTessaroDlg::OnTimer(int id)
         }
         break;
     case kTimerAutoSave:
+        // A save is long work of its own: it waits for the one that runs.
+        if (IsBusy()) {
+            m_autoSaveAfterWork = true;
+            break;
+        }
         AutoSave();
         break;
     case kTimerLaser:
@@ -75,7 +80,7 @@ void CTessaroDlg::OnTimer(int id)
             StepStrokeOrder();
         break;
     case kTimerRecognition:
-        if (!AnyButtonDown() && isVisible() && IsRecognizerReady() &&
+        if (!AnyButtonDown() && isVisible() && !IsBusy() && IsRecognizerReady() &&
             uint32_t(Tick() - m_lastPenUpTick) > uint32_t(m_settings.RecTime))
             RecognizeAndType();
         break;

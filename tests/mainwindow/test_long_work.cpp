@@ -1,0 +1,172 @@
+// A long work (Import File here) holds the program under its box until it ends: Esc and the
+// box's close leave the box up, nothing is asked under it, and the end asked for meanwhile
+// is asked once the work is over.
+
+#include "MainWindowFixture.h"
+#include "MessageFrame.h"
+#include "Messaging.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+namespace {
+
+// Holds the worker until the test opens it.
+class Latch {
+public:
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
+class LongWorkTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        latch.Open();
+        FileNode::SetPictureDecodePauseForTests({});
+        MainWindowTest::TearDown();
+    }
+
+    QStringList Pictures(int count, const QString& name)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(QColor(20 * i, 90, 160));
+            files << root + QStringLiteral("/%1%2.png").arg(name).arg(i);
+            EXPECT_TRUE(picture.save(files.back()));
+        }
+        return files;
+    }
+
+    // Imports the pictures while their decoding waits; during runs once the box shows, and
+    // the work goes on when it returns.
+    void ImportWhile(const QStringList& files, const std::function<void(QProgressDialog&)>& during)
+    {
+        FileNode::SetPictureDecodePauseForTests([this](int) { latch.Wait(); });
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!box || ran)
+                return;
+            ran = true;
+            poll.stop();
+            during(*box);
+            latch.Open();
+        });
+        poll.start(10);
+        dlg->ImportFiles(files);
+        EXPECT_TRUE(ran);
+    }
+
+    // A key as the window system gives it: a window under a modal box never has it.
+    static void PressEscape(QWidget& window)
+    {
+        ASSERT_NE(window.windowHandle(), nullptr);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+    }
+
+    Latch latch;
+};
+
+} // namespace
+
+TEST_F(LongWorkTest, NothingComesUpUnderTheBoxAndTheEndAskedForMeanwhileIsAskedAfter)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    Stroke({{10, 10}, {100, 100}});
+    ASSERT_TRUE(w.IsModified());
+    const int pages = w.GetPageCount();
+    ImportWhile(Pictures(3, "a"), [&](QProgressDialog& box) {
+        for (int i = 0; i < 3; ++i) {
+            PressEscape(box);
+            PressEscape(w);
+        }
+        box.close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(box.isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), &box);
+        // What timers, the board and the tray bring: nothing opens, nothing changes the pages.
+        w.OnWindowMessage(WM_BOARD_EVENT, 801, 0, {});
+        w.OnTrayIcon();
+        w.OnTimer(kTimerAutoSave);
+        EXPECT_EQ(w.ShowMessage(QStringLiteral("Said later."), MB_SET_OK), IDOK);
+        EXPECT_EQ(w.ShowMessage(QStringLiteral("Asked now?"), MB_SET_YESNO), IDCANCEL);
+        // A second long work does not start inside the first.
+        w.ImportFiles(Pictures(1, "b"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.GetPageCount(), pages);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_FALSE(QFileInfo::exists(AutoSavePath()));
+        EXPECT_FALSE(w.IsQuitRequested());
+        EXPECT_TRUE(box.isVisible());
+    });
+    EXPECT_EQ(w.GetPageCount(), pages + 3);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Once the work is over: the notice, the autosave and one exit question, Cancel answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() >= 2; }));
+    QTest::qWait(150);
+    ASSERT_EQ(asked.size(), 2u);
+    int notices = 0, exits = 0;
+    for (const auto& [text, set] : asked) {
+        notices += text == "Said later." && set == MB_SET_OK;
+        exits += text == "Save this file?" && set == MB_SET_YESNOCANCEL;
+    }
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+    EXPECT_FALSE(w.IsQuitRequested());
+    // The program answers: Esc asks again, and No ends it.
+    asked.clear();
+    answers = {IDNO};
+    PressEscape(w);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "Save this file?");
+    EXPECT_TRUE(w.IsQuitRequested());
+}
+
+TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)
+{
+    CTessaroDlg& w = Start();
+    w.show();
+    Stroke({{10, 10}, {100, 100}});
+    const int pages = w.GetPageCount();
+    // The end asked for by Esc meanwhile is not asked about after the signal's end.
+    ImportWhile(Pictures(2, "a"), [&](QProgressDialog& box) {
+        PressEscape(box);
+        PressEscape(w);
+        w.EndOnSignal();
+    });
+    EXPECT_TRUE(w.IsQuitRequested());
+    EXPECT_EQ(w.GetPageCount(), pages);
+    QTest::qWait(150);
+    EXPECT_TRUE(asked.empty());
+    // The signal's end keeps the unsaved work for the next start.
+    EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+}
