@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <thread>
 
@@ -221,10 +222,17 @@ TEST_F(MainWindowTest, ANotTakenDocumentIsSaidWholeInTheMessageBox)
         QFile::remove(root + "/prog/" + language + ".lng");
         ASSERT_TRUE(QFile::copy(shipped, root + "/prog/" + language + ".lng"));
         LoadLangFile(QString::fromLatin1(language));
-        for (const bool answered : {false, true}) {
-            SCOPED_TRACE(std::string(language) + (answered ? ", refused" : ", no answer"));
-            const QString text = CTessaroApp::HandOverFailureText(answered, path);
-            EXPECT_EQ(text.section('\n', 0, 0), GetLanguageText(answered ? 323 : 322, QString()));
+        struct Case {
+            bool answered;
+            int noRoom;
+            int key;
+            const char* what;
+        };
+        for (const Case& c : {Case{false, 0, 322, "no answer"}, Case{true, 0, 323, "refused"},
+                              Case{false, ENOSPC, 490, "no room to reach it"}}) {
+            SCOPED_TRACE(std::string(language) + ", " + c.what);
+            const QString text = CTessaroApp::HandOverFailureText(c.answered, path, c.noRoom);
+            EXPECT_EQ(text.section('\n', 0, 0), GetLanguageText(c.key, QString()));
             CTipPopDlg box(nullptr, text, MB_SET_OK);
             const int width = box.Layout().window.Width() - 100;
             const QStringList lines = text.split('\n');
