@@ -14,9 +14,11 @@
 #include "Folders.h"
 #include "MessagingInternal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -209,6 +211,29 @@ ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& erro
     return ListenOutcome::Listening;
 }
 
+// Removes the handle sockets of windows that ended without closing them (killed): no
+// window ever draws their numbers again, so nobody else would, and on a full disk each
+// holds an inode that a new socket needs. Called with the folder's listen lock held, as
+// every socket is made, so a socket not listening yet is never among them.
+void removeDeadHandleSockets(const QString& folder)
+{
+    static const QRegularExpression handleName(QStringLiteral("^h-[0-9A-F]{8}$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (!handleName.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        messaging::LocalConnection probe;
+        // Refused at once: nobody listens. A full queue is a live window; never waited for.
+        if (probe.Connect(path, QDeadlineTimer(0)) == messaging::LocalConnection::Outcome::NoListener)
+            ::unlink(encoded.constData());
+    }
+}
+
 } // namespace
 
 struct MessageEndpoint::Listener {
@@ -322,6 +347,7 @@ bool MessageEndpoint::claim(int lockWaitMs)
     errno_ = listenLock.acquire(folder + QStringLiteral("/.listen.lock"), QDeadlineTimer(lockWaitMs), error_);
     if (errno_ != 0)
         return false;
+    removeDeadHandleSockets(folder);
 
     std::unique_ptr<Listener> titleListener;
     if (!title_.isEmpty()) {
