@@ -78,10 +78,29 @@ bool mayPass(int reason)
         || reason == ENFILE || reason == EWOULDBLOCK;
 }
 
-// The runtime folder's listen lock: a flock on one file there. The system lets go of it
-// when its holder ends, so a killed program leaves nothing to take over, and an empty file
-// takes no room, so it is had on a full disk too. The file goes as the lock is let go;
-// older programs take it with QLockFile, which holds the same flock on it.
+// Waits for an exclusive flock on fd until deadline: 0, or the reason (EWOULDBLOCK: held
+// by another program all along).
+int waitForFlock(int fd, const QDeadlineTimer& deadline)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        if (reason != EWOULDBLOCK && reason != EINTR)
+            return reason;
+        if (reason == EWOULDBLOCK && deadline.hasExpired())
+            return EWOULDBLOCK;
+        if (reason == EWOULDBLOCK)
+            ::poll(nullptr, 0, 10);
+    }
+    return 0;
+}
+
+// The runtime folder's listen lock: a flock on the folder itself. The system lets go of it
+// when its holder ends, so a killed program leaves nothing to take over, and it needs no
+// room at all, so it is had on a full disk too, where the dead sockets it lets this
+// program remove give back the room a new socket takes. Older programs lock the file
+// ".listen.lock" there with QLockFile, which holds a flock on it: that lock is taken too
+// where the file can be made, and the file goes as the lock is let go. Where it cannot
+// be made for want of room, no older program can make it either.
 class ListenLock {
 public:
     ListenLock() = default;
@@ -89,13 +108,34 @@ public:
     ListenLock& operator=(const ListenLock&) = delete;
     ~ListenLock()
     {
-        if (fd_ >= 0)
+        if (fileFd_ >= 0)
             ::unlink(path_.constData());
-        closeFd(fd_);
+        closeFd(fileFd_);
+        closeFd(folderFd_);
     }
 
     // 0 once held, else the reason (EWOULDBLOCK: another program held it until deadline).
-    int acquire(const QString& path, const QDeadlineTimer& deadline, QString& error)
+    int acquire(const QString& folder, const QDeadlineTimer& deadline, QString& error)
+    {
+        folderFd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int reason = folderFd_ < 0 ? errno : waitForFlock(folderFd_, deadline);
+        if (reason == 0) {
+            const QString path = folder + QStringLiteral("/.listen.lock");
+            reason = lockFile(path, deadline, error);
+            if (reason == ENOSPC || reason == EDQUOT) {
+                error.clear();
+                reason = 0;
+            }
+        } else if (reason == EWOULDBLOCK) {
+            error = QStringLiteral("another program makes its socket in %1").arg(folder);
+        } else {
+            error = withReason(QStringLiteral("cannot lock %1").arg(folder), reason);
+        }
+        return reason;
+    }
+
+private:
+    int lockFile(const QString& path, const QDeadlineTimer& deadline, QString& error)
     {
         path_ = QFile::encodeName(path);
         for (;;) {
@@ -121,19 +161,11 @@ public:
                 }
                 continue;
             }
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int reason = errno;
+            if (const int reason = waitForFlock(fd, deadline); reason != 0) {
                 closeFd(fd);
-                if (reason != EWOULDBLOCK && reason != EINTR) {
-                    error = withReason(QStringLiteral("cannot lock %1").arg(path), reason);
-                    return reason;
-                }
-                if (deadline.hasExpired()) {
-                    error = QStringLiteral("another program holds %1").arg(path);
-                    return EWOULDBLOCK;
-                }
-                ::poll(nullptr, 0, 10);
-                continue;
+                error = reason == EWOULDBLOCK ? QStringLiteral("another program holds %1").arg(path)
+                                              : withReason(QStringLiteral("cannot lock %1").arg(path), reason);
+                return reason;
             }
             // The holder before removed the file as it let go: this lock is on a file gone.
             struct stat there {};
@@ -141,14 +173,14 @@ public:
                 closeFd(fd);
                 continue;
             }
-            fd_ = fd;
+            fileFd_ = fd;
             return 0;
         }
     }
 
-private:
     QByteArray path_;
-    int fd_ = -1;
+    int folderFd_ = -1;
+    int fileFd_ = -1;
 };
 
 // Binds a listening socket at path unless a live endpoint holds it. A socket whose program
@@ -344,7 +376,7 @@ bool MessageEndpoint::claim(int lockWaitMs)
         return false;
     }
     ListenLock listenLock;
-    errno_ = listenLock.acquire(folder + QStringLiteral("/.listen.lock"), QDeadlineTimer(lockWaitMs), error_);
+    errno_ = listenLock.acquire(folder, QDeadlineTimer(lockWaitMs), error_);
     if (errno_ != 0)
         return false;
     removeDeadHandleSockets(folder);

@@ -74,8 +74,14 @@ protected:
         }
     }
 
-    void FreeInodes()
+    enum class Fullness { NoByteLeft, NoInodeLeft };
+
+    bool Fill(Fullness fullness) { return fullness == Fullness::NoByteLeft ? small_->Fill() : TakeEveryInode(); }
+
+    // Frees what either fill took.
+    void FreeRoom()
     {
+        QFile::remove(small_->Path() + "/.filler");
         for (const QString& name : std::as_const(fillers_))
             QFile::remove(name);
         fillers_.clear();
@@ -94,41 +100,46 @@ protected:
 };
 
 // A program killed while it listened, or while it held the folder's lock to start
-// listening: its socket files, and that lock file, stay behind.
+// listening: its socket files, and that lock file, stay behind. A disk is full when no
+// byte is left (what dd leaves) or no inode (on many small files).
 TEST_F(FullRuntimeFolder, AKilledWindowsFilesAreTakenOverAndItsSuccessorIsReached)
 {
-    for (const bool killedWhileClaiming : {false, true}) {
-        SCOPED_TRACE(killedWhileClaiming ? "its lock file left too" : "its sockets left");
-        PeerProcess killed;
-        ASSERT_TRUE(killed.start({QStringLiteral("listen"), QStringLiteral("Tessaro")}));
-        ASSERT_TRUE(killed.waitForLine(QStringLiteral("ready")).startsWith("ready")) << killed.lines().join('\n').toStdString();
-        killed.kill();
-        ASSERT_TRUE(QFile::exists(folder_ + "/Tessaro"));
-        const QString listenLock = folder_ + "/.listen.lock";
-        if (killedWhileClaiming) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                QLockFile lock(listenLock);
-                ::_exit(lock.tryLock(0) ? 0 : 1); // never let go: no destructor runs
+    for (const Fullness fullness : {Fullness::NoByteLeft, Fullness::NoInodeLeft}) {
+        for (const bool killedWhileClaiming : {false, true}) {
+            SCOPED_TRACE(std::string(fullness == Fullness::NoByteLeft ? "no byte left" : "no inode left")
+                         + (killedWhileClaiming ? ", its lock file left too" : ", its sockets left"));
+            PeerProcess killed;
+            ASSERT_TRUE(killed.start({QStringLiteral("listen"), QStringLiteral("Tessaro")}));
+            ASSERT_TRUE(killed.waitForLine(QStringLiteral("ready")).startsWith("ready"))
+                << killed.lines().join('\n').toStdString();
+            killed.kill();
+            ASSERT_TRUE(QFile::exists(folder_ + "/Tessaro"));
+            const QString listenLock = folder_ + "/.listen.lock";
+            if (killedWhileClaiming) {
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    QLockFile lock(listenLock);
+                    ::_exit(lock.tryLock(0) ? 0 : 1); // never let go: no destructor runs
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                ASSERT_TRUE(QFile::exists(listenLock));
             }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            ASSERT_TRUE(QFile::exists(listenLock));
-        }
-        ASSERT_TRUE(small_->Fill());
-        EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
+            ASSERT_TRUE(Fill(fullness));
+            EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
 
-        PeerProcess restarted;
-        ASSERT_TRUE(restarted.start({QStringLiteral("listen"), QStringLiteral("Tessaro")}));
-        EXPECT_TRUE(restarted.waitForLine(QStringLiteral("ready")).startsWith("ready"))
-            << restarted.lines().join('\n').toStdString();
-        EXPECT_TRUE(FindWindowByTitle(QStringLiteral("Tessaro")));
-        EXPECT_EQ(SendToWindow(QStringLiteral("Tessaro"), 1, 0, 0), 7);
-        EXPECT_EQ(restarted.finish(), 0);
-        EXPECT_EQ(Entries(), QStringList()) << "what a clean end leaves";
-        QFile::remove(small_->Path() + "/.filler");
+            PeerProcess restarted;
+            ASSERT_TRUE(restarted.start({QStringLiteral("listen"), QStringLiteral("Tessaro")}));
+            EXPECT_TRUE(restarted.waitForLine(QStringLiteral("ready")).startsWith("ready"))
+                << restarted.lines().join('\n').toStdString();
+            EXPECT_TRUE(FindWindowByTitle(QStringLiteral("Tessaro")));
+            EXPECT_EQ(SendToWindow(QStringLiteral("Tessaro"), 1, 0, 0), 7);
+            EXPECT_EQ(restarted.finish(), 0);
+            EXPECT_EQ(Entries(), QStringList()) << "what a clean end leaves";
+            FreeRoom();
+        }
     }
 }
 
@@ -150,7 +161,7 @@ TEST_F(FullRuntimeFolder, AWindowWithoutRoomForItsSocketIsReachedOnceRoomIsFreed
     EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
     EXPECT_EQ(Entries(), QStringList()) << "a try that fails leaves nothing";
 
-    FreeInodes();
+    FreeRoom();
     EXPECT_TRUE(window.waitForLine(QStringLiteral("ready")).startsWith("ready")) << window.lines().join('\n').toStdString();
     EXPECT_EQ(SendToWindow(QStringLiteral("Tessaro"), 1, 0, 0), 7);
     EXPECT_TRUE(waitUntil([&] { return heard; }));
