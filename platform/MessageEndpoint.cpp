@@ -785,7 +785,8 @@ void MessageEndpoint::serve()
 
 int EndpointListenError()
 {
-    // The very path a window takes, so the reason is the one that keeps a window silent.
-    MessageEndpoint probe(QString(), {});
+    // The very path a titled window takes, with as many sockets, so the reason is the one
+    // that keeps a window silent.
+    MessageEndpoint probe(QStringLiteral(".probe-%1").arg(::getpid()), {});
     return probe.listen() ? 0 : probe.errorNumber();
 }
