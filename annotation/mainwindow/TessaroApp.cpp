@@ -151,8 +151,10 @@ QString CTessaroApp::HandOverFailureText(bool answered, const QString& path, int
 {
     // The message box shows two lines whole: a short text, then the file's name. The folder
     // goes to standard error.
-    const QString text = answered  ? GetLanguageText(323, QStringLiteral("Inkora could not take:"))
-                         : noRoom ? GetLanguageText(490, QStringLiteral("Disk full. Free room, then reopen:"))
-                                  : GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
+    QString text = GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
+    if (answered)
+        text = GetLanguageText(323, QStringLiteral("Inkora could not take:"));
+    else if (noRoom != 0)
+        text = GetLanguageText(490, QStringLiteral("Disk full. Free room, then reopen:"));
     return text + QLatin1Char('\n') + MessageBoxFileLine(path);
 }
