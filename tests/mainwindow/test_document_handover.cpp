@@ -11,6 +11,7 @@
 #include "StartupServices.h"
 #include "TessaroApp.h"
 #include "TipPopDlg.h"
+#include "fullfs.h"
 #include "xsupport.h"
 
 #include <QApplication>
@@ -207,6 +208,49 @@ TEST_F(HandOver, ArrivesAcrossTheSocketFromASecondStart)
     EXPECT_EQ(answer, 1);
     // No window of that title: no answer.
     EXPECT_EQ(HandDocumentToWindow(QStringLiteral("NoSuchWindow"), lesson, 300), std::nullopt);
+}
+
+// The runtime folder has room for the single-instance lock but not for the window's
+// sockets: a second start says so at once instead of waiting and calling the program busy,
+// and once room is freed the window listens and takes the document.
+TEST_F(HandOver, ASecondStartSaysWhenTheWindowHasNoRoomAndReachesItOnceThereIs)
+{
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString runtime = small.Path() + "/run";
+    ASSERT_TRUE(EnsurePrivateFolder(runtime));
+    SetRuntimeFolderForTests(runtime);
+    ASSERT_TRUE(small.TakeEveryInode());
+    CTessaroDlg& w = Start();
+    w.show();
+    EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
+
+    std::optional<int32_t> answer = 0;
+    int noRoom = 0;
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        answer = HandDocumentToWindow(QStringLiteral("Tessaro"), lesson, 60000, &noRoom);
+        done = true;
+    });
+    // Well before the wait is over.
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, 20000));
+    second.join();
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_EQ(noRoom, ENOSPC);
+    EXPECT_EQ(w.GetPageCount(), 1);
+
+    small.FreeRoom();
+    EXPECT_TRUE(WaitFor([&] { return FindWindowByTitle(QStringLiteral("Tessaro")); }, 20000));
+    done = false;
+    std::thread again([&] {
+        answer = HandDocumentToWindow(QStringLiteral("Tessaro"), lesson, 10000, &noRoom);
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done && ShowsLesson(); }, 20000));
+    again.join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(noRoom, 0);
 }
 
 // A second start whose document was not taken says so in its message box, whole in either

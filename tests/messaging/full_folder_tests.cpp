@@ -16,10 +16,7 @@
 #include <cstring>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,40 +49,9 @@ protected:
         SetRuntimeFolderForTests({});
     }
 
-    // Takes every inode left with empty files, so that no socket or file can be made
-    // (tmpfs counts them apart from its bytes, which dd fills).
-    bool TakeEveryInode()
-    {
-        struct statvfs fs {};
-        if (::statvfs(QFile::encodeName(folder_).constData(), &fs) != 0)
-            return false;
-        const QByteArray options = "nr_inodes=" + QByteArray::number(qulonglong(fs.f_files - fs.f_ffree + 8));
-        if (::mount("tmpfs", QFile::encodeName(small_->Path()).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                    options.constData())
-            != 0)
-            return false;
-        for (int i = 0;; ++i) {
-            const QString name = small_->Path() + QStringLiteral("/taken-%1").arg(i);
-            const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return errno == ENOSPC && i > 0;
-            ::close(fd);
-            fillers_ << name;
-        }
-    }
-
     enum class Fullness { NoByteLeft, NoInodeLeft };
 
-    bool Fill(Fullness fullness) { return fullness == Fullness::NoByteLeft ? small_->Fill() : TakeEveryInode(); }
-
-    // Frees what either fill took.
-    void FreeRoom()
-    {
-        QFile::remove(small_->Path() + "/.filler");
-        for (const QString& name : std::as_const(fillers_))
-            QFile::remove(name);
-        fillers_.clear();
-    }
+    bool Fill(Fullness fullness) { return fullness == Fullness::NoByteLeft ? small_->Fill() : small_->TakeEveryInode(); }
 
     // Entries of the runtime folder.
     QStringList Entries() const
@@ -96,7 +62,6 @@ protected:
     std::optional<testsupport::SmallFileSystem> small_;
     QByteArray savedRuntime_;
     QString folder_;
-    QStringList fillers_;
 };
 
 // A program killed while it listened, or while it held the folder's lock to start
@@ -138,14 +103,14 @@ TEST_F(FullRuntimeFolder, AKilledWindowsFilesAreTakenOverAndItsSuccessorIsReache
             EXPECT_EQ(SendToWindow(QStringLiteral("Tessaro"), 1, 0, 0), 7);
             EXPECT_EQ(restarted.finish(), 0);
             EXPECT_EQ(Entries(), QStringList()) << "what a clean end leaves";
-            FreeRoom();
+            small_->FreeRoom();
         }
     }
 }
 
 TEST_F(FullRuntimeFolder, AWindowWithoutRoomForItsSocketIsReachedOnceRoomIsFreed)
 {
-    ASSERT_TRUE(TakeEveryInode());
+    ASSERT_TRUE(small_->TakeEveryInode());
     EXPECT_EQ(EndpointListenError(), ENOSPC);
 
     PeerProcess window;
@@ -161,7 +126,7 @@ TEST_F(FullRuntimeFolder, AWindowWithoutRoomForItsSocketIsReachedOnceRoomIsFreed
     EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
     EXPECT_EQ(Entries(), QStringList()) << "a try that fails leaves nothing";
 
-    FreeRoom();
+    small_->FreeRoom();
     EXPECT_TRUE(window.waitForLine(QStringLiteral("ready")).startsWith("ready")) << window.lines().join('\n').toStdString();
     EXPECT_EQ(SendToWindow(QStringLiteral("Tessaro"), 1, 0, 0), 7);
     EXPECT_TRUE(waitUntil([&] { return heard; }));
