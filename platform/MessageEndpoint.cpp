@@ -14,10 +14,11 @@
 #include "Folders.h"
 #include "MessagingInternal.h"
 
+#include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -26,7 +27,10 @@
 #include <cstring>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -39,6 +43,9 @@ namespace {
 
 constexpr int kProbeTimeoutMs = 1000;
 constexpr int kListenLockTimeoutMs = 5000;
+// A failure that may pass is tried again this often, then without waiting for the lock:
+// the thread that tries is a window's.
+constexpr int kRetryMs = 2000;
 constexpr int kHandleAttempts = 64;
 constexpr int kListenBacklog = 128;
 // Rounds of one wake-up; more work waits for the next turn of the event loop, so a flood
@@ -58,14 +65,138 @@ void closeFd(int& fd)
     fd = -1;
 }
 
+QString withReason(const QString& text, int reason)
+{
+    return text + QStringLiteral(": ") + QString::fromLocal8Bit(::strerror(reason));
+}
+
+// Reasons a listen fails for that go away by themselves: room or descriptors freed, a
+// program done with the folder's lock.
+bool mayPass(int reason)
+{
+    return reason == ENOSPC || reason == EDQUOT || reason == ENOMEM || reason == ENOBUFS || reason == EMFILE
+        || reason == ENFILE || reason == EWOULDBLOCK;
+}
+
+// Waits for an exclusive flock on fd until deadline: 0, or the reason (EWOULDBLOCK: held
+// by another program all along).
+int waitForFlock(int fd, const QDeadlineTimer& deadline)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int reason = errno;
+        if (reason != EWOULDBLOCK && reason != EINTR)
+            return reason;
+        if (reason == EWOULDBLOCK && deadline.hasExpired())
+            return EWOULDBLOCK;
+        if (reason == EWOULDBLOCK)
+            ::poll(nullptr, 0, 10);
+    }
+    return 0;
+}
+
+// The runtime folder's listen lock: a flock on the folder itself. The system lets go of it
+// when its holder ends, so a killed program leaves nothing to take over, and it needs no
+// room at all, so it is had on a full disk too, where the dead sockets it lets this
+// program remove give back the room a new socket takes. Older programs lock the file
+// ".listen.lock" there with QLockFile, which holds a flock on it: that lock is taken too
+// where the file can be made, and the file goes as the lock is let go. Where it cannot
+// be made for want of room, no older program can make it either.
+class ListenLock {
+public:
+    ListenLock() = default;
+    ListenLock(const ListenLock&) = delete;
+    ListenLock& operator=(const ListenLock&) = delete;
+    ~ListenLock()
+    {
+        if (fileFd_ >= 0)
+            ::unlink(path_.constData());
+        closeFd(fileFd_);
+        closeFd(folderFd_);
+    }
+
+    // 0 once held, else the reason (EWOULDBLOCK: another program held it until deadline).
+    int acquire(const QString& folder, const QDeadlineTimer& deadline, QString& error)
+    {
+        folderFd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int reason = folderFd_ < 0 ? errno : waitForFlock(folderFd_, deadline);
+        if (reason == 0) {
+            const QString path = folder + QStringLiteral("/.listen.lock");
+            reason = lockFile(path, deadline, error);
+            if (reason == ENOSPC || reason == EDQUOT) {
+                error.clear();
+                reason = 0;
+            }
+        } else if (reason == EWOULDBLOCK) {
+            error = QStringLiteral("another program makes its socket in %1").arg(folder);
+        } else {
+            error = withReason(QStringLiteral("cannot lock %1").arg(folder), reason);
+        }
+        return reason;
+    }
+
+private:
+    int lockFile(const QString& path, const QDeadlineTimer& deadline, QString& error)
+    {
+        path_ = QFile::encodeName(path);
+        for (;;) {
+            // Never through a link, and never waiting on a pipe.
+            int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            const int why = fd < 0 ? errno : 0;
+            if (why == EINTR)
+                continue;
+            struct stat own {};
+            if (fd >= 0 && (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)))
+                closeFd(fd);
+            if (fd < 0 && why != 0 && why != ELOOP && why != ENXIO) {
+                error = why == EISDIR ? QStringLiteral("%1 is a folder, not a lock file").arg(path)
+                                      : withReason(QStringLiteral("cannot make %1").arg(path), why);
+                return why;
+            }
+            if (fd < 0) {
+                // A link, a socket or a pipe: in the private folder, nobody else's, and no lock.
+                if (::unlink(path_.constData()) != 0 && errno != ENOENT) {
+                    const int reason = errno;
+                    error = withReason(QStringLiteral("cannot remove %1").arg(path), reason);
+                    return reason;
+                }
+                continue;
+            }
+            if (const int reason = waitForFlock(fd, deadline); reason != 0) {
+                closeFd(fd);
+                error = reason == EWOULDBLOCK ? QStringLiteral("another program holds %1").arg(path)
+                                              : withReason(QStringLiteral("cannot lock %1").arg(path), reason);
+                return reason;
+            }
+            // The holder before removed the file as it let go: this lock is on a file gone.
+            struct stat there {};
+            if (::lstat(path_.constData(), &there) != 0 || there.st_ino != own.st_ino || there.st_dev != own.st_dev) {
+                closeFd(fd);
+                continue;
+            }
+            fileFd_ = fd;
+            return 0;
+        }
+    }
+
+    QByteArray path_;
+    int folderFd_ = -1;
+    int fileFd_ = -1;
+};
+
 // Binds a listening socket at path unless a live endpoint holds it. A socket whose program
 // died is removed first, and so is anything else but a folder found there (a file, a pipe,
 // a link, never followed): the path is in the user's private folder, where nobody else can
 // have put it. Called with the folder's listen lock held, so two programs never both judge
-// the same socket stale.
-ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& error)
+// the same socket stale. None of it needs room on a full disk but an inode for the socket.
+ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& error, int& reason)
 {
     const QByteArray encoded = QFile::encodeName(path);
+    // The system's reason, also kept for the caller.
+    auto failed = [&](const QString& text, int why) {
+        reason = why;
+        error = text.isEmpty() ? QString::fromLocal8Bit(::strerror(why)) : withReason(text, why);
+        return ListenOutcome::Failed;
+    };
     struct stat st;
     if (::lstat(encoded.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -79,10 +210,8 @@ ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& erro
             if (probe.Connect(path, QDeadlineTimer(kProbeTimeoutMs)) != messaging::LocalConnection::Outcome::NoListener)
                 return ListenOutcome::Taken;
         }
-        if (::unlink(encoded.constData()) != 0 && errno != ENOENT) {
-            error = QStringLiteral("cannot remove %1: %2").arg(path, QString::fromLocal8Bit(::strerror(errno)));
-            return ListenOutcome::Failed;
-        }
+        if (::unlink(encoded.constData()) != 0 && errno != ENOENT)
+            return failed(QStringLiteral("cannot remove %1").arg(path), errno);
     }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -92,25 +221,49 @@ ListenOutcome listenAt(const QString& path, int& fd, ino_t& inode, QString& erro
     }
     std::copy(encoded.begin(), encoded.end(), addr.sun_path);
     fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(::strerror(errno));
-        return ListenOutcome::Failed;
-    }
+    if (fd < 0)
+        return failed({}, errno);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         const int why = errno;
         closeFd(fd);
-        error = QString::fromLocal8Bit(::strerror(why));
-        return why == EADDRINUSE ? ListenOutcome::Taken : ListenOutcome::Failed;
+        if (why == EADDRINUSE) {
+            error = QString::fromLocal8Bit(::strerror(why));
+            return ListenOutcome::Taken;
+        }
+        return failed(QStringLiteral("cannot make %1").arg(path), why);
     }
     ::chmod(encoded.constData(), 0600);
     if (::listen(fd, kListenBacklog) != 0 || ::lstat(encoded.constData(), &st) != 0) {
-        error = QString::fromLocal8Bit(::strerror(errno));
+        const int why = errno;
         closeFd(fd);
         ::unlink(encoded.constData());
-        return ListenOutcome::Failed;
+        return failed({}, why);
     }
     inode = st.st_ino;
     return ListenOutcome::Listening;
+}
+
+// Removes the handle sockets of windows that ended without closing them (killed): no
+// window ever draws their numbers again, so nobody else would, and on a full disk each
+// holds an inode that a new socket needs. Called with the folder's listen lock held, as
+// every socket is made, so a socket not listening yet is never among them.
+void removeDeadHandleSockets(const QString& folder)
+{
+    static const QRegularExpression handleName(QStringLiteral("^h-[0-9A-F]{8}$"));
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (!handleName.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(encoded.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        messaging::LocalConnection probe;
+        // Refused at once: nobody listens. A full queue is a live window; never waited for.
+        if (probe.Connect(path, QDeadlineTimer(0)) == messaging::LocalConnection::Outcome::NoListener)
+            ::unlink(encoded.constData());
+    }
 }
 
 } // namespace
@@ -180,30 +333,62 @@ bool MessageEndpoint::listen()
 {
     if (isListening())
         return true;
+    if (claim(kListenLockTimeoutMs))
+        return true;
+    if (mayPass(errno_) && !retryTimer_) {
+        retryTimer_ = new QTimer(this);
+        retryTimer_->setInterval(kRetryMs);
+        connect(retryTimer_, &QTimer::timeout, this, [this] {
+            if (!claim(0) && mayPass(errno_))
+                return;
+            // Listening, or failing for good now: either way the tries end.
+            retryTimer_->deleteLater();
+            retryTimer_ = nullptr;
+            if (isListening())
+                emit listening();
+        });
+        retryTimer_->start();
+    }
+    return false;
+}
+
+bool MessageEndpoint::isRetrying() const
+{
+    return retryTimer_ != nullptr;
+}
+
+bool MessageEndpoint::claim(int lockWaitMs)
+{
     error_.clear();
+    errno_ = 0;
     if (!title_.isEmpty() && !IsValidEndpointTitle(title_)) {
         error_ = QStringLiteral("invalid window title");
         return false;
     }
+    // The folder is made on demand: a failed mkdir leaves its reason in errno.
+    errno = 0;
     const QString folder = RuntimeFolder();
     if (folder.isEmpty() || !messaging::isPrivateFolder(folder)) {
+        errno_ = folder.isEmpty() ? errno : 0;
         error_ = QStringLiteral("no private runtime folder");
+        if (errno_ != 0)
+            error_ = withReason(error_, errno_);
         return false;
     }
-    QLockFile listenLock(folder + QStringLiteral("/.listen.lock"));
-    listenLock.setStaleLockTime(0);
-    if (!listenLock.tryLock(kListenLockTimeoutMs)) {
-        error_ = QStringLiteral("runtime folder is locked");
+    ListenLock listenLock;
+    errno_ = listenLock.acquire(folder, QDeadlineTimer(lockWaitMs), error_);
+    if (errno_ != 0)
         return false;
-    }
+    removeDeadHandleSockets(folder);
 
     std::unique_ptr<Listener> titleListener;
     if (!title_.isEmpty()) {
         titleListener = std::make_unique<Listener>();
         titleListener->path = socketPath(title_);
-        const ListenOutcome outcome = titleListener->path.isEmpty()
-                                          ? ListenOutcome::Failed
-                                          : listenAt(titleListener->path, titleListener->fd, titleListener->inode, error_);
+        const ListenOutcome outcome =
+            titleListener->path.isEmpty()
+                ? ListenOutcome::Failed
+                : listenAt(titleListener->path, titleListener->fd, titleListener->inode, error_, errno_);
         if (outcome != ListenOutcome::Listening) {
             if (outcome == ListenOutcome::Taken)
                 error_ = QStringLiteral("a window titled \"%1\" is already there").arg(title_);
@@ -216,7 +401,7 @@ bool MessageEndpoint::listen()
         handleListener->path = socketPath(HandleEndpointName(handle_));
         outcome = handleListener->path.isEmpty()
                       ? ListenOutcome::Failed
-                      : listenAt(handleListener->path, handleListener->fd, handleListener->inode, error_);
+                      : listenAt(handleListener->path, handleListener->fd, handleListener->inode, error_, errno_);
         if (outcome != ListenOutcome::Taken)
             break;
         handle_ = messaging::drawHandle();
@@ -226,9 +411,12 @@ bool MessageEndpoint::listen()
 
     poll_ = ::epoll_create1(EPOLL_CLOEXEC);
     if (poll_ < 0) {
-        error_ = QString::fromLocal8Bit(::strerror(errno));
+        errno_ = errno;
+        error_ = QString::fromLocal8Bit(::strerror(errno_));
         return false;
     }
+    error_.clear();
+    errno_ = 0;
     titleListener_ = std::move(titleListener);
     handleListener_ = std::move(handleListener);
     watchListeners();
@@ -250,6 +438,8 @@ bool MessageEndpoint::listen()
 
 void MessageEndpoint::close()
 {
+    delete retryTimer_;
+    retryTimer_ = nullptr;
     {
         QMutexLocker lock(&registry().mutex);
         messaging::Registry& r = registry();
@@ -591,4 +781,12 @@ void MessageEndpoint::serve()
         if (ready.empty() && writable.empty() && !titleReady && !handleReady)
             return;
     }
+}
+
+int EndpointListenError()
+{
+    // The very path a titled window takes, with as many sockets, so the reason is the one
+    // that keeps a window silent.
+    MessageEndpoint probe(QStringLiteral(".probe-%1").arg(::getpid()), {});
+    return probe.listen() ? 0 : probe.errorNumber();
 }

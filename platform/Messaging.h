@@ -62,8 +62,13 @@ public:
 
     // Starts both sockets. Fails when the title is taken by a live endpoint (of this or
     // another process), when the title is not a plain name, or when the runtime folder is
-    // unusable; a socket left behind by a crashed program is replaced.
+    // unusable; a socket left behind by a crashed program is replaced, on a full disk too.
+    // A failure that may pass (no room in the runtime folder for a socket, the folder's
+    // lock held by another program) leaves the endpoint trying again every few seconds on
+    // its thread's event loop: listening() is emitted once it listens. The tries end then,
+    // at close(), or when a try fails for a reason that does not pass.
     bool listen();
+    bool isRetrying() const;
     // Stops listening and drops open connections; pending posts are lost.
     void close();
     bool isListening() const;
@@ -73,6 +78,8 @@ public:
     // fixed once listen() succeeds (it draws again only if a live endpoint holds the number).
     uint32_t handle() const { return handle_; }
     QString errorString() const { return error_; }
+    // The system's reason behind errorString() (ENOSPC, EMFILE, ...), 0 when there is none.
+    int errorNumber() const { return errno_; }
 
     // Runs the handler for one message, as a frame arriving from outside would.
     int32_t dispatch(int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload);
@@ -86,10 +93,16 @@ public:
     // connections are open.
     void dropIdleConnections();
 
+signals:
+    // A listen() that failed for a reason that passed has now succeeded.
+    void listening();
+
 private:
     struct Connection;
     struct Listener;
 
+    // One try of listen(), waiting at most lockWaitMs for the folder's lock.
+    bool claim(int lockWaitMs);
     void serve();
     void acceptFrom(Listener& listener, int count);
     void pull(Connection& connection);
@@ -113,6 +126,7 @@ private:
     MessageHandler handler_;
     uint32_t handle_ = 0;
     QString error_;
+    int errno_ = 0;
     EndpointLimits limits_;
     std::unique_ptr<Listener> titleListener_;
     std::unique_ptr<Listener> handleListener_;
@@ -120,6 +134,7 @@ private:
     QSocketNotifier* pollNotifier_ = nullptr;
     QTimer* idleTimer_ = nullptr;
     QTimer* holdTimer_ = nullptr;
+    QTimer* retryTimer_ = nullptr; // while a failed listen() is tried again
     bool holding_ = false; // the listeners are out of the epoll set
     // By acceptance number; the number also orders the connections' frames.
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> connections_;
@@ -145,6 +160,11 @@ bool PostToHandle(uint32_t handle, int32_t message, int32_t wParam, int32_t lPar
 
 // True when an endpoint with this title answers.
 bool FindWindowByTitle(const QString& title);
+
+// Why an endpoint cannot listen in the runtime folder now, found by making one: the
+// system's reason (ENOSPC when there is no room for its socket), 0 when one can. Tells a
+// program that finds a running one silent whether that one can be reached at all.
+int EndpointListenError();
 
 // Socket name of a handle: "h-%08X".
 QString HandleEndpointName(uint32_t handle);

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
 CommandLineRequest ParseCommandLine(const QStringList& arguments)
 {
     CommandLineRequest request;
@@ -86,12 +88,27 @@ QString DecodeDocumentHandOver(const QByteArray& payload, int64_t* answerBy)
     return path;
 }
 
-std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs)
+std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs, int* noRoom)
 {
+    if (noRoom)
+        *noRoom = 0;
     if (!HandablePath(path))
         return 0;
     const QDeadlineTimer deadline(waitMs);
+    // A silent window may be one that finds no room for its socket: it tries again, and
+    // is reached once room is freed, but until then waiting for it only hides why.
+    constexpr int kRoomLookMs = 1000;
+    QDeadlineTimer lookForRoom(0);
     while (!FindWindowByTitle(title)) {
+        if (lookForRoom.hasExpired()) {
+            const int why = EndpointListenError();
+            if (why == ENOSPC || why == EDQUOT) {
+                if (noRoom)
+                    *noRoom = why;
+                return std::nullopt;
+            }
+            lookForRoom.setRemainingTime(kRoomLookMs);
+        }
         if (deadline.hasExpired())
             return std::nullopt;
         QThread::msleep(100);

@@ -54,8 +54,11 @@ QString DecodeDocumentHandOver(const QByteArray& payload, int64_t* answerBy = nu
 // Hands path to the window titled title, waiting at most waitMs for it to listen (a
 // program that holds the single-instance lock listens a moment later) and to answer. The
 // answer, or nullopt when none came. The message is sent once: a second copy after a
-// time-out could open the document twice.
-std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs);
+// time-out could open the document twice. A window that cannot listen for want of room in
+// the runtime folder is not waited for: nullopt at once, with the system's reason (ENOSPC,
+// EDQUOT) in noRoom, which is 0 otherwise.
+std::optional<int32_t> HandDocumentToWindow(const QString& title, const QString& path, int waitMs,
+                                            int* noRoom = nullptr);
 
 // ---- document type ----
 

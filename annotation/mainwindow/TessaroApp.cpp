@@ -27,6 +27,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -107,15 +108,19 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
 
 int CTessaroApp::HandOverDocument(const QString& path)
 {
+    int noRoom = 0;
     const std::optional<int32_t> answer =
-        HandDocumentToWindow(QString::fromLatin1(CTessaroDlg::kWindowTitle), path, kHandOverWaitMs);
+        HandDocumentToWindow(QString::fromLatin1(CTessaroDlg::kWindowTitle), path, kHandOverWaitMs, &noRoom);
     if (answer == 1)
         return 0;
+    if (noRoom != 0)
+        std::fprintf(stderr, "Inkora: the running Inkora cannot be reached: no socket can be made in %s: %s\n",
+                     qPrintable(RuntimeFolder()), std::strerror(noRoom));
     // Said where the user asked for the document: the running program may be hidden or
     // busy, and a file manager shows no terminal.
     InitLanguage();
     InstallProgramFonts();
-    const QString text = HandOverFailureText(answer.has_value(), path);
+    const QString text = HandOverFailureText(answer.has_value(), path, noRoom);
     std::fprintf(stderr, "Inkora: %s (%s)\n", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))),
                  qPrintable(path));
     CTipPopDlg box(nullptr, text, MB_SET_OK);
@@ -142,11 +147,14 @@ QString CTessaroApp::LockFailureText(int error)
         error);
 }
 
-QString CTessaroApp::HandOverFailureText(bool answered, const QString& path)
+QString CTessaroApp::HandOverFailureText(bool answered, const QString& path, int noRoom)
 {
     // The message box shows two lines whole: a short text, then the file's name. The folder
     // goes to standard error.
-    const QString text = answered ? GetLanguageText(323, QStringLiteral("Inkora could not take:"))
-                                  : GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
+    QString text = GetLanguageText(322, QStringLiteral("Inkora is busy. Open it later:"));
+    if (answered)
+        text = GetLanguageText(323, QStringLiteral("Inkora could not take:"));
+    else if (noRoom != 0)
+        text = GetLanguageText(490, QStringLiteral("Disk full. Free room, then reopen:"));
     return text + QLatin1Char('\n') + MessageBoxFileLine(path);
 }

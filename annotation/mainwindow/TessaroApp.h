@@ -23,8 +23,9 @@ public:
     static QString LockFailureText(int error);
 
     // What a second start says when the running program did not take its document (it
-    // answered no, or did not answer at all): fits the message box whole.
-    static QString HandOverFailureText(bool answered, const QString& path);
+    // answered no, or did not answer at all, or cannot be reached for want of room, the
+    // system's reason in noRoom): fits the message box whole.
+    static QString HandOverFailureText(bool answered, const QString& path, int noRoom = 0);
 
 private:
     static int HandOverDocument(const QString& path);

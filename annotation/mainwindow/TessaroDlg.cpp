@@ -305,20 +305,30 @@ void CTessaroDlg::RegisterWithServer()
 {
     if (m_endpoint)
         return;
-    m_endpoint = std::make_unique<MessageEndpoint>(
-        QString::fromLatin1(kWindowTitle),
-        [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {
-            return OnWindowMessage(message, wParam, lParam, payload);
-        });
-    if (!m_endpoint->listen()) {
-        std::fprintf(stderr, "Inkora: other programs cannot reach the window by its title: %s\n",
-                     qPrintable(m_endpoint->errorString()));
-        // The title is taken (another session's window): still reachable by handle.
+    const auto listenAs = [this](const QString& title) {
         m_endpoint = std::make_unique<MessageEndpoint>(
-            QString(), [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {
+            title, [this](int32_t message, int32_t wParam, int32_t lParam, const QByteArray& payload) {
                 return OnWindowMessage(message, wParam, lParam, payload);
             });
-        if (!m_endpoint->listen())
+        if (m_endpoint->listen())
+            return true;
+        std::fprintf(stderr, "Inkora: other programs cannot reach the window%s: %s\n",
+                     title.isEmpty() ? "" : " by its title", qPrintable(m_endpoint->errorString()));
+        if (!m_endpoint->isRetrying())
+            return false;
+        // No room for its socket now: reached, and known to the server, once there is.
+        std::fprintf(stderr, "Inkora: trying again until there is room\n");
+        connect(m_endpoint.get(), &MessageEndpoint::listening, this, [this] {
+            std::fprintf(stderr, "Inkora: other programs reach the window now\n");
+            ::RegisterWithServer(m_endpoint->handle());
+        });
+        return false;
+    };
+    if (!listenAs(QString::fromLatin1(kWindowTitle))) {
+        if (m_endpoint->isRetrying())
+            return;
+        // The title is taken (another session's window): still reachable by handle.
+        if (!listenAs(QString()))
             return;
     }
     ::RegisterWithServer(m_endpoint->handle());

@@ -11,6 +11,7 @@
 #include "StartupServices.h"
 #include "TessaroApp.h"
 #include "TipPopDlg.h"
+#include "fullfs.h"
 #include "xsupport.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 #include <thread>
 
@@ -208,6 +210,49 @@ TEST_F(HandOver, ArrivesAcrossTheSocketFromASecondStart)
     EXPECT_EQ(HandDocumentToWindow(QStringLiteral("NoSuchWindow"), lesson, 300), std::nullopt);
 }
 
+// The runtime folder has room for the single-instance lock but not for the window's
+// sockets: a second start says so at once instead of waiting and calling the program busy,
+// and once room is freed the window listens and takes the document.
+TEST_F(HandOver, ASecondStartSaysWhenTheWindowHasNoRoomAndReachesItOnceThereIs)
+{
+    testsupport::SmallFileSystem small;
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    const QString runtime = small.Path() + "/run";
+    ASSERT_TRUE(EnsurePrivateFolder(runtime));
+    SetRuntimeFolderForTests(runtime);
+    ASSERT_TRUE(small.TakeEveryInode());
+    CTessaroDlg& w = Start();
+    w.show();
+    EXPECT_FALSE(FindWindowByTitle(QStringLiteral("Tessaro")));
+
+    std::optional<int32_t> answer = 0;
+    int noRoom = 0;
+    std::atomic<bool> done{false};
+    std::thread second([&] {
+        answer = HandDocumentToWindow(QStringLiteral("Tessaro"), lesson, 60000, &noRoom);
+        done = true;
+    });
+    // Well before the wait is over.
+    EXPECT_TRUE(WaitFor([&] { return done.load(); }, 20000));
+    second.join();
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_EQ(noRoom, ENOSPC);
+    EXPECT_EQ(w.GetPageCount(), 1);
+
+    small.FreeRoom();
+    EXPECT_TRUE(WaitFor([&] { return FindWindowByTitle(QStringLiteral("Tessaro")); }, 20000));
+    done = false;
+    std::thread again([&] {
+        answer = HandDocumentToWindow(QStringLiteral("Tessaro"), lesson, 10000, &noRoom);
+        done = true;
+    });
+    EXPECT_TRUE(WaitFor([&] { return done && ShowsLesson(); }, 20000));
+    again.join();
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(noRoom, 0);
+}
+
 // A second start whose document was not taken says so in its message box, whole in either
 // language: the box draws its text 50 pixels in from either side and in 40 pixels of height,
 // and cuts off what goes past.
@@ -221,10 +266,17 @@ TEST_F(MainWindowTest, ANotTakenDocumentIsSaidWholeInTheMessageBox)
         QFile::remove(root + "/prog/" + language + ".lng");
         ASSERT_TRUE(QFile::copy(shipped, root + "/prog/" + language + ".lng"));
         LoadLangFile(QString::fromLatin1(language));
-        for (const bool answered : {false, true}) {
-            SCOPED_TRACE(std::string(language) + (answered ? ", refused" : ", no answer"));
-            const QString text = CTessaroApp::HandOverFailureText(answered, path);
-            EXPECT_EQ(text.section('\n', 0, 0), GetLanguageText(answered ? 323 : 322, QString()));
+        struct Case {
+            bool answered;
+            int noRoom;
+            int key;
+            const char* what;
+        };
+        for (const Case& c : {Case{false, 0, 322, "no answer"}, Case{true, 0, 323, "refused"},
+                              Case{false, ENOSPC, 490, "no room to reach it"}}) {
+            SCOPED_TRACE(std::string(language) + ", " + c.what);
+            const QString text = CTessaroApp::HandOverFailureText(c.answered, path, c.noRoom);
+            EXPECT_EQ(text.section('\n', 0, 0), GetLanguageText(c.key, QString()));
             CTipPopDlg box(nullptr, text, MB_SET_OK);
             const int width = box.Layout().window.Width() - 100;
             const QStringList lines = text.split('\n');

@@ -1,7 +1,8 @@
 // The other program of the messaging tests. Every line it prints ends with a flush, so the
 // test can follow it through its standard output.
 //
-//   msg_test_peer listen TITLE       an endpoint that answers sends and records every message
+//   msg_test_peer listen TITLE       an endpoint that answers sends and records every message;
+//                                    "waiting" while it finds no room, "ready" once it listens
 //   msg_test_peer raw TITLE REPLY    a bare socket that prints the bytes of each frame and
 //                                    answers a send with REPLY, or never ("none"), or closes
 //                                    the connection instead ("close")
@@ -87,11 +88,16 @@ int runListen(QCoreApplication& app, const QString& title)
         // Any other message: a result that depends on every field.
         return int32_t(uint32_t(message) * 7u + uint32_t(wParam) * 3u + uint32_t(lParam) + uint32_t(payload.size()));
     });
-    if (!endpoint.listen()) {
+    if (!endpoint.listen() && !endpoint.isRetrying()) {
         say("taken " + endpoint.errorString().toUtf8());
         return 3;
     }
-    say("ready " + QByteArray::number(endpoint.handle()));
+    if (endpoint.isListening())
+        say("ready " + QByteArray::number(endpoint.handle()));
+    else
+        say("waiting " + endpoint.errorString().toUtf8());
+    QObject::connect(&endpoint, &MessageEndpoint::listening, &app,
+                     [&endpoint] { say("ready " + QByteArray::number(endpoint.handle())); });
     quitWhenInputCloses(app);
     return app.exec();
 }

@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -168,6 +169,34 @@ bool SmallFileSystem::Fill(qint64 leave)
     }
     ::close(fd);
     return full;
+}
+
+bool SmallFileSystem::TakeEveryInode()
+{
+    // The count lowered to what is in use and a few, then empty files take those.
+    const QByteArray path = QFile::encodeName(path_);
+    struct statvfs fs {};
+    if (!mounted_ || !image_.isEmpty() || ::statvfs(path.constData(), &fs) != 0)
+        return false;
+    const QByteArray options = "nr_inodes=" + QByteArray::number(qulonglong(fs.f_files - fs.f_ffree + 8));
+    if (::mount("tmpfs", path.constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, options.constData()) != 0)
+        return false;
+    for (int i = 0;; ++i) {
+        const QByteArray name = path + "/.inode-" + QByteArray::number(i);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC && i > 0;
+        ::close(fd);
+        inodeTakers_.push_back(name);
+    }
+}
+
+void SmallFileSystem::FreeRoom()
+{
+    ::unlink(QFile::encodeName(path_ + QStringLiteral("/.filler")).constData());
+    for (const QByteArray& name : inodeTakers_)
+        ::unlink(name.constData());
+    inodeTakers_.clear();
 }
 
 QByteArray ReadWhole(const QString& path)

@@ -62,12 +62,18 @@ public:
     // Takes every byte left with a filler file, so that the next write of a byte fails; with
     // leave, that many bytes (rounded down to pages) stay free.
     bool Fill(qint64 leave = 0);
+    // Takes every inode left (tmpfs, which counts them apart from its bytes: dd leaves
+    // them), so that no file, folder or socket can be made.
+    bool TakeEveryInode();
+    // Gives back what Fill() and TakeEveryInode() took.
+    void FreeRoom();
 
 private:
     QString path_;
     QString image_;
     bool mounted_ = false;
     std::string whyNot_;
+    std::vector<QByteArray> inodeTakers_;
 };
 
 // The whole contents of a file; "(missing)" when it cannot be read.
