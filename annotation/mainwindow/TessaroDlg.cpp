@@ -807,11 +807,19 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
     height = this->height();
 }
 
-void CTessaroDlg::ShowNoticeAfterMessages(const QString& text)
+bool CTessaroDlg::IsWorkInHand() const
 {
-    // Come up inside a handler's own wait: looked at again once that wait is over.
-    if (m_handlingMessages > 0) {
-        QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeAfterMessages(text); });
+    return m_penDown || TouchStroke(1) || TouchStroke(2) || IsTextBeingTyped();
+}
+
+void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
+{
+    if (m_quitRequested)
+        return;
+    // Come up inside a handler's own wait, or into a stroke or a word: looked at again once
+    // that is over.
+    if (m_handlingMessages > 0 || IsWorkInHand()) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeWhenFree(text); });
         return;
     }
     ShowMessage(text, MB_SET_OK);
@@ -823,7 +831,7 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     // A notice that comes of another program's message waits until no handler runs: the
     // sender has its answer first and is never held while the box is up.
     if (m_handlingMessages > 0 && set == MB_SET_OK) {
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return IDOK;
     }
     // Every question and notice goes through here: the popups go before the box comes.
