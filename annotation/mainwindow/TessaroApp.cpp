@@ -82,7 +82,12 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Written once per user, and it starts two programs: a fork of this process makes every
     // page it writes afterwards a copy, so it waits until the window shows.
     dlg.SetAfterStartUp([] { RegisterDocumentType(QCoreApplication::applicationFilePath()); });
-    EndSignalWatcher endSignals([&dlg] { dlg.EndOnSignal(); });
+    EndSignalWatcher endSignals([&dlg] {
+        // From here the program ends by its exit path: a later signal, of the same session's
+        // end or not, must not cut short the autosave.
+        EndSignalWatcher::programEnding();
+        dlg.EndOnSignal();
+    });
     dlg.SetCommandLine(arguments.mid(1));
     dlg.OnInitDialog();
     // Ended by a signal during start-up, before the event loop ran.
@@ -94,7 +99,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
         QMetaObject::invokeMethod(
             qApp, [window, text] {
                 if (window)
-                    window->ShowMessage(text, MB_SET_OK);
+                    window->ShowNoticeWhenFree(text);
             },
             Qt::QueuedConnection);
     });
@@ -102,6 +107,8 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     dlg.raise();
     dlg.activateWindow();
     const int code = QApplication::exec();
+    // However it was asked to end, the rest of the way out is not cut short by a signal.
+    EndSignalWatcher::programEnding();
     SetFeatureModuleNotice({});
     return code;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kTextAutoSaveFailed = 420;
 constexpr int kTextOlderAutoSave = 421;
-// How often a notice held back while a stroke is drawn looks again.
+// How often a notice held back while a stroke is drawn or text typed looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
 
 } // namespace
@@ -121,9 +121,9 @@ void CTessaroDlg::ShowAutoSaveNotice(const QString& text, bool failure)
     // A failure that worked again meanwhile is no news, nor one whose box is up already.
     if (m_quitRequested || (failure && (!m_autoSaveFailing || m_autoSaveNoticeUp)))
         return;
-    // A box now would take the pointer from the stroke being drawn: it waits for its end,
-    // and for another notice's box to close.
-    if (m_penDown || TouchStroke(1) || TouchStroke(2) || m_autoSaveNoticeUp) {
+    // A box now would take the pointer from the stroke being drawn, or the keys from the
+    // word being typed: it waits for their end, and for another notice's box to close.
+    if (IsWorkInHand() || m_autoSaveNoticeUp) {
         QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this, text, failure] { ShowAutoSaveNotice(text, failure); });
         return;
     }

@@ -871,12 +871,19 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
     height = this->height();
 }
 
-void CTessaroDlg::ShowNoticeAfterMessages(const QString& text)
+bool CTessaroDlg::IsWorkInHand() const
 {
-    // Come up inside a handler's own wait or under a long work's box: looked at again once
-    // that is over.
-    if (m_handlingMessages > 0 || IsBusy()) {
-        QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeAfterMessages(text); });
+    return m_penDown || TouchStroke(1) || TouchStroke(2) || IsTextBeingTyped();
+}
+
+void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
+{
+    if (m_quitRequested)
+        return;
+    // Come up inside a handler's own wait, under a long work's box, or into a stroke or a
+    // word: looked at again once that is over.
+    if (m_handlingMessages > 0 || IsBusy() || IsWorkInHand()) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeWhenFree(text); });
         return;
     }
     ShowMessage(text, MB_SET_OK);
@@ -888,7 +895,7 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     // A notice that comes of another program's message waits until no handler runs: the
     // sender has its answer first and is never held while the box is up.
     if (m_handlingMessages > 0 && set == MB_SET_OK) {
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return IDOK;
     }
     // Nothing comes up under a long work's box (it would hold the program): a notice waits
@@ -897,7 +904,7 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     if (IsBusy()) {
         if (set != MB_SET_OK)
             return IDCANCEL;
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeAfterMessages(text); });
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return IDOK;
     }
     // Every question and notice goes through here: the popups go before the box comes.

@@ -156,6 +156,11 @@ public:
     void SwitchToSelectTool();
     void RestoreToolAfterSelect();
     bool IsPointerDown() const { return m_penDown != 0; }
+    // The editor open on the page (text tool, a text's edit, a cell), keys going into it.
+    bool IsTextBeingTyped() const;
+    // A stroke being drawn or text being typed: a box that comes by itself waits for its
+    // end, or it would take the pointer or the keys from it.
+    bool IsWorkInHand() const;
     void FillRegion(int x, int y, uint32_t rgb);
     void OnRButtonUp(int x, int y);
     // The text tool's editor: opened at a point, committed as a text object.
@@ -200,6 +205,9 @@ public:
     std::unique_ptr<QImage> CaptureScreen() override;
     void GetPageSize(int& width, int& height) override;
     int ShowMessage(const QString& text, int buttons) override;
+    // A notice that comes by itself, not of what the user just did: shown from the event loop
+    // once no handler of another program's message runs and no work is in hand.
+    void ShowNoticeWhenFree(const QString& text);
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;
@@ -516,7 +524,6 @@ private:
     bool m_painting = false;
     // Messages from other programs being handled: their senders wait for the answer.
     int m_handlingMessages = 0;
-    void ShowNoticeAfterMessages(const QString& text);
     std::optional<bool> m_desktopBlends;   // asked when first needed after each showing
     // The window takes an alpha channel, for a transparent page, and keeps it.
     void LetDesktopThrough();

@@ -43,7 +43,7 @@ void CTessaroDlg::AttachMedia()
         services->SetNoOutputNotice([self] {
             QTimer::singleShot(0, self, [self] {
                 if (self)
-                    self->ShowMessage(GetLanguageText(298, QStringLiteral("No sound output: nothing can be heard.")), MB_SET_OK);
+                    self->ShowNoticeWhenFree(GetLanguageText(298, QStringLiteral("No sound output: nothing can be heard.")));
             });
         });
         m_mediaServices = std::move(services);

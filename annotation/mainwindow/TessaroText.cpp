@@ -19,6 +19,11 @@ bool CTessaroDlg::HasSelectedText()
     return false;
 }
 
+bool CTessaroDlg::IsTextBeingTyped() const
+{
+    return m_editor && m_editor->IsVisible();
+}
+
 void CTessaroDlg::BeginTextInput(int x, int y)
 {
     if (!m_editor)

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 
@@ -399,6 +400,38 @@ TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
     EXPECT_FALSE(down);
 }
 
+// Draws from (300, y) rightwards and keeps the button held; true once the stroke shows in area.
+bool HoldStroke(int y, const QRect& area)
+{
+    Xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i) {
+        Pause(30);
+        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(y + ((i % 4) - 2) * 20)});
+    }
+    return RedPixels(ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 5000), area) > 300;
+}
+
+// Objects of a saved document's first page whose middle lies in area; -1 when it cannot be read.
+int SavedObjectsIn(const QString& path, const QRect& area)
+{
+    FileNode saved;
+    if (!saved.LoadFile(path) || saved.GetPageCount() < 1)
+        return -1;
+    int n = 0;
+    for (const auto& object : saved.GetPage(0)->Objects()) {
+        const RectXYWH& b = object->GetBounds();
+        n += area.contains(b.X + b.Width / 2, b.Y + b.Height / 2) ? 1 : 0;
+    }
+    return n;
+}
+
+// Sends sig to a started process; one that has ended meanwhile (its end may come between two
+// signals sent at once) has nothing to hear.
+bool Signal(const QProcess& p, int sig)
+{
+    return ::kill(pid_t(p.processId()), sig) == 0 || errno == ESRCH;
+}
+
 // The session ends while a second stroke is being drawn, the button still held: SIGTERM and
 // SIGHUP at once, as a logout sends them. The next start offers both strokes.
 TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
@@ -409,23 +442,20 @@ TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
     const QRect first(300, 400, 400, 200), held(300, 700, 400, 200);
     int drags = 0;
     EXPECT_GT(RedPixels(DrawRedStroke(window, first, drags), first), 300) << "no first stroke";
-    Xdotool({"mousemove", "300", "800", "mousedown", "1"});
-    for (int i = 1; i <= 16; ++i) {
-        Pause(30);
-        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(800 + ((i % 4) - 2) * 20)});
-    }
-    const QImage drawing = ShotUntil([&](const QImage& s) { return RedPixels(s, held) > 300; }, 5000);
-    ASSERT_GT(RedPixels(drawing, held), 300) << "the held stroke is not drawn";
-    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGTERM), 0);
-    ASSERT_EQ(::kill(pid_t(inkora.processId()), SIGHUP), 0);
-    ASSERT_TRUE(inkora.waitForFinished(10000));
+    ASSERT_TRUE(HoldStroke(800, held)) << "the held stroke is not drawn";
+    // A loaded machine may run the whole end between the two: the late SIGHUP must not cut
+    // it short.
+    ASSERT_TRUE(Signal(inkora, SIGTERM));
+    ASSERT_TRUE(Signal(inkora, SIGHUP));
+    ASSERT_TRUE(inkora.waitForFinished(60000));
     EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
     Xdotool({"mouseup", "1"});
     const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
-    FileNode saved;
-    ASSERT_TRUE(saved.LoadFile(autosave)) << "no autosave after SIGTERM";
-    ASSERT_EQ(saved.GetPageCount(), 1);
-    EXPECT_EQ(saved.GetPage(0)->Objects().size(), size_t(drags) + 1);
+    ASSERT_GE(SavedObjectsIn(autosave, first), 0) << "no autosave after SIGTERM";
+    // Each drag that showed no stroke in time was drawn again.
+    EXPECT_GE(SavedObjectsIn(autosave, first), 1);
+    EXPECT_LE(SavedObjectsIn(autosave, first), drags);
+    EXPECT_EQ(SavedObjectsIn(autosave, held), 1);
 
     Start(inkora);
     const qulonglong question = WaitForWindow(inkora, "Notice");
@@ -440,6 +470,47 @@ TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
     testsupport::SaveShot(shot, "inkora_signal_restored");
     EXPECT_GT(RedPixels(shot, first), 300) << "the first stroke is not restored";
     EXPECT_GT(RedPixels(shot, held), 300) << "the held stroke is not restored";
+}
+
+// A stroke held while end signals come back to back, or keep coming while the program ends:
+// one request, ended by the exit path, the stroke in the autosave.
+TEST_F(InkoraOnX, RepeatedEndSignalsEndByTheExitPathWithTheAutosave)
+{
+    struct Case {
+        const char* name;
+        int then;
+        bool untilEnded;   // sent again and again until the program has ended
+    };
+    const Case cases[] = {
+        {"kill -TERM twice", SIGTERM, false},
+        {"TERM, then HUP until it has ended", SIGHUP, true},
+        {"TERM, then TERM until it has ended", SIGTERM, true},
+    };
+    const QRect held(300, 400, 400, 200);
+    const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(autosave);
+        Start(inkora);
+        const qulonglong window = WaitForWindow(inkora, "Tessaro");
+        ASSERT_NE(window, 0u);
+        Xdotool({"windowraise", QString::number(window)});
+        Pause(300);
+        ASSERT_TRUE(HoldStroke(500, held)) << "the held stroke is not drawn";
+        ASSERT_TRUE(Signal(inkora, SIGTERM));
+        ASSERT_TRUE(Signal(inkora, c.then));
+        bool ended = false;
+        for (QDeadlineTimer wait(60000); !ended && !wait.hasExpired();) {
+            ended = inkora.waitForFinished(c.untilEnded ? 20 : 1000);
+            if (!ended && c.untilEnded)
+                ASSERT_TRUE(Signal(inkora, c.then));
+        }
+        Xdotool({"mouseup", "1"});
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
+        EXPECT_EQ(inkora.exitCode(), 0);
+        EXPECT_EQ(SavedObjectsIn(autosave, held), 1) << "the held stroke is not in the autosave";
+    }
 }
 
 // A teacher opens a lesson from the file manager while the board runs: the running board

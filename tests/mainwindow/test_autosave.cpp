@@ -4,12 +4,14 @@
 
 #include "MainWindowFixture.h"
 
+#include "PenNodeText.h"
 #include "VirEdit.h"
 #include "fullfs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <cerrno>
@@ -177,6 +179,71 @@ TEST_F(AutoSaveTest, TheBoxWaitsForTheStrokeAndHoldsNoTimer)
         Settle(50);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(savedMeanwhile) << "the autosave timer stood still while the box was up";
+}
+
+// Text typed while the autosave fails, or while another notice comes by itself: the box waits
+// for the text's end, every letter reaches the text (Return a line of it, not the box's
+// answer), and the box comes once the text is on the page.
+TEST_F(AutoSaveTest, ABoxWaitsForTheTextBeingTyped)
+{
+    testsupport::SmallFileSystem small(256);
+    if (!small.Mounted())
+        GTEST_SKIP() << small.WhyNot();
+    struct Case {
+        const char* name;
+        bool fullDisk;
+        std::function<void(CTessaroDlg&)> comes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the autosave's failure", true, [](CTessaroDlg& w) { w.OnTimer(kTimerAutoSave); },
+         CTessaroDlg::AutoSaveFailedText(ENOSPC)},
+        {"a notice of its own", false, [](CTessaroDlg& w) { w.ShowNoticeWhenFree("A notice"); }, "A notice"},
+    };
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    const auto key = [](CTessaroDlg& w, QEvent::Type type, int code, const QString& text) {
+        QKeyEvent e(type, code, Qt::NoModifier, text);
+        QApplication::sendEvent(&w, &e);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QFile::remove(small.Path() + "/.filler") || !QFileInfo::exists(small.Path() + "/.filler"));
+        SetStateHomeForTests(small.Path());
+        qputenv("INKORA_TEST_AUTOSAVE_MS", "200");
+        CTessaroDlg& w = Start();
+        qunsetenv("INKORA_TEST_AUTOSAVE_MS");
+        LongStroke(50);
+        w.OnTimer(kTimerAutoSave);
+        if (c.fullDisk)
+            ASSERT_TRUE(small.Fill());
+        LongStroke(150);
+        w.SetTool(ToolId::Text);
+        w.BeginTextInput(100, 400);
+        ASSERT_TRUE(w.IsTextBeingTyped());
+        asked.clear();
+        for (int i = 0; i < letters.size(); ++i) {
+            key(w, QEvent::KeyPress, Qt::Key_A + i, letters.mid(i, 1));
+            key(w, QEvent::KeyRelease, Qt::Key_A + i, letters.mid(i, 1));
+            if (i == 2)
+                c.comes(w);
+            Settle(40);
+        }
+        key(w, QEvent::KeyPress, Qt::Key_Return, "\r");
+        Settle(300);
+        EXPECT_TRUE(asked.empty()) << "the box came into the text being typed";
+        EXPECT_TRUE(w.TextEditor()->GetText().startsWith(letters)) << w.TextEditor()->GetText().toStdString();
+
+        w.CommitTextInput();
+        EXPECT_FALSE(w.IsTextBeingTyped());
+        for (QDeadlineTimer wait(10000); asked.empty() && !wait.hasExpired();)
+            Settle(50);
+        ASSERT_EQ(asked.size(), 1u) << "no box after the text's end";
+        EXPECT_EQ(asked[0].first.toStdString(), c.text.toStdString());
+        const auto* typed = dynamic_cast<const PenNode_Text*>(w.GetCurrentPage()->Objects().back().get());
+        ASSERT_NE(typed, nullptr);
+        EXPECT_TRUE(typed->GetText().startsWith(letters)) << typed->GetText().toStdString();
+        dlg.reset();
+    }
 }
 
 // Asked to end (SIGTERM, SIGINT) while something is still in hand: it ends on its page and
