@@ -62,6 +62,22 @@ QRect InkExtent(const QImage& img)
     return r;
 }
 
+// Draws the figure alone: ink shows, none of it beyond the figure's box by more than half the
+// pen and a pixel of smoothing. The ink's extent.
+QRect InkWithinBoxAndPen(PenNode& n, float pen)
+{
+    QImage canvas = Canvas(500, 500);
+    DrawOn(canvas, n);
+    const QRect ink = InkExtent(canvas);
+    EXPECT_FALSE(ink.isNull()) << "nothing drawn";
+    const int reach = int(std::ceil(pen / 2.0)) + 1;
+    const QRect drawn = Bounds(n);
+    EXPECT_TRUE(drawn.adjusted(-reach, -reach, reach, reach).contains(ink))
+        << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " around " << drawn.x()
+        << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    return ink;
+}
+
 // The built outline and the bounds it leaves, every coordinate exact, as a short hash.
 std::string Fingerprint(PenNode_FixFigure& n)
 {
@@ -99,14 +115,8 @@ TEST(ThinFigures, EveryKindDrawsWithinItsBox)
             for (float pen : {1.0f, 2.0f, 6.0f}) {
                 SCOPED_TRACE(testing::Message() << "pen " << pen);
                 auto n = Make(k, box, pen);
-                QImage canvas = Canvas(500, 500);
-                DrawOn(canvas, *n);
-                const QRect ink = InkExtent(canvas);
-                ASSERT_FALSE(ink.isNull());
-                const int reach = int(std::ceil(pen / 2.0)) + 1;
+                const QRect ink = InkWithinBoxAndPen(*n, pen);
                 const QRect drawn = Bounds(*n);
-                EXPECT_TRUE(drawn.adjusted(-reach, -reach, reach, reach).contains(ink))
-                    << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
                 // A figure, not a dot: the ink runs along the box's long side.
                 EXPECT_GE(std::max(ink.width(), ink.height()), (std::max(drawn.width(), drawn.height()) - 10) / 3);
             }
@@ -188,15 +198,7 @@ TEST(ThinFigures, SmallFiguresUnderWidePensKeepTheirInkWithinTheBoxAndThePen)
             for (float pen : {8.0f, 12.0f, 20.0f}) {
                 SCOPED_TRACE(testing::Message() << f.name << " in " << box.width() << " x " << box.height() << ", pen " << pen);
                 auto n = f.make(box, pen);
-                QImage canvas = Canvas(500, 500);
-                DrawOn(canvas, *n);
-                const QRect ink = InkExtent(canvas);
-                ASSERT_FALSE(ink.isNull());
-                const int reach = int(std::ceil(pen / 2.0)) + 1;
-                const QRect drawn = Bounds(*n);
-                EXPECT_TRUE(drawn.adjusted(-reach, -reach, reach, reach).contains(ink))
-                    << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " around "
-                    << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+                InkWithinBoxAndPen(*n, pen);
             }
         }
     }
