@@ -214,6 +214,13 @@ std::optional<QRectF> PaintedArea(const QPainter& painter)
     return inverse.mapRect(QRectF(0, 0, device->width() * ratio, device->height() * ratio));
 }
 
+// A transform that flattens the page onto a line or a point leaves nothing with a width or
+// an area on the device (Qt would still work through the whole of what it is given).
+bool FlattensAll(const QPainter& painter)
+{
+    return !painter.combinedTransform().isInvertible();
+}
+
 // The area to keep of a path drawn with margin around each point, or nullopt when the path
 // lies close enough to the visible area to be drawn whole.
 std::optional<QRectF> AreaToKeep(const QPainter& painter, const QPainterPath& path, double margin)
@@ -221,9 +228,12 @@ std::optional<QRectF> AreaToKeep(const QPainter& painter, const QPainterPath& pa
     const std::optional<QRectF> visible = PaintedArea(painter);
     if (!visible)
         return std::nullopt;
-    const double slack = kSlackFactor * std::max(visible->width(), visible->height()) + margin;
+    // Each way on its own: under a view that nearly flattens the page, the visible area is
+    // vast one way and a page wide the other.
+    const double slackX = kSlackFactor * visible->width() + margin;
+    const double slackY = kSlackFactor * visible->height() + margin;
     const QRectF bounds = path.controlPointRect();
-    if (visible->adjusted(-slack, -slack, slack, slack).contains(bounds))
+    if (visible->adjusted(-slackX, -slackY, slackX, slackY).contains(bounds))
         return std::nullopt;
     return visible->adjusted(-margin, -margin, margin, margin);
 }
@@ -514,7 +524,7 @@ void StrokeOutline(QPainter& painter, const QPainterPath& path, const PenSpec& p
 
 void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
 {
-    if (path.isEmpty() || (pen.color.GetA() == 0 && !pen.texture))
+    if (path.isEmpty() || (pen.color.GetA() == 0 && !pen.texture) || FlattensAll(painter))
         return;
     const float w = SaneWidth(pen.width);
     const double margin = StrokeMargin(pen, w);
@@ -547,6 +557,8 @@ void DrawPath(QPainter& painter, const QPainterPath& path, const PenSpec& pen)
 
 void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 {
+    if (FlattensAll(painter))
+        return;
     const std::optional<QRectF> area = AreaToKeep(painter, path, 2.0);
     if (!area) {
         painter.fillPath(path, brush);
@@ -569,7 +581,7 @@ void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush)
 
 void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    if (path.isEmpty() || pen.style() == Qt::NoPen)
+    if (path.isEmpty() || pen.style() == Qt::NoPen || (!pen.isCosmetic() && FlattensAll(painter)))
         return;
     const double w = pen.widthF() > 0.0 && std::isfinite(pen.widthF()) ? pen.widthF() : 1.0;
     const std::optional<QRectF> area = AreaToKeep(painter, path, w * std::max(pen.miterLimit(), 3.0) + 4.0);
@@ -592,6 +604,26 @@ void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen)
         }
     }
     painter.restore();
+}
+
+void DrawImage(QPainter& painter, const QRectF& target, const QImage& image)
+{
+    if (image.isNull() || !(target.width() > 0.0) || !(target.height() > 0.0) || FlattensAll(painter))
+        return;
+    QPainterPath outline;
+    outline.addRect(target);
+    const std::optional<QRectF> area = AreaToKeep(painter, outline, 2.0);
+    if (!area) {
+        painter.drawImage(target, image);
+        return;
+    }
+    const QRectF shown = target & *area;
+    if (shown.isEmpty())
+        return;
+    const double sx = image.width() / target.width(), sy = image.height() / target.height();
+    painter.drawImage(shown, image,
+                      QRectF((shown.x() - target.x()) * sx, (shown.y() - target.y()) * sy, shown.width() * sx,
+                             shown.height() * sy));
 }
 
 std::optional<QRectF> VisibleArea(const QPainter& painter)

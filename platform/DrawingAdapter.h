@@ -83,6 +83,11 @@ void FillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 // Strokes the path with a plain Qt pen, cut down to the visible part the same way.
 void StrokePath(QPainter& painter, const QPainterPath& path, const QPen& pen);
 
+// Draws the image scaled into the target as QPainter::drawImage does, only the part of the
+// target that shows (a stored picture may be millions of pixels across: turned, Qt would
+// fill all of it), and nothing under a transform that flattens the page.
+void DrawImage(QPainter& painter, const QRectF& target, const QImage& image);
+
 // The part of the painter's device that shows, in the painter's coordinates; none for a
 // painter without a device or with a transform that cannot be inverted.
 std::optional<QRectF> VisibleArea(const QPainter& painter);

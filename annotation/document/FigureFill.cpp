@@ -6,13 +6,31 @@
 
 #include <QPainter>
 
-void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, Color pen, float penWidth, Color fill,
-                        const QImage* image, Qt::PenJoinStyle join)
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A mitre reaches up to the limit's half pens past its corner, and the corners of a thin or
+// flattened outline (the ends of a flat ellipse, the tips of a small sector) turn sharply:
+// mitred there, the ink would reach far past the box. Round joins stay within half the pen.
+Qt::PenJoinStyle JoinWithinBox(const QRectF& box, float penWidth, Qt::PenJoinStyle join)
+{
+    const double w = std::isfinite(penWidth) && penWidth > 0.0f ? double(penWidth) : 1.0;
+    return join == Qt::MiterJoin && std::min(box.width(), box.height()) < drawing::kDefaultMiterLimit * w
+               ? Qt::RoundJoin
+               : join;
+}
+
+} // namespace
+
+void DrawOutlineAndFill(QPainter& dc, const QPainterPath& path, const QRectF& box, Color pen, float penWidth,
+                        Color fill, const QImage* image, Qt::PenJoinStyle join)
 {
     drawing::PenSpec outline;
     outline.color = pen;
     outline.width = penWidth;
-    outline.join = join;
+    outline.join = JoinWithinBox(box, penWidth, join);
     drawing::DrawPath(dc, path, outline);
     drawing::FillPath(dc, path, fill.toQColor());
     if (image && !image->isNull())

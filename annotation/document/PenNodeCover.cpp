@@ -107,10 +107,14 @@ void PenNode_Cover::Draw(QPainter& dc)
     drawing::SetHighQuality(dc);
     dc.setTransform(matrix_->toQTransform(), true);
     const QRectF r = bounds_.toQRectF();
-    if (coverImage_ && !coverImage_->isNull())
-        dc.drawImage(r, *coverImage_);
-    else if (!patternImage_->isNull())
-        dc.fillRect(r, QBrush(*patternImage_));
+    // Only the part that shows: stored bounds may be millions of pixels across.
+    if (coverImage_ && !coverImage_->isNull()) {
+        drawing::DrawImage(dc, r, *coverImage_);
+    } else if (!patternImage_->isNull()) {
+        QPainterPath cover;
+        cover.addRect(r);
+        drawing::FillPath(dc, cover, QBrush(*patternImage_));
+    }
     dc.restore();
     if (state_ == StateSelected)
         DrawSelection(dc);

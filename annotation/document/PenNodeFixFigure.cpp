@@ -27,6 +27,14 @@ int64_t MarginAcross(int64_t extent, int64_t leastRoom)
     return extent - 2 * kOutlineMargin >= leastRoom ? kOutlineMargin : 0;
 }
 
+// A round solid whose ends have no height, or are narrower than the shortest dash of the
+// hidden half of its base (two pixels, drawn every other), shows no ends: it is drawn edge
+// on, as an ellipse of its box, a line along the whole box.
+bool EdgeOn(int64_t width, int64_t height)
+{
+    return height / 4 == 0 || width < 4;
+}
+
 } // namespace
 
 void AddClosedFigures(PathBuilder& path, const QPainterPath& figures)
@@ -297,6 +305,10 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     }
     case Cone: {
         const double h4 = double(H / 4), h8 = double(H / 8);
+        if (EdgeOn(W, H)) {
+            path.AddEllipse(QRectF(L, T, double(W), double(H)));
+            break;
+        }
         AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)), BuildView());
         const QPointF apex(L + double(W / 2), T);
         path.StartFigure();
@@ -306,6 +318,10 @@ void PenNode_FixFigure::BuildPath(PathBuilder& path)
     }
     case Cylinder: {
         const double h4 = double(H / 4), h8 = double(H / 8);
+        if (EdgeOn(W, H)) {
+            path.AddEllipse(QRectF(L, T, double(W), double(H)));
+            break;
+        }
         path.AddEllipse(QRectF(L, T, double(W), h4));
         AddDashedEllipse(path, QRectF(L, B - h4, double(W), h4), TruncToInt(4.0 * double(penWidth_)), BuildView());
         // Each side is a figure of its own, so no line joins the two.
@@ -332,7 +348,7 @@ void PenNode_FixFigure::DrawOutlineAndFills(QPainter& dc, const QPainterPath& pa
     // The solids' faces meet at sharp corners, and their dashes and contiguous pieces are
     // figures of their own: mitred, a wide pen would draw spikes and notches.
     const bool solid = kind_ == Cube || kind_ == Cone || kind_ == Cylinder;
-    DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get(),
+    DrawOutlineAndFill(dc, path, TransformedFrame().boundingRect(), color_, penWidth_, fillColor_, fillImage_.get(),
                        solid ? Qt::RoundJoin : Qt::MiterJoin);
 }
 

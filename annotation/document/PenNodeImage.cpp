@@ -74,8 +74,8 @@ void PenNode_Image::Draw(QPainter& dc)
         dc.setTransform(matrix_->toQTransform(), true);
         const QRectF target(double(bounds_.X) + 5, double(bounds_.Y) + 5, double(bounds_.Width) - 10,
                             double(bounds_.Height) - 10);
-        if (target.width() > 0 && target.height() > 0)
-            dc.drawImage(target, *image_);
+        // Only the part that shows: stored bounds may be millions of pixels across.
+        drawing::DrawImage(dc, target, *image_);
     });
 }
 

@@ -161,7 +161,8 @@ void PenNode_TriFigure::Draw(QPainter& dc)
         QPainterPath path;
         path.addPolygon(QPolygonF(QList<QPointF>(pts.begin(), pts.end())));
         path.closeSubpath();
-        DrawOutlineAndFill(dc, path, color_, penWidth_, fillColor_, fillImage_.get());
+        DrawOutlineAndFill(dc, path, TransformedFrame().boundingRect(), color_, penWidth_, fillColor_,
+                           fillImage_.get());
         if (kind_ == IsoscelesTriangle || kind_ == RightTriangle)
             DrawTriangleCircles(dc);
     });

@@ -30,11 +30,34 @@ RectLTRB Ltrb(double l, double t, double r, double b)
     return RectLTRB(TruncToInt(l), TruncToInt(t), TruncToInt(r), TruncToInt(b));
 }
 
+// A damaged record's chart may be millions of pixels across, and turned: Qt would rasterise
+// its lines and faces whole. The chart's lines and fills go through the drawing adapter,
+// which keeps only the part that shows.
 void FillPolygon(QPainter& g, const QPolygonF& poly, const QBrush& brush)
 {
-    g.setPen(Qt::NoPen);
-    g.setBrush(brush);
-    g.drawPolygon(poly);
+    QPainterPath path;
+    path.addPolygon(poly);
+    path.closeSubpath();
+    drawing::FillPath(g, path, brush);
+}
+
+void StrokeRect(QPainter& g, const QRectF& r, const QPen& pen)
+{
+    QPainterPath path;
+    path.addRect(r);
+    drawing::StrokePath(g, path, pen);
+}
+
+void StrokeLines(QPainter& g, std::initializer_list<QPointF> points, const QPen& pen)
+{
+    QPainterPath path;
+    for (const QPointF& p : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+    drawing::StrokePath(g, path, pen);
 }
 
 void FillPathGradient(QPainter& g, const QPolygonF& poly, QPointF centre, Color centreColour, double fx, double fy,
@@ -65,14 +88,11 @@ QLinearGradient Linear(QPointF from, Color a, QPointF to, Color b)
 
 void DrawBar(QPainter& g, const QRectF& r, Color c)
 {
-    g.setPen(QPen(kOutline.toQColor(), 1.0));
-    g.setBrush(Qt::NoBrush);
-    {
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawRect(r);
-    }
+    StrokeRect(g, r, QPen(kOutline.toQColor(), 1.0));
     const double mid = r.x() + r.width() / 2;
-    g.fillRect(r, Linear(QPointF(mid, r.y()), c, QPointF(mid, r.y() + r.height()), kWhite));
+    QPainterPath face;
+    face.addRect(r);
+    drawing::FillPath(g, face, Linear(QPointF(mid, r.y()), c, QPointF(mid, r.y() + r.height()), kWhite));
 }
 
 void DrawShadedBar(QPainter& g, const QRectF& rect, Color c)
@@ -103,22 +123,26 @@ void DrawShadedBackground(QPainter& g, int X, int Y, int W, int H)
                 QBrush(QColor(200, 210, 195)));
 }
 
+// The pie's circle, built only where it shows: a damaged record's pie may be millions of pixels across.
+void DrawPieOutline(QPainter& g, const QRectF& square, const QPen& pen)
+{
+    QPainterPath circle;
+    circle.addEllipse(square);
+    drawing::StrokePath(g, circle, pen);
+}
+
 void DrawPieSector(QPainter& g, const QRectF& square, Color c, double start, double end)
 {
     const QPen pen(kOutline.toQColor(), 1.0);
-    g.setPen(pen);
-    g.setBrush(Qt::NoBrush);
-    {
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawEllipse(square);
-    }
+    DrawPieOutline(g, square, pen);
     // Clockwise from the positive x axis: Qt counts angles the other way.
     QPainterPath path;
     path.moveTo(square.center());
     path.arcTo(square, -start, -(end - start));
     path.closeSubpath();
-    g.setBrush(c.toQColor());
-    g.drawPath(path);
+    // A pie far larger than the page is filled and outlined only where it shows.
+    drawing::FillPath(g, path, c.toQColor());
+    drawing::StrokePath(g, path, pen);
 }
 
 } // namespace
@@ -234,10 +258,7 @@ void PenNode_DataGraph::DrawBars(QPainter& g, const QRect& plot, bool shaded) co
     if (shaded) {
         DrawShadedBackground(g, X, Y, W, H);
     } else {
-        g.setPen(QPen(c.toQColor(), 1.0));
-        g.setBrush(Qt::NoBrush);
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawRect(QRectF(X, Y, W, H));
+        StrokeRect(g, QRectF(X, Y, W, H), QPen(c.toQColor(), 1.0));
     }
     const float mx = Finite(data_->Max());
     const int n = int(data_->items.size());
@@ -247,9 +268,7 @@ void PenNode_DataGraph::DrawBars(QPainter& g, const QRect& plot, bool shaded) co
     for (int i = 0; i <= 5; ++i) {
         const int yi = B - i * rh;
         DrawTextInRect(g, c, axis.labels[i], 10, RectLTRB(X - 40, yi - 10, X, yi + 10), true);
-        g.setPen(QPen(grid, 1.0));
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawLine(QPointF(X, yi), QPointF(R, yi));
+        StrokeLines(g, {QPointF(X, yi), QPointF(R, yi)}, QPen(grid, 1.0));
     }
     // A chart without items shows its title and grid.
     if (n == 0)
@@ -282,21 +301,14 @@ void PenNode_DataGraph::DrawPie(QPainter& g, const QRect& plot) const
     square = QRectF(square.x() + 20, square.y() + 20, side - 40, side - 40);
     DrawTextInRect(g, c, data_->title, 12, RectLTRB(X, Y - 20, R, Y), true);
     const QPen leader(c.toQColor(), 1.0);
-    g.setPen(leader);
-    g.setBrush(Qt::NoBrush);
-    {
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawRect(QRectF(X, Y, W, H));
-    }
+    StrokeRect(g, QRectF(X, Y, W, H), leader);
     // Only positive values take a share; without any the pie shows its outline.
     double total = 0.0;
     for (const DataItem& item : data_->items)
         if (Finite(item.value) > 0.0f)
             total += item.value;
     if (!(total > 0.0) || side <= 40) {
-        g.setPen(QPen(kOutline.toQColor(), 1.0));
-        const drawing::ThinLineAlignment aligned(g);
-        g.drawEllipse(square);
+        DrawPieOutline(g, square, QPen(kOutline.toQColor(), 1.0));
         return;
     }
     const double rho = (side - 40) / 2.0;
@@ -311,20 +323,11 @@ void PenNode_DataGraph::DrawPie(QPainter& g, const QRect& plot) const
         const double theta = (sweep / 2 + start) * 3.14159 / 180;
         const double ax = cx + std::cos(theta) * rho, ay = cy + std::sin(theta) * rho;
         const QString text = item.caption + QStringLiteral(" : ") + FloatToText(value);
-        g.setPen(leader);
         if (LabelOnRight(ax, cx)) {
-            {
-                const drawing::ThinLineAlignment aligned(g);
-                g.drawLine(QPointF(ax, ay), QPointF(ax + 60, ay));
-                g.drawLine(QPointF(ax + 60, ay), QPointF(ax + 60, ay + 10));
-            }
+            StrokeLines(g, {QPointF(ax, ay), QPointF(ax + 60, ay), QPointF(ax + 60, ay + 10)}, leader);
             DrawTextInRect(g, c, text, 10, Ltrb(ax + 20, ay + 10, ax + 150, ay + 30), true);
         } else {
-            {
-                const drawing::ThinLineAlignment aligned(g);
-                g.drawLine(QPointF(ax, ay), QPointF(ax - 60, ay));
-                g.drawLine(QPointF(ax - 60, ay), QPointF(ax - 60, ay + 10));
-            }
+            StrokeLines(g, {QPointF(ax, ay), QPointF(ax - 60, ay), QPointF(ax - 60, ay + 10)}, leader);
             DrawTextInRect(g, c, text, 10, Ltrb(ax - 150, ay + 10, ax - 20, ay + 30), true);
         }
         start += sweep;

@@ -2,6 +2,7 @@
 
 #include "BaseHelpers.h"
 #include "DataStream.h"
+#include "DrawingAdapter.h"
 #include "PenNodeType.h"
 
 namespace {
@@ -57,7 +58,7 @@ void PenNode_Phoneticize::Draw(QPainter& dc)
     DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
         dc.setTransform(matrix_->toQTransform(), true);
         if (image_) {
-            dc.drawImage(QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image_);
+            drawing::DrawImage(dc, QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image_);
             return;
         }
         DrawPlainText(dc);

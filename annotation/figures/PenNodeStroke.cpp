@@ -67,16 +67,22 @@ void PenNode_Stroke::SetBounds(const RectLTRB& rect)
 
 void PenNode_Stroke::DrawGrid(QPainter& dc) const
 {
+    // Stored bounds may reach millions of pixels past the page: the grid is filled and
+    // dashed only where it shows.
     const QRectF b(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height);
-    dc.fillRect(b, Qt::white);
-    QPen pen(QColor(255, 0, 0), 1.0, Qt::DashLine);
-    dc.setPen(pen);
-    dc.setBrush(Qt::NoBrush);
-    const drawing::ThinLineAlignment aligned(dc);
+    QPainterPath cell;
+    cell.addRect(b);
+    drawing::FillPath(dc, cell, QColor(Qt::white));
+    const QPen pen(QColor(255, 0, 0), 1.0, Qt::DashLine);
     const QPointF c = b.center();
-    dc.drawLine(QPointF(c.x(), b.top()), QPointF(c.x(), b.bottom()));
-    dc.drawLine(QPointF(b.left(), c.y()), QPointF(b.right(), c.y()));
-    dc.drawRect(b);
+    QPainterPath across, down, frame;
+    down.moveTo(c.x(), b.top());
+    down.lineTo(c.x(), b.bottom());
+    across.moveTo(b.left(), c.y());
+    across.lineTo(b.right(), c.y());
+    frame.addRect(b);
+    for (const QPainterPath* line : {&down, &across, &frame})
+        drawing::StrokePath(dc, *line, pen);
 }
 
 void PenNode_Stroke::Draw(QPainter& dc)
@@ -95,8 +101,8 @@ void PenNode_Stroke::Draw(QPainter& dc)
             image = record_->DrawAll();
             DrawGrid(dc);
         }
-        if (image && bounds_.Width > 0 && bounds_.Height > 0)
-            dc.drawImage(QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image);
+        if (image)
+            drawing::DrawImage(dc, QRectF(bounds_.X, bounds_.Y, bounds_.Width, bounds_.Height), *image);
         dc.restore();
     });
 }

@@ -1,10 +1,9 @@
-// What drawing an object asks of the painter, counted by a paint engine that only counts:
+// What drawing an object asks of the painter (PaintWork.h):
 // stored geometry far beyond the page must not make more work than the page-sized object.
 
 #include "HostileShapes.h"
+#include "PaintWork.h"
 
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QImage>
 #include <QPainter>
 
@@ -12,77 +11,12 @@
 
 namespace {
 
-// Without painter paths the painter strokes and dashes paths itself, so what reaches the
-// engine is the work the object made: every path element and polygon point is counted.
-class CountingEngine : public QPaintEngine {
-public:
-    CountingEngine() : QPaintEngine(PaintEngineFeatures(AllFeatures).setFlag(PainterPaths, false)) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPath(const QPainterPath& path) override { elements += path.elementCount(); }
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode) override
-    {
-        (void)points;
-        elements += count;
-    }
-    void drawPolygon(const QPoint* points, int count, PolygonDrawMode) override
-    {
-        (void)points;
-        elements += count;
-    }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { ++elements; }
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++elements; }
-    Type type() const override { return QPaintEngine::User; }
-
-    long long elements = 0;
-};
-
-class CountingPage : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine; }
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth:
-            return 1920;
-        case PdmHeight:
-            return 1080;
-        case PdmWidthMM:
-            return 508;
-        case PdmHeightMM:
-            return 286;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return 0;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-    mutable CountingEngine engine;
-};
-
 long long PainterWork(PenNode& node, int state)
 {
-    CountingPage page;
-    {
-        QPainter p(&page);
-        p.setRenderHint(QPainter::Antialiasing);
+    return paintwork::Work([&](QPainter& p) {
         node.SetState(state);
         node.Draw(p);
-    }
-    return page.engine.elements;
+    });
 }
 
 TEST(DrawingCost, StoredGeometryBeyondThePageCostsWhatAPageSizedObjectDoes)

@@ -6,12 +6,14 @@
 
 #include "DrawingAdapter.h"
 #include "PenNodeArcAndAngle.h"
+#include "PenNodeTriFigure.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 using namespace figtest;
@@ -60,6 +62,22 @@ QRect InkExtent(const QImage& img)
     return r;
 }
 
+// Draws the figure alone: ink shows, none of it beyond the figure's box by more than half the
+// pen and a pixel of smoothing. The ink's extent.
+QRect InkWithinBoxAndPen(PenNode& n, float pen)
+{
+    QImage canvas = Canvas(500, 500);
+    DrawOn(canvas, n);
+    const QRect ink = InkExtent(canvas);
+    EXPECT_FALSE(ink.isNull()) << "nothing drawn";
+    const int reach = int(std::ceil(pen / 2.0)) + 1;
+    const QRect drawn = Bounds(n);
+    EXPECT_TRUE(drawn.adjusted(-reach, -reach, reach, reach).contains(ink))
+        << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " around " << drawn.x()
+        << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+    return ink;
+}
+
 // The built outline and the bounds it leaves, every coordinate exact, as a short hash.
 std::string Fingerprint(PenNode_FixFigure& n)
 {
@@ -82,7 +100,7 @@ using namespace thinfigures;
 
 // Every kind in a box thinner than its margins either way, and in the smallest boxes a drag
 // keeps: ink shows, and none of it lies beyond the box (the circle and the arcs square
-// theirs) by more than half a thin pen and a pixel of smoothing, or a wide pen's mitres.
+// theirs) by more than half the pen and a pixel of smoothing.
 TEST(ThinFigures, EveryKindDrawsWithinItsBox)
 {
     const QRect boxes[] = {
@@ -97,17 +115,90 @@ TEST(ThinFigures, EveryKindDrawsWithinItsBox)
             for (float pen : {1.0f, 2.0f, 6.0f}) {
                 SCOPED_TRACE(testing::Message() << "pen " << pen);
                 auto n = Make(k, box, pen);
-                QImage canvas = Canvas(500, 500);
-                DrawOn(canvas, *n);
-                const QRect ink = InkExtent(canvas);
-                ASSERT_FALSE(ink.isNull());
-                const double half = pen / 2.0 * (pen > 2.0f ? drawing::kDefaultMiterLimit : 1.0);
-                const int reach = int(std::ceil(half)) + 1;
+                const QRect ink = InkWithinBoxAndPen(*n, pen);
                 const QRect drawn = Bounds(*n);
-                EXPECT_TRUE(drawn.adjusted(-reach, -reach, reach, reach).contains(ink))
-                    << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
                 // A figure, not a dot: the ink runs along the box's long side.
                 EXPECT_GE(std::max(ink.width(), ink.height()), (std::max(drawn.width(), drawn.height()) - 10) / 3);
+            }
+        }
+    }
+}
+
+// A box figure dragged out flat or narrow is a line along its whole box, as the ellipse is:
+// ink in every stretch of ten pixels along it, not marks at its ends only.
+TEST(ThinFigures, FlatFiguresDrawAlongTheirWholeBox)
+{
+    const QRect boxes[] = {QRect(60, 200, 300, 1), QRect(60, 200, 300, 2), QRect(60, 200, 300, 3),
+                           QRect(60, 200, 300, 11), QRect(200, 60, 1, 300), QRect(200, 60, 2, 300)};
+    for (const Kind& k : kKinds) {
+        // The circle and the arcs square their box: not flat.
+        if (k.arc || k.kind == 1)
+            continue;
+        for (const QRect& box : boxes) {
+            for (float pen : {1.0f, 2.0f}) {
+                SCOPED_TRACE(testing::Message() << k.name << " in " << box.width() << " x " << box.height() << ", pen " << pen);
+                auto n = Make(k, box, pen);
+                QImage canvas = Canvas(500, 500);
+                DrawOn(canvas, *n);
+                const bool wide = box.width() > box.height();
+                // The outline keeps five pixels off the box's ends.
+                for (int at = 10; at + 10 <= 300; at += 10) {
+                    const QRect stretch = wide ? QRect(box.left() + at - 5, box.top() - 3, 10, box.height() + 6)
+                                               : QRect(box.left() - 3, box.top() + at - 5, box.width() + 6, 10);
+                    EXPECT_GT(InkIn(canvas, stretch), 0) << "nothing drawn " << at << " pixels along";
+                }
+                const int reach = int(std::ceil(pen / 2.0)) + 1;
+                const QRect ink = InkExtent(canvas);
+                EXPECT_TRUE(box.adjusted(-reach, -reach, reach, reach).contains(ink))
+                    << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            }
+        }
+    }
+}
+
+// Small figures under wide pens (a box narrower than ten pens): their sharp corners are not
+// mitred out past the box (a sector in a 12 pixel box with pen 20 threw a spike 37 pixels
+// out). Every fixed figure, arc in several openings and polygon figure keeps its ink within
+// the box grown by half the pen and a pixel of smoothing.
+TEST(ThinFigures, SmallFiguresUnderWidePensKeepTheirInkWithinTheBoxAndThePen)
+{
+    struct Figure {
+        std::string name;
+        std::function<std::unique_ptr<PenNode>(const QRect&, float)> make;
+    };
+    std::vector<Figure> figures;
+    for (const Kind& k : kKinds) {
+        if (!k.arc) {
+            figures.push_back({k.name, [k](const QRect& box, float pen) -> std::unique_ptr<PenNode> { return Make(k, box, pen); }});
+            continue;
+        }
+        for (const auto& [start, end] : {std::pair{0.0f, 90.0f}, std::pair{350.0f, 10.0f}, std::pair{-45.0f, 200.0f},
+                                         std::pair{30.0f, 50.0f}}) {
+            figures.push_back({std::string(k.name) + " " + std::to_string(int(start)) + " to " + std::to_string(int(end)),
+                               [k, start, end](const QRect& box, float pen) -> std::unique_ptr<PenNode> {
+                                   auto n = Make(k, box, pen);
+                                   static_cast<PenNode_ArcAndAngle&>(*n).SetAngles(start, end);
+                                   return n;
+                               }});
+        }
+    }
+    for (int kind = 0; kind <= 9; ++kind) {
+        figures.push_back({"polygon figure " + std::to_string(kind), [kind](const QRect& box, float pen) -> std::unique_ptr<PenNode> {
+                               auto n = std::make_unique<PenNode_TriFigure>();
+                               SetInt(*n, 13, kind);
+                               SetRect(*n, box.left(), box.top(), box.left() + box.width(), box.top() + box.height());
+                               n->SetPenWidth(pen);
+                               return n;
+                           }});
+    }
+    const QRect boxes[] = {QRect(200, 200, 12, 12), QRect(200, 200, 20, 20), QRect(200, 200, 40, 40),
+                           QRect(200, 200, 60, 14)};
+    for (const Figure& f : figures) {
+        for (const QRect& box : boxes) {
+            for (float pen : {8.0f, 12.0f, 20.0f}) {
+                SCOPED_TRACE(testing::Message() << f.name << " in " << box.width() << " x " << box.height() << ", pen " << pen);
+                auto n = f.make(box, pen);
+                InkWithinBoxAndPen(*n, pen);
             }
         }
     }
@@ -130,8 +221,10 @@ TEST(ThinFigures, OrdinaryBoxesBuildTheOutlineTheyAlwaysBuilt)
         {{"c0e3d8b0051c", "c0e3d8b0051c", "8d0293d3044a", "a4101113d753", "a4101113d753", "c34e029cba72", "228c2c8db4b2"}},
         {{"7e94cc957d2c", "84f8f8e499eb", "fe547eac9cbb", "2775ca95314f", "c2aa183e305b", "59a0bb219ac3", "1ff9bb388368"}},
         {{"7f61949120d1", "be6e4fb794f3", "8bebf22e8b97", "6be1e1a35b7f", "cbbcdd629c2a", "1e771ffd58d1", "a300d8399712"}},
-        {{"7a99290e75f9", "125cb3a44bad", "ec677e1fbb8e", "9569e19d9c3a", "0f2a20f369a2", "c59633cc1859", "873e6dbb7ca4"}},
-        {{"41b09da46570", "b34e02d90e30", "cc2ba9e13a74", "1dcb0ca8ecf8", "105ac8336207", "c6048e2317ab", "1c55834f91fc"}},
+        // A cone or cylinder whose outline box (the box less its margins) is under 4 pixels
+        // high or wide is drawn edge on, as the ellipse of that box.
+        {{"7a99290e75f9", "125cb3a44bad", "ec677e1fbb8e", "1cb2c0722a84", "7abfcb7d286b", "c34e029cba72", "873e6dbb7ca4"}},
+        {{"41b09da46570", "b34e02d90e30", "cc2ba9e13a74", "1cb2c0722a84", "7abfcb7d286b", "c34e029cba72", "1c55834f91fc"}},
         {{"a9363e665191", "a9363e665191", "eda201c28fb3", "db3bc91f3e59", "db3bc91f3e59", nullptr, "4360d1d8ec47"}},
         {{"7df5280786a9", "7df5280786a9", "487f1d8a9676", "69ef54b90b4d", "69ef54b90b4d", nullptr, "c7ae681736cb"}},
         {{"f4d9092bf73f", "f4d9092bf73f", "f37cc10decd6", "d0717a7e069e", "d0717a7e069e", nullptr, "6edaa12dd1dd"}},

@@ -332,6 +332,7 @@ TEST_F(MainWindowTest, AFigureLeavesNothingOnlyForAnEmptyBoxAndAShortLineStays)
         {{409, 300}, false, false}, {{405, 305}, false, false}, {{391, 309}, false, true},
         // Thin, short or whole boxes stay.
         {{700, 308}, true, true},   {{600, 309}, true, true},   {{391, 100}, true, true},
+        {{700, 301}, true, true},   {{700, 302}, true, true},
         {{401, 500}, true, true},   {{415, 301}, true, true},   {{410, 310}, true, true},
         {{380, 280}, true, true},   {{560, 420}, true, true},
     };
@@ -367,6 +368,15 @@ TEST_F(MainWindowTest, AFigureLeavesNothingOnlyForAnEmptyBoxAndAShortLineStays)
                 w.Redraw();
                 const QRect box(bounds.X, bounds.Y, bounds.Width, bounds.Height);
                 EXPECT_GT(ChangedPixels(blank, w.FrontImage(), box.adjusted(-2, -2, 2, 2)), 0);
+                // Along the whole of a long box, however thin: not marks at its ends only.
+                const bool wide = box.width() >= box.height();
+                const int along = wide ? box.width() : box.height();
+                for (int third = 0; along >= 100 && third < 3; ++third) {
+                    const int from = 10 + third * (along - 20) / 3, length = (along - 20) / 3;
+                    const QRect part = wide ? QRect(box.left() + from, box.top() - 2, length, box.height() + 4)
+                                            : QRect(box.left() - 2, box.top() + from, box.width() + 4, length);
+                    EXPECT_GT(ChangedPixels(blank, w.FrontImage(), part), 0) << "nothing in third " << third;
+                }
                 EXPECT_EQ(ChangedPixels(blank, w.FrontImage(), blank.rect()),
                           ChangedPixels(blank, w.FrontImage(), box.adjusted(-12, -12, 12, 12)));
             } else {
