@@ -128,11 +128,8 @@ DataStream& DataStream::WriteImage(const QImage* image)
                                       undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey());
     if (known && writePictureAgain(key))
         return *this;
-    QByteArray png;
-    if (undecoded)
-        png = undecoded->Stored();
-    else
-        ImageToPngMemory(png, image);
+    // Bytes kept from when the picture was read or first encoded, while its pixels are the same.
+    const QByteArray png = undecoded ? undecoded->Stored() : PictureBytes(*image);
     if (uint64_t(png.size()) > kMaxLength || !fits(kRecordHead + uint64_t(png.size())))
         return *this;
     WriteByte(kPictureBytes);
@@ -182,6 +179,8 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     pictureBudget_ -= pixels;
     if (dynamic_cast<const UndecodedPicture*>(image.get()))
         ++undecodedPictures_;
+    else if (image)
+        KeepPictureBytes(*image, QByteArray(png.constData(), png.size()));   // a save writes them again
     notePictureRead(hash, at, n, image.get());
     return *this;
 }

@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kTextAutoSaveFailed = 420;
 constexpr int kTextOlderAutoSave = 421;
-// How often a notice held back while a stroke is drawn looks again.
+// How often a notice, or a long autosave, held back while a stroke is drawn looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
 
 } // namespace
@@ -70,7 +70,13 @@ void CTessaroDlg::AutoSave()
         return;
     // The save writes a new file and renames it over the old one, so a failed write keeps
     // the previous autosave whole. What is being drawn is left alone: it comes with the
-    // next autosave, or ends on its page before the program does.
+    // next autosave, or ends on its page before the program does. A save long enough to
+    // show the progress box would take the pointer from it, though: that one waits for the
+    // stroke's end.
+    if ((m_penDown || TouchStroke(1) || TouchStroke(2)) && SaveIsLong()) {
+        QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this] { AutoSave(); });
+        return;
+    }
     const Written written = AutoSaveFile(m_autoSavePath);
     if (written == Written::Saved) {
         m_autoSaveFailing = false;
@@ -79,7 +85,7 @@ void CTessaroDlg::AutoSave()
         return;
     }
     const QString text = written == Written::Failed
-                             ? AutoSaveFailedText(LastWholeFileError())
+                             ? AutoSaveFailedText(LastSaveError())
                              : AutoSaveFailedText(0) + QLatin1Char('\n') + LessonTooLargeText();
     SetAsideStaleAutoSave();
     if (m_autoSaveFailing)
