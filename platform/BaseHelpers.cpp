@@ -264,7 +264,10 @@ QByteArray KeptPictureBytes(const QImage& image)
     KeptPictures& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.mutex);
     const auto it = kept.byKey.find(image.cacheKey());
-    return it != kept.byKey.end() ? it->second.bytes : QByteArray();
+    // The very pixels, not only their key: keys come round again after 2^32 pictures.
+    if (it == kept.byKey.end() || it->second.pixels.constBits() != image.constBits())
+        return {};
+    return it->second.bytes;
 }
 
 QByteArray PictureBytes(const QImage& image)

@@ -686,11 +686,13 @@ protected:
     // short by the program's end (workCut_).
     bool RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work);
     // What a save of the document would do: the pictures it would encode (no bytes are kept
-    // for them), each once, with their pixels, and about how many bytes it would write.
+    // for them), each once, with their pixels, and about how many bytes its pictures take
+    // and its other records (as an identity-only stream writes them).
     struct SaveWork {
         std::vector<QImage> fresh;
         int64_t freshPixels = 0;
-        int64_t bytes = 0;
+        int64_t pictureBytes = 0;
+        int64_t recordBytes = 0;
     };
     SaveWork PlanSave(bool withRecording);
     // Encodes them on a worker behind the progress box when that takes long; else the save

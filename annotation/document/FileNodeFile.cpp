@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -183,30 +184,31 @@ FileNode::SaveWork FileNode::PlanSave(bool withRecording)
     walk.SetIdentityOnly(true);
     walk.SetPictureWatch([&](const QImage* image) {
         if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image)) {
-            work.bytes += undecoded->Stored().size();
+            work.pictureBytes += undecoded->Stored().size();
             return;
         }
         if (!image || image->isNull() || !seen.insert(image->cacheKey()).second)
             return;
         const QByteArray kept = KeptPictureBytes(*image);
         if (!kept.isEmpty()) {
-            work.bytes += kept.size();
+            work.pictureBytes += kept.size();
             return;
         }
         const int64_t pixels = int64_t(image->width()) * image->height();
         work.fresh.push_back(*image);
         work.freshPixels += pixels;
-        work.bytes += 3 * pixels;   // what noise takes; a photo less
+        work.pictureBytes += 3 * pixels;   // what noise takes; a photo less
     });
     SaveToStream(walk, withRecording);
-    work.bytes += walk.GetLength();
+    work.recordBytes = walk.GetLength();
     return work;
 }
 
 bool FileNode::SaveIsLong(bool withRecording)
 {
     const SaveWork work = PlanSave(withRecording);
-    return work.freshPixels >= LongSaveLimits().pixels || work.bytes >= LongSaveLimits().bytes;
+    return work.freshPixels >= LongSaveLimits().pixels
+           || work.pictureBytes + work.recordBytes >= LongSaveLimits().bytes;
 }
 
 void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels)
@@ -271,13 +273,18 @@ void FileNode::SetSavePauseForTests(std::function<void()> pause)
 FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
 {
     saveError_ = 0;
+    int64_t capacity = kSaveCapacity;
     {
         // Pictures never stored before are encoded first, on a worker when that takes long;
         // then the records are made here from kept bytes, which takes a moment.
         const SaveWork work = PlanSave(withRecording);
         EncodeFreshPictures(work.fresh, work.freshPixels);
+        // Room for it all at once (numbers as text take more than the walk's binary): a
+        // stream grown by the pictures' bytes would clear twice their size.
+        capacity = std::min<int64_t>(work.pictureBytes + 3 * work.recordBytes + kSaveCapacity,
+                                     std::numeric_limits<int32_t>::max());
     }
-    DataStream ds(kSaveCapacity);
+    DataStream ds{int(capacity)};
     SaveDocumentStart(ds);
     if (ds.WriteFailed())
         return Written::TooLarge;

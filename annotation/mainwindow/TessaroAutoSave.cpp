@@ -24,6 +24,23 @@ constexpr int kTextOlderAutoSave = 421;
 // How often a notice, or a long autosave, held back while a stroke is drawn looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
 
+bool StrokeInHand(const CTessaroDlg& w)
+{
+    return w.IsPointerDown() || w.TouchStroke(1) || w.TouchStroke(2);
+}
+
+// Looks again until no stroke is drawn (without weighing the save again each time), then
+// autosaves.
+void AutoSaveAfterStroke(CTessaroDlg* w)
+{
+    QTimer::singleShot(kAutoSaveNoticeRetryMs, w, [w] {
+        if (StrokeInHand(*w))
+            AutoSaveAfterStroke(w);
+        else
+            w->AutoSave();
+    });
+}
+
 } // namespace
 
 QString CTessaroDlg::DefaultAutoSavePath()
@@ -73,8 +90,8 @@ void CTessaroDlg::AutoSave()
     // next autosave, or ends on its page before the program does. A save long enough to
     // show the progress box would take the pointer from it, though: that one waits for the
     // stroke's end.
-    if ((m_penDown || TouchStroke(1) || TouchStroke(2)) && SaveIsLong()) {
-        QTimer::singleShot(kAutoSaveNoticeRetryMs, this, [this] { AutoSave(); });
+    if (StrokeInHand(*this) && SaveIsLong()) {
+        AutoSaveAfterStroke(this);
         return;
     }
     const Written written = AutoSaveFile(m_autoSavePath);
