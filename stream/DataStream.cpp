@@ -127,6 +127,7 @@ void DataStream::Allocate(int capacity)
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -168,6 +169,7 @@ void DataStream::Clear()
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
 }
 
 void DataStream::Rewind()
@@ -234,6 +236,7 @@ bool DataStream::LoadFile(const QString& path)
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -297,6 +300,13 @@ bool DataStream::Extend(int n)
         return false;
     length_ += n;
     return true;
+}
+
+void DataStream::FillPictures()
+{
+    for (const auto& [at, bytes] : laterPictures_)
+        std::memcpy(buffer_.get() + at, bytes.constData(), size_t(bytes.size()));
+    laterPictures_.clear();
 }
 
 bool DataStream::SaveFile(const QString& path) const

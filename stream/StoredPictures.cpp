@@ -134,7 +134,18 @@ DataStream& DataStream::WriteImage(const QImage* image)
         return *this;
     WriteByte(kPictureBytes);
     const int32_t at = length_ + 4;
-    WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    if (picturesLater_ && pictureReferences_ && !png.isEmpty()) {
+        // Only room now (a picture written again is referred to, never copied from it).
+        WriteDword(uint32_t(png.size()));
+        if (Reserve(unsigned(png.size())) - length_ >= png.size()) {
+            laterPictures_.emplace_back(length_, png);
+            length_ += int32_t(png.size());
+        } else {
+            writeFailed_ = true;
+        }
+    } else {
+        WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    }
     if (known)
         notePictureWritten(key, at, uint32_t(png.size()));
     return *this;

@@ -698,9 +698,9 @@ protected:
     // Encodes them on a worker behind the progress box when that takes long; else the save
     // encodes them as it writes them.
     void EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels);
-    // Writes the saved records, on a worker behind the progress box when they are large;
-    // saveError_ gets the system's reason for a failure.
-    bool WriteSavedStream(const DataStream& ds, const QString& path);
+    // Fills in the saved records' pictures and writes them, on a worker behind the progress
+    // box when they are large; saveError_ gets the system's reason for a failure.
+    bool WriteSavedStream(DataStream& ds, const QString& path);
     int saveError_ = 0;
     // A presentation's slides or a document's printed pages, converted and decoded on a
     // worker within what the document's pictures may still take; the pages added.

@@ -229,12 +229,13 @@ void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pix
     // Those it did not encode (other work runs, or the program is ending) the save encodes.
 }
 
-bool FileNode::WriteSavedStream(const DataStream& ds, const QString& path)
+bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
 {
     bool ran = false;
     bool saved = false;
     int error = 0;
     const auto write = [&] {
+        ds.FillPictures();
         saved = ds.SaveFile(path);
         error = LastWholeFileError();
     };
@@ -285,6 +286,8 @@ FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withReco
                                      std::numeric_limits<int32_t>::max());
     }
     DataStream ds{int(capacity)};
+    // The pictures' bytes are copied in where the file is written.
+    ds.SetPicturesLater(true);
     SaveDocumentStart(ds);
     if (ds.WriteFailed())
         return Written::TooLarge;

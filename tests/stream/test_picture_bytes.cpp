@@ -126,6 +126,35 @@ TEST(PictureBytes, BytesReadAreWrittenBackByteForByte)
     EXPECT_EQ(PictureEncodeCount(), encodes);
 }
 
+// A stream that takes only room for its pictures' bytes while its records are written
+// holds, once they are filled in, what a stream that copies them at once holds; a picture
+// written again refers to its first record either way.
+TEST(PictureBytes, PicturesFilledInLaterGiveTheSameRecords)
+{
+    const QImage first = Noise(30, 20, 6), second = Noise(20, 30, 7);
+    const UndecodedPicture kept(QByteArray("not a picture"));
+    const auto write = [&](bool later) {
+        DataStream ds;
+        ds.SetPictureReferences(true);
+        ds.SetPicturesLater(later);
+        ds.WriteInt(7);
+        for (const QImage* image : {&first, &second, static_cast<const QImage*>(&kept), &first})
+            ds.WriteImage(image);
+        ds.WriteInt(9);
+        ds.FillPictures();
+        return ds.ToByteArray();
+    };
+    const QByteArray now = write(false);
+    EXPECT_EQ(write(true), now);
+    DataStream back(reinterpret_cast<const uint8_t*>(now.constData()), int(now.size()));
+    int32_t v = 0;
+    back.ReadInt(v);
+    std::unique_ptr<QImage> image;
+    back.ReadImage(image);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->convertToFormat(first.format()), first);
+}
+
 // The bytes go with the last picture that holds their pixels, and a picture changed in
 // place lets go of the bytes of its old pixels.
 TEST(PictureBytes, TheBytesOfPicturesNobodyHoldsGo)
