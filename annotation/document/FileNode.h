@@ -695,6 +695,10 @@ protected:
         int64_t recordBytes = 0;
     };
     SaveWork PlanSave(bool withRecording);
+    // A save's work on a worker while the window answers, behind the progress box (or,
+    // inside other long work, behind that work's box); false when the program's end cut it
+    // short.
+    bool RunSaveWork(const std::function<bool(WorkProgress&)>& work);
     // Encodes them on a worker behind the progress box when that takes long; else the save
     // encodes them as it writes them.
     void EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels);

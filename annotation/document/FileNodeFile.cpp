@@ -216,7 +216,7 @@ void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pix
     if (pixels < LongSaveLimits().pixels)
         return;   // the save encodes them as it writes them
     // The worker's copies share the pixels: a picture changed meanwhile gets pixels of its own.
-    RunLongWork(SavingText(), [&fresh](WorkProgress& progress) {
+    RunSaveWork([&fresh](WorkProgress& progress) {
         progress.total = int(fresh.size());
         for (size_t i = 0; i < fresh.size() && !IsWorkCancelled(); ++i) {
             if (SavePause())
@@ -240,20 +240,28 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
         error = LastWholeFileError();
     };
     if (ds.GetLength() >= LongSaveLimits().bytes) {
-        RunLongWork(SavingText(), [&](WorkProgress&) {
-            ran = true;
+        ran = RunSaveWork([&](WorkProgress&) {
             if (SavePause())
                 SavePause()();
             write();
             return true;
         });
     }
-    // Written here while other work runs, and when the program's end cut the write short:
-    // the work is saved before the program ends.
-    if (!ran || (workCut_ && !saved))
+    // Written here when the program's end cut the write short: the work is saved before
+    // the program ends.
+    if (!ran)
         write();
     saveError_ = error;
     return saved;
+}
+
+bool FileNode::RunSaveWork(const std::function<bool(WorkProgress&)>& work)
+{
+    if (!busy_)
+        return RunLongWork(SavingText(), work);
+    // An autosave while other long work runs: that work's box is up already.
+    bool cut = false;
+    return RunAndServeEvents(work, {}, &cut);
 }
 
 int FileNode::LastSaveError() const

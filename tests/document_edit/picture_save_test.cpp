@@ -226,6 +226,36 @@ TEST_F(PictureSave, ALongSaveRunsOnAWorkerBehindTheProgressBoxWhileTheWindowAnsw
     }
 }
 
+// An autosave that comes while a long save runs (its box is up, the window serves the
+// timers) writes on a worker too, instead of holding the window.
+TEST_F(PictureSave, ASaveWhileAnotherLongSaveRunsWritesOnAWorkerToo)
+{
+    SaveDoc doc;
+    ASSERT_TRUE(doc.NewImagePage(Noise(40, 30, 13)));
+    FileNode::SetLongSaveForTests(int64_t(1) << 40, 1);
+    QThread* const window = QThread::currentThread();
+    std::vector<bool> onWorker;
+    std::atomic<bool> innerDone{false};
+    bool innerSaved = false;
+    const QString outer = dir_ + "/outer.inkd", inner = dir_ + "/inner.inkd";
+    FileNode::SetSavePauseForTests([&] {
+        onWorker.push_back(QThread::currentThread() != window);
+        if (onWorker.size() == 1) {
+            QTimer::singleShot(0, qApp, [&] {
+                innerSaved = doc.SaveFile(inner);
+                innerDone = true;
+            });
+            WaitFor([&] { return innerDone.load(); });
+        }
+    });
+    ASSERT_TRUE(doc.SaveFile(outer));
+    FileNode::SetSavePauseForTests({});
+    EXPECT_TRUE(innerDone);
+    EXPECT_TRUE(innerSaved);
+    EXPECT_EQ(onWorker, std::vector<bool>({true, true}));
+    EXPECT_EQ(FileBytes(inner), FileBytes(outer));
+}
+
 // A long write that fails says why, as a quick one does; a failed save leaves the file
 // that was there.
 TEST_F(PictureSave, ALongWriteThatFailsSaysWhy)
