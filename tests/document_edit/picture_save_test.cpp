@@ -13,6 +13,7 @@
 #include "PageNode.h"
 #include "PenNodeImage.h"
 #include "WholeFile.h"
+#include "noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -59,30 +60,7 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QImage Noise(int width, int height, uint32_t seed)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (seed >> 8);
-        }
-    }
-    return picture;
-}
-
-// Waits on the calling thread until done() holds, a few seconds at most (a window that
-// does not answer fails instead of hanging).
-template <typename F>
-bool WaitFor(F done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QThread::msleep(2);
-    return done();
-}
+using testsupport::NoisePicture;
 
 class PictureSave : public ::testing::Test {
 protected:
@@ -122,7 +100,7 @@ TEST_F(PictureSave, EveryPictureIsEncodedOnceAndALessonReadBackSavesTheSameFile)
 TEST_F(PictureSave, AnImportedPngIsStoredAsItsOwnBytes)
 {
     const QString png = dir_ + "/own.png";
-    ASSERT_TRUE(Noise(60, 40, 7).save(png, "PNG", 100));
+    ASSERT_TRUE(NoisePicture(60, 40, 7).save(png, "PNG", 100));
     const QByteArray own = FileBytes(png);
     struct Way {
         const char* name;
@@ -165,7 +143,7 @@ TEST_F(PictureSave, APictureChangedSinceTheLastSaveIsSavedChanged)
 {
     EditDoc doc;
     doc.NewPage(Color(255, 255, 255, 255));
-    const QImage picture = Noise(40, 30, 9);
+    const QImage picture = NoisePicture(40, 30, 9);
     auto object = CreatePenNode(PenNodeType::Image);
     object->SetProperty(9, {const_cast<QImage*>(&picture)});
     PenNode* placed = doc.Add(std::move(object));
@@ -197,7 +175,7 @@ TEST_F(PictureSave, ALongSaveRunsOnAWorkerBehindTheProgressBoxWhileTheWindowAnsw
     for (const LongWay& way : ways) {
         SCOPED_TRACE(way.name);
         SaveDoc doc;
-        const QImage picture = Noise(50 + int(way.pixels % 7), 30, 11);
+        const QImage picture = NoisePicture(50 + int(way.pixels % 7), 30, 11);
         ASSERT_TRUE(doc.NewImagePage(picture));
         const QString quick = dir_ + "/quick.inkd", slow = dir_ + "/slow.inkd";
         QThread* const window = QThread::currentThread();
@@ -231,7 +209,7 @@ TEST_F(PictureSave, ALongSaveRunsOnAWorkerBehindTheProgressBoxWhileTheWindowAnsw
 TEST_F(PictureSave, ASaveWhileAnotherLongSaveRunsWritesOnAWorkerToo)
 {
     SaveDoc doc;
-    ASSERT_TRUE(doc.NewImagePage(Noise(40, 30, 13)));
+    ASSERT_TRUE(doc.NewImagePage(NoisePicture(40, 30, 13)));
     FileNode::SetLongSaveForTests(int64_t(1) << 40, 1);
     QThread* const window = QThread::currentThread();
     std::vector<bool> onWorker;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -43,15 +44,6 @@ protected:
                 QThread::msleep(2);
             boxWhileHeld.push_back(seen.load());
         });
-    }
-    static void Settle(int ms = 30)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        } while (clock.elapsed() < ms);
     }
     void AddPicturePage()
     {
@@ -92,7 +84,7 @@ TEST_F(SaveProgressTest, TheAutosaveWaitsForTheStrokeBeingDrawnBeforeItShowsTheB
     tick += 10;
     dlg->OnMouseMove(140, 120);
     w.OnTimer(kTimerAutoSave);
-    Settle(300);
+    QTest::qWait(300);
     EXPECT_TRUE(onWorker.empty()) << "no box while the pen draws";
     EXPECT_FALSE(QFileInfo::exists(AutoSavePath()));
     tick += 10;
@@ -100,7 +92,7 @@ TEST_F(SaveProgressTest, TheAutosaveWaitsForTheStrokeBeingDrawnBeforeItShowsTheB
     QElapsedTimer clock;
     clock.start();
     while (onWorker.empty() && clock.elapsed() < 5000)
-        Settle();
+        QTest::qWait(30);
     EXPECT_EQ(onWorker, std::vector<bool>({true}));
     EXPECT_EQ(boxWhileHeld, std::vector<int>({1}));
     EXPECT_FALSE(BoxShown());

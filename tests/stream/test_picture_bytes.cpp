@@ -5,6 +5,7 @@
 
 #include "BaseHelpers.h"
 #include "DataStream.h"
+#include "noisepicture.h"
 #include "streamfixtures.h"
 
 #include <QBuffer>
@@ -19,18 +20,7 @@
 
 namespace {
 
-QImage Noise(int width, int height, uint32_t seed)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            line[x] = 0xff000000u | (seed >> 8);
-        }
-    }
-    return picture;
-}
+using testsupport::NoisePicture;
 
 // The record a stream of its own writes for the picture.
 QByteArray Written(const QImage* image)
@@ -50,7 +40,7 @@ std::unique_ptr<QImage> ReadBack(const QByteArray& record)
 
 TEST(PictureBytes, APictureAndItsCopiesAreEncodedOnceHoweverOftenSaved)
 {
-    const QImage picture = Noise(64, 48, 1);
+    const QImage picture = NoisePicture(64, 48, 1);
     const int before = PictureEncodeCount();
     const QByteArray first = Written(&picture);
     // A copy (pasted, or held by undo) shares the pixels, and with them the bytes.
@@ -81,7 +71,7 @@ TEST(PictureBytes, AChangedPictureIsEncodedAfreshAndReadsBackChanged)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        QImage picture = Noise(40, 30, 2);
+        QImage picture = NoisePicture(40, 30, 2);
         const QByteArray before = Written(&picture);
         const QImage earlier = picture;
         change.apply(picture);
@@ -100,7 +90,7 @@ TEST(PictureBytes, AChangedPictureIsEncodedAfreshAndReadsBackChanged)
 // record is the one read, byte for byte, and nothing is encoded.
 TEST(PictureBytes, BytesReadAreWrittenBackByteForByte)
 {
-    const QImage picture = Noise(50, 40, 3);
+    const QImage picture = NoisePicture(50, 40, 3);
     QByteArray own;
     {
         QBuffer buffer(&own);
@@ -131,7 +121,7 @@ TEST(PictureBytes, BytesReadAreWrittenBackByteForByte)
 // written again refers to its first record either way.
 TEST(PictureBytes, PicturesFilledInLaterGiveTheSameRecords)
 {
-    const QImage first = Noise(30, 20, 6), second = Noise(20, 30, 7);
+    const QImage first = NoisePicture(30, 20, 6), second = NoisePicture(20, 30, 7);
     const UndecodedPicture kept(QByteArray("not a picture"));
     const auto write = [&](bool later) {
         DataStream ds;
@@ -162,7 +152,7 @@ TEST(PictureBytes, TheBytesOfPicturesNobodyHoldsGo)
     DropUnheldPictureBytes();
     const int before = KeptPictureBytesCount();
     {
-        const QImage picture = Noise(30, 20, 4);
+        const QImage picture = NoisePicture(30, 20, 4);
         Written(&picture);
         EXPECT_EQ(KeptPictureBytesCount(), before + 1);
         QImage copy = picture;
@@ -172,7 +162,7 @@ TEST(PictureBytes, TheBytesOfPicturesNobodyHoldsGo)
     DropUnheldPictureBytes();
     EXPECT_EQ(KeptPictureBytesCount(), before);
 
-    QImage changed = Noise(30, 20, 5);
+    QImage changed = NoisePicture(30, 20, 5);
     Written(&changed);
     changed.setPixel(1, 1, qRgb(1, 2, 3));
     DropUnheldPictureBytes();
