@@ -288,10 +288,11 @@ FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withReco
         // then the records are made here from kept bytes, which takes a moment.
         const SaveWork work = PlanSave(withRecording);
         EncodeFreshPictures(work.fresh, work.freshPixels);
-        // Room for it all at once (numbers as text take more than the walk's binary): a
-        // stream grown by the pictures' bytes would clear twice their size.
-        capacity = std::min<int64_t>(work.pictureBytes + 3 * work.recordBytes + kSaveCapacity,
-                                     std::numeric_limits<int32_t>::max());
+        // Room for large pictures at once (with the records: numbers as text take more than
+        // the walk's binary): a stream grown by their bytes would clear twice their size.
+        if (work.pictureBytes >= kSaveCapacity)
+            capacity = std::min<int64_t>(work.pictureBytes + 3 * work.recordBytes + kSaveCapacity,
+                                         std::numeric_limits<int32_t>::max());
     }
     DataStream ds{int(capacity)};
     // The pictures' bytes are copied in where the file is written.
