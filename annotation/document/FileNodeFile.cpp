@@ -295,6 +295,8 @@ FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withReco
                                          std::numeric_limits<int32_t>::max());
     }
     DataStream ds{int(capacity)};
+    if (ds.WriteFailed())
+        ds.Allocate(kSaveCapacity);   // no room at once: the stream grows as it goes
     // The pictures' bytes are copied in where the file is written.
     ds.SetPicturesLater(true);
     SaveDocumentStart(ds);
