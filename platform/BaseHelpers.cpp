@@ -13,9 +13,12 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 QString GetModuleFolder()
 {
@@ -176,17 +179,128 @@ bool IsImageFile(const QString& path)
     return LoadImageFromFile(path) != nullptr;
 }
 
-std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
+namespace {
+
+// The file's bytes and the picture they decode to; a null picture when there is none.
+QImage ReadPictureFile(const QString& path, QByteArray& data)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray data = file.readAll();
+        return {};
+    data = file.readAll();
     file.close();
-    QImage image = DecodePicture(data);
+    return DecodePicture(data);
+}
+
+} // namespace
+
+std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
+{
+    QByteArray data;
+    QImage image = ReadPictureFile(path, data);
     if (image.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(image));
+}
+
+std::unique_ptr<QImage> LoadPictureFromFile(const QString& path)
+{
+    QByteArray data;
+    QImage image = ReadPictureFile(path, data);
+    if (image.isNull())
+        return nullptr;
+    // A PNG file's own bytes decode to exactly this picture.
+    if (qstrcmp(KnownFormat(data), "png") == 0)
+        KeepPictureBytes(image, data);
+    return std::make_unique<QImage>(std::move(image));
+}
+
+namespace {
+
+struct KeptPicture {
+    QImage pixels;   // shares the picture's pixels, so that its cache key stays theirs
+    QByteArray bytes;
+};
+
+struct KeptPictures {
+    std::mutex mutex;
+    std::unordered_map<qint64, KeptPicture> byKey;
+    size_t dropAt = 64;
+};
+
+KeptPictures& Kept()
+{
+    static KeptPictures kept;
+    return kept;
+}
+
+std::atomic<int> g_pictureEncodes{0};
+
+// Under the lock. Pixels only the entry holds belong to no picture any more.
+void DropUnheld(KeptPictures& kept)
+{
+    for (auto it = kept.byKey.begin(); it != kept.byKey.end();)
+        it = it->second.pixels.isDetached() ? kept.byKey.erase(it) : std::next(it);
+    kept.dropAt = std::max<size_t>(64, 2 * kept.byKey.size());
+}
+
+} // namespace
+
+void KeepPictureBytes(const QImage& image, const QByteArray& bytes)
+{
+    if (image.isNull() || bytes.isEmpty())
+        return;
+    KeptPictures& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    if (kept.byKey.size() >= kept.dropAt)
+        DropUnheld(kept);
+    kept.byKey.insert_or_assign(image.cacheKey(), KeptPicture{image, bytes});
+}
+
+QByteArray KeptPictureBytes(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    KeptPictures& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    const auto it = kept.byKey.find(image.cacheKey());
+    // The very pixels, not only their key: keys come round again after 2^32 pictures.
+    if (it == kept.byKey.end() || it->second.pixels.constBits() != image.constBits())
+        return {};
+    return it->second.bytes;
+}
+
+QByteArray PictureBytes(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    if (QByteArray kept = KeptPictureBytes(image); !kept.isEmpty())
+        return kept;
+    // Outside the lock: other threads' pictures are not held up by this one.
+    QByteArray png;
+    ImageToPngMemory(png, &image);
+    ++g_pictureEncodes;
+    KeepPictureBytes(image, png);
+    return png;
+}
+
+void DropUnheldPictureBytes()
+{
+    KeptPictures& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    DropUnheld(kept);
+}
+
+int PictureEncodeCount()
+{
+    return g_pictureEncodes.load();
+}
+
+int KeptPictureBytesCount()
+{
+    KeptPictures& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    return int(kept.byKey.size());
 }
 
 void SetImageAlpha(QImage& image, int alpha)

@@ -1,6 +1,6 @@
 #pragma once
 // The small free helpers the document model needs first: folders, files, the screen, the
-// busy wait, PNG bytes and image files, and a few drawing primitives that keep the
+// busy wait, PNG bytes and image files (and the bytes pictures are stored with), and a few drawing primitives that keep the
 // geometry of the original drawing calls.
 
 #include "types.h"
@@ -58,6 +58,28 @@ bool IsImageFile(const QString& path);
 // The decoded image, or nullptr (also for a picture over kMaxPicturePixels); the file is
 // read whole and not kept open.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
+// LoadImageFromFile for a picture a document stores: a PNG file's own bytes, which decode to
+// exactly this picture, are kept as the bytes it is stored with (see KeepPictureBytes).
+std::unique_ptr<QImage> LoadPictureFromFile(const QString& path);
+
+// ---- the bytes a picture is stored with ----
+// Encoding a large picture takes seconds, so the bytes a picture is stored with (those it
+// was read with, its file's own PNG, or its first encoding) are kept while its pixels stay
+// as they were, and every save writes them again. They are known by the picture's
+// cacheKey, which every change of its pixels changes; each entry shares the pixels it was
+// made for and goes once nothing else holds them. Any thread.
+void KeepPictureBytes(const QImage& image, const QByteArray& bytes);
+// The kept bytes for image's pixels; else its PNG bytes, encoded now and kept. Empty for a
+// null image or one that cannot be encoded.
+QByteArray PictureBytes(const QImage& image);
+// The kept bytes for image's pixels; empty when none are kept.
+QByteArray KeptPictureBytes(const QImage& image);
+// Lets go of the bytes of pictures nobody holds any longer (each save does, so that the
+// pixels of a picture changed since go soon).
+void DropUnheldPictureBytes();
+// Tests: how many pictures PictureBytes has encoded, and how many bytes are kept.
+int PictureEncodeCount();
+int KeptPictureBytesCount();
 
 // Every pixel whose alpha is not 0 gets alpha (0 is written as 1, so nothing visible
 // vanishes). The image becomes Format_ARGB32.

@@ -19,6 +19,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +37,18 @@ uint8_t* newBuffer(int32_t capacity)
 {
     if (capacity <= 0)
         return nullptr;
-    return static_cast<uint8_t*>(std::calloc(size_t(capacity), 1));
+    auto* buffer = static_cast<uint8_t*>(std::calloc(size_t(capacity), 1));
+    // A large stream (a lesson's pictures) is filled at once: in large pages it costs a
+    // fault per 2 MB instead of one per 4 kB.
+    constexpr int32_t kLarge = 32 << 20;
+    if (buffer && capacity >= kLarge) {
+        const auto page = uintptr_t(2) << 20;
+        const uintptr_t from = (uintptr_t(buffer) + page - 1) & ~(page - 1);
+        const uintptr_t to = (uintptr_t(buffer) + uintptr_t(capacity)) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    return buffer;
 }
 
 void storeLE(uint8_t* p, uint32_t v, int n)
@@ -115,6 +127,7 @@ void DataStream::Allocate(int capacity)
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
     writeFailed_ = capacity > 0 && !buffer_;
 }
 
@@ -156,6 +169,7 @@ void DataStream::Clear()
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
 }
 
 void DataStream::Rewind()
@@ -222,6 +236,7 @@ bool DataStream::LoadFile(const QString& path)
     pictureBudget_ = PictureBudget();
     undecodedPictures_ = 0;
     forgetPictures();
+    laterPictures_.clear();
     if (QFileInfo(path).isDir())
         return false;
     QFile file(path);
@@ -285,6 +300,13 @@ bool DataStream::Extend(int n)
         return false;
     length_ += n;
     return true;
+}
+
+void DataStream::FillPictures()
+{
+    for (const auto& [at, bytes] : laterPictures_)
+        std::memcpy(buffer_.get() + at, bytes.constData(), size_t(bytes.size()));
+    laterPictures_.clear();
 }
 
 bool DataStream::SaveFile(const QString& path) const

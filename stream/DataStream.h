@@ -117,6 +117,12 @@ public:
     // to any picture record it read whole.
     // Off by default: a stream whose records are copied or read apart stores every picture.
     void SetPictureReferences(bool on) { pictureReferences_ = on; }
+    // While on (with picture references): a picture's bytes are not copied in while the
+    // records are written; their room is taken, and FillPictures copies them in later (on
+    // another thread), so that whoever writes a lesson's records does not wait for its
+    // pictures. The bytes are kept (shared) until then.
+    void SetPicturesLater(bool on) { picturesLater_ = on; }
+    void FillPictures();
 
     DataStream& WriteByte(int v);
     DataStream& WriteShort(int v);
@@ -239,6 +245,8 @@ private:
     int undecodedPictures_ = 0;
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
     bool pictureReferences_ = false;
+    bool picturesLater_ = false;
+    std::vector<std::pair<int32_t, QByteArray>> laterPictures_;   // where, and what
     // A picture stored more than once (a recording's page steps hold their page's pictures
     // again) is encoded once when written and decoded and counted once when read. Records
     // are known by where their bytes lie in the buffer (the flag and the length come before).

@@ -164,11 +164,8 @@ DataStream& DataStream::WriteImage(const QImage* image)
                                       undecoded ? qint64(quintptr(undecoded->Stored().constData())) : image->cacheKey());
     if (known && writePictureAgain(key))
         return *this;
-    QByteArray png;
-    if (undecoded)
-        png = undecoded->Stored();
-    else
-        ImageToPngMemory(png, image);
+    // Bytes kept from when the picture was read or first encoded, while its pixels are the same.
+    const QByteArray png = undecoded ? undecoded->Stored() : PictureBytes(*image);
     if (uint64_t(png.size()) > kMaxLength || !fits(kRecordHead + uint64_t(png.size())))
         return *this;
     size_t hash = 0;
@@ -176,7 +173,18 @@ DataStream& DataStream::WriteImage(const QImage* image)
         return *this;
     WriteByte(kPictureBytes);
     const int32_t at = length_ + 4;
-    WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    if (picturesLater_ && pictureReferences_ && !png.isEmpty()) {
+        // Only room now (a picture written again is referred to, never copied from it).
+        WriteDword(uint32_t(png.size()));
+        if (Reserve(unsigned(png.size())) - length_ >= png.size()) {
+            laterPictures_.emplace_back(length_, png);
+            length_ += int32_t(png.size());
+        } else {
+            writeFailed_ = true;
+        }
+    } else {
+        WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    }
     if (known)
         notePictureWritten(key, at, uint32_t(png.size()), hash);
     return *this;
@@ -221,6 +229,8 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     pictureBudget_ -= pixels;
     if (dynamic_cast<const UndecodedPicture*>(image.get()))
         ++undecodedPictures_;
+    else if (image)
+        KeepPictureBytes(*image, QByteArray(png.constData(), png.size()));   // a save writes them again
     notePictureRead(hash, at, n, image.get());
     return *this;
 }

@@ -105,7 +105,9 @@ public:
     static constexpr int kTextImporting = 308;          // "Importing…"
     static constexpr int kTextConversionTimedOut = 309;
     static constexpr int kTextPagesLeftOut = 310;
+    static constexpr int kTextSaving = 450;             // "Saving…"
     static QString ExportingText();
+    static QString SavingText();
     static QString ConvertingText();
     static QString ImportingText();
     static QString ConversionTimedOutText();
@@ -409,8 +411,19 @@ public:
     bool SaveFile(const QString& path);
     // What writing the document came to: RecordingTooLarge when the lesson without its
     // recording would fit in one file but with it does not; nothing is written then.
+    // Fresh pictures that take long to encode, and a file that takes long to write, are
+    // done on a worker while the progress box shows (RunLongWork).
     enum class Written { Saved, Failed, TooLarge, RecordingTooLarge };
     Written WriteDocumentFile(const QString& path, bool withRecording = true);
+    // The system's reason when the last WriteDocumentFile failed to write, as
+    // LastWholeFileError gives it (which tells nothing of a write on a worker); else 0.
+    int LastSaveError() const;
+    // Whether saving now would show the progress box.
+    bool SaveIsLong(bool withRecording = true);
+    // Tests: what makes a save long instead of pictures of 8 M pixels to encode or a file
+    // of 64 MB (0, 0 restores them), and a call on the worker before each piece of its work.
+    static void SetLongSaveForTests(int64_t pixels, int64_t bytes);
+    static void SetSavePauseForTests(std::function<void()> pause);
     // Save File, Save As and mailing: the whole document, or, when only the recording makes
     // it too large and the teacher agrees, the document without the recording (which stays
     // in the lesson). False, with the reason said, when nothing was written.
@@ -672,6 +685,27 @@ protected:
     // Runs work on a worker while the progress shows; false when it failed or was cut
     // short by the program's end (workCut_).
     bool RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work);
+    // What a save of the document would do: the pictures it would encode (no bytes are kept
+    // for them), each once, with their pixels, and about how many bytes its pictures take
+    // and its other records (as an identity-only stream writes them).
+    struct SaveWork {
+        std::vector<QImage> fresh;
+        int64_t freshPixels = 0;
+        int64_t pictureBytes = 0;
+        int64_t recordBytes = 0;
+    };
+    SaveWork PlanSave(bool withRecording);
+    // A save's work on a worker while the window answers, behind the progress box (or,
+    // inside other long work, behind that work's box); false when the program's end cut it
+    // short.
+    bool RunSaveWork(const std::function<bool(WorkProgress&)>& work);
+    // Encodes them on a worker behind the progress box when that takes long; else the save
+    // encodes them as it writes them.
+    void EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels);
+    // Fills in the saved records' pictures and writes them, on a worker behind the progress
+    // box when they are large; saveError_ gets the system's reason for a failure.
+    bool WriteSavedStream(DataStream& ds, const QString& path);
+    int saveError_ = 0;
     // A presentation's slides or a document's printed pages, converted and decoded on a
     // worker within what the document's pictures may still take; the pages added.
     int ImportConverted(const QString& path, bool presentation);

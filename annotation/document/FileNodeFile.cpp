@@ -1,6 +1,7 @@
 // The ".inkd" document file: version, pages, current page index, recording.
 #include "FileNode.h"
 
+#include "BaseHelpers.h"
 #include "DataStream.h"
 #include "DrawingHelpers.h"
 #include "Folders.h"
@@ -10,17 +11,40 @@
 #include "PenNodeMedia.h"
 #include "RecordLimits.h"
 #include "WholeFile.h"
+#include "Worker.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_set>
 
 namespace {
 
 constexpr int kSaveCapacity = 1048576;
 // Smallest stored page: its kind and an empty object count.
 constexpr int kMinPageBytes = 8;
+
+// A save that would hold the window for about a second or more runs on a worker behind the
+// progress box: pictures of this many pixels to encode, or a file of this many bytes.
+struct LongSave {
+    int64_t pixels;
+    int64_t bytes;
+};
+constexpr LongSave kLongSave{int64_t(8) << 20, int64_t(64) << 20};
+
+LongSave& LongSaveLimits()
+{
+    static LongSave limits = kLongSave;
+    return limits;
+}
+
+std::function<void()>& SavePause()
+{
+    static std::function<void()> pause;
+    return pause;
+}
 
 } // namespace
 
@@ -41,6 +65,11 @@ QString FileNode::SaveFailedText(int error)
 QString FileNode::ExportingText()
 {
     return GetLanguageText(kTextExporting, QStringLiteral("Exporting\u2026"));
+}
+
+QString FileNode::SavingText()
+{
+    return GetLanguageText(kTextSaving, QStringLiteral("Saving\u2026"));
 }
 
 QString FileNode::ConvertingText()
@@ -147,9 +176,129 @@ void FileNode::SaveDocumentStart(DataStream& ds)
     ds.WriteInt(currentIndex_);
 }
 
+FileNode::SaveWork FileNode::PlanSave(bool withRecording)
+{
+    SaveWork work;
+    std::unordered_set<qint64> seen;
+    DataStream walk(kSaveCapacity);
+    walk.SetIdentityOnly(true);
+    walk.SetPictureWatch([&](const QImage* image) {
+        if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image)) {
+            work.pictureBytes += undecoded->Stored().size();
+            return;
+        }
+        if (!image || image->isNull() || !seen.insert(image->cacheKey()).second)
+            return;
+        const QByteArray kept = KeptPictureBytes(*image);
+        if (!kept.isEmpty()) {
+            work.pictureBytes += kept.size();
+            return;
+        }
+        const int64_t pixels = int64_t(image->width()) * image->height();
+        work.fresh.push_back(*image);
+        work.freshPixels += pixels;
+        work.pictureBytes += 3 * pixels;   // what noise takes; a photo less
+    });
+    SaveToStream(walk, withRecording);
+    work.recordBytes = walk.GetLength();
+    return work;
+}
+
+bool FileNode::SaveIsLong(bool withRecording)
+{
+    const SaveWork work = PlanSave(withRecording);
+    return work.freshPixels >= LongSaveLimits().pixels
+           || work.pictureBytes + work.recordBytes >= LongSaveLimits().bytes;
+}
+
+void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels)
+{
+    if (pixels < LongSaveLimits().pixels)
+        return;   // the save encodes them as it writes them
+    // The worker's copies share the pixels: a picture changed meanwhile gets pixels of its own.
+    RunSaveWork([&fresh](WorkProgress& progress) {
+        progress.total = int(fresh.size());
+        for (size_t i = 0; i < fresh.size() && !IsWorkCancelled(); ++i) {
+            if (SavePause())
+                SavePause()();
+            PictureBytes(fresh[i]);
+            progress.done = int(i + 1);
+        }
+        return true;
+    });
+    // Those it did not encode (other work runs, or the program is ending) the save encodes.
+}
+
+bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
+{
+    bool ran = false;
+    bool saved = false;
+    int error = 0;
+    const auto write = [&] {
+        ds.FillPictures();
+        saved = ds.SaveFile(path);
+        error = LastWholeFileError();
+    };
+    if (ds.GetLength() >= LongSaveLimits().bytes) {
+        ran = RunSaveWork([&](WorkProgress&) {
+            if (SavePause())
+                SavePause()();
+            write();
+            return true;
+        });
+    }
+    // Written here when the program's end cut the write short: the work is saved before
+    // the program ends.
+    if (!ran)
+        write();
+    saveError_ = error;
+    return saved;
+}
+
+bool FileNode::RunSaveWork(const std::function<bool(WorkProgress&)>& work)
+{
+    if (!busy_)
+        return RunLongWork(SavingText(), work);
+    // An autosave while other long work runs: that work's box is up already.
+    bool cut = false;
+    return RunAndServeEvents(work, {}, &cut);
+}
+
+int FileNode::LastSaveError() const
+{
+    return saveError_;
+}
+
+void FileNode::SetLongSaveForTests(int64_t pixels, int64_t bytes)
+{
+    LongSaveLimits() = pixels > 0 || bytes > 0 ? LongSave{pixels, bytes} : kLongSave;
+}
+
+void FileNode::SetSavePauseForTests(std::function<void()> pause)
+{
+    SavePause() = std::move(pause);
+}
+
 FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
 {
-    DataStream ds(kSaveCapacity);
+    saveError_ = 0;
+    int64_t capacity = kSaveCapacity;
+    {
+        // Pictures never stored before are encoded first, on a worker when that takes long;
+        // then the records are made here from kept bytes, which takes a moment.
+        const SaveWork work = PlanSave(withRecording);
+        EncodeFreshPictures(work.fresh, work.freshPixels);
+        // Room for large pictures at once (with the records: numbers as text take more than
+        // the walk's binary): a stream grown by their bytes would clear twice their size.
+        if (work.pictureBytes >= kSaveCapacity)
+            capacity = std::min<int64_t>(work.pictureBytes + 3 * work.recordBytes + kSaveCapacity,
+                                         std::numeric_limits<int32_t>::max());
+    }
+    DataStream ds{int(capacity)};
+    if (ds.WriteFailed())
+        ds.Allocate(kSaveCapacity);   // no room at once: the stream grows as it goes
+    // The pictures' bytes are copied in where the file is written.
+    ds.SetPicturesLater(true);
     SaveDocumentStart(ds);
     if (ds.WriteFailed())
         return Written::TooLarge;
@@ -159,7 +308,10 @@ FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withReco
         ds.WriteInt(0);
     if (ds.WriteFailed())
         return withRecording && !recorder_.Steps().empty() ? Written::RecordingTooLarge : Written::TooLarge;
-    return ds.SaveFile(path) ? Written::Saved : Written::Failed;
+    const bool saved = WriteSavedStream(ds, path);
+    // The bytes of pictures deleted or changed since the last save go.
+    DropUnheldPictureBytes();
+    return saved ? Written::Saved : Written::Failed;
 }
 
 bool FileNode::SaveFile(const QString& path)
@@ -178,7 +330,7 @@ bool FileNode::SaveFileAsking(const QString& path)
     }
     if (written == Written::Saved)
         return true;
-    ShowMessage(written == Written::Failed ? SaveFailedText(LastWholeFileError())
+    ShowMessage(written == Written::Failed ? SaveFailedText(LastSaveError())
                                            : SaveFailedText() + QLatin1Char('\n') + LessonTooLargeText(),
                 ButtonsOk);
     return false;

@@ -58,15 +58,19 @@ std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, i
             leftOut += count - i;
             break;
         }
-        const std::unique_ptr<QImage> image = LoadImageFromFile(pictures[i]);
-        progress.done = i + 1;
+        const std::unique_ptr<QImage> image = LoadPictureFromFile(pictures[i]);
         QImage picture = image ? std::move(*image) : QImage();
         const int64_t pixels = StoredPicturePixels(&picture);
         if (pixels > budget) {
+            progress.done = i + 1;
             leftOut += count - i;
             break;
         }
         budget -= pixels;
+        // Here on the worker, the bytes its saves write (unless its file's own PNG bytes are
+        // kept): encoding a large picture takes seconds.
+        PictureBytes(picture);
+        progress.done = i + 1;
         images.push_back(std::move(picture));
     }
     return images;

@@ -473,7 +473,7 @@ void PageNode_Image::SetImage(const QImage* image)
 
 void PageNode_Image::LoadImageFile(const QString& path)
 {
-    image_ = LoadImageFromFile(path);
+    image_ = LoadPictureFromFile(path);
 }
 
 // ---- PageNode_Screen ----

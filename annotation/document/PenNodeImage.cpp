@@ -33,7 +33,7 @@ void PenNode_Image::SetProperty(int id, const std::vector<void*>& args)
     if (args.size() != 1)
         return;
     if (id == 8 && args[0]) {
-        image_ = LoadImageFromFile(*static_cast<const QString*>(args[0]));
+        image_ = LoadPictureFromFile(*static_cast<const QString*>(args[0]));
     } else if (id == 9) {
         const auto* image = static_cast<const QImage*>(args[0]);
         image_ = CopyOf(image);

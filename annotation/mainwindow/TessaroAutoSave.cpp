@@ -21,8 +21,21 @@ namespace {
 
 constexpr int kTextAutoSaveFailed = 420;
 constexpr int kTextOlderAutoSave = 421;
-// How often a notice held back while a stroke is drawn or text typed looks again.
+// How often a notice, or a long autosave, held back while a stroke is drawn or text typed
+// looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
+
+// Looks again until no stroke is drawn and no text typed (without weighing the save again
+// each time), then autosaves.
+void AutoSaveAfterStroke(CTessaroDlg* w)
+{
+    QTimer::singleShot(kAutoSaveNoticeRetryMs, w, [w] {
+        if (w->IsWorkInHand())
+            AutoSaveAfterStroke(w);
+        else
+            w->AutoSave();
+    });
+}
 
 } // namespace
 
@@ -70,7 +83,13 @@ void CTessaroDlg::AutoSave()
         return;
     // The save writes a new file and renames it over the old one, so a failed write keeps
     // the previous autosave whole. What is being drawn is left alone: it comes with the
-    // next autosave, or ends on its page before the program does.
+    // next autosave, or ends on its page before the program does. A save long enough to
+    // show the progress box would take the pointer or the keys from it, though: that one
+    // waits for the stroke's or the word's end.
+    if (IsWorkInHand() && SaveIsLong()) {
+        AutoSaveAfterStroke(this);
+        return;
+    }
     const Written written = AutoSaveFile(m_autoSavePath);
     if (written == Written::Saved) {
         m_autoSaveFailing = false;
@@ -79,7 +98,7 @@ void CTessaroDlg::AutoSave()
         return;
     }
     const QString text = written == Written::Failed
-                             ? AutoSaveFailedText(LastWholeFileError())
+                             ? AutoSaveFailedText(LastSaveError())
                              : AutoSaveFailedText(0) + QLatin1Char('\n') + LessonTooLargeText();
     SetAsideStaleAutoSave();
     if (m_autoSaveFailing)

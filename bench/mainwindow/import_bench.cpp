@@ -4,6 +4,10 @@
 // pictures are JPEGs of noise made once, or those of the folder INKORA_BENCH_PICTURES (in
 // name order). The lesson takes what fits of them (eight of nine) and says the rest is
 // left out, as it does for the user.
+//
+// Saving large imported pictures: Save File twice and an autosave after Import File of one
+// 8000 x 6000 picture and of eight 8000 x 8000 ones (PNGs of noise, the worst case for
+// encoding), each with the longest time the window does not answer and the file's size.
 
 #include "BaseHelpers.h"
 #include "BenchMain.h"
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,93 +28,160 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int kPictures = 9;
 constexpr int kSide = 7800;
 
-QStringList Pictures(const QTemporaryDir& made)
+// Files of noise in the format given (JPEG at quality 90), made once.
+QStringList NoiseFiles(const QTemporaryDir& made, int width, int height, int count, const char* format, quint32 seed)
 {
-    const QString given = qEnvironmentVariable("INKORA_BENCH_PICTURES");
-    if (!given.isEmpty()) {
-        QDir folder(given);
-        QStringList files;
-        for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
-            files << folder.filePath(name);
-        return files;
-    }
     QStringList files;
-    QImage picture(kSide, kSide, QImage::Format_RGB32);
-    QRandomGenerator rng(7);
-    for (int i = 0; i < kPictures; ++i) {
-        for (int y = 0; y < kSide; ++y) {
-            auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-            rng.fillRange(line, kSide);
-        }
-        files << made.filePath(QStringLiteral("p%1.jpg").arg(i + 1));
-        if (!picture.save(files.back(), "JPEG", 90))
+    QImage picture(width, height, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < count; ++i) {
+        for (int y = 0; y < height; ++y)
+            rng.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), width);
+        files << made.filePath(QStringLiteral("n%1x%2-%3.%4").arg(width).arg(height).arg(i + 1).arg(format));
+        if (!picture.save(files.back(), format, qstrcmp(format, "jpg") == 0 ? 90 : -1))
             return {};
     }
     return files;
 }
 
+QStringList Pictures(const QTemporaryDir& made)
+{
+    const QString given = qEnvironmentVariable("INKORA_BENCH_PICTURES");
+    if (given.isEmpty())
+        return NoiseFiles(made, kSide, kSide, kPictures, "jpg", 7);
+    QDir folder(given);
+    QStringList files;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        files << folder.filePath(name);
+    return files;
+}
+
+// A main window's folders in the benchmark's own, its boxes answered OK, undone at the end.
+struct BenchWindowSetting {
+    explicit BenchWindowSetting(const QTemporaryDir& dir)
+    {
+        SetScreenSizeForTests(QSize(1920, 1080));
+        SetPrivateTempFolderForTests(dir.path() + "/");
+        SetDocumentsFolderForTests(dir.path());
+        SetStateHomeForTests(dir.path() + "/state");
+        CTessaroDlg::SetMessageBoxHook([](const QString&, int) { return IDOK; });
+    }
+    ~BenchWindowSetting()
+    {
+        CTessaroDlg::SetMessageBoxHook({});
+        SetScreenSizeForTests(QSize());
+        SetPrivateTempFolderForTests({});
+        SetDocumentsFolderForTests({});
+        SetStateHomeForTests({});
+    }
+};
+
+// The main window shown, on a blank page.
+void ShowWindow(CTessaroDlg& dlg)
+{
+    dlg.Attach(&dlg, &dlg);
+    dlg.setGeometry(0, 0, 1920, 1080);
+    dlg.NewPage(Color(255, 255, 255, 255));
+    dlg.show();
+    QCoreApplication::processEvents();
+}
+
+// Runs call from the event loop, then serves events settleMs more (a first paint that
+// follows): call's whole time and the longest gap between turns of the loop meanwhile,
+// which a timer every 50 ms marks.
+std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, gap = 0;
+    const auto turn = [&] {
+        gap = std::max(gap, clock.elapsed() - last);
+        last = clock.elapsed();
+    };
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, turn);
+    tick.start(50);
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        call();
+        turn();
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double took = double(clock.elapsed());
+    while (clock.elapsed() < qint64(took) + settleMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return {took, double(gap)};
+}
+
 void BM_ImportLargePictures(benchmark::State& state)
 {
     QTemporaryDir dir;
-    SetScreenSizeForTests(QSize(1920, 1080));
-    SetPrivateTempFolderForTests(dir.path() + "/");
-    SetDocumentsFolderForTests(dir.path());
-    SetStateHomeForTests(dir.path() + "/state");
-    CTessaroDlg::SetMessageBoxHook([](const QString&, int) { return IDOK; });
+    const BenchWindowSetting setting(dir);
     const QStringList pictures = Pictures(dir);
     if (pictures.isEmpty())
         state.SkipWithError("no pictures");
     double longest = 0, pages = 0;
     for (auto _ : state) {
         CTessaroDlg dlg;
-        dlg.Attach(&dlg, &dlg);
-        dlg.setGeometry(0, 0, 1920, 1080);
-        dlg.NewPage(Color(255, 255, 255, 255));
-        dlg.show();
-        QCoreApplication::processEvents();
+        ShowWindow(dlg);
         const int before = dlg.GetPageCount();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, gap = 0;
-        const auto turn = [&] {
-            gap = std::max(gap, clock.elapsed() - last);
-            last = clock.elapsed();
-        };
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, turn);
-        tick.start(50);
-        bool done = false;
-        QTimer::singleShot(0, [&] {
-            dlg.ImportFiles(pictures);
-            turn();
-            done = true;
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const double imported = double(clock.elapsed());
         // The new page's first paint comes after.
-        while (clock.elapsed() < qint64(imported) + 500)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const auto [imported, gap] = TimedTurns([&] { dlg.ImportFiles(pictures); }, 500);
         state.SetIterationTime(imported / 1000.0);
-        longest += double(gap);
+        longest += gap;
         pages += dlg.GetPageCount() - before;
     }
     state.counters["longest_gap_ms"] = longest / double(state.iterations());
     state.counters["pages"] = pages / double(state.iterations());
     state.counters["peak_MiB"] = StatusMiB("VmHWM:");
-    CTessaroDlg::SetMessageBoxHook({});
-    SetScreenSizeForTests(QSize());
-    SetPrivateTempFolderForTests({});
-    SetDocumentsFolderForTests({});
-    SetStateHomeForTests({});
 }
 BENCHMARK(BM_ImportLargePictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SaveLargePictures(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QStringList pictures = NoiseFiles(dir, int(state.range(0)), int(state.range(1)), int(state.range(2)), "png", 11);
+    if (pictures.isEmpty())
+        state.SkipWithError("no pictures");
+    const QString path = dir.filePath(QStringLiteral("saved.inkd"));
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        dlg.ImportFiles(pictures);
+        QCoreApplication::processEvents();
+        const auto first = TimedTurns([&] { dlg.SaveFileAsking(path); });
+        const auto again = TimedTurns([&] { dlg.SaveFileAsking(path); });
+        dlg.SetAutoSaveTimer(5);
+        const auto autosave = TimedTurns([&] { dlg.AutoSave(); });
+        state.SetIterationTime(first.first / 1000.0);
+        state.counters["first_ms"] = first.first;
+        state.counters["first_gap_ms"] = first.second;
+        state.counters["again_ms"] = again.first;
+        state.counters["again_gap_ms"] = again.second;
+        state.counters["autosave_ms"] = autosave.first;
+        state.counters["autosave_gap_ms"] = autosave.second;
+        state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+        state.counters["autosave_MB"] = double(QFileInfo(dlg.AutoSavePath()).size()) / 1e6;
+    }
+    state.counters["peak_MiB"] = StatusMiB("VmHWM:");
+}
+BENCHMARK(BM_SaveLargePictures)
+    ->Args({8000, 6000, 1})
+    ->Args({8000, 8000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

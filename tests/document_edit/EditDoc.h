@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #include <deque>
 #include <memory>
@@ -98,6 +100,18 @@ public:
     QStringList backgroundFiles;
     QStringList messages;
 };
+
+// Waits on the calling thread until done() holds, a few seconds at most (a window that
+// does not answer fails instead of hanging).
+template <typename F>
+bool WaitFor(F done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QThread::msleep(2);
+    return done();
+}
 
 // A straight stroke of two points.
 inline std::unique_ptr<PenNode> Bar(int tag, int x1, int y1, int x2, int y2)

@@ -40,18 +40,6 @@ public:
     bool shown = true;
 };
 
-// Waits on the calling thread until done() holds, a few seconds at most (a window that
-// does not answer fails instead of hanging).
-template <typename F>
-bool WaitFor(F done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QThread::msleep(2);
-    return done();
-}
-
 const QColor kColours[] = {QColor(200, 30, 30), QColor(30, 200, 30), QColor(30, 30, 200)};
 
 struct Way {

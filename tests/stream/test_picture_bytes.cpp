@@ -1,0 +1,172 @@
+// A picture keeps the bytes it is stored with while its pixels stay as they were: saved
+// again (or a copy of it saved) it is not encoded again, a changed one is encoded afresh
+// and reads back changed, bytes read are written back as they were, and the bytes of a
+// picture nobody holds any longer go.
+
+#include "BaseHelpers.h"
+#include "DataStream.h"
+#include "noisepicture.h"
+#include "streamfixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using testsupport::NoisePicture;
+
+// The record a stream of its own writes for the picture.
+QByteArray Written(const QImage* image)
+{
+    DataStream ds;
+    ds.WriteImage(image);
+    return ds.ToByteArray();
+}
+
+std::unique_ptr<QImage> ReadBack(const QByteArray& record)
+{
+    DataStream ds(reinterpret_cast<const uint8_t*>(record.constData()), int(record.size()));
+    std::unique_ptr<QImage> image;
+    ds.ReadImage(image);
+    return image;
+}
+
+TEST(PictureBytes, APictureAndItsCopiesAreEncodedOnceHoweverOftenSaved)
+{
+    const QImage picture = NoisePicture(64, 48, 1);
+    const int before = PictureEncodeCount();
+    const QByteArray first = Written(&picture);
+    // A copy (pasted, or held by undo) shares the pixels, and with them the bytes.
+    const QImage copy = picture;
+    const auto held = std::make_unique<QImage>(picture);
+    EXPECT_EQ(Written(&picture), first);
+    EXPECT_EQ(Written(&copy), first);
+    EXPECT_EQ(Written(held.get()), first);
+    EXPECT_EQ(PictureEncodeCount() - before, 1);
+    EXPECT_EQ(ReadBack(first)->convertToFormat(picture.format()), picture);
+}
+
+struct Change {
+    const char* name;
+    std::function<void(QImage&)> apply;
+};
+
+// Every way the pixels change: the next save encodes them afresh, what it wrote reads back
+// changed, and a copy taken before the change still saves the picture as it was.
+TEST(PictureBytes, AChangedPictureIsEncodedAfreshAndReadsBackChanged)
+{
+    const std::vector<Change> changes = {
+        {"painter", [](QImage& p) { QPainter(&p).fillRect(10, 10, 8, 8, QColor(255, 0, 0)); }},
+        {"setPixel", [](QImage& p) { p.setPixel(12, 12, qRgb(255, 0, 0)); }},
+        {"bits", [](QImage& p) { reinterpret_cast<QRgb*>(p.bits())[12 * p.width() + 12] = qRgb(255, 0, 0); }},
+        {"scanLine", [](QImage& p) { reinterpret_cast<QRgb*>(p.scanLine(12))[12] = qRgb(255, 0, 0); }},
+        {"alpha", [](QImage& p) { SetImageAlpha(p, 128); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QImage picture = NoisePicture(40, 30, 2);
+        const QByteArray before = Written(&picture);
+        const QImage earlier = picture;
+        change.apply(picture);
+        const int encodes = PictureEncodeCount();
+        const QByteArray after = Written(&picture);
+        EXPECT_EQ(PictureEncodeCount() - encodes, 1);
+        EXPECT_NE(after, before);
+        const std::unique_ptr<QImage> back = ReadBack(after);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->convertToFormat(picture.format()), picture);
+        EXPECT_EQ(Written(&earlier), before);
+    }
+}
+
+// Bytes no encoding here would give (another compression): read and written again, the
+// record is the one read, byte for byte, and nothing is encoded.
+TEST(PictureBytes, BytesReadAreWrittenBackByteForByte)
+{
+    const QImage picture = NoisePicture(50, 40, 3);
+    QByteArray own;
+    {
+        QBuffer buffer(&own);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(100);
+        writer.setText(QStringLiteral("Author"), QStringLiteral("a teacher"));
+        ASSERT_TRUE(writer.write(picture));
+    }
+    QByteArray encodedHere;
+    ImageToPngMemory(encodedHere, &picture);
+    ASSERT_NE(own, encodedHere);
+
+    const QByteArray record = fixture::cat({QByteArray(1, char(1)), fixture::blob(own)});
+    const std::unique_ptr<QImage> image = ReadBack(record);
+    ASSERT_TRUE(image);
+    ASSERT_FALSE(image->isNull());
+    const int encodes = PictureEncodeCount();
+    EXPECT_EQ(Written(image.get()), record);
+    // Read again from what was written: the same bytes once more.
+    const std::unique_ptr<QImage> again = ReadBack(Written(image.get()));
+    EXPECT_EQ(Written(again.get()), record);
+    EXPECT_EQ(PictureEncodeCount(), encodes);
+}
+
+// A stream that takes only room for its pictures' bytes while its records are written
+// holds, once they are filled in, what a stream that copies them at once holds; a picture
+// written again refers to its first record either way.
+TEST(PictureBytes, PicturesFilledInLaterGiveTheSameRecords)
+{
+    const QImage first = NoisePicture(30, 20, 6), second = NoisePicture(20, 30, 7);
+    const UndecodedPicture kept(QByteArray("not a picture"));
+    const auto write = [&](bool later) {
+        DataStream ds;
+        ds.SetPictureReferences(true);
+        ds.SetPicturesLater(later);
+        ds.WriteInt(7);
+        for (const QImage* image : {&first, &second, static_cast<const QImage*>(&kept), &first})
+            ds.WriteImage(image);
+        ds.WriteInt(9);
+        ds.FillPictures();
+        return ds.ToByteArray();
+    };
+    const QByteArray now = write(false);
+    EXPECT_EQ(write(true), now);
+    DataStream back(reinterpret_cast<const uint8_t*>(now.constData()), int(now.size()));
+    int32_t v = 0;
+    back.ReadInt(v);
+    std::unique_ptr<QImage> image;
+    back.ReadImage(image);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->convertToFormat(first.format()), first);
+}
+
+// The bytes go with the last picture that holds their pixels, and a picture changed in
+// place lets go of the bytes of its old pixels.
+TEST(PictureBytes, TheBytesOfPicturesNobodyHoldsGo)
+{
+    DropUnheldPictureBytes();
+    const int before = KeptPictureBytesCount();
+    {
+        const QImage picture = NoisePicture(30, 20, 4);
+        Written(&picture);
+        EXPECT_EQ(KeptPictureBytesCount(), before + 1);
+        QImage copy = picture;
+        DropUnheldPictureBytes();
+        EXPECT_EQ(KeptPictureBytesCount(), before + 1);
+    }
+    DropUnheldPictureBytes();
+    EXPECT_EQ(KeptPictureBytesCount(), before);
+
+    QImage changed = NoisePicture(30, 20, 5);
+    Written(&changed);
+    changed.setPixel(1, 1, qRgb(1, 2, 3));
+    DropUnheldPictureBytes();
+    EXPECT_EQ(KeptPictureBytesCount(), before);
+}
+
+} // namespace
