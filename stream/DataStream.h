@@ -256,6 +256,7 @@ private:
         QImage image;            // read: the decoded picture
         QByteArray undecoded;    // read: the bytes, when they did not decode
         bool decoded = true;
+        QByteArray bytes;        // written: the record's bytes, which may be copied in later
     };
     // Written: by the picture's identity (an undecoded picture's by its bytes' block), and
     // while references are on, the first identity of each record's bytes by their hash.
@@ -278,7 +279,7 @@ private:
     // True when references are on and a record of these bytes was written before: it is
     // referred to, for key too. hash receives the bytes' hash, for notePictureWritten.
     bool writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes, size_t& hash);
-    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size, size_t hash);
+    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes, size_t hash);
     // image as the picture read before from the bytes at offset; false when none was.
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash

@@ -64,8 +64,9 @@ bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QBy
     const auto [first, last] = writtenHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const StoredPicture& done = writtenPictures_.at(it->second);
-        if (done.size == uint32_t(bytes.size())
-            && std::memcmp(buffer_.get() + done.offset, bytes.constData(), done.size) == 0) {
+        // Compared with the bytes kept, not the buffer: a record's bytes may be copied in only
+        // when the file is written.
+        if (done.bytes == bytes) {
             const StoredPicture equal = done;
             writtenPictures_[key] = equal;
             writePictureReference(equal);
@@ -75,12 +76,14 @@ bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QBy
     return false;
 }
 
-void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, uint32_t size, size_t hash)
+void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes,
+                                    size_t hash)
 {
     // Only a record written whole stands for the picture.
+    const auto size = uint32_t(bytes.size());
     if (size == 0 || int64_t(length_) != int64_t(offset) + size)
         return;
-    writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true};
+    writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true, bytes};
     if (pictureReferences_)
         writtenHashes_.emplace(hash, key);
 }
@@ -186,7 +189,7 @@ DataStream& DataStream::WriteImage(const QImage* image)
         WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
     }
     if (known)
-        notePictureWritten(key, at, uint32_t(png.size()), hash);
+        notePictureWritten(key, at, png, hash);
     return *this;
 }
 

@@ -218,10 +218,8 @@ TEST_F(PhotoUnderTwoNames, TheSavedAndTheAutosavedLessonOpenWithTheirRecording)
     const QString saved = dir_ + "/lesson.inkd", autosaved = dir_ + "/autosave.inkd";
     ASSERT_TRUE(doc_.SaveFile(saved));
     ASSERT_EQ(doc_.AutoSaveFile(autosaved), FileNode::Written::Saved);
-    // The photo's bytes once: every other picture refers to them.
-    DataStream one;
-    one.WriteImage(&photo_);
-    EXPECT_LT(QFileInfo(saved).size(), 2 * one.GetLength());
+    // The photo's bytes (the file's own, as taken in) once: every other picture refers to them.
+    EXPECT_LT(QFileInfo(saved).size(), 2 * QFileInfo(dir_ + "/photo.png").size());
     ExpectOpens(saved);
     ExpectOpens(autosaved);
 }
