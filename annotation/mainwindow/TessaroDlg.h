@@ -505,6 +505,8 @@ private:
     std::unique_ptr<CVirMenu> m_objectMenu;
     std::unique_ptr<CVirMenu> m_objectSubmenu;
     QPointer<QProgressDialog> m_progress;
+    // How often a notice or an exit held back (a handler's wait, a long work) looks again.
+    static constexpr int kNoticeRetryMs = 50;
     // Exit asked for while a long work ran: asked once the work and what its end says are over.
     bool m_exitAfterWork = false;
     void AfterLongWork();

@@ -1,0 +1,164 @@
+// The program's end, by Exit, Esc or a signal, and the long work's box, which the end waits
+// for: nothing is asked under it.
+#include "TessaroDlg.h"
+
+#include "Language.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// A long work's box: it goes only when the work ends. Its close is refused, and Esc, which
+// asks for the program's end elsewhere, asks for it here too: the end then waits for the work.
+class LongWorkBox : public QProgressDialog {
+public:
+    LongWorkBox(QWidget* parent, std::function<void()> onEscape)
+        : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          m_onEscape(std::move(onEscape))
+    {
+    }
+    void reject() override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            e->accept();
+            if (m_onEscape)
+                m_onEscape();
+            return;
+        }
+        QProgressDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+
+private:
+    std::function<void()> m_onEscape;
+};
+
+} // namespace
+
+void CTessaroDlg::ExitApplication()
+{
+    if (m_quitRequested)
+        return;
+    // One end at a time: one asked for while this one saves is this one.
+    if (m_exiting)
+        return;
+    // Nothing is asked under a long work's box: the end waits for the work.
+    if (IsBusy()) {
+        m_exitAfterWork = true;
+        return;
+    }
+    const QScopedValueRollback<bool> exiting(m_exiting, true);
+    EndWorkInProgress();
+    if (IsModified()) {
+        const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
+        if (answer == IDYES) {
+            // Without a saved copy the autosave file is the only one: keep running.
+            if (!SaveAs())
+                return;
+        } else if (answer != IDNO) {
+            // Cancel, and whatever else closed the box (Esc), keeps the document.
+            return;
+        }
+    }
+    // Ended by a signal while the question was open: the autosave it wrote stays.
+    if (m_quitRequested)
+        return;
+    RemoveAutoSaves();
+    QuitProgram();
+}
+
+void CTessaroDlg::AfterLongWork()
+{
+    if (!m_exitAfterWork || m_quitRequested)
+        return;
+    // Not under what the work's end says (a notice, the next step's box) nor inside it.
+    if (IsBusy() || QApplication::activeModalWidget()) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this] { AfterLongWork(); });
+        return;
+    }
+    m_exitAfterWork = false;
+    ExitApplication();
+}
+
+void CTessaroDlg::EndOnSignal()
+{
+    if (m_quitRequested)
+        return;
+    EndWorkInProgress();
+    if (IsModified())
+        AutoSave();
+    QuitProgram();
+}
+
+void CTessaroDlg::EndWorkInProgress()
+{
+    // A stroke still being drawn and text still being typed are the teacher's work: they
+    // end on their page, as a release or a tool change ends them, and count as a change.
+    EndPointerStroke();
+    EndTextEntry();
+}
+
+void CTessaroDlg::QuitProgram()
+{
+    m_quitRequested = true;
+    m_handedDocument.clear();
+    m_timers.KillTimer(kTimerAutoSave);
+    if (m_mainToolBar)
+        m_mainToolBar->hide();
+    if (m_customKeys)
+        m_customKeys->hide();
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
+{
+    if (!m_progress) {
+        m_progress = new LongWorkBox(this, [this] { ExitApplication(); });
+        m_progress->setWindowModality(Qt::ApplicationModal);
+        m_progress->setCancelButton(nullptr);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setMinimumDuration(0);
+        m_progress->setMinimumWidth(360);
+    }
+    m_progress->setLabelText(text);
+    m_progress->setWindowTitle(text);
+    // Nothing counted yet: a busy bar.
+    m_progress->setRange(0, std::max(0, total));
+    if (total > 0)
+        m_progress->setValue(std::clamp(done, 0, total));
+    if (!m_progress->isVisible()) {
+        m_progress->show();
+        m_progress->raise();
+    }
+}
+
+void CTessaroDlg::HideProgress()
+{
+    if (m_progress) {
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    if (std::exchange(m_autoSaveAfterWork, false))
+        QTimer::singleShot(0, this, [this] {
+            if (IsBusy())
+                m_autoSaveAfterWork = true;   // the next step's end saves
+            else if (!m_quitRequested)
+                AutoSave();
+        });
+    if (m_exitAfterWork)
+        QTimer::singleShot(0, this, [this] { AfterLongWork(); });
+}
