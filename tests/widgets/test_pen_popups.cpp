@@ -69,6 +69,19 @@ QPoint Centre(const RectLTRB& r)
 class SliderPopupTest : public ::testing::Test {
 protected:
     FakeDocument doc;
+
+    // The width popup or the transparency popup, opened, with nothing applied yet.
+    std::unique_ptr<CSliderPopup> Open(bool width)
+    {
+        doc.calls.clear();
+        std::unique_ptr<CSliderPopup> popup;
+        if (width)
+            popup = std::make_unique<CLineWidthDlg>(nullptr, &doc);
+        else
+            popup = std::make_unique<CTransparenceSettingDlg>(nullptr, &doc);
+        popup->OnInitDialog();
+        return popup;
+    }
 };
 
 TEST_F(SliderPopupTest, PresetsApplyTheirValueOnRelease)
@@ -84,13 +97,7 @@ TEST_F(SliderPopupTest, PresetsApplyTheirValueOnRelease)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.applied.toStdString());
-        doc.calls.clear();
-        std::unique_ptr<CSliderPopup> popup;
-        if (c.width)
-            popup = std::make_unique<CLineWidthDlg>(nullptr, &doc);
-        else
-            popup = std::make_unique<CTransparenceSettingDlg>(nullptr, &doc);
-        popup->OnInitDialog();
+        const std::unique_ptr<CSliderPopup> popup = Open(c.width);
         const QPoint at = Centre(CSliderPopup::kCells[c.cell]);
         popup->OnLButtonDown(at.x(), at.y());
         EXPECT_TRUE(doc.calls.isEmpty()) << "a press applies nothing";
@@ -141,13 +148,7 @@ TEST_F(SliderPopupTest, TheTrackEndsGiveTheRangeEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.applied);
-        doc.calls.clear();
-        std::unique_ptr<CSliderPopup> popup;
-        if (c.width)
-            popup = std::make_unique<CLineWidthDlg>(nullptr, &doc);
-        else
-            popup = std::make_unique<CTransparenceSettingDlg>(nullptr, &doc);
-        popup->OnInitDialog();
+        const std::unique_ptr<CSliderPopup> popup = Open(c.width);
         popup->OnLButtonDown(107, 42);
         popup->OnMouseMove((107 + c.x) / 2, 42);
         popup->OnMouseMove(c.x, 42);
