@@ -1,6 +1,17 @@
 #include "VirSlider.h"
 
 #include <cassert>
+#include <cstdint>
+
+namespace {
+
+// n / d to the nearest whole number, halves away from zero; d > 0.
+int nearestQuotient(int64_t n, int64_t d)
+{
+    return int(n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d)));
+}
+
+} // namespace
 
 void CVirSlider::Init(ISliderEvent* sink, int left, int top, int right, int bottom, int min, int max)
 {
@@ -14,20 +25,27 @@ void CVirSlider::Init(ISliderEvent* sink, int left, int top, int right, int bott
     m_pressed = 0;
 }
 
+// The track's pixels run from left to right - 1 (its right edge takes no press), so the
+// first pixel stands for the minimum and the last for the maximum, and each value in
+// between for the pixel nearest to it. Both directions use the same scale, so on a track
+// with a pixel for every value a press on the thumb gives back its value.
 PointI CVirSlider::GetThumbPoint() const
 {
-    const int width = m_rect.Width();
-    const double span = double(m_max - m_min);
-    const int x = m_rect.left + (span > 0 ? int(double(width) * double(m_value - m_min) / span) : 0);
-    return {x, (m_rect.top + m_rect.bottom) / 2};
+    const int y = (m_rect.top + m_rect.bottom) / 2;
+    const int last = m_rect.Width() - 1;
+    if (last <= 0)
+        return {m_rect.left, y};
+    return {m_rect.left + nearestQuotient(int64_t(m_value - m_min) * last, m_max - m_min), y};
 }
 
 void CVirSlider::SetFromPoint(int x)
 {
-    const int width = m_rect.Width();
-    if (width <= 0)
+    const int last = m_rect.Width() - 1;
+    if (last <= 0) {
+        m_value = m_min;
         return;
-    m_value = int(double(x - m_rect.left) / double(width) * double(m_max - m_min)) + m_min;
+    }
+    m_value = m_min + nearestQuotient(int64_t(x - m_rect.left) * (m_max - m_min), last);
 }
 
 int CVirSlider::OnLButtonDown(int x, int y)

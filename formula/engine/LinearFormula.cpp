@@ -180,7 +180,7 @@ bool isOperand(int kind)
 }
 
 // Reads one row of a text by the grammar told in the header:
-//   row     := (operator | function+ term? | term)*
+//   row     := (operator | function (function | sign)* term? | term)*
 //   term    := power ("/" operand)*
 //   power   := atom ("^" operand)?
 //   operand := (sign | function)* power
@@ -220,14 +220,17 @@ private:
         return false;
     }
 
-    // Function names and the power they take: sin(30)^2, sin x^2. A division after it
-    // divides the function's value, so sin(30)/2 is a fraction with sin(30) on top; without
-    // one the names and the power stay parts of the row, as they always were.
+    // Function names and the power they take: sin(30)^2, sin x^2, with any sign written
+    // before the power (sin -30), which belongs to it as it does after "^" or "/". A
+    // division after it divides the function's value, so sin(30)/2 and sin -30/2 are
+    // fractions with the function on top; without one the names, signs and power stay parts
+    // of the row, as they always were.
     void FunctionTerm(CMathNodeMML& row)
     {
         std::vector<std::unique_ptr<CMathNodeMML>> names;
         Token t = Next();
-        while (ok() && t.found && t.kind == kLinearOperator && isFunction(s_.mid(pos_, t.length))) {
+        while (ok() && t.found && t.kind == kLinearOperator
+               && (isFunction(s_.mid(pos_, t.length)) || (!names.empty() && isSign(s_.mid(pos_, t.length))))) {
             names.push_back(Take(t));
             t = Next();
         }
@@ -241,7 +244,7 @@ private:
         }
         const Token after = Next();
         if (!power || !after.found || after.kind != kLinearFraction) {
-            // Nothing to take (sin-30, a name alone): the names stand as they are.
+            // Nothing to take (sin-, a name alone): the names stand as they are.
             for (auto& e : names) {
                 if (!Add(row, std::move(e)))
                     return;
@@ -459,9 +462,16 @@ int ClassifyLinearToken(QStringView t)
     return kLinearNone;
 }
 
+bool IsLinearBlank(QChar c)
+{
+    return c.isSpace();
+}
+
 void RemoveBlanks(QString& text)
 {
-    text.remove(QLatin1Char(' '));
+    // Every blank goes as the space does: a pasted tab left in would part "3\t4" into two
+    // numbers where "3 4" is one.
+    text.removeIf(IsLinearBlank);
 }
 
 std::unique_ptr<CMathNodeMML> CreateMathNodeMML(int kind)
@@ -582,7 +592,7 @@ QString FindUnknownLinearCharacter(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (isAsciiLetter(c) || isDigit(c) || c.isSpace())
+        if (isAsciiLetter(c) || isDigit(c) || IsLinearBlank(c))
             continue;
         switch (c.unicode()) {
         case u'.': case u'*': case u'+': case u'-': case u'=': case u'^': case u'/': case u'(': case u')':

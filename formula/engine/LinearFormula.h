@@ -8,9 +8,11 @@
 // the right (1/x^2 is 1/(x^2), 2^3^2 is 2^(3^2)); what follows "^" or "/" is one power,
 // with any sign or function written before it (2^-1, 1/sin(30)). A group that makes up a
 // whole exponent or denominator loses its parentheses, which its place shows instead.
-// A function name takes the power after it (sin(30)^2, sin x^2) and a division after that
-// divides the function's value (sin(30)/2 is sin(30) over 2). A text with a character
-// outside every token class (other than blanks) is refused, never read without it.
+// A function name takes the power after it (sin(30)^2, sin x^2), signs before that power
+// included (sin -30), and a division after that divides the function's value (sin(30)/2
+// is sin(30) over 2, sin -30/2 is sin(-30) over 2). Blanks are left out before the text is
+// cut, all kinds alike. A text with a character outside every token class (other than
+// blanks) is refused, never read without it.
 
 #include <QString>
 #include <QStringView>
@@ -171,6 +173,9 @@ QString LinearCharacterName(const QString& character);
 // The Formavia document of the tree: root "mml:math" with the prefix bound.
 QString WriteMathMLDocument(const CMathNodeMathMML& root);
 
+// A blank: the space and every character Unicode counts as one (tab, line end, no-break
+// and ideographic space). Blanks are left out wherever they stand, so all read alike.
+bool IsLinearBlank(QChar c);
 void RemoveBlanks(QString& text);
 // The class of one candidate token.
 int ClassifyLinearToken(QStringView text);

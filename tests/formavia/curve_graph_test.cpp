@@ -154,32 +154,43 @@ TEST_F(CurveGraphTest, StraightLineRunsAlongTheDiagonal)
         EXPECT_LE(line[i].x() - line[i - 1].x(), 4);
 }
 
-// y=sin(x)/2 is half the sine, not the sine of half x: at most 0.5, at x = 90.
+// y=sin(x)/2 is half the sine, not the sine of half x: at most 0.5, at x = 90; and
+// y=cos -x/2 is half the cosine of -x, at most 0.5, at x = 0, not the cosine of -x/2.
 TEST_F(CurveGraphTest, AFunctionDividedIsPlottedAsItsValueDivided)
 {
-    plot("y=sin(x)/2");
-    ranges(0, 360, 90, -1, 1, 0.5);
-    // Python: math.sin(math.radians(x)) / 2.
     const struct {
-        float x;
-        double y;
-    } values[] = {{0, 0.0}, {30, 0.24999999999999997}, {90, 0.5}, {180, 0.0}, {270, -0.5}, {360, 0.0}};
-    for (const auto& v : values) {
-        double y = 9;
-        ASSERT_TRUE(graph.EvaluateAt(QStringLiteral("x"), v.x, y)) << v.x;
-        EXPECT_NEAR(y, v.y, 1e-12) << v.x;
+        const char* formula;
+        double at[6];   // Python's values at 0, 30, 90, 180, 270 and 360
+        float top, bottom;
+    } cases[] = {
+        // math.sin(math.radians(x)) / 2
+        {"y=sin(x)/2", {0.0, 0.24999999999999997, 0.5, 0.0, -0.5, 0.0}, 90, 270},
+        // math.cos(math.radians(-x)) / 2
+        {"y=cos -x/2", {0.5, 0.43301270189221935, 3.061616997868383e-17, -0.5, -9.184850993605148e-17, 0.5}, 0, 180},
+        {"y=cos-x/2", {0.5, 0.43301270189221935, 3.061616997868383e-17, -0.5, -9.184850993605148e-17, 0.5}, 0, 180},
+    };
+    const float xs[] = {0, 30, 90, 180, 270, 360};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        plot(c.formula);
+        ranges(0, 360, 90, -1, 1, 0.5);
+        for (int i = 0; i < 6; ++i) {
+            double y = 9;
+            ASSERT_TRUE(graph.EvaluateAt(QStringLiteral("x"), xs[i], y)) << xs[i];
+            EXPECT_NEAR(y, c.at[i], 1e-12) << xs[i];
+        }
+        const CurveGeometry g = graph.BuildGeometry();
+        ASSERT_EQ(g.curve.size(), 1u);
+        const auto top = std::min_element(g.curve.front().begin(), g.curve.front().end(),
+                                          [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); });
+        const auto bottom = std::max_element(g.curve.front().begin(), g.curve.front().end(),
+                                             [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); });
+        // The crests are flat to a pixel for some degrees either side.
+        EXPECT_NEAR(top->y(), graph.MapY(0.5f), 1);
+        EXPECT_NEAR(top->x(), graph.MapX(c.top), 20);
+        EXPECT_NEAR(bottom->y(), graph.MapY(-0.5f), 1);
+        EXPECT_NEAR(bottom->x(), graph.MapX(c.bottom), 20);
     }
-    const CurveGeometry g = graph.BuildGeometry();
-    ASSERT_EQ(g.curve.size(), 1u);
-    const auto top = std::min_element(g.curve.front().begin(), g.curve.front().end(),
-                                      [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); });
-    const auto bottom = std::max_element(g.curve.front().begin(), g.curve.front().end(),
-                                         [](const QPoint& a, const QPoint& b) { return a.y() < b.y(); });
-    // The crests are flat to a pixel for some degrees either side.
-    EXPECT_NEAR(top->y(), graph.MapY(0.5f), 1);
-    EXPECT_NEAR(top->x(), graph.MapX(90), 20);
-    EXPECT_NEAR(bottom->y(), graph.MapY(-0.5f), 1);
-    EXPECT_NEAR(bottom->x(), graph.MapX(270), 20);
 }
 
 // The line goes on to the box's top edge, where the value passes YMax, and no further.

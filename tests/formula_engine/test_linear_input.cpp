@@ -126,8 +126,37 @@ TEST(LinearInput, TypedTextsTheirTreesAndValues)
         {"-sin(30)/2", "mo -, mfrac(mrow(mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, -0.24999999999999997},
         {"1/sin(30)/2", "mfrac(mfrac(mn 1, mrow(mo sin, mfenced[()](mrow(mn 30)))), mn 2)", {}, 1.0000000000000002},
         {"sin sin(30)/2", "mfrac(mrow(mo sin, mo sin, mfenced[()](mrow(mn 30))), mn 2)", {}, 0.0043632677491869665},
+        // A sign between a function and what it takes belongs to what it takes, with or
+        // without blanks, one sign or several: sin -30/2 is sin(-30) over 2.
+        {"sin -30/2", "mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.24999999999999997},
+        {"sin-30/2", "mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.24999999999999997},
+        {"sin - 30/2", "mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.24999999999999997},
+        {"cos -60/2", "mfrac(mrow(mo cos, mo -, mn 60), mn 2)", {}, 0.25000000000000006},
+        {"tan -45/2", "mfrac(mrow(mo tan, mo -, mn 45), mn 2)", {}, -0.49999999999999994},
+        {"sin +30/2", "mfrac(mrow(mo sin, mo +, mn 30), mn 2)", {}, 0.24999999999999997},
+        {"sin --30/2", "mfrac(mrow(mo sin, mo -, mo -, mn 30), mn 2)", {}, 0.24999999999999997},
+        {"sin +-30/2", "mfrac(mrow(mo sin, mo +, mo -, mn 30), mn 2)", {}, -0.24999999999999997},
+        {"sin -+30/2", "mfrac(mrow(mo sin, mo -, mo +, mn 30), mn 2)", {}, -0.24999999999999997},
+        {"sin -(30)/2", "mfrac(mrow(mo sin, mo -, mfenced[()](mrow(mn 30))), mn 2)", {}, -0.24999999999999997},
+        {"sin -x/2", "mfrac(mrow(mo sin, mo -, mi x), mn 2)", {"x:30"}, -0.24999999999999997},
+        {"sin -cos 60/2", "mfrac(mrow(mo sin, mo -, mo cos, mn 60), mn 2)", {}, -0.004363267749186968},
+        {"2*sin -30/2", "mn 2, mo *, mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.49999999999999994},
+        {"2sin -30/2", "mn 2, mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.49999999999999994},
+        {"-sin -30/2", "mo -, mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, 0.24999999999999997},
+        {"1/sin -30/2", "mfrac(mfrac(mn 1, mrow(mo sin, mo -, mn 30)), mn 2)", {}, -1.0000000000000002},
+        {"y=cos -x/2", "mi y, mo =, mfrac(mrow(mo cos, mo -, mi x), mn 2)", {"x:0"}, 0.5},
+        {"y=cos -x/2", "mi y, mo =, mfrac(mrow(mo cos, mo -, mi x), mn 2)", {"x:180"}, -0.5},
+        // Without a division the signs stay parts of the row, as before.
+        {"sin -30", "mo sin, mo -, mn 30", {}, -0.49999999999999994},
+        {"sin -30*2", "mo sin, mo -, mn 30, mo *, mn 2", {}, -0.9999999999999999},
+        {"sin -30-1/2", "mo sin, mo -, mn 30, mo -, mfrac(mn 1, mn 2)", {}, -1},
         // A function with nothing to take stands alone, as before.
-        {"sin-30/2", "mo sin, mo -, mfrac(mn 30, mn 2)", {}, -0.25881904510252074},
+        {"sin-", "mo sin, mo -", {}, kCannot},
+        // Every blank reads as the space: left out, so "3 4" is 34 whichever blank it is.
+        {"3 4/2", "mfrac(mn 34, mn 2)", {}, 17},
+        {"3\t4/2", "mfrac(mn 34, mn 2)", {}, 17},
+        {"3\u30004/2", "mfrac(mn 34, mn 2)", {}, 17},
+        {"sin\t-\u300030/2", "mfrac(mrow(mo sin, mo -, mn 30), mn 2)", {}, -0.24999999999999997},
         {"2sin(30)^2", "mn 2, mo sin, msup(mfenced[()](mrow(mn 30)), mn 2)", {}, 0.5},
         {"sin(x)", "mo sin, mfenced[()](mrow(mi x))", {"x:90"}, 1},
         {"sinx^2", "mo sin, msup(mi x, mn 2)", {"x:-3"}, std::sin(9 * M_PI / 180)},
@@ -160,6 +189,32 @@ TEST(LinearInput, TypedTextsTheirTreesAndValues)
             EXPECT_EQ(v, kCannot) << c.text;
         } else {
             EXPECT_NEAR(v, c.value, 1e-12 * std::max(1.0, std::fabs(c.value))) << c.text;
+        }
+    }
+}
+
+// Every character the reader takes as a blank is read as the space is, wherever it stands:
+// between digits, between a function and its sign, and inside a name.
+TEST(LinearInput, EveryBlankReadsAsTheSpace)
+{
+    ASSERT_TRUE(CreateMathFonts(16));
+    const char16_t blanks[] = {u' ',    u'\t',   u'\n',   u'\v',   u'\f',   u'\r',   0x0085, 0x00A0,
+                               0x1680, 0x2000, 0x2003, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+    for (char16_t code : blanks) {
+        const QString b(QChar{code});
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(code));
+        EXPECT_TRUE(IsLinearBlank(QChar{code}));
+        EXPECT_TRUE(FindUnknownLinearCharacter(b).isEmpty());
+        for (const char* spaced : {"3 4/2", "sin - 30/2", "2 * sin -30 / 2", "s in 30/2", "y = cos -x/2", " 1 "}) {
+            const QString withSpace = QString::fromLatin1(spaced);
+            QString withBlank = withSpace;
+            withBlank.replace(QLatin1Char(' '), b);
+            const Parsed expected = parse(withSpace);
+            ASSERT_TRUE(expected.ok) << spaced;
+            const Parsed p = parse(withBlank);
+            EXPECT_TRUE(p.ok) << spaced << ": " << p.error.toStdString();
+            EXPECT_EQ(p.tree, expected.tree) << spaced;
+            EXPECT_EQ(valueOf(withBlank, {"x:0"}), valueOf(withSpace, {"x:0"})) << spaced;
         }
     }
 }
@@ -210,6 +265,8 @@ TEST(LinearInput, MalformedTextsAreRefusedWithAMessage)
         {"2^-", "Nothing stands after \"^\"."},
         {"2^*3", "Nothing stands after \"^\"."},
         {"1/sin", "Nothing stands after \"/\"."},
+        {"sin-/2", "Nothing stands before \"/\"."},
+        {"sin -^2", "Nothing stands before \"^\"."},
         {"2^-^3", "Nothing stands before \"^\"."},
         {"y=(x+", "A \"(\" is not closed."},
         {"(x+1", "A \"(\" is not closed."},
@@ -256,9 +313,9 @@ TEST(LinearInput, TokenClasses)
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyLinearToken(QString::fromUtf8(c.text)), c.kind) << c.text;
 
-    QString blanks = QStringLiteral(" x \t+ 1\n");
+    QString blanks = QStringLiteral(" x \t+ 1\n\u3000");
     RemoveBlanks(blanks);
-    EXPECT_EQ(blanks, QStringLiteral("x\t+1\n"));
+    EXPECT_EQ(blanks, QStringLiteral("x+1"));
 
 }
 
@@ -328,6 +385,28 @@ TEST(LinearInput, EveryFunctionNameTakesItsArgumentBeforeADivision)
         EXPECT_EQ(parse(n + "(x)^2").tree, "mo " + n + ", msup(mfenced[()](mrow(mi x)), mn 2)") << name;
         EXPECT_EQ(imported(n + "(x)/2"), "frac(row(op " + n + ", fenced[()](row(id x))), num 2)") << name;
     }
+    // A sign before what the name takes belongs to it, however many and however written.
+    for (const char* name : {"sin", "cos", "tan", "sec", "csc", "log", "ln"}) {
+        const QString n = QString::fromLatin1(name);
+        for (const char* signs : {"-", "+", "--", "+-", "-+"}) {
+            QStringList marks;
+            for (const char* c = signs; *c; ++c)
+                marks << QStringLiteral("mo ") + QLatin1Char(*c);
+            const QString taken = marks.join(QStringLiteral(", "));
+            const QString sign = QString::fromLatin1(signs);
+            const QString divided = "mfrac(mrow(mo " + n + ", " + taken + ", mi x), mn 2)";
+            EXPECT_EQ(parse(n + sign + "x/2").tree, divided) << name << signs;
+            EXPECT_EQ(parse(n + " " + sign + " x/2").tree, divided) << name << signs;
+            EXPECT_EQ(parse(n + "\t" + sign + "\u3000x/2").tree, divided) << name << signs;
+            EXPECT_EQ(parse(n + sign + "(x)/2").tree,
+                      "mfrac(mrow(mo " + n + ", " + taken + ", mfenced[()](mrow(mi x))), mn 2)")
+                << name << signs;
+            EXPECT_EQ(parse(n + sign + "x").tree, "mo " + n + ", " + taken + ", mi x") << name << signs;
+            EXPECT_EQ(imported(n + sign + "x/2"), "frac(row(op " + n + ", " + QString(taken).replace("mo ", "op ")
+                                                      + ", id x), num 2)")
+                << name << signs;
+        }
+    }
     // sqrt is a root sign, which a division already divided.
     EXPECT_EQ(parse("sqrt(x)/2").tree, QStringLiteral("mfrac(msqrt(mrow(mi x)), mn 2)"));
     // Twenty names before one division are still one row of twenty.
@@ -383,6 +462,12 @@ TEST(LinearInput, UnknownCharactersRefuseTheFormulaAndAreNamed)
         const Parsed p = parse(text);
         EXPECT_TRUE(p.ok) << p.error.toStdString();
         EXPECT_EQ(p.tree, QStringLiteral("mi x, mo +, mn 1"));
+    }
+    // What only looks like nothing is no blank, and is named.
+    for (const QString& invisible : {QStringLiteral("\u200B"), QStringLiteral("\uFEFF"), QStringLiteral("\u2060")}) {
+        LinearFormula f;
+        EXPECT_FALSE(ParseLinearFormula("3" + invisible + "4", f));
+        EXPECT_EQ(f.unknownCharacter, invisible);
     }
     EXPECT_TRUE(FindUnknownLinearCharacter(QStringLiteral("azAZ09.*+-=^/() ")).isEmpty());
 }

@@ -69,6 +69,19 @@ QPoint Centre(const RectLTRB& r)
 class SliderPopupTest : public ::testing::Test {
 protected:
     FakeDocument doc;
+
+    // The width popup or the transparency popup, opened, with nothing applied yet.
+    std::unique_ptr<CSliderPopup> Open(bool width)
+    {
+        doc.calls.clear();
+        std::unique_ptr<CSliderPopup> popup;
+        if (width)
+            popup = std::make_unique<CLineWidthDlg>(nullptr, &doc);
+        else
+            popup = std::make_unique<CTransparenceSettingDlg>(nullptr, &doc);
+        popup->OnInitDialog();
+        return popup;
+    }
 };
 
 TEST_F(SliderPopupTest, PresetsApplyTheirValueOnRelease)
@@ -84,13 +97,7 @@ TEST_F(SliderPopupTest, PresetsApplyTheirValueOnRelease)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.applied.toStdString());
-        doc.calls.clear();
-        std::unique_ptr<CSliderPopup> popup;
-        if (c.width)
-            popup = std::make_unique<CLineWidthDlg>(nullptr, &doc);
-        else
-            popup = std::make_unique<CTransparenceSettingDlg>(nullptr, &doc);
-        popup->OnInitDialog();
+        const std::unique_ptr<CSliderPopup> popup = Open(c.width);
         const QPoint at = Centre(CSliderPopup::kCells[c.cell]);
         popup->OnLButtonDown(at.x(), at.y());
         EXPECT_TRUE(doc.calls.isEmpty()) << "a press applies nothing";
@@ -117,7 +124,7 @@ TEST_F(SliderPopupTest, DraggingOutOfTheTrackStopsAndTheReleaseAppliesTheLastVal
     const int y = 42;
     popup.OnLButtonDown(107, y);   // the middle of 12..202
     const int middle = popup.GetValue();
-    EXPECT_EQ(middle, 25);
+    EXPECT_EQ(middle, 26);         // 1 + 49 * 95 / 189 = 25.6
     popup.OnMouseMove(150, y);
     const int dragged = popup.GetValue();
     EXPECT_GT(dragged, middle);
@@ -126,6 +133,29 @@ TEST_F(SliderPopupTest, DraggingOutOfTheTrackStopsAndTheReleaseAppliesTheLastVal
     EXPECT_EQ(popup.GetValue(), dragged);
     popup.OnLButtonUp(208, 80);   // neither track nor preset
     EXPECT_EQ(doc.calls, QStringList{QStringLiteral("width %1").arg(dragged)});
+}
+
+// A drag to either end of the track gives that end of the range, and the release applies it.
+TEST_F(SliderPopupTest, TheTrackEndsGiveTheRangeEnds)
+{
+    const struct {
+        bool width;
+        int x;
+        const char* applied;
+    } cases[] = {
+        {true, 201, "width 50"}, {true, 12, "width 1"}, {true, 107, "width 26"},
+        {false, 201, "alpha 100"}, {false, 12, "alpha 0"}, {false, 107, "alpha 50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.applied);
+        const std::unique_ptr<CSliderPopup> popup = Open(c.width);
+        popup->OnLButtonDown(107, 42);
+        popup->OnMouseMove((107 + c.x) / 2, 42);
+        popup->OnMouseMove(c.x, 42);
+        popup->OnLButtonUp(c.x, 42);
+        EXPECT_EQ(doc.calls, QStringList{QString::fromLatin1(c.applied)});
+        EXPECT_EQ(popup->Slider().GetValue(), popup->GetValue());
+    }
 }
 
 // The face shows the value just chosen, not the one before it.

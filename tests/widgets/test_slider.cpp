@@ -32,12 +32,52 @@ TEST_P(SliderPress, ValueFromThePointInsideTheHalfOpenTrack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, SliderPress,
-                         ::testing::Values(PressCase{0, 100, 10, 110, 10, 1, 0}, PressCase{0, 100, 10, 110, 60, 1, 50},
-                                           PressCase{0, 100, 10, 110, 109, 1, 99},
-                                           PressCase{0, 100, 10, 110, 110, 0, 0},   // right edge is outside
+                         ::testing::Values(PressCase{0, 100, 10, 110, 10, 1, 0},
+                                           PressCase{0, 100, 10, 110, 60, 1, 51},    // 50 / 99 of the way
+                                           PressCase{0, 100, 10, 110, 109, 1, 100},  // the last pixel
+                                           PressCase{0, 100, 10, 110, 110, 0, 0},    // right edge is outside
                                            PressCase{0, 100, 10, 110, 9, 0, 0},
-                                           PressCase{1, 50, 0, 100, 99, 1, 49},     // the maximum is never reached
-                                           PressCase{1, 50, 0, 100, 0, 1, 1}));
+                                           PressCase{1, 50, 0, 100, 99, 1, 50},
+                                           PressCase{1, 50, 0, 100, 0, 1, 1},
+                                           // The pen popups' track, 12..202: width 1..50, transparency 0..100.
+                                           PressCase{1, 50, 12, 202, 12, 1, 1},
+                                           PressCase{1, 50, 12, 202, 107, 1, 26},    // 1 + 49 * 95 / 189 = 25.6
+                                           PressCase{1, 50, 12, 202, 201, 1, 50},
+                                           PressCase{1, 50, 12, 202, 202, 0, 1},
+                                           PressCase{0, 100, 12, 202, 12, 1, 0},
+                                           PressCase{0, 100, 12, 202, 107, 1, 50},   // 100 * 95 / 189 = 50.3
+                                           PressCase{0, 100, 12, 202, 201, 1, 100},
+                                           // More values than pixels: the ends still hold.
+                                           PressCase{0, 1000, 0, 10, 9, 1, 1000},
+                                           PressCase{0, 1000, 0, 10, 0, 1, 0},
+                                           // A track of one pixel stands for the minimum.
+                                           PressCase{5, 9, 3, 4, 3, 1, 5}));
+
+// The thumb of every value stands on the track, the ends on its first and last pixel, and
+// a press there gives the value back.
+TEST(Slider, APressOnTheThumbGivesItsValue)
+{
+    const struct {
+        int min, max, left, right;
+    } tracks[] = {{1, 50, 12, 202}, {0, 100, 12, 202}, {1, 50, 0, 100}, {0, 99, 10, 110}, {0, 3, 0, 200}};
+    for (const auto& t : tracks) {
+        SCOPED_TRACE(testing::Message() << t.min << ".." << t.max << " on " << t.left << ".." << t.right);
+        CVirSlider shown;
+        shown.Init(nullptr, t.left, 0, t.right, 20, t.min, t.max);
+        shown.SetValue(t.min);
+        EXPECT_EQ(shown.GetThumbPoint().x, t.left);
+        shown.SetValue(t.max);
+        EXPECT_EQ(shown.GetThumbPoint().x, t.right - 1);
+        for (int v = t.min; v <= t.max; ++v) {
+            shown.SetValue(v);
+            const PointI thumb = shown.GetThumbPoint();
+            CVirSlider pressed;
+            pressed.Init(nullptr, t.left, 0, t.right, 20, t.min, t.max);
+            ASSERT_EQ(pressed.OnLButtonDown(thumb.x, thumb.y), 1) << v;
+            EXPECT_EQ(pressed.GetValue(), v);
+        }
+    }
+}
 
 TEST(Slider, MoveWithoutPressChangesNothing)
 {
@@ -64,7 +104,7 @@ TEST(Slider, ReleaseOutsideKeepsItPressedWithoutNotifying)
     // A later move over the track still drags it; a release inside ends it once.
     EXPECT_EQ(slider.OnMouseMove(70, 10), 1);
     EXPECT_EQ(slider.OnLButtonUp(80, 10), 1);
-    EXPECT_EQ(slider.GetValue(), 70);
+    EXPECT_EQ(slider.GetValue(), 71);   // 100 * 70 / 99 = 70.7
     EXPECT_EQ(sink.released, 1);
     EXPECT_EQ(slider.IsPressed(), 0);
     EXPECT_EQ(slider.OnLButtonUp(80, 10), 0);
@@ -75,7 +115,7 @@ TEST(Slider, ThumbPointFollowsTheValue)
     CVirSlider slider;
     slider.Init(nullptr, 10, 0, 110, 21, 1, 50);
     slider.SetValue(25);
-    // 100 * 24 / 49 = 48.97..., cut to 48.
+    // 99 * 24 / 49 = 48.49..., to the nearest 48.
     EXPECT_EQ(slider.GetThumbPoint(), PointI(58, 10));
 }
 
