@@ -44,13 +44,16 @@ FileStamp StampOf(const QString& path);
 // still shows.
 FileStamp AgedStamp(const QString& path);
 
-// A small tmpfs of its own on a fresh folder, unmounted when this goes. Mounting needs root
+// A small file system of its own on a fresh folder, unmounted when this goes. Mounting needs root
 // (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
 class SmallFileSystem {
 public:
-    // tmpfs, or ext2 on a loop device: a file system without room reserved ahead (no
-    // fallocate), as on many USB sticks.
-    enum class Kind { Tmpfs, Ext2 };
+    // tmpfs; ext2 on a loop device: a file system without room reserved ahead (no
+    // fallocate), as on many USB sticks; or ext4 on one, whose reservations refused midway
+    // keep what they took.
+    enum class Kind { Tmpfs, Ext2, Ext4 };
+    static constexpr Kind kKinds[] = {Kind::Tmpfs, Kind::Ext2, Kind::Ext4};
+    static const char* NameOf(Kind kind);
     explicit SmallFileSystem(int kilobytes = 64, Kind kind = Kind::Tmpfs);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
