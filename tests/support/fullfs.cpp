@@ -186,7 +186,7 @@ bool SmallFileSystem::Fill(qint64 leave)
     return full;
 }
 
-bool SmallFileSystem::TakeEveryInode()
+bool SmallFileSystem::TakeEveryInode(int leave)
 {
     // The count lowered to what is in use and a few, then empty files take those.
     const QByteArray path = QFile::encodeName(path_);
@@ -199,11 +199,19 @@ bool SmallFileSystem::TakeEveryInode()
     for (int i = 0;; ++i) {
         const QByteArray name = path + "/.inode-" + QByteArray::number(i);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno == ENOSPC && i > 0;
+        if (fd < 0) {
+            if (errno != ENOSPC || int(inodeTakers_.size()) < leave || i == 0)
+                return false;
+            break;
+        }
         ::close(fd);
         inodeTakers_.push_back(name);
     }
+    for (; leave > 0; --leave) {
+        ::unlink(inodeTakers_.back().constData());
+        inodeTakers_.pop_back();
+    }
+    return true;
 }
 
 void SmallFileSystem::FreeRoom()

@@ -66,8 +66,8 @@ public:
     // leave, that many bytes (rounded down to pages) stay free.
     bool Fill(qint64 leave = 0);
     // Takes every inode left (tmpfs, which counts them apart from its bytes: dd leaves
-    // them), so that no file, folder or socket can be made.
-    bool TakeEveryInode();
+    // them), so that no file, folder or socket can be made; with leave, that many stay free.
+    bool TakeEveryInode(int leave = 0);
     // Gives back what Fill() and TakeEveryInode() took.
     void FreeRoom();
 
