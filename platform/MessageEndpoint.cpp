@@ -100,7 +100,8 @@ int waitForFlock(int fd, const QDeadlineTimer& deadline)
 // program remove give back the room a new socket takes. Older programs lock the file
 // ".listen.lock" there with QLockFile, which holds a flock on it: that lock is taken too
 // where the file can be made, and the file goes as the lock is let go. Where it cannot
-// be made for want of room, no older program can make it either.
+// be made for want of room, no older program can make it either; and a socket that finds
+// no room takes the file's place (giveWay), since the sockets come first.
 class ListenLock {
 public:
     ListenLock() = default;
@@ -112,6 +113,16 @@ public:
             ::unlink(path_.constData());
         closeFd(fileFd_);
         closeFd(folderFd_);
+    }
+
+    // Lets go of the lock file, so that its inode goes to a socket: false when there is none.
+    bool giveWay()
+    {
+        if (fileFd_ < 0)
+            return false;
+        ::unlink(path_.constData());
+        closeFd(fileFd_);
+        return true;
     }
 
     // 0 once held, else the reason (EWOULDBLOCK: another program held it until deadline).
@@ -380,15 +391,20 @@ bool MessageEndpoint::claim(int lockWaitMs)
     if (errno_ != 0)
         return false;
     removeDeadHandleSockets(folder);
+    auto listenOn = [&](Listener& listener) {
+        if (listener.path.isEmpty())
+            return ListenOutcome::Failed;
+        ListenOutcome outcome = listenAt(listener.path, listener.fd, listener.inode, error_, errno_);
+        if (outcome == ListenOutcome::Failed && (errno_ == ENOSPC || errno_ == EDQUOT) && listenLock.giveWay())
+            outcome = listenAt(listener.path, listener.fd, listener.inode, error_, errno_);
+        return outcome;
+    };
 
     std::unique_ptr<Listener> titleListener;
     if (!title_.isEmpty()) {
         titleListener = std::make_unique<Listener>();
         titleListener->path = socketPath(title_);
-        const ListenOutcome outcome =
-            titleListener->path.isEmpty()
-                ? ListenOutcome::Failed
-                : listenAt(titleListener->path, titleListener->fd, titleListener->inode, error_, errno_);
+        const ListenOutcome outcome = listenOn(*titleListener);
         if (outcome != ListenOutcome::Listening) {
             if (outcome == ListenOutcome::Taken)
                 error_ = QStringLiteral("a window titled \"%1\" is already there").arg(title_);
@@ -399,9 +415,7 @@ bool MessageEndpoint::claim(int lockWaitMs)
     ListenOutcome outcome = ListenOutcome::Failed;
     for (int attempt = 0; attempt < kHandleAttempts; ++attempt) {
         handleListener->path = socketPath(HandleEndpointName(handle_));
-        outcome = handleListener->path.isEmpty()
-                      ? ListenOutcome::Failed
-                      : listenAt(handleListener->path, handleListener->fd, handleListener->inode, error_, errno_);
+        outcome = listenOn(*handleListener);
         if (outcome != ListenOutcome::Taken)
             break;
         handle_ = messaging::drawHandle();

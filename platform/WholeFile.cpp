@@ -322,6 +322,7 @@ struct PendingFile {
     QByteArray backupName;      // a second link to the old file, while a set replaces
     QByteArray contents;        // in place: the bytes to write
     bool reserved = false;      // in place: room reserved, and not a byte of the file changed yet
+    std::vector<std::pair<qint64, qint64>> holes;   // in place: the old file's, from and to
     bool timesFixed = false;    // in place: the user may not set the file's times (a colleague's)
     bool done = false;
 
@@ -345,6 +346,8 @@ struct PendingFile {
     bool KeepsIdentity();
     int Name();
     int Reserve(qint64 length);
+    void FindHoles();
+    void GiveBackHoles();
     void Remember(const QByteArray& name);
     void Forget(const QByteArray& name);
     void DropTemporary();
@@ -509,26 +512,66 @@ qint64 HeldBlocks(int fd, qint64 block)
     return ::fstat(fd, &now) == 0 ? qint64(now.st_blocks) * 512 / block : 0;
 }
 
+// The old file's holes, as the file system tells them; none where it tells of none.
+void PendingFile::FindHoles()
+{
+    holes.clear();
+    for (qint64 at = 0; at < old.st_size;) {
+        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
+        if (hole < 0 || hole >= old.st_size)
+            break;
+        const off_t data = ::lseek(fd, hole, SEEK_DATA);
+        const qint64 end = data < 0 ? old.st_size : std::min<qint64>(data, old.st_size);
+        if (end <= hole)
+            break;
+        holes.emplace_back(hole, end);
+        at = end;
+    }
+}
+
+// A refused save's room inside the old length: what a reservation took in the holes goes
+// back to the disk. Holes read as zeros, so no byte changes; the file's times are set back
+// after this.
+void PendingFile::GiveBackHoles()
+{
+    const qint64 block = old.st_blksize > 0 ? qint64(old.st_blksize) : 4096;
+    for (const auto& [from, to] : holes) {
+        // A hole to the end takes its last block whole: a part of one would be written as zeros.
+        const qint64 end = to == old.st_size ? BlocksOf(to, block) * block : to;
+        int r;
+        do
+            r = ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(from), off_t(end - from));
+        while (r != 0 && errno == EINTR);
+        if (r != 0)
+            break;   // a file system without punching keeps the room
+    }
+    holes.clear();
+}
+
 // Room for the new length, found before the old bytes change: where the file system can,
-// reserved over the whole length without lengthening the file; elsewhere (ext2, exFAT) by
+// reserved over the whole length without lengthening the file; elsewhere (exFAT, ext2) by
 // writing a zero into every block past the end and into every hole, which reads as zeros
-// already. A refusal cuts the room past the end off again and sets the file's times back
-// (Discard); a colleague's file, whose times the user may not set, is judged by the room
-// the disk tells beforehand (RoomForColleagues) and reserved only once the whole set fits.
+// already. A refusal cuts the room past the end off again, gives back what went into the
+// old holes, and sets the file's times back (Discard); a colleague's file, whose times the
+// user may not set, is judged by the room the disk tells beforehand (RoomForColleagues) and
+// reserved only once the whole set fits.
 int PendingFile::Reserve(qint64 length)
 {
     if (length <= 0)
         return 0;
     reserved = true;
+    // Plainly too little: not even the data blocks fit in those held and those free. Refused
+    // before any is taken: a reservation refused midway keeps the blocks that map its holes.
+    const std::optional<Room> room = RoomOn(fd);
+    if (room && BlocksOf(length, room->block) > HeldBlocks(fd, room->block) + room->free)
+        return ENOSPC;
+    // Before the reservation fills them.
+    FindHoles();
     if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0)
         return 0;
     const int error = errno;
     if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL)
         return error;
-    const std::optional<Room> room = RoomOn(fd);
-    // Plainly too little: not even the data blocks fit in those held and those free.
-    if (room && BlocksOf(length, room->block) > HeldBlocks(fd, room->block) + room->free)
-        return ENOSPC;
     const qint64 block = room ? room->block : old.st_blksize > 0 ? qint64(old.st_blksize) : 4096;
     auto zeroes = [&](qint64 from, qint64 to) {
         for (qint64 at = from; at < to; at = (at / block + 1) * block) {
@@ -543,15 +586,11 @@ int PendingFile::Reserve(qint64 length)
     };
     // The holes the new bytes cover.
     const qint64 kept = std::min<qint64>(length, old.st_size);
-    for (qint64 at = 0; at < kept;) {
-        const off_t hole = ::lseek(fd, off_t(at), SEEK_HOLE);
-        if (hole < 0 || hole >= kept)
+    for (const auto& [from, to] : holes) {
+        if (from >= kept)
             break;
-        const off_t data = ::lseek(fd, hole, SEEK_DATA);
-        const qint64 end = data < 0 ? kept : std::min<qint64>(data, kept);
-        if (const int e = zeroes(hole, end))
+        if (const int e = zeroes(from, std::min(to, kept)))
             return e;
-        at = end;
     }
     // Past the end; the last byte too, which sets the new length until Discard or the write.
     if (length > old.st_size) {
@@ -740,9 +779,10 @@ void PendingFile::Restore()
 void PendingFile::Discard()
 {
     if (way == Way::InPlace && fd >= 0 && reserved) {
-        // Refused before a byte changed: the file as it was, its times too. Cutting it to
-        // its length frees room reserved past the end as well.
+        // Refused before a byte changed: the file as it was, its room and times too.
+        // Cutting it to its length frees room reserved past the end.
         (void)::ftruncate(fd, old.st_size);
+        GiveBackHoles();
         const timespec times[2] = {old.st_atim, old.st_mtim};
         (void)::futimens(fd, times);
     }

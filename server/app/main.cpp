@@ -3,6 +3,7 @@
 #include "ServerDialog.h"
 
 #include "BaseHelpers.h"
+#include "EndSignals.h"
 #include "LangId.h"
 #include "ProgramFonts.h"
 #include "ServerLanguage.h"
@@ -12,24 +13,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
-}
 
 // The lock failure in the server's language, with the system's reason where it gave one.
 void ShowLockFailure(int error)
@@ -96,21 +85,13 @@ public:
             return 0;
         }
 
-        // SIGTERM and SIGINT take the same way out as the Exit command.
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
-            std::signal(SIGTERM, OnSignal);
-            std::signal(SIGINT, OnSignal);
-        }
-
         CTVR_ServerDlg dlg(std::move(options));
         dlg.language().InitLanguage(UserDefaultLangId());
         QObject::connect(&dlg, &CTVR_ServerDlg::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, &dlg, [&dlg] {
-            char c;
-            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
-            dlg.OnExit();
-        });
+        // The end of the session (SIGTERM, SIGHUP), kill and Ctrl+C take the same way out as
+        // the Exit command: the held button released, the connection state kept, the lock
+        // and the endpoint removed.
+        EndSignalWatcher endSignals([&dlg] { dlg.OnExit(); });
         dlg.OnInitDialog();
         // Started with a menu option and no server running: this one serves, and does
         // what was asked once it can.

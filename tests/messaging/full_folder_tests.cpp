@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QLockFile>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,6 +141,48 @@ TEST_F(FullRuntimeFolder, AWindowWithoutRoomForItsSocketIsReachedOnceRoomIsFreed
     EXPECT_FALSE(second.listen());
     EXPECT_FALSE(second.isRetrying());
     EXPECT_EQ(window.finish(), 0);
+}
+
+// A runtime folder with exactly the inodes an endpoint's sockets take: it comes up, the lock
+// file kept for older builds giving way to its sockets. With one fewer it says the disk is
+// full, waits for room and leaves nothing.
+TEST_F(FullRuntimeFolder, AnEndpointComesUpWithExactlyTheInodesOfItsSockets)
+{
+    const struct {
+        const char* name;
+        QString title;
+        int sockets;
+    } cases[] = {{"a window with a title", QStringLiteral("Tessaro"), 2}, {"an endpoint with a handle only", {}, 1}};
+    for (const auto& c : cases) {
+        for (const int inodes : {c.sockets, c.sockets - 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(inodes) + " inodes free");
+            ASSERT_TRUE(small_->TakeEveryInode(inodes));
+            {
+                MessageEndpoint here(c.title, [](int32_t, int32_t, int32_t, const QByteArray&) { return 5; });
+                const bool up = here.listen();
+                if (inodes == c.sockets) {
+                    EXPECT_TRUE(up) << here.errorString().toStdString();
+                    QStringList sockets{HandleEndpointName(here.handle())};
+                    if (!c.title.isEmpty())
+                        sockets << c.title;
+                    sockets.sort(Qt::CaseInsensitive);
+                    EXPECT_EQ(Entries(), sockets);
+                    for (const QString& name : sockets) {
+                        QLocalSocket peer;
+                        peer.connectToServer(folder_ + "/" + name);
+                        EXPECT_TRUE(peer.waitForConnected(5000)) << name.toStdString() << " does not listen";
+                    }
+                } else {
+                    EXPECT_FALSE(up);
+                    EXPECT_EQ(here.errorNumber(), ENOSPC) << here.errorString().toStdString();
+                    EXPECT_TRUE(here.isRetrying());
+                    EXPECT_EQ(Entries(), QStringList()) << "a try that fails leaves nothing";
+                }
+            }
+            EXPECT_EQ(Entries(), QStringList()) << "what a clean end leaves";
+            small_->FreeRoom();
+        }
+    }
 }
 
 } // namespace

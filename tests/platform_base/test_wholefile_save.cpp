@@ -262,8 +262,8 @@ using testsupport::SmallFileSystem;
 // Runs check on a small disk of each kind that mounts here.
 void OnSmallDisks(int kilobytes, const std::function<void(SmallFileSystem&)>& check)
 {
-    for (auto kind : {SmallFileSystem::Kind::Tmpfs, SmallFileSystem::Kind::Ext2}) {
-        SCOPED_TRACE(kind == SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+    for (auto kind : SmallFileSystem::kKinds) {
+        SCOPED_TRACE(SmallFileSystem::NameOf(kind));
         SmallFileSystem small(kilobytes, kind);
         if (!small.Mounted()) {
             std::cout << "skipped: " << small.WhyNot() << std::endl;
@@ -273,28 +273,50 @@ void OnSmallDisks(int kilobytes, const std::function<void(SmallFileSystem&)>& ch
     }
 }
 
-// A file whose times, length and blocks are as before. Checked before the file is read,
-// which moves the time it was read.
-void ExpectUntouched(const QString& path, const struct stat& before)
+// The disk of path: its block, and the blocks free.
+qint64 DiskBlock(const QString& path)
+{
+    struct statvfs disk {};
+    return ::statvfs(Encoded(path).constData(), &disk) == 0 ? qint64(disk.f_frsize) : -1;
+}
+
+qint64 FreeBlocks(const QString& path)
+{
+    struct statvfs disk {};
+    return ::statvfs(Encoded(path).constData(), &disk) == 0 ? qint64(disk.f_bfree) : -1;
+}
+
+// A file whose times, length and blocks are as before, but for mapBlocks blocks of the disk
+// that the file system may keep to map the file. Checked before the file is read, which
+// moves the time it was read.
+void ExpectUntouched(const QString& path, const struct stat& before, qint64 mapBlocks = 0)
 {
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_size, before.st_size);
-    EXPECT_EQ(after.st_blocks, before.st_blocks) << "the room reserved was kept";
+    if (mapBlocks == 0)
+        EXPECT_EQ(after.st_blocks, before.st_blocks) << "the room reserved was kept";
+    else
+        EXPECT_LE(after.st_blocks * 512, before.st_blocks * 512 + mapBlocks * DiskBlock(path))
+            << "the room reserved was kept";
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << "the time it was changed moved";
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
 }
 
 // A save of the lesson beside the filler of a small disk answers as expected: saved, or
-// refused with every old byte, its times and the blocks it held, and nothing left beside it.
-void ExpectSaveAnswered(const QString& lesson, const QByteArray& bytes, int answer)
+// refused with every old byte, its times, the blocks it held and the disk's room (but for
+// mapBlocks the file system may keep to map the file), and nothing left beside it.
+void ExpectSaveAnswered(const QString& lesson, const QByteArray& bytes, int answer, qint64 mapBlocks = 0)
 {
     const QByteArray before = ReadWhole(lesson);
     testsupport::AgedStamp(lesson);
     const struct stat beforeStat = StatOf(lesson);
+    const qint64 freeBefore = FreeBlocks(lesson);
     EXPECT_EQ(SaveAnswer(lesson, bytes), answer);
-    if (answer != 0)
-        ExpectUntouched(lesson, beforeStat);
+    if (answer != 0) {
+        ExpectUntouched(lesson, beforeStat, mapBlocks);
+        EXPECT_GE(FreeBlocks(lesson), freeBefore - mapBlocks) << "the disk's room was not given back";
+    }
     EXPECT_EQ(Summary(ReadWhole(lesson)), Summary(answer == 0 ? bytes : before));
     EXPECT_EQ(FolderEntries(QFileInfo(lesson).path()), (QStringList{".filler", QFileInfo(lesson).fileName()}));
 }
@@ -331,8 +353,8 @@ void NearlyFullDisk(testsupport::SmallFileSystem::Kind kind);
 // could not set back.
 TEST_P(WholeFileSave, ANearlyFullDiskTakesWhatFitsInPlace)
 {
-    for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
-        SCOPED_TRACE(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+    for (auto kind : testsupport::SmallFileSystem::kKinds) {
+        SCOPED_TRACE(testsupport::SmallFileSystem::NameOf(kind));
         NearlyFullDisk(kind);
     }
 }
@@ -405,11 +427,16 @@ TEST_P(WholeFileSave, ARefusedSaveOverALessonWithHolesKeepsEveryOldByte)
             qint64 leave;
             QByteArray bytes;
             int answer;
+            qint64 mapBlocks = 0;
         } cases[] = {
             {"as long as the old one, its holes more than the room", 100 * 1024, QByteArray(576 * 1024, 'x'), ENOSPC},
             {"longer, the room enough for the growth and not the holes", 100 * 1024, QByteArray(600 * 1024, 'y'),
              ENOSPC},
             {"its holes within the room, not the whole lesson", 520 * 1024, QByteArray(576 * 1024, 'z'), 0},
+            // ext4 tells root of blocks it keeps for itself: the reservation is refused
+            // midway, and the file system may keep a block that maps the file.
+            {"its holes within the room told, not the room given", 440 * 1024, QByteArray(576 * 1024, 'w'),
+             ENOSPC, 1},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -424,7 +451,7 @@ TEST_P(WholeFileSave, ARefusedSaveOverALessonWithHolesKeepsEveryOldByte)
             }
             ASSERT_LT(StatOf(lesson).st_blocks * 512, 200 * 1024) << "the lesson has no holes";
             ASSERT_TRUE(small.Fill(c.leave));
-            ExpectSaveAnswered(lesson, c.bytes, c.answer);
+            ExpectSaveAnswered(lesson, c.bytes, c.answer, c.mapBlocks);
         }
     });
 }
@@ -652,13 +679,13 @@ void AttributesKept(testsupport::SmallFileSystem::Kind kind);
 
 // A save keeps every extended attribute of the lesson, its ACL among them: copied onto the
 // new file where the saver may set them all, else written in place; a lesson without an
-// ACL gets none from its folder's default. Saved alone and in a set, on tmpfs and ext2.
+// ACL gets none from its folder's default. Saved alone and in a set, on tmpfs, ext2 and ext4.
 TEST_P(WholeFileSave, ExtendedAttributesAndTheAclStay)
 {
     if (!testsupport::CanRunAsOtherUsers())
         GTEST_SKIP() << "dropping to other users needs root";
-    for (auto kind : {testsupport::SmallFileSystem::Kind::Tmpfs, testsupport::SmallFileSystem::Kind::Ext2}) {
-        SCOPED_TRACE(kind == testsupport::SmallFileSystem::Kind::Tmpfs ? "tmpfs" : "ext2");
+    for (auto kind : testsupport::SmallFileSystem::kKinds) {
+        SCOPED_TRACE(testsupport::SmallFileSystem::NameOf(kind));
         AttributesKept(kind);
     }
 }

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,69 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     EXPECT_TRUE(cfg.readAll().contains("ConnectState=1"));
     sim.write("quit\n");
     sim.waitForFinished(2000);
+}
+
+// The end of a session (SIGTERM and SIGHUP), kill and Ctrl+C end the server by its exit
+// path: the button a finger on the board holds is released, the connection state is kept,
+// and the server's endpoint, lock and handle leave the runtime folder.
+TEST(ServerEndToEndTest, EveryEndSignalEndsByTheExitPath)
+{
+    PrivateXServer x;
+    if (!x.start())
+        GTEST_SKIP() << "no Xvfb";
+    const QString bin = QCoreApplication::applicationDirPath();
+    const QString root = testsupport::scratchDir();
+    const QProcessEnvironment env = UserUnder(x, root);
+    const QString home = env.value("HOME");
+    qputenv("XDG_RUNTIME_DIR", env.value("XDG_RUNTIME_DIR").toLocal8Bit());
+    SetRuntimeFolderForTests(QString());
+    const QSize screen = x.target.screenSize();
+    ASSERT_TRUE(testsupport::WriteQuarterPixelCalibration(home + "/Documents/Board Files/tvr1.cfg", screen));
+    const QString runtime = RuntimeFolder();
+    auto runtimeEntries = [&] {
+        return QDir(runtime)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+            .join(QLatin1String(", "))
+            .toStdString();
+    };
+    const std::string before = runtimeEntries();
+    const QString cfg = home + "/Documents/Board Files/tvr.cfg";
+
+    const struct {
+        const char* name;
+        int signal;
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cfg);
+        const QString socket = root + "/board-" + c.name + ".sock";
+        QProcess sim;
+        ASSERT_TRUE(testsupport::StartBoardSim(sim, env, socket, screen));
+        QProcess server;
+        server.setProcessEnvironment(env);
+        server.setProcessChannelMode(QProcess::ForwardedChannels);
+        server.start(bin + "/VelmoraServer", {"--board-socket", socket});
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(WaitFor([&] { return SendToWindow("TVR_Server", 2045, 101, 0, {}, 500).value_or(-1) == 1; },
+                            15000))
+            << "the board link is up";
+        // A finger held on the board for 20 s holds the left button.
+        sim.write(QStringLiteral("touch %1 %2 3 4000\n").arg(screen.width() / 8).arg(screen.height() / 8).toLatin1());
+        ASSERT_TRUE(WaitFor([&] { return (x.target.buttons() & 1) != 0; }, 5000)) << "the touch presses";
+
+        ASSERT_EQ(::kill(pid_t(server.processId()), c.signal), 0);
+        ASSERT_TRUE(server.waitForFinished(10000));
+        EXPECT_EQ(server.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+        EXPECT_EQ(server.exitCode(), 0);
+        EXPECT_TRUE(WaitFor([&] { return (x.target.buttons() & 1) == 0; }, 2000)) << "the button is still held";
+        QFile state(cfg);
+        EXPECT_TRUE(state.open(QIODevice::ReadOnly) && state.readAll().contains("ConnectState=1"))
+            << "the connection state was not kept";
+        EXPECT_EQ(runtimeEntries(), before);
+        sim.write("quit\n");
+        sim.waitForFinished(2000);
+    }
+    SetRuntimeFolderForTests(QString());
 }
 
 TEST(ServerEndToEndTest, FingerHeldOnTheLastTargetClicksNothing)

@@ -93,16 +93,30 @@ FileStamp AgedStamp(const QString& path)
     return StampOf(path);
 }
 
+const char* SmallFileSystem::NameOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Tmpfs:
+        return "tmpfs";
+    case Kind::Ext2:
+        return "ext2";
+    case Kind::Ext4:
+        return "ext4";
+    }
+    return "?";
+}
+
 SmallFileSystem::SmallFileSystem(int kilobytes, Kind kind)
 {
     path_ = scratchDir() + QStringLiteral("/small");
     QDir().mkpath(path_);
-    if (kind == Kind::Ext2) {
-        // The image outside the mount point; the tools need root, and a kernel with ext2.
+    if (kind != Kind::Tmpfs) {
+        // The image outside the mount point; the tools need root, and a kernel with the kind.
+        const QString name = QString::fromLatin1(NameOf(kind));
         image_ = scratchDir() + QStringLiteral("/small.img");
         QFile image(image_);
         if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(kilobytes) * 1024)) {
-            whyNot_ = "no image file for ext2";
+            whyNot_ = "no image file for " + name.toStdString();
             return;
         }
         image.close();
@@ -112,10 +126,11 @@ SmallFileSystem::SmallFileSystem(int kilobytes, Kind kind)
             return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
                    && process.exitCode() == 0;
         };
-        if (!run(QStringLiteral("mkfs.ext2"), {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"),
-                                               QStringLiteral("0"), image_})
+        if (!run(QStringLiteral("mkfs.") + name,
+                 {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-m"), QStringLiteral("0"), image_})
             || !run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), image_, path_})) {
-            whyNot_ = "no ext2 file system: mkfs.ext2 or mounting a loop device was refused (it needs root)";
+            whyNot_ = "no " + name.toStdString() + " file system: mkfs." + name.toStdString()
+                      + " or mounting a loop device was refused (it needs root)";
             return;
         }
         mounted_ = true;
@@ -171,7 +186,7 @@ bool SmallFileSystem::Fill(qint64 leave)
     return full;
 }
 
-bool SmallFileSystem::TakeEveryInode()
+bool SmallFileSystem::TakeEveryInode(int leave)
 {
     // The count lowered to what is in use and a few, then empty files take those.
     const QByteArray path = QFile::encodeName(path_);
@@ -184,11 +199,19 @@ bool SmallFileSystem::TakeEveryInode()
     for (int i = 0;; ++i) {
         const QByteArray name = path + "/.inode-" + QByteArray::number(i);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno == ENOSPC && i > 0;
+        if (fd < 0) {
+            if (errno != ENOSPC || int(inodeTakers_.size()) < leave || i == 0)
+                return false;
+            break;
+        }
         ::close(fd);
         inodeTakers_.push_back(name);
     }
+    for (; leave > 0; --leave) {
+        ::unlink(inodeTakers_.back().constData());
+        inodeTakers_.pop_back();
+    }
+    return true;
 }
 
 void SmallFileSystem::FreeRoom()

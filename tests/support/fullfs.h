@@ -44,13 +44,16 @@ FileStamp StampOf(const QString& path);
 // still shows.
 FileStamp AgedStamp(const QString& path);
 
-// A small tmpfs of its own on a fresh folder, unmounted when this goes. Mounting needs root
+// A small file system of its own on a fresh folder, unmounted when this goes. Mounting needs root
 // (or the right to mount); where it is refused, Mounted() is false and WhyNot() says why.
 class SmallFileSystem {
 public:
-    // tmpfs, or ext2 on a loop device: a file system without room reserved ahead (no
-    // fallocate), as on many USB sticks.
-    enum class Kind { Tmpfs, Ext2 };
+    // tmpfs; ext2 on a loop device: a file system without room reserved ahead (no
+    // fallocate), as on many USB sticks; or ext4 on one, whose reservations refused midway
+    // keep what they took.
+    enum class Kind { Tmpfs, Ext2, Ext4 };
+    static constexpr Kind kKinds[] = {Kind::Tmpfs, Kind::Ext2, Kind::Ext4};
+    static const char* NameOf(Kind kind);
     explicit SmallFileSystem(int kilobytes = 64, Kind kind = Kind::Tmpfs);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
@@ -63,8 +66,8 @@ public:
     // leave, that many bytes (rounded down to pages) stay free.
     bool Fill(qint64 leave = 0);
     // Takes every inode left (tmpfs, which counts them apart from its bytes: dd leaves
-    // them), so that no file, folder or socket can be made.
-    bool TakeEveryInode();
+    // them), so that no file, folder or socket can be made; with leave, that many stay free.
+    bool TakeEveryInode(int leave = 0);
     // Gives back what Fill() and TakeEveryInode() took.
     void FreeRoom();
 
