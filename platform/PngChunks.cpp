@@ -27,10 +27,37 @@ constexpr uint32_t kExif = Type("eXIf");
 // The IEND chunk every PNG ends with (its CRC is that of the type alone).
 constexpr char kIend[] = "\0\0\0\0IEND\xae\x42\x60\x82";
 
+// libpng's own limit on a side.
+constexpr uint32_t kMaxSide = 1000000;
+
 uint32_t Be32(const char* p)
 {
     return uint32_t(uint8_t(p[0])) << 24 | uint32_t(uint8_t(p[1])) << 16 | uint32_t(uint8_t(p[2])) << 8 |
            uint32_t(uint8_t(p[3]));
+}
+
+// The bit depths each colour type may have.
+bool DepthFits(int depth, int colourType)
+{
+    switch (colourType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2:
+    case 4:
+    case 6: return depth == 8 || depth == 16;
+    default: return false;
+    }
+}
+
+uint32_t Crc32(const char* data, qsizetype length)
+{
+    uint32_t crc = 0xffffffffu;
+    for (qsizetype i = 0; i < length; ++i) {
+        crc ^= uint8_t(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 // Chunks that change how the pixels look besides the data: transparency, and the colour
@@ -77,8 +104,14 @@ QSize PngSize(const QByteArray& bytes)
     if (bytes.size() < kSignatureLength + kChunkFrame + 13 || !bytes.startsWith(kSignature) ||
         Be32(bytes.constData() + 8) != 13 || Be32(bytes.constData() + 12) != kIHDR)
         return {};
-    const uint32_t width = Be32(bytes.constData() + 16), height = Be32(bytes.constData() + 20);
-    if (width == 0 || height == 0 || width > kMaxChunkLength || height > kMaxChunkLength)
+    // What libpng refuses in a header tells no size here either.
+    const char* header = bytes.constData() + 16;
+    if (Be32(header + 13) != Crc32(bytes.constData() + 12, 17))
+        return {};
+    const uint32_t width = Be32(header), height = Be32(header + 4);
+    if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
+        !DepthFits(uint8_t(header[8]), uint8_t(header[9])) || header[10] != 0 || header[11] != 0 ||
+        uint8_t(header[12]) > 1)
         return {};
     return QSize(int(width), int(height));
 }
@@ -86,13 +119,11 @@ QSize PngSize(const QByteArray& bytes)
 PngChunks ReadPngChunks(const QByteArray& bytes)
 {
     PngChunks out;
-    out.size = PngSize(bytes);
     if (bytes.size() < kSignatureLength + kChunkFrame + 13 || !bytes.startsWith(kSignature) ||
         Be32(bytes.constData() + 12) != kIHDR) {
         out.pixels = bytes;
         return out;
     }
-    out.png = true;
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     std::vector<std::pair<qsizetype, qsizetype>> kept;   // spans of chunks, in order

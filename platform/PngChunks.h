@@ -8,8 +8,6 @@
 #include <QSize>
 
 struct PngChunks {
-    bool png = false;          // the signature and an IHDR first
-    QSize size;                // from the IHDR; invalid when it gives none an image can have
     // The bytes to decode: the signature and the chunks that shape the pixels, ended by an
     // IEND. The bytes themselves when they hold nothing else.
     QByteArray pixels;
@@ -19,7 +17,8 @@ struct PngChunks {
     int orientation = 1;       // an eXIf chunk's, 1 to 8
 };
 
-// The size an IHDR gives, read from the first 33 bytes; invalid for bytes that are no PNG.
+// The size an IHDR gives, read from the first 33 bytes; invalid for bytes that are no PNG
+// or a header libpng refuses.
 QSize PngSize(const QByteArray& bytes);
 PngChunks ReadPngChunks(const QByteArray& bytes);
 // The orientation (1 to 8) an EXIF block (a TIFF header and its first directory) gives; 1

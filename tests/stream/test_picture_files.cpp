@@ -122,6 +122,26 @@ TEST(PictureFiles, ADamagedTextChunkBeforeThePixelsLeavesTheSizeAndKeepsTheBytes
     }
 }
 
+// A header libpng refuses tells no size, as before: such a picture is kept undecoded and
+// charged nothing, and never fails the lesson as too large.
+TEST(PictureFiles, APngHeaderLibpngRefusesTellsNoSize)
+{
+    auto header = [](uint32_t width, uint32_t height, int depth, int colourType) {
+        const QByteArray data = Be32(width) + Be32(height) + QByteArray(1, char(depth)) +
+                                QByteArray(1, char(colourType)) + QByteArray(3, '\0');
+        return Clean().left(8) + Chunk("IHDR", data) + Clean().mid(33);
+    };
+    EXPECT_EQ(PicturePixels(header(48, 32, 8, 2)), 48 * 32);
+    QByteArray badCrc = Clean();
+    badCrc[30] = char(badCrc[30] ^ 1);
+    EXPECT_EQ(PicturePixels(badCrc), -1);
+    EXPECT_EQ(PicturePixels(header(2000000, 40000, 8, 2)), -1);
+    EXPECT_EQ(PicturePixels(header(48, 0, 8, 2)), -1);
+    EXPECT_EQ(PicturePixels(header(48, 32, 3, 2)), -1);
+    EXPECT_EQ(PicturePixels(header(48, 32, 16, 3)), -1);
+    EXPECT_EQ(PicturePixels(header(48, 32, 8, 5)), -1);
+}
+
 struct OrientedFile {
     const char* name;
     std::function<QByteArray(int orientation)> bytes;
