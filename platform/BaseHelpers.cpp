@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Folders.h"
+#include "JpegSegments.h"
 #include "PngChunks.h"
 
 #include <QBuffer>
@@ -98,6 +99,7 @@ void ApplyPictureAllocationLimit()
 namespace {
 
 constexpr const char* kPng = "png";
+constexpr const char* kJpeg = "jpeg";
 
 // The common formats are named to the reader by their first bytes, and it looks no further:
 // a reader that may find the format itself asks every picture plugin, loading each with the
@@ -107,7 +109,7 @@ const char* KnownFormat(const QByteArray& bytes)
     if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
         return kPng;
     if (bytes.startsWith("\xff\xd8\xff"))
-        return "jpeg";
+        return kJpeg;
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
         return "gif";
     return nullptr;
@@ -122,6 +124,11 @@ int64_t PicturePixels(const QByteArray& bytes)
     if (format == kPng) {
         const QSize size = PngSize(bytes);
         return size.isValid() ? int64_t(size.width()) * size.height() : -1;
+    }
+    // A JPEG's from its frame header: Qt's reader would take its comments first.
+    if (format == kJpeg) {
+        if (const QSize size = JpegSize(bytes); size.isValid())
+            return int64_t(size.width()) * size.height();
     }
     QBuffer buffer;
     buffer.setData(bytes);
@@ -139,14 +146,9 @@ int64_t PictureFilePixels(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    // A PNG's header is all it takes; other formats' may lie past comments and the like.
     const QByteArray head = file.peek(64);
-    const char* format = KnownFormat(head);
-    if (format == kPng)
-        return PicturePixels(head);
-    QImageReader reader(&file, format);
-    reader.setAutoDetectImageFormat(!format);
-    const QSize size = reader.size();
-    return size.isValid() ? int64_t(size.width()) * size.height() : -1;
+    return PicturePixels(KnownFormat(head) == kPng ? head : file.readAll());
 }
 
 namespace {
@@ -171,7 +173,8 @@ void Orient(QImage& image, int orientation)
 
 // Decodes unless the header announces more pixels than any picture may have; a picture
 // whose header does not tell is checked once decoded. Of a PNG only the chunks that shape
-// its pixels are decoded: no words about it, however long they claim to be. Upright: as
+// its pixels are decoded: no words about it, however long they claim to be; of a JPEG all
+// but its comments. Upright: as
 // the picture's orientation asks; a file's, not the bytes a lesson stores, which have
 // always shown as they were written.
 QImage DecodePicture(const QByteArray& bytes, bool upright)
@@ -180,10 +183,15 @@ QImage DecodePicture(const QByteArray& bytes, bool upright)
         return {};
     const char* format = KnownFormat(bytes);
     PngChunks png;
-    if (format == kPng)
+    QByteArray decoded = bytes;
+    if (format == kPng) {
         png = ReadPngChunks(bytes);
+        decoded = png.pixels;
+    } else if (format == kJpeg) {
+        decoded = JpegWithoutComments(bytes);
+    }
     QBuffer buffer;
-    buffer.setData(format == kPng ? png.pixels : bytes);
+    buffer.setData(decoded);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(!format);

@@ -142,6 +142,33 @@ TEST(PictureFiles, APngHeaderLibpngRefusesTellsNoSize)
     EXPECT_EQ(PicturePixels(header(48, 32, 8, 5)), -1);
 }
 
+// A JPEG's comments (each segment up to 64 KB, as many as the file holds) are not read: the
+// size is its frame header's, and the decoder gets the picture without them.
+TEST(PictureFiles, AJpegIsReadWithoutItsComments)
+{
+    const QByteArray jpeg = Encoded(Quarters(64, 40), "jpeg", 90);
+    QByteArray comments;
+    for (int i = 0; i < 16; ++i)
+        comments += QByteArray("\xff\xfe\xff\xff") + QByteArray(65533, 'c');
+    const QByteArray bytes = jpeg.left(2) + comments + JpegWithOrientation(jpeg, 6).mid(2);
+    EXPECT_EQ(PicturePixels(bytes), 64 * 40);
+    const auto image = ImageFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->textKeys().isEmpty());
+    const auto plain = ImageFromMemory(reinterpret_cast<const uint8_t*>(jpeg.constData()), int(jpeg.size()));
+    EXPECT_EQ(Pixels(*image), Pixels(*plain));
+
+    const QString path = testsupport::scratchDir() + "/commented.jpg";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_EQ(PictureFilePixels(path), 64 * 40);
+    const auto upright = LoadImageFromFile(path);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(Corners(*upright), "BRWG");
+}
+
 struct OrientedFile {
     const char* name;
     std::function<QByteArray(int orientation)> bytes;
