@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 #include "Folders.h"
+#include "JpegSegments.h"
+#include "PngChunks.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -96,15 +98,18 @@ void ApplyPictureAllocationLimit()
 
 namespace {
 
+constexpr const char* kPng = "png";
+constexpr const char* kJpeg = "jpeg";
+
 // The common formats are named to the reader by their first bytes, and it looks no further:
 // a reader that may find the format itself asks every picture plugin, loading each with the
 // libraries behind it, on the first icon the program shows. Others are still found by it.
 const char* KnownFormat(const QByteArray& bytes)
 {
     if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
+        return kPng;
     if (bytes.startsWith("\xff\xd8\xff"))
-        return "jpeg";
+        return kJpeg;
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
         return "gif";
     return nullptr;
@@ -114,10 +119,20 @@ const char* KnownFormat(const QByteArray& bytes)
 
 int64_t PicturePixels(const QByteArray& bytes)
 {
+    const char* format = KnownFormat(bytes);
+    // A PNG's size is its first chunk's: libpng would read every chunk before the pixels.
+    if (format == kPng) {
+        const QSize size = PngSize(bytes);
+        return size.isValid() ? int64_t(size.width()) * size.height() : -1;
+    }
+    // A JPEG's from its frame header: Qt's reader would take its comments first.
+    if (format == kJpeg) {
+        if (const QSize size = JpegSize(bytes); size.isValid())
+            return int64_t(size.width()) * size.height();
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    const char* format = KnownFormat(bytes);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(!format);
     const QSize size = reader.size();
@@ -126,25 +141,64 @@ int64_t PicturePixels(const QByteArray& bytes)
     return int64_t(size.width()) * size.height();
 }
 
+int64_t PictureFilePixels(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    // A PNG's header is all it takes; other formats' may lie past comments and the like.
+    const QByteArray head = file.peek(64);
+    return PicturePixels(KnownFormat(head) == kPng ? head : file.readAll());
+}
+
 namespace {
 
+// What an EXIF orientation asks for, done as Qt's readers do it for the formats they read
+// it in.
+void Orient(QImage& image, int orientation)
+{
+    if (orientation <= 1 || orientation > 8 || image.isNull())
+        return;
+    if (orientation == 8) {
+        image = image.transformed(QTransform().rotate(270));
+        return;
+    }
+    const bool mirror = orientation == 2 || orientation == 3 || orientation == 7;
+    const bool flip = orientation == 3 || orientation == 4 || orientation == 5;
+    if (mirror || flip)
+        image = image.mirrored(mirror, flip);
+    if (orientation >= 5)
+        image = image.transformed(QTransform().rotate(90));
+}
+
 // Decodes unless the header announces more pixels than any picture may have; a picture
-// whose header does not tell is checked once decoded.
-QImage DecodePicture(const QByteArray& bytes)
+// whose header does not tell is checked once decoded. Of a PNG only the chunks that shape
+// its pixels are decoded: no words about it, however long they claim to be; of a JPEG all
+// but its comments. Upright: as
+// the picture's orientation asks; a file's, not the bytes a lesson stores, which have
+// always shown as they were written.
+QImage DecodePicture(const QByteArray& bytes, bool upright)
 {
     if (PicturePixels(bytes) > kMaxPicturePixels)
         return {};
-    QImage image;
-    if (const char* format = KnownFormat(bytes)) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format);
-        reader.setAutoDetectImageFormat(false);
-        image = reader.read();
-    } else {
-        image = QImage::fromData(bytes);
+    const char* format = KnownFormat(bytes);
+    PngChunks png;
+    QByteArray decoded = bytes;
+    if (format == kPng) {
+        png = ReadPngChunks(bytes);
+        decoded = png.pixels;
+    } else if (format == kJpeg) {
+        decoded = JpegWithoutComments(bytes);
     }
+    QBuffer buffer;
+    buffer.setData(decoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(!format);
+    reader.setAutoTransform(upright);
+    QImage image = reader.read();
+    if (upright && format == kPng)
+        Orient(image, png.orientation);
     if (int64_t(image.width()) * image.height() > kMaxPicturePixels)
         return {};
     return image;
@@ -157,7 +211,7 @@ std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length)
     if (!bytes || length <= 0)
         return nullptr;
     return std::make_unique<QImage>(
-        DecodePicture(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), length)));
+        DecodePicture(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), length), false));
 }
 
 int ImageToPngMemory(QByteArray& out, const QImage* image)
@@ -189,10 +243,15 @@ QImage ReadPictureFile(const QString& path, QByteArray& data)
         return {};
     data = file.readAll();
     file.close();
-    return DecodePicture(data);
+    return DecodePicture(data, true);
 }
 
 } // namespace
+
+bool PngHoldsOnlyPixels(const QByteArray& bytes)
+{
+    return ReadPngChunks(bytes).onlyPixels;
+}
 
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
 {
@@ -209,8 +268,9 @@ std::unique_ptr<QImage> LoadPictureFromFile(const QString& path)
     QImage image = ReadPictureFile(path, data);
     if (image.isNull())
         return nullptr;
-    // A PNG file's own bytes decode to exactly this picture.
-    if (qstrcmp(KnownFormat(data), "png") == 0)
+    // A PNG file's own bytes decode to exactly this picture; kept when they hold nothing
+    // else, so that no text, EXIF, animation frames or trailing bytes go into lessons.
+    if (PngHoldsOnlyPixels(data))
         KeepPictureBytes(image, data);
     return std::make_unique<QImage>(std::move(image));
 }

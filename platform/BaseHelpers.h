@@ -46,20 +46,29 @@ void ApplyPictureAllocationLimit();
 // Pixels of the picture the bytes hold, read from its header without decoding it; -1 when
 // the header does not tell.
 int64_t PicturePixels(const QByteArray& bytes);
-// Decodes image bytes; nullptr for null or empty input. Bytes that cannot be decoded, and
-// a picture over kMaxPicturePixels, give a null QImage (present but unusable, draws
-// nothing).
+// PicturePixels of a picture file, reading no more of it than its header.
+int64_t PictureFilePixels(const QString& path);
+// Decodes image bytes as a lesson stores them, shown as they always were (no EXIF
+// orientation); nullptr for null or empty input. Bytes that cannot be decoded, and a
+// picture over kMaxPicturePixels, give a null QImage (present but unusable, draws nothing).
+// A PNG's text, EXIF and other chunks that do not shape its pixels are never read.
 std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
 // PNG bytes of the image into out: 0 (out empty) for a null pointer, else 1; an image that
 // cannot be encoded leaves out empty.
 int ImageToPngMemory(QByteArray& out, const QImage* image);
 // True when the file decodes as an image.
 bool IsImageFile(const QString& path);
-// The decoded image, or nullptr (also for a picture over kMaxPicturePixels); the file is
-// read whole and not kept open.
+// True when the bytes are a PNG that holds nothing but its picture: the chunks that shape
+// its pixels (a colour profile among them) within a small allowance, nothing after its end.
+// Text, EXIF, animation frames and bytes after the end are not.
+bool PngHoldsOnlyPixels(const QByteArray& bytes);
+// The decoded image, upright as its EXIF orientation asks, or nullptr (also for a picture
+// over kMaxPicturePixels); the file is read whole and not kept open. Every picture file
+// the programs read goes through here.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
-// LoadImageFromFile for a picture a document stores: a PNG file's own bytes, which decode to
-// exactly this picture, are kept as the bytes it is stored with (see KeepPictureBytes).
+// LoadImageFromFile for a picture a document stores: a PNG file's own bytes, when they decode
+// to exactly this picture and hold nothing else (PngHoldsOnlyPixels), are kept as the bytes
+// it is stored with (see KeepPictureBytes); any other file's picture is encoded afresh.
 std::unique_ptr<QImage> LoadPictureFromFile(const QString& path);
 
 // ---- the bytes a picture is stored with ----

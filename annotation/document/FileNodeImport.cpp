@@ -46,8 +46,7 @@ std::vector<QImage> DecodeWithin(const QStringList& pictures, int64_t& budget, i
     for (int i = 0; i < count && !IsWorkCancelled(); ++i) {
         if (DecodePause())
             DecodePause()(i);
-        const QSize size = QImageReader(pictures[i]).size();
-        const int64_t announced = size.isValid() ? int64_t(size.width()) * size.height() : 0;
+        const int64_t announced = std::max<int64_t>(0, PictureFilePixels(pictures[i]));
         // One larger than any picture may be never decodes: it is as damaged as one cut short.
         if (announced > kMaxPicturePixels) {
             images.emplace_back();

@@ -6,6 +6,7 @@
 // keeps every outcome a save had.
 
 #include "EditDoc.h"
+#include "PictureWays.h"
 
 #include "../document/RichDocument.h"
 
@@ -102,33 +103,11 @@ TEST_F(PictureSave, AnImportedPngIsStoredAsItsOwnBytes)
     const QString png = dir_ + "/own.png";
     ASSERT_TRUE(NoisePicture(60, 40, 7).save(png, "PNG", 100));
     const QByteArray own = FileBytes(png);
-    struct Way {
-        const char* name;
-        std::function<void(EditDoc&)> take;
-    };
-    const std::vector<Way> ways = {
-        {"Import File", [&](EditDoc& d) { d.ImportFiles({png}); }},
-        {"background page", [&](EditDoc& d) {
-             d.backgroundFiles = {png};
-             d.NewBackgroundPages();
-         }},
-        {"picture page", [&](EditDoc& d) { d.NewImagePage(png); }},
-        {"Insert pictures", [&](EditDoc& d) {
-             d.answers.push_back({png});
-             d.InsertPictures();
-         }},
-        {"picture object", [&](EditDoc& d) {
-             auto object = CreatePenNode(PenNodeType::Image);
-             QString path = png;
-             object->SetProperty(8, {&path});
-             d.Add(std::move(object));
-         }},
-    };
-    for (const Way& way : ways) {
+    for (const PictureWay& way : PictureWays()) {
         SCOPED_TRACE(way.name);
         EditDoc doc;
         doc.NewPage(Color(255, 255, 255, 255));
-        way.take(doc);
+        way.take(doc, png);
         const int before = PictureEncodeCount();
         const QString saved = dir_ + "/imported.inkd";
         ASSERT_TRUE(doc.SaveFile(saved));

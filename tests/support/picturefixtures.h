@@ -1,0 +1,132 @@
+#pragma once
+// Picture files written by hand: PNG chunks (text, EXIF, animation frames, a damaged length)
+// and a JPEG's EXIF orientation, and a picture of four coloured quarters to tell which way
+// up it shows.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QColorSpace>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace picturefix {
+
+inline uint32_t Crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray Be32(uint32_t v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+// A chunk of that type and data; claimed, when not negative, is the length it says it has.
+inline QByteArray Chunk(const char* type, const QByteArray& data, int64_t claimed = -1)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return Be32(claimed < 0 ? uint32_t(data.size()) : uint32_t(claimed)) + typed + Be32(Crc32(typed));
+}
+
+// The PNG with chunk put right after its IHDR (before the pixel data).
+inline QByteArray AfterHeader(const QByteArray& png, const QByteArray& chunk)
+{
+    return png.left(33) + chunk + png.mid(33);
+}
+
+// The PNG with chunk put before its IEND (after the pixel data).
+inline QByteArray BeforeEnd(const QByteArray& png, const QByteArray& chunk)
+{
+    return png.left(png.size() - 12) + chunk + png.right(12);
+}
+
+inline QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, quality))
+        std::abort();
+    return bytes;
+}
+
+// The picture's pixels alone, as RGB32 (not the colour space it was read with).
+inline QImage Pixels(const QImage& image)
+{
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace());
+    return pixels;
+}
+
+// An EXIF block (TIFF header, one directory) holding only an orientation.
+inline QByteArray ExifOrientationBlock(int orientation, bool bigEndian = false)
+{
+    auto u16 = [bigEndian](int v) {
+        const char b[2] = {bigEndian ? char(v >> 8) : char(v), bigEndian ? char(v) : char(v >> 8)};
+        return QByteArray(b, 2);
+    };
+    auto u32 = [&u16, bigEndian](uint32_t v) {
+        return bigEndian ? u16(int(v >> 16)) + u16(int(v & 0xffff)) : u16(int(v & 0xffff)) + u16(int(v >> 16));
+    };
+    return QByteArray(bigEndian ? "MM" : "II") + u16(42) + u32(8) + u16(1) + u16(0x0112) + u16(3) + u32(1) +
+           u16(orientation) + u16(0) + u32(0);
+}
+
+// The JPEG with an APP1 segment giving the orientation, as a phone writes it.
+inline QByteArray JpegWithOrientation(const QByteArray& jpeg, int orientation)
+{
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + ExifOrientationBlock(orientation, true);
+    const int length = int(app1.size()) + 2;
+    return jpeg.left(2) + QByteArray("\xff\xe1") + QByteArray(1, char(length >> 8)) + QByteArray(1, char(length)) +
+           app1 + jpeg.mid(2);
+}
+
+// Four quarters: red, green above blue, white.
+inline QImage Quarters(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    p.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::green);
+    p.fillRect(0, height / 2, width / 2, height - height / 2, Qt::blue);
+    p.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::white);
+    return image;
+}
+
+// The colours at the picture's corners (inset, away from the edges' JPEG ringing): top
+// left, top right, bottom left, bottom right, each as its nearest of the four.
+inline QByteArray Corners(const QImage& image)
+{
+    auto name = [&image](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        const int r = c.red() > 128, g = c.green() > 128, b = c.blue() > 128;
+        return r && g && b ? 'W' : r ? 'R' : g ? 'G' : b ? 'B' : '?';
+    };
+    const int w = image.width(), h = image.height(), dx = w / 8, dy = h / 8;
+    const char corners[4] = {name(dx, dy), name(w - 1 - dx, dy), name(dx, h - 1 - dy), name(w - 1 - dx, h - 1 - dy)};
+    return QByteArray(corners, 4);
+}
+
+// The corners Quarters shows at each EXIF orientation, and whether its sides swap.
+struct Upright {
+    int orientation;
+    const char* corners;
+    bool turned;
+};
+inline constexpr Upright kUpright[] = {
+    {1, "RGBW", false}, {2, "GRWB", false}, {3, "WBGR", false}, {4, "BWRG", false},
+    {5, "RBGW", true},  {6, "BRWG", true},  {7, "WGBR", true},  {8, "GWRB", true},
+};
+
+} // namespace picturefix
