@@ -496,6 +496,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     bool IsProgramWindow(const QObject* object) const;
@@ -510,6 +511,8 @@ private:
     // Exit asked for while a long work ran: asked once the work and what its end says are over.
     bool m_exitAfterWork = false;
     void AfterLongWork();
+    // Un-iconifies the board and the long work's box, if any, and brings them to the front.
+    void ShowBoardAgain();
     bool m_exiting = false;   // ExitApplication runs (its question, its save)
     bool m_autoSaveAfterWork = false;   // the autosave came due while a long work ran
     bool m_menuHasPointer = false;

@@ -35,6 +35,11 @@ public:
         }
         m_cv.notify_all();
     }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
+    }
 
 private:
     std::mutex m_mutex;
@@ -67,6 +72,7 @@ protected:
     // the work goes on when it returns.
     void ImportWhile(const QStringList& files, const std::function<void(QProgressDialog&)>& during)
     {
+        latch.Close();
         FileNode::SetPictureDecodePauseForTests([this](int) { latch.Wait(); });
         bool ran = false;
         QTimer poll;
@@ -169,4 +175,40 @@ TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)
     EXPECT_TRUE(asked.empty());
     // The signal's end keeps the unsaved work for the next start.
     EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+}
+
+TEST_F(LongWorkTest, AnIconifiedBoxOrBoardComesBackAndTheBoardIsInFrontAfterTheWork)
+{
+    // A window manager may iconify the box (openbox draws a minimize button whatever the box
+    // asks for, and iconifies its owner with it), or the board under the box.
+    struct Case {
+        const char* name;
+        bool box, board;
+    };
+    for (const Case& c : {Case{"the box", true, false}, Case{"the board", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int pages = w.GetPageCount();
+        ImportWhile(Pictures(2, c.name), [&](QProgressDialog& box) {
+            EXPECT_FALSE(box.windowFlags() & Qt::WindowMinimizeButtonHint);
+            if (c.box)
+                box.showMinimized();
+            if (c.board)
+                w.showMinimized();
+            // Both come back while the work goes on, the box in front.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !box.isMinimized() && !w.isMinimized(); }));
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), &box);
+        });
+        EXPECT_EQ(w.GetPageCount(), pages + 2);
+        // After the work: the board shown, not iconified, not made full screen, and active.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_FALSE(w.isFullScreen());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(asked.empty());
+        dlg.reset();
+    }
 }
