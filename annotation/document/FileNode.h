@@ -504,6 +504,8 @@ public:
     int PrintPage(PageNode* page);
     void PrintCurrent();
     void PrintAll();
+    // Says a print failed, unless a missing module said it already.
+    void SayPrintFailed();
     // Shows the mail program's failure, now or when it ends later.
     void MailFile(const QString& path);
     void SendByMail();

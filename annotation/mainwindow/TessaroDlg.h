@@ -208,6 +208,8 @@ public:
     // A notice that comes by itself, not of what the user just did: shown from the event loop
     // once no handler of another program's message runs and no work is in hand.
     void ShowNoticeWhenFree(const QString& text);
+    // A feature whose module is missing says so in this window, whichever thread asked for it.
+    void SayMissingModules();
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;

@@ -2,6 +2,7 @@
 // box's close leave the box up, nothing is asked under it, and the end asked for meanwhile
 // is asked once the work is over.
 
+#include "FeatureModule.h"
 #include "MainWindowFixture.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -211,4 +214,44 @@ TEST_F(LongWorkTest, AnIconifiedBoxOrBoardComesBackAndTheBoardIsInFrontAfterTheW
         EXPECT_TRUE(asked.empty());
         dlg.reset();
     }
+}
+
+TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
+{
+    // No module is found: the feature's own failure would blame a good file or the printer.
+    SetFeatureModuleFoldersForTests({root + "/prog"});
+    CTessaroDlg& w = Start();
+    w.SayMissingModules();
+    w.show();
+    const QString pdf = root + "/good.pdf";
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("A good page"));
+    }
+    struct Case {
+        const char* feature;
+        const char* module;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        {"Import File of a PDF", "libInkoraPdf.so", [&] { w.ImportFiles({pdf}); }},
+        {"Print this Page", "libInkoraPrint.so", [&] { w.PrintCurrent(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feature);
+        asked.clear();
+        const int pages = w.GetPageCount();
+        c.use();
+        EXPECT_EQ(w.GetPageCount(), pages);
+        // Nothing said at once: the module's notice comes from the event loop.
+        EXPECT_TRUE(asked.empty()) << asked.front().first.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(asked.size(), 1u) << asked.back().first.toStdString();
+        EXPECT_TRUE(asked[0].first.contains(QLatin1String(c.module))) << asked[0].first.toStdString();
+        EXPECT_EQ(asked[0].second, MB_SET_OK);
+    }
+    SetFeatureModuleNotice({});
+    SetFeatureModuleFoldersForTests({});
 }
