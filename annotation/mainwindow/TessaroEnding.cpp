@@ -158,6 +158,7 @@ void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
 
 void CTessaroDlg::HideProgress()
 {
+    const bool boxWasUp = m_progress;
     if (m_progress) {
         m_progress->hide();
         m_progress->deleteLater();
@@ -165,7 +166,8 @@ void CTessaroDlg::HideProgress()
     }
     // Iconified under the box or with it, the board would stay so, and what the work's end
     // asks would come up over an empty screen.
-    ShowBoardAgain();
+    if (boxWasUp || isMinimized())
+        ShowBoardAgain();
     if (std::exchange(m_autoSaveAfterWork, false))
         QTimer::singleShot(0, this, [this] {
             if (IsBusy())
@@ -190,9 +192,12 @@ void CTessaroDlg::ShowBoardAgain()
             m_progress->setWindowState(m_progress->windowState() & ~Qt::WindowMinimized);
         m_progress->raise();
         m_progress->activateWindow();
-    } else {
-        activateWindow();
+        return;
     }
+    // The keys come back to the board, unless another of its windows has them.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || !active->isVisible())
+        activateWindow();
 }
 
 void CTessaroDlg::changeEvent(QEvent* e)
