@@ -237,6 +237,7 @@ TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
     const Case cases[] = {
         {"Import File of a PDF", "libInkoraPdf.so", [&] { w.ImportFiles({pdf}); }},
         {"Print this Page", "libInkoraPrint.so", [&] { w.PrintCurrent(); }},
+        {"the camera's photo", "libInkoraMedia.so", [&] { w.TakeWebcamPhoto(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);
