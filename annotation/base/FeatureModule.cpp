@@ -33,10 +33,24 @@ std::map<std::string, Loaded>& Modules()
     return modules;
 }
 
+QStringList& TestFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
 } // namespace
+
+void SetFeatureModuleFoldersForTests(const QStringList& folders)
+{
+    std::lock_guard lock(g_mutex);
+    TestFolders() = folders;
+}
 
 QStringList FeatureModuleFolders()
 {
+    if (!TestFolders().isEmpty())
+        return TestFolders();
     // The executable's folder, not the program folder the tests may point elsewhere.
     const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (folder.isEmpty())
@@ -94,6 +108,13 @@ void* FeatureModuleEntry(const char* file, const char* symbol)
         module.error.clear();
     }
     return entry;
+}
+
+bool FeatureModuleMissing(const char* file)
+{
+    std::lock_guard lock(g_mutex);
+    auto it = Modules().find(file);
+    return it != Modules().end() && !it->second.handle;
 }
 
 QString FeatureModuleError(const char* file)

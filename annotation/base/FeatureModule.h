@@ -17,9 +17,16 @@ void* FeatureModuleEntry(const char* file, const char* symbol);
 // last one succeeded or none was tried.
 QString FeatureModuleError(const char* file);
 
+// Whether loading that module was tried and failed: its notice has been told, and a feature
+// that fails for it says nothing of its own (that would blame the user's file or device).
+bool FeatureModuleMissing(const char* file);
+
 // Told once per module that cannot be loaded, with a sentence for the user, on the thread
 // that asked for it; empty stops telling. The warning on the terminal comes in any case.
 void SetFeatureModuleNotice(std::function<void(const QString& text)> notice);
 
 // The folders searched, in order: the executable's own and its "lib" folder.
 QStringList FeatureModuleFolders();
+// Searches these folders instead (an empty list: the usual ones again); for modules not yet
+// asked for.
+void SetFeatureModuleFoldersForTests(const QStringList& folders);

@@ -471,7 +471,7 @@ int FileNode::PrintPage(PageNode* page)
 void FileNode::PrintCurrent()
 {
     if (!PrintPage(currentPage_))
-        ShowMessage(PrintFailedText(), ButtonsOk);
+        SayPrintFailed();
 }
 
 void FileNode::PrintAll()
@@ -479,10 +479,18 @@ void FileNode::PrintAll()
     FinishReading();
     for (const auto& page : pages_) {
         if (!PrintPage(page.get())) {
-            ShowMessage(PrintFailedText(), ButtonsOk);
+            SayPrintFailed();
             return;
         }
     }
+}
+
+void FileNode::SayPrintFailed()
+{
+    // A missing module has been said by its own notice: the printer is not at fault.
+    if (IExportServices* services = Services(); services && services->ModuleMissing())
+        return;
+    ShowMessage(PrintFailedText(), ButtonsOk);
 }
 
 void FileNode::MailFile(const QString& path)

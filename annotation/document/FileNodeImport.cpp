@@ -302,8 +302,11 @@ void FileNode::ImportFiles(const QStringList& files)
         if (workCut_)
             return;   // the program is ending
         if (added == 0 && importLeftOut_ == leftBefore) {
-            nothingFrom = true;
-            if (IExportServices* services = ExportServices(); services && services->TimedOut())
+            IExportServices* services = ExportServices();
+            // A missing module has been said by its own notice: the file is not at fault.
+            if (!services || !services->ModuleMissing())
+                nothingFrom = true;
+            if (services && services->TimedOut())
                 timedOut = true;
         }
         at += added;

@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
 #include <QScreen>
 
 #include <cstdio>
@@ -93,16 +92,7 @@ int CTessaroApp::InitInstance(const QStringList& arguments)
     // Ended by a signal during start-up, before the event loop ran.
     if (dlg.IsQuitRequested())
         return 0;
-    // A feature whose module is missing says so in the window, whichever thread asked for it.
-    QPointer<CTessaroDlg> window(&dlg);
-    SetFeatureModuleNotice([window](const QString& text) {
-        QMetaObject::invokeMethod(
-            qApp, [window, text] {
-                if (window)
-                    window->ShowNoticeWhenFree(text);
-            },
-            Qt::QueuedConnection);
-    });
+    dlg.SayMissingModules();
     dlg.show();
     dlg.raise();
     dlg.activateWindow();

@@ -11,6 +11,7 @@
 #include "DialogResults.h"
 #include "DocumentExport.h"
 #include "Erasers.h"
+#include "FeatureModule.h"
 #include "FigureKinds.h"
 #include "FileFilters.h"
 #include "Folders.h"
@@ -767,6 +768,19 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
 bool CTessaroDlg::IsWorkInHand() const
 {
     return m_penDown || TouchStroke(1) || TouchStroke(2) || IsTextBeingTyped();
+}
+
+void CTessaroDlg::SayMissingModules()
+{
+    QPointer<CTessaroDlg> window(this);
+    SetFeatureModuleNotice([window](const QString& text) {
+        QMetaObject::invokeMethod(
+            qApp, [window, text] {
+                if (window)
+                    window->ShowNoticeWhenFree(text);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CTessaroDlg::ShowNoticeWhenFree(const QString& text)

@@ -208,6 +208,8 @@ public:
     // A notice that comes by itself, not of what the user just did: shown from the event loop
     // once no handler of another program's message runs and no work is in hand.
     void ShowNoticeWhenFree(const QString& text);
+    // A feature whose module is missing says so in this window, whichever thread asked for it.
+    void SayMissingModules();
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;
@@ -496,6 +498,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     bool IsProgramWindow(const QObject* object) const;
@@ -510,6 +513,8 @@ private:
     // Exit asked for while a long work ran: asked once the work and what its end says are over.
     bool m_exitAfterWork = false;
     void AfterLongWork();
+    // Un-iconifies the board and the long work's box, if any, and brings them to the front.
+    void ShowBoardAgain();
     bool m_exiting = false;   // ExitApplication runs (its question, its save)
     bool m_autoSaveAfterWork = false;   // the autosave came due while a long work ran
     bool m_menuHasPointer = false;

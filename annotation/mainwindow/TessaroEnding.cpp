@@ -18,16 +18,26 @@ namespace {
 
 // A long work's box: it goes only when the work ends. Its close is refused, and Esc, which
 // asks for the program's end elsewhere, asks for it here too: the end then waits for the work.
+// It has no minimize button, but a window manager may draw one all the same (and iconify the
+// board with it): iconified, it is put back, and the board with it.
 class LongWorkBox : public QProgressDialog {
 public:
-    LongWorkBox(QWidget* parent, std::function<void()> onEscape)
+    LongWorkBox(QWidget* parent, std::function<void()> onEscape, std::function<void()> onIconified)
         : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-          m_onEscape(std::move(onEscape))
+          m_onEscape(std::move(onEscape)), m_onIconified(std::move(onIconified))
     {
     }
     void reject() override {}
 
 protected:
+    void changeEvent(QEvent* e) override
+    {
+        QProgressDialog::changeEvent(e);
+        // Put back once the window system is done with the change, not inside it.
+        if (e->type() == QEvent::WindowStateChange && isMinimized() && m_onIconified)
+            QTimer::singleShot(0, this, m_onIconified);
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Escape) {
@@ -42,6 +52,7 @@ protected:
 
 private:
     std::function<void()> m_onEscape;
+    std::function<void()> m_onIconified;
 };
 
 } // namespace
@@ -125,7 +136,7 @@ void CTessaroDlg::QuitProgram()
 void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
 {
     if (!m_progress) {
-        m_progress = new LongWorkBox(this, [this] { ExitApplication(); });
+        m_progress = new LongWorkBox(this, [this] { ExitApplication(); }, [this] { ShowBoardAgain(); });
         m_progress->setWindowModality(Qt::ApplicationModal);
         m_progress->setCancelButton(nullptr);
         m_progress->setAutoClose(false);
@@ -147,11 +158,16 @@ void CTessaroDlg::ShowProgress(const QString& text, int done, int total)
 
 void CTessaroDlg::HideProgress()
 {
+    const bool boxWasUp = m_progress;
     if (m_progress) {
         m_progress->hide();
         m_progress->deleteLater();
         m_progress = nullptr;
     }
+    // Iconified under the box or with it, the board would stay so, and what the work's end
+    // asks would come up over an empty screen.
+    if (boxWasUp || isMinimized())
+        ShowBoardAgain();
     if (std::exchange(m_autoSaveAfterWork, false))
         QTimer::singleShot(0, this, [this] {
             if (IsBusy())
@@ -161,4 +177,37 @@ void CTessaroDlg::HideProgress()
         });
     if (m_exitAfterWork)
         QTimer::singleShot(0, this, [this] { AfterLongWork(); });
+}
+
+void CTessaroDlg::ShowBoardAgain()
+{
+    if (m_quitRequested || !isVisible())
+        return;
+    // Not shown full screen again: the board is a plain window of the screen's size.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    if (m_progress) {
+        if (m_progress->isMinimized())
+            m_progress->setWindowState(m_progress->windowState() & ~Qt::WindowMinimized);
+        m_progress->raise();
+        m_progress->activateWindow();
+        return;
+    }
+    // The keys come back to the board, unless another of its windows has them.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || !active->isVisible())
+        activateWindow();
+}
+
+void CTessaroDlg::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // Iconified while a long work runs (its box with it, under some window managers): nothing
+    // would bring either back, so both come back at once.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_progress)
+        QTimer::singleShot(0, this, [this] {
+            if (m_progress)
+                ShowBoardAgain();
+        });
 }

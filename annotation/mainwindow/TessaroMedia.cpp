@@ -5,6 +5,8 @@
 
 #include "BaseHelpers.h"
 #include "DialogResults.h"
+#include "FeatureModule.h"
+#include "FeatureModules.h"
 #include "Language.h"
 #include "Folders.h"
 #include "MediaServices.h"
@@ -68,7 +70,9 @@ void CTessaroDlg::TakeWebcamPhoto()
     if (media->IsWebcamOpen())
         media->CloseWebcam();
     if (!media->OpenWebcam(this, 0, 0, width(), height())) {
-        ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
+        // Without the media module its own notice says why.
+        if (!FeatureModuleMissing(kMediaModuleFile))
+            ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
         return;
     }
     const QString path = JoinPath(GetDefaultFolder(), GetTimeStampName() + QStringLiteral(".jpg"));

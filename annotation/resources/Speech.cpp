@@ -1,5 +1,8 @@
 #include "Speech.h"
 
+#include "FeatureModule.h"
+#include "FeatureModules.h"
+
 #include <QChar>
 #include <QList>
 
@@ -121,7 +124,8 @@ bool CSpeechVoice::Play(const CWave& wave)
             std::lock_guard lock(mutex_);
             notice = noOutput_;
         }
-        if (notice)
+        // Without the media module its own notice says why.
+        if (notice && !FeatureModuleMissing(kMediaModuleFile))
             notice();
         return false;
     }

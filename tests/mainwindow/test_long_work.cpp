@@ -2,6 +2,7 @@
 // box's close leave the box up, nothing is asked under it, and the end asked for meanwhile
 // is asked once the work is over.
 
+#include "FeatureModule.h"
 #include "MainWindowFixture.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +37,11 @@ public:
             m_open = true;
         }
         m_cv.notify_all();
+    }
+    void Close()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = false;
     }
 
 private:
@@ -67,6 +75,7 @@ protected:
     // the work goes on when it returns.
     void ImportWhile(const QStringList& files, const std::function<void(QProgressDialog&)>& during)
     {
+        latch.Close();
         FileNode::SetPictureDecodePauseForTests([this](int) { latch.Wait(); });
         bool ran = false;
         QTimer poll;
@@ -169,4 +178,81 @@ TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)
     EXPECT_TRUE(asked.empty());
     // The signal's end keeps the unsaved work for the next start.
     EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+}
+
+TEST_F(LongWorkTest, AnIconifiedBoxOrBoardComesBackAndTheBoardIsInFrontAfterTheWork)
+{
+    // A window manager may iconify the box (openbox draws a minimize button whatever the box
+    // asks for, and iconifies its owner with it), or the board under the box.
+    struct Case {
+        const char* name;
+        bool box, board;
+    };
+    for (const Case& c : {Case{"the box", true, false}, Case{"the board", false, true}, Case{"both", true, true}}) {
+        SCOPED_TRACE(c.name);
+        CTessaroDlg& w = Start();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        const int pages = w.GetPageCount();
+        ImportWhile(Pictures(2, c.name), [&](QProgressDialog& box) {
+            EXPECT_FALSE(box.windowFlags() & Qt::WindowMinimizeButtonHint);
+            if (c.box)
+                box.showMinimized();
+            if (c.board)
+                w.showMinimized();
+            // Both come back while the work goes on, the box in front.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !box.isMinimized() && !w.isMinimized(); }));
+            EXPECT_TRUE(box.isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), &box);
+        });
+        EXPECT_EQ(w.GetPageCount(), pages + 2);
+        // After the work: the board shown, not iconified, not made full screen, and active.
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_FALSE(w.isFullScreen());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(asked.empty());
+        dlg.reset();
+    }
+}
+
+TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
+{
+    // No module is found: the feature's own failure would blame a good file or the printer.
+    SetFeatureModuleFoldersForTests({root + "/prog"});
+    CTessaroDlg& w = Start();
+    w.SayMissingModules();
+    w.show();
+    const QString pdf = root + "/good.pdf";
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("A good page"));
+    }
+    struct Case {
+        const char* feature;
+        const char* module;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        {"Import File of a PDF", "libInkoraPdf.so", [&] { w.ImportFiles({pdf}); }},
+        {"Print this Page", "libInkoraPrint.so", [&] { w.PrintCurrent(); }},
+        {"the camera's photo", "libInkoraMedia.so", [&] { w.TakeWebcamPhoto(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feature);
+        asked.clear();
+        const int pages = w.GetPageCount();
+        c.use();
+        EXPECT_EQ(w.GetPageCount(), pages);
+        // Nothing said at once: the module's notice comes from the event loop.
+        EXPECT_TRUE(asked.empty()) << asked.front().first.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(asked.size(), 1u) << asked.back().first.toStdString();
+        EXPECT_TRUE(asked[0].first.contains(QLatin1String(c.module))) << asked[0].first.toStdString();
+        EXPECT_EQ(asked[0].second, MB_SET_OK);
+    }
+    SetFeatureModuleNotice({});
+    SetFeatureModuleFoldersForTests({});
 }

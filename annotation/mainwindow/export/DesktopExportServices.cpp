@@ -6,6 +6,7 @@
 #include "PageNode.h"
 #include "PdfPages.h"
 #include "PdfPictures.h"
+#include "PdfReader.h"
 #include "Printing.h"
 #include "WholeFile.h"
 
@@ -102,39 +103,48 @@ QString DesktopExportServices::AsPdf(const QString& source, const QString& folde
     return converter_.ConvertToPdf(source, folder);
 }
 
+int DesktopExportServices::PagesToPictures(const QString& pdf, const std::function<QString(int)>& name)
+{
+    leftOut_ = 0;
+    if (pdf.isEmpty())
+        return 0;
+    // Asked only once there is a PDF: before that it is the converter that failed.
+    moduleMissing_ = !PdfModule();
+    return PdfToPictures(pdf, ScreenSize(), name, importBudget_, &leftOut_);
+}
+
 int DesktopExportServices::PowerPointSlidesToImages(const QString& presentation, const QString& prefix)
 {
+    moduleMissing_ = false;
     const QString folder = FreshOutputFolder();
     if (folder.isEmpty())
         return 0;
-    const QString pdf = AsPdf(presentation, folder);
-    leftOut_ = 0;
-    const int slides = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&prefix](int i) {
+    const int slides = PagesToPictures(AsPdf(presentation, folder), [&prefix](int i) {
         return prefix + QStringLiteral("%1.jpg").arg(i + 1);
-    }, importBudget_, &leftOut_);
+    });
     RemoveFolderTree(folder);
     return slides;
 }
 
 int DesktopExportServices::ConvertDocument(const QString& source, const QString& target)
 {
+    moduleMissing_ = false;
     const QString folder = FreshOutputFolder();
     if (folder.isEmpty())
         return 1;
-    const QString pdf = AsPdf(source, folder);
     // "temp.jpg", then "temp(2).jpg", "temp(3).jpg"...
     const QFileInfo t(target);
     const QString stem = JoinPath(t.absolutePath(), t.completeBaseName());
-    leftOut_ = 0;
-    const int pages = pdf.isEmpty() ? 0 : PdfToPictures(pdf, ScreenSize(), [&](int i) {
+    const int pages = PagesToPictures(AsPdf(source, folder), [&](int i) {
         return i == 0 ? target : stem + QStringLiteral("(%1).jpg").arg(i + 1);
-    }, importBudget_, &leftOut_);
+    });
     RemoveFolderTree(folder);
     return pages > 0 ? 0 : 1;
 }
 
 bool DesktopExportServices::PrintPicture(const QImage& picture)
 {
+    moduleMissing_ = !PrintModule();
     return PrintOnDefaultPrinter(picture);
 }
 

@@ -31,6 +31,7 @@ public:
     void PrepareImport(QSize pageSize, int64_t pixelBudget) override;
     int PagesLeftOut() const override { return leftOut_; }
     bool TimedOut() const override { return converter_.TimedOut(); }
+    bool ModuleMissing() const override { return moduleMissing_; }
     bool PrintPicture(const QImage& picture) override;
     unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override;
 
@@ -42,11 +43,15 @@ private:
     int ConvertTextTo(const QByteArray& text, const QString& name, const QString& format, const QString& target);
     // The source as a PDF: itself when it is one.
     QString AsPdf(const QString& source, const QString& folder);
+    // The pages of the PDF (none when empty) as pictures named by name; counts what it
+    // left out.
+    int PagesToPictures(const QString& pdf, const std::function<QString(int)>& name);
 
     OfficeConverter converter_;
     QSize screen_;
     QSize importSize_;   // taken on the UI thread for conversions on a worker
     int64_t importBudget_ = -1;
     int leftOut_ = 0;
+    bool moduleMissing_ = false;
     QString mailProgram_ = QStringLiteral("xdg-email");
 };
