@@ -231,6 +231,8 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
         ds.FillPictures();
         saved = ds.SaveFile(path);
         error = LastWholeFileError();
+        // Given back where it was written: letting go of a large file's pages takes a while.
+        ds.Allocate(0);
     };
     if (ds.GetLength() >= LongSaveLimits().bytes) {
         ran = RunSaveWork([&](WorkProgress&) {
@@ -437,6 +439,7 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
         job->ds->FillPictures();
         job->saved = job->ds->SaveFile(job->path);
         job->error = job->saved ? 0 : LastWholeFileError();
+        job->ds.reset();
     }, autoSaveAnswers_.get(), [this, job] {
         if (autoSave_ == job)
             EndAutoSave(job, true);
