@@ -13,6 +13,7 @@
 #include "WholeFile.h"
 #include "Worker.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <utility>
 
@@ -36,6 +38,8 @@ struct LongSave {
     int64_t bytes;
 };
 constexpr LongSave kLongSave{int64_t(8) << 20, int64_t(64) << 20};
+// How long a save waits for an autosave under way before it shows its box.
+constexpr int kAutoSaveWaitMs = 100;
 
 LongSave& LongSaveLimits()
 {
@@ -50,6 +54,21 @@ std::function<void()>& SavePause()
 }
 
 } // namespace
+
+struct FileNode::AutoSaveJob {
+    QString path;
+    std::function<void(Written)> done;
+    SaveState state;
+    std::unique_ptr<DataStream> ds;
+    Written made = Written::Saved;
+    bool withoutRecording = false;
+    // The worker: it writes the file, or (before) encodes the fresh pictures.
+    QPointer<QThread> thread;
+    bool writing = false;
+    std::atomic<bool> stageEnded{false};   // the worker's part is over
+    bool saved = false;
+    int error = 0;
+};
 
 QString FileNode::OpenFailedText()
 {
@@ -280,7 +299,16 @@ void FileNode::SetSavePauseForTests(std::function<void()> pause)
 
 FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
 {
-    // One writer to a file at a time: an autosave being written ends first.
+    // One writer to a file at a time: an autosave under way ends first, behind the box when
+    // that takes more than a moment.
+    if (const std::shared_ptr<AutoSaveJob> job = autoSave_;
+        job && job->thread && !job->thread->wait(QDeadlineTimer(kAutoSaveWaitMs))) {
+        RunSaveWork([job](WorkProgress&) {
+            while (!job->stageEnded)
+                QThread::msleep(5);
+            return true;
+        });
+    }
     WaitForAutoSave();
     saveError_ = 0;
     const SaveState state = CurrentSaveState();
@@ -370,20 +398,6 @@ FileNode::Written FileNode::AutoSaveFile(const QString& path)
     return written;
 }
 
-struct FileNode::AutoSaveJob {
-    QString path;
-    std::function<void(Written)> done;
-    SaveState state;
-    std::unique_ptr<DataStream> ds;
-    Written made = Written::Saved;
-    bool withoutRecording = false;
-    // The worker: it writes the file, or (before) encodes the fresh pictures.
-    QPointer<QThread> thread;
-    bool writing = false;
-    bool saved = false;
-    int error = 0;
-};
-
 FileNode::AutoSaveStart FileNode::StartAutoSave(const QString& path, std::function<void(Written)> done)
 {
     // Never two writers on one file: the one under way is followed by another if need be.
@@ -416,12 +430,14 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
     if (!fresh.empty()) {
         // Encoded on the worker, then the records are made again from what the lesson is then.
         job->ds.reset();
-        job->thread = RunOnWorker([fresh = std::move(fresh)] {
+        job->stageEnded = false;
+        job->thread = RunOnWorker([job, fresh = std::move(fresh)] {
             for (const QImage& picture : fresh) {
                 if (SavePause())
                     SavePause()();
                 PictureBytes(picture);
             }
+            job->stageEnded = true;
         }, autoSaveAnswers_.get(), [this, job] {
             if (autoSave_ == job && !job->writing)
                 MakeAutoSave(job);
@@ -433,6 +449,7 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
         return;
     }
     job->writing = true;
+    job->stageEnded = false;
     job->thread = RunOnWorker([job] {
         if (SavePause())
             SavePause()();
@@ -440,6 +457,7 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
         job->saved = job->ds->SaveFile(job->path);
         job->error = job->saved ? 0 : LastWholeFileError();
         job->ds.reset();
+        job->stageEnded = true;
     }, autoSaveAnswers_.get(), [this, job] {
         if (autoSave_ == job)
             EndAutoSave(job, true);
@@ -465,7 +483,8 @@ void FileNode::EndAutoSave(const std::shared_ptr<AutoSaveJob>& job, bool again)
     DropUnheldPictureBytes();
     if (job->done)
         job->done(written);
-    if (std::exchange(autoSaveAgain_, false) && again && !autoSave_)
+    // Not inside other long work (a save waiting for this one): the timer comes after it.
+    if (std::exchange(autoSaveAgain_, false) && again && !autoSave_ && !busy_)
         StartAutoSave(job->path, job->done);
 }
 
