@@ -14,8 +14,8 @@
 #include "UndoRing.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QString>

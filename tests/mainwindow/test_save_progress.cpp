@@ -142,6 +142,24 @@ TEST_F(SaveProgressTest, TheAutosaveShowsNoBoxAndAStrokeDrawnWhileItWritesIsKept
     FileNode back;
     ASSERT_TRUE(back.LoadFile(AutoSavePath()));
     EXPECT_EQ(back.GetPageCount(), w.GetPageCount());
+
+    // The timer while one is written: no second writer; the next follows it, with what was
+    // drawn meanwhile.
+    Stroke({{200, 300}, {300, 350}});
+    release = false;
+    entered = 0;
+    const int writes = w.AutoSaveWrites();
+    w.OnTimer(kTimerAutoSave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load() == 1; }));
+    Stroke({{200, 400}, {300, 450}});
+    w.OnTimer(kTimerAutoSave);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(entered.load(), 1);
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.IsAutoSaving(); }));
+    EXPECT_EQ(entered.load(), 2);
+    EXPECT_EQ(w.AutoSaveWrites(), writes + 2);
+    EXPECT_EQ(savedObjects(), 4u);
 }
 
 // A lesson unchanged since the last autosave is not written again; each kind of change is.
