@@ -154,6 +154,29 @@ int DataStream::Reserve(unsigned n)
     return capacity_;
 }
 
+bool DataStream::reserveUncleared(unsigned n)
+{
+    if (n <= unsigned(capacity_ - length_))
+        return true;
+    if (uint64_t(length_) + n > lengthLimit()) {
+        writeFailed_ = true;
+        return false;
+    }
+    // A large picture's room grows a large buffer, which realloc moves by its pages: clearing
+    // what FillPictures writes over anyway would touch every page of it here.
+    const uint64_t grown = std::min<uint64_t>(uint64_t(length_) + n + std::max<uint64_t>(uint64_t(n) / 4, 1u << 20),
+                                              lengthLimit());
+    auto* fresh = static_cast<uint8_t*>(std::realloc(buffer_.get(), size_t(grown)));
+    if (!fresh) {
+        writeFailed_ = true;
+        return false;
+    }
+    (void)buffer_.release();
+    buffer_.reset(fresh);
+    capacity_ = int32_t(grown);
+    return true;
+}
+
 QByteArray DataStream::ToByteArray() const
 {
     if (!buffer_ || length_ <= 0)

@@ -123,6 +123,11 @@ public:
     // pictures. The bytes are kept (shared) until then.
     void SetPicturesLater(bool on) { picturesLater_ = on; }
     void FillPictures();
+    // While set: a picture with no bytes kept for it (see KeptPictureBytes) is not encoded
+    // but added to *fresh (once), and its record is left empty: the stream is not to be
+    // written until those pictures are encoded and it is made again. nullptr: encoded as
+    // they come.
+    void SetFreshPictures(std::vector<QImage>* fresh) { freshPictures_ = fresh; }
 
     DataStream& WriteByte(int v);
     DataStream& WriteShort(int v);
@@ -247,6 +252,9 @@ private:
     bool pictureReferences_ = false;
     bool picturesLater_ = false;
     std::vector<std::pair<int32_t, QByteArray>> laterPictures_;   // where, and what
+    std::vector<QImage>* freshPictures_ = nullptr;
+    // Room for n bytes past the length, not cleared: what FillPictures copies in.
+    bool reserveUncleared(unsigned n);
     // A picture stored more than once (a recording's page steps hold their page's pictures
     // again) is encoded once when written and decoded and counted once when read. Records
     // are known by where their bytes lie in the buffer (the flag and the length come before).
@@ -259,16 +267,16 @@ private:
         QByteArray bytes;        // written: the record's bytes, which may be copied in later
     };
     // Written: by the picture's identity (an undecoded picture's by its bytes' block), and
-    // while references are on, the first identity of each record's bytes by their hash.
+    // while references are on, the first identity of each record's bytes by their size.
     std::map<std::pair<bool, qint64>, StoredPicture> writtenPictures_;
-    std::unordered_multimap<size_t, std::pair<bool, qint64>> writtenHashes_;
+    std::unordered_multimap<uint32_t, std::pair<bool, qint64>> writtenSizes_;
     // Read: by where the bytes lie, and those places by the bytes' hash.
     std::unordered_map<int32_t, StoredPicture> readPictures_;
     std::unordered_multimap<size_t, int32_t> readHashes_;
     void forgetPictures()
     {
         writtenPictures_.clear();
-        writtenHashes_.clear();
+        writtenSizes_.clear();
         readPictures_.clear();
         readHashes_.clear();
     }
@@ -277,9 +285,9 @@ private:
     bool writePictureAgain(const std::pair<bool, qint64>& key);
     void writePictureReference(const StoredPicture& done);
     // True when references are on and a record of these bytes was written before: it is
-    // referred to, for key too. hash receives the bytes' hash, for notePictureWritten.
-    bool writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes, size_t& hash);
-    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes, size_t hash);
+    // referred to, for key too.
+    bool writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes);
+    void notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes);
     // image as the picture read before from the bytes at offset; false when none was.
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash

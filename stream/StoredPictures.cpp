@@ -53,20 +53,20 @@ bool DataStream::writePictureAgain(const std::pair<bool, qint64>& key)
     return true;
 }
 
-bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes, size_t& hash)
+bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QByteArray& bytes)
 {
     if (!pictureReferences_ || bytes.isEmpty())
         return false;
     // Two pictures of equal pixels (a photo opened under two names) encode to equal bytes,
     // which a reader takes for one picture: the second refers to the first's record, the
-    // one record of those bytes that every reader notes.
-    hash = qHashBits(bytes.constData(), size_t(bytes.size()));
-    const auto [first, last] = writtenHashes_.equal_range(hash);
+    // one record of those bytes that every reader notes. Only records of the same size are
+    // compared, and unequal bytes differ early: no picture's bytes are read whole to hash.
+    const auto [first, last] = writtenSizes_.equal_range(uint32_t(bytes.size()));
     for (auto it = first; it != last; ++it) {
         const StoredPicture& done = writtenPictures_.at(it->second);
         // Compared with the bytes kept, not the buffer: a record's bytes may be copied in only
         // when the file is written.
-        if (done.bytes == bytes) {
+        if (done.bytes.constData() == bytes.constData() || done.bytes == bytes) {
             const StoredPicture equal = done;
             writtenPictures_[key] = equal;
             writePictureReference(equal);
@@ -76,8 +76,7 @@ bool DataStream::writeEqualPicture(const std::pair<bool, qint64>& key, const QBy
     return false;
 }
 
-void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes,
-                                    size_t hash)
+void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t offset, const QByteArray& bytes)
 {
     // Only a record written whole stands for the picture.
     const auto size = uint32_t(bytes.size());
@@ -85,7 +84,7 @@ void DataStream::notePictureWritten(const std::pair<bool, qint64>& key, int32_t 
         return;
     writtenPictures_[key] = StoredPicture{offset, size, QImage(), QByteArray(), true, bytes};
     if (pictureReferences_)
-        writtenHashes_.emplace(hash, key);
+        writtenSizes_.emplace(size, key);
 }
 
 bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
@@ -168,18 +167,30 @@ DataStream& DataStream::WriteImage(const QImage* image)
     if (known && writePictureAgain(key))
         return *this;
     // Bytes kept from when the picture was read or first encoded, while its pixels are the same.
-    const QByteArray png = undecoded ? undecoded->Stored() : PictureBytes(*image);
+    QByteArray png;
+    if (undecoded) {
+        png = undecoded->Stored();
+    } else if (freshPictures_) {
+        png = KeptPictureBytes(*image);
+        if (png.isEmpty() && !image->isNull()) {
+            // Encoded elsewhere first; the record stays empty meanwhile.
+            freshPictures_->push_back(*image);
+            writtenPictures_[key] = StoredPicture{};
+            return WriteByte(kPictureBytes).WriteDword(0);
+        }
+    } else {
+        png = PictureBytes(*image);
+    }
     if (uint64_t(png.size()) > kMaxLength || !fits(kRecordHead + uint64_t(png.size())))
         return *this;
-    size_t hash = 0;
-    if (known && writeEqualPicture(key, png, hash))
+    if (known && writeEqualPicture(key, png))
         return *this;
     WriteByte(kPictureBytes);
     const int32_t at = length_ + 4;
     if (picturesLater_ && pictureReferences_ && !png.isEmpty()) {
         // Only room now (a picture written again is referred to, never copied from it).
         WriteDword(uint32_t(png.size()));
-        if (Reserve(unsigned(png.size())) - length_ >= png.size()) {
+        if (reserveUncleared(unsigned(png.size()))) {
             laterPictures_.emplace_back(length_, png);
             length_ += int32_t(png.size());
         } else {
@@ -189,7 +200,7 @@ DataStream& DataStream::WriteImage(const QImage* image)
         WriteBlob(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
     }
     if (known)
-        notePictureWritten(key, at, png, hash);
+        notePictureWritten(key, at, png);
     return *this;
 }
 

@@ -23,6 +23,7 @@ FileNode::FileNode()
 
 FileNode::~FileNode()
 {
+    EndAutoSaveWorker();
     layers_.FinishDrawingAhead();
     CancelReading();
     // The recorder's replay refers to the document: end it before the pages go, without
@@ -224,7 +225,7 @@ PenNode* FileNode::AddObjectToPage(std::unique_ptr<PenNode> object)
     recorder_.NotePage(currentPage_);
     currentPage_->AddObject(std::move(object));
     recorder_.AddObjectStep(currentPage_, raw);
-    modified_ = 1;
+    SetModified(1);
     return raw;
 }
 

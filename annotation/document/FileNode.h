@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -241,7 +242,15 @@ public:
     void SelectArcAndAngleTool(int kind);
 
     int IsModified() const { return modified_; }
-    void SetModified(int modified) { modified_ = modified; }
+    // Every change of the document is one for the autosave too.
+    void SetModified(int modified)
+    {
+        modified_ = modified;
+        ++changes_;
+    }
+    // A change that may have come without SetModified (input from the teacher or another
+    // program): the next autosave writes the lesson again.
+    void NoteChange() { ++changes_; }
     int GetRecordingMark() const { return recordingMark_; }
     void SetDashKind(int k) { dashKind_ = k; }
     int GetDashKind() const { return dashKind_; }
@@ -418,19 +427,33 @@ public:
     // The system's reason when the last WriteDocumentFile failed to write, as
     // LastWholeFileError gives it (which tells nothing of a write on a worker); else 0.
     int LastSaveError() const;
-    // Whether saving now would show the progress box.
-    bool SaveIsLong(bool withRecording = true);
     // Tests: what makes a save long instead of pictures of 8 M pixels to encode or a file
-    // of 64 MB (0, 0 restores them), and a call on the worker before each piece of its work.
+    // of 64 MB (0, 0 restores them), and a call on the worker before each piece of its work
+    // (an autosave's too).
     static void SetLongSaveForTests(int64_t pixels, int64_t bytes);
     static void SetSavePauseForTests(std::function<void()> pause);
     // Save File, Save As and mailing: the whole document, or, when only the recording makes
     // it too large and the teacher agrees, the document without the recording (which stays
     // in the lesson). False, with the reason said, when nothing was written.
     bool SaveFileAsking(const QString& path);
-    // The autosave: the whole document, or without the recording when only that makes it too
-    // large, which is said once per recording through TellAutoSaveNotice.
+    // The autosave, written here: the whole document, or without the recording when only
+    // that makes it too large, which is said once per recording through TellAutoSaveNotice.
+    // One being written on a worker ends first; nothing is written (Saved) when the lesson
+    // has not changed since the last autosave to path. No box shows.
     Written AutoSaveFile(const QString& path);
+    // The autosave as the program's own business: its records are made here, at once, and
+    // written on a worker (its fresh pictures encoded there first), with no box; done gets
+    // what it came to, on this thread. Nothing is written when the lesson has not changed
+    // since the last autosave to path; one asked for while another is under way follows it.
+    enum class AutoSaveStart { Started, Unchanged, Queued };
+    AutoSaveStart StartAutoSave(const QString& path, std::function<void(Written)> done);
+    // Whether an autosave is under way (its pictures being encoded or its file written).
+    bool IsAutoSaving() const { return autoSave_ != nullptr; }
+    // The autosave under way ends (its done called when it wrote), so that nothing else
+    // writes its file meanwhile and the program may end.
+    void WaitForAutoSave();
+    // Tests: how many autosave files were written.
+    int AutoSaveWrites() const { return autoSaveWrites_; }
     // Appends the pages of the file and selects its stored current page; loads the
     // recording. A file that cannot be read whole loads nothing: false.
     bool LoadFile(const QString& path);
@@ -687,23 +710,43 @@ protected:
     // Runs work on a worker while the progress shows; false when it failed or was cut
     // short by the program's end (workCut_).
     bool RunLongWork(const QString& text, const std::function<bool(WorkProgress&)>& work);
-    // What a save of the document would do: the pictures it would encode (no bytes are kept
-    // for them), each once, with their pixels, and about how many bytes its pictures take
-    // and its other records (as an identity-only stream writes them).
-    struct SaveWork {
-        std::vector<QImage> fresh;
-        int64_t freshPixels = 0;
-        int64_t pictureBytes = 0;
-        int64_t recordBytes = 0;
+    // Makes the document's records in ds, the pictures' bytes left for ds.FillPictures. With
+    // fresh: the pictures that have no bytes kept are listed there (each once) instead of
+    // encoded, and ds is to be made again once they are.
+    Written MakeSaveRecords(DataStream& ds, bool withRecording, std::vector<QImage>* fresh);
+    // What a save writes, as far as it is counted: the same means no change since.
+    struct SaveState {
+        uint64_t changes = 0;
+        size_t pages = 0;
+        int current = -1;
+        size_t steps = 0;
+        int recordings = 0;
+        bool operator==(const SaveState&) const = default;
     };
-    SaveWork PlanSave(bool withRecording);
+    SaveState CurrentSaveState() const;
+    bool ChangedSinceAutoSave(const QString& path) const;
+    struct AutoSaveJob;
+    void MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job);
+    void EndAutoSave(const std::shared_ptr<AutoSaveJob>& job, bool again);
+    // Waits for the autosave's worker without telling anyone (the document goes).
+    void EndAutoSaveWorker();
+    // Said once per recording: the autosave left it out.
+    void TellRecordingLeftOut();
+    std::shared_ptr<AutoSaveJob> autoSave_;
+    std::unique_ptr<QObject> autoSaveAnswers_;   // where its workers' ends are served
+    std::optional<SaveState> autoSaved_;
+    QString autoSavedPath_;
+    bool autoSaveAgain_ = false;
+    bool saveInline_ = false;   // the save's work runs here, without the box
+    int autoSaveWrites_ = 0;
+    uint64_t changes_ = 0;
     // A save's work on a worker while the window answers, behind the progress box (or,
     // inside other long work, behind that work's box); false when the program's end cut it
     // short.
     bool RunSaveWork(const std::function<bool(WorkProgress&)>& work);
     // Encodes them on a worker behind the progress box when that takes long; else the save
     // encodes them as it writes them.
-    void EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels);
+    void EncodeFreshPictures(const std::vector<QImage>& fresh);
     // Fills in the saved records' pictures and writes them, on a worker behind the progress
     // box when they are large; saveError_ gets the system's reason for a failure.
     bool WriteSavedStream(DataStream& ds, const QString& path);

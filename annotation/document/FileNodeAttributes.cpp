@@ -210,7 +210,7 @@ void FileNode::SetLinkSounds(const QString& pageSound, const QString& objectSoun
     if (!objectSound.isEmpty())
         currentPage_->SetSelectedLinkSound(objectSound);
     if (!pageSound.isEmpty() || (!objectSound.isEmpty() && currentPage_->CountSelected() > 0))
-        modified_ = 1;
+        SetModified(1);
 }
 
 // ---- view ----
@@ -221,7 +221,7 @@ void FileNode::ZoomIn()
         return;
     DropPageLayer(currentPage_);
     currentPage_->ZoomIn();
-    modified_ = 1;
+    SetModified(1);
 }
 
 void FileNode::ZoomOut()
@@ -230,7 +230,7 @@ void FileNode::ZoomOut()
         return;
     DropPageLayer(currentPage_);
     currentPage_->ZoomOut();
-    modified_ = 1;
+    SetModified(1);
 }
 
 void FileNode::PanPage(int x1, int y1, int x2, int y2)

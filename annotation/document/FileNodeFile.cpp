@@ -13,12 +13,17 @@
 #include "WholeFile.h"
 #include "Worker.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
-#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -33,6 +38,8 @@ struct LongSave {
     int64_t bytes;
 };
 constexpr LongSave kLongSave{int64_t(8) << 20, int64_t(64) << 20};
+// How long a save waits for an autosave under way before it shows its box.
+constexpr int kAutoSaveWaitMs = 100;
 
 LongSave& LongSaveLimits()
 {
@@ -47,6 +54,21 @@ std::function<void()>& SavePause()
 }
 
 } // namespace
+
+struct FileNode::AutoSaveJob {
+    QString path;
+    std::function<void(Written)> done;
+    SaveState state;
+    std::unique_ptr<DataStream> ds;
+    Written made = Written::Saved;
+    bool withoutRecording = false;
+    // The worker: it writes the file, or (before) encodes the fresh pictures.
+    QPointer<QThread> thread;
+    bool writing = false;
+    std::atomic<bool> stageEnded{false};   // the worker's part is over
+    bool saved = false;
+    int error = 0;
+};
 
 QString FileNode::OpenFailedText()
 {
@@ -176,43 +198,33 @@ void FileNode::SaveDocumentStart(DataStream& ds)
     ds.WriteInt(currentIndex_);
 }
 
-FileNode::SaveWork FileNode::PlanSave(bool withRecording)
+FileNode::Written FileNode::MakeSaveRecords(DataStream& ds, bool withRecording, std::vector<QImage>* fresh)
 {
-    SaveWork work;
-    std::unordered_set<qint64> seen;
-    DataStream walk(kSaveCapacity);
-    walk.SetIdentityOnly(true);
-    walk.SetPictureWatch([&](const QImage* image) {
-        if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image)) {
-            work.pictureBytes += undecoded->Stored().size();
-            return;
-        }
-        if (!image || image->isNull() || !seen.insert(image->cacheKey()).second)
-            return;
-        const QByteArray kept = KeptPictureBytes(*image);
-        if (!kept.isEmpty()) {
-            work.pictureBytes += kept.size();
-            return;
-        }
-        const int64_t pixels = int64_t(image->width()) * image->height();
-        work.fresh.push_back(*image);
-        work.freshPixels += pixels;
-        work.pictureBytes += 3 * pixels;   // what noise takes; a photo less
-    });
-    SaveToStream(walk, withRecording);
-    work.recordBytes = walk.GetLength();
-    return work;
+    ds.Allocate(kSaveCapacity);
+    if (ds.WriteFailed())
+        return Written::TooLarge;
+    // The pictures' bytes are copied in where the file is written.
+    ds.SetPicturesLater(true);
+    ds.SetFreshPictures(fresh);
+    SaveDocumentStart(ds);
+    const bool pagesFit = !ds.WriteFailed();
+    if (pagesFit) {
+        if (withRecording)
+            recorder_.Save(ds);
+        else
+            ds.WriteInt(0);
+    }
+    ds.SetFreshPictures(nullptr);
+    if (!ds.WriteFailed())
+        return Written::Saved;
+    return pagesFit && withRecording && !recorder_.Steps().empty() ? Written::RecordingTooLarge : Written::TooLarge;
 }
 
-bool FileNode::SaveIsLong(bool withRecording)
+void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh)
 {
-    const SaveWork work = PlanSave(withRecording);
-    return work.freshPixels >= LongSaveLimits().pixels
-           || work.pictureBytes + work.recordBytes >= LongSaveLimits().bytes;
-}
-
-void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh, int64_t pixels)
-{
+    int64_t pixels = 0;
+    for (const QImage& picture : fresh)
+        pixels += int64_t(picture.width()) * picture.height();
     if (pixels < LongSaveLimits().pixels)
         return;   // the save encodes them as it writes them
     // The worker's copies share the pixels: a picture changed meanwhile gets pixels of its own.
@@ -238,6 +250,8 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
         ds.FillPictures();
         saved = ds.SaveFile(path);
         error = LastWholeFileError();
+        // Given back where it was written: letting go of a large file's pages takes a while.
+        ds.Allocate(0);
     };
     if (ds.GetLength() >= LongSaveLimits().bytes) {
         ran = RunSaveWork([&](WorkProgress&) {
@@ -257,9 +271,13 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
 
 bool FileNode::RunSaveWork(const std::function<bool(WorkProgress&)>& work)
 {
+    if (saveInline_) {
+        WorkProgress progress;
+        return work(progress);
+    }
     if (!busy_)
         return RunLongWork(SavingText(), work);
-    // An autosave while other long work runs: that work's box is up already.
+    // A save while other long work runs: that work's box is up already.
     bool cut = false;
     return RunAndServeEvents(work, {}, &cut);
 }
@@ -281,36 +299,37 @@ void FileNode::SetSavePauseForTests(std::function<void()> pause)
 
 FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
 {
-    saveError_ = 0;
-    int64_t capacity = kSaveCapacity;
-    {
-        // Pictures never stored before are encoded first, on a worker when that takes long;
-        // then the records are made here from kept bytes, which takes a moment.
-        const SaveWork work = PlanSave(withRecording);
-        EncodeFreshPictures(work.fresh, work.freshPixels);
-        // Room for large pictures at once (with the records: numbers as text take more than
-        // the walk's binary): a stream grown by their bytes would clear twice their size.
-        if (work.pictureBytes >= kSaveCapacity)
-            capacity = std::min<int64_t>(work.pictureBytes + 3 * work.recordBytes + kSaveCapacity,
-                                         std::numeric_limits<int32_t>::max());
+    // One writer to a file at a time: an autosave under way ends first, behind the box when
+    // that takes more than a moment.
+    if (const std::shared_ptr<AutoSaveJob> job = autoSave_;
+        job && job->thread && !job->thread->wait(QDeadlineTimer(kAutoSaveWaitMs))) {
+        RunSaveWork([job](WorkProgress&) {
+            while (!job->stageEnded)
+                QThread::msleep(5);
+            return true;
+        });
     }
-    DataStream ds{int(capacity)};
-    if (ds.WriteFailed())
-        ds.Allocate(kSaveCapacity);   // no room at once: the stream grows as it goes
-    // The pictures' bytes are copied in where the file is written.
-    ds.SetPicturesLater(true);
-    SaveDocumentStart(ds);
-    if (ds.WriteFailed())
-        return Written::TooLarge;
-    if (withRecording)
-        recorder_.Save(ds);
-    else
-        ds.WriteInt(0);
-    if (ds.WriteFailed())
-        return withRecording && !recorder_.Steps().empty() ? Written::RecordingTooLarge : Written::TooLarge;
+    WaitForAutoSave();
+    saveError_ = 0;
+    const SaveState state = CurrentSaveState();
+    // One walk makes the records from kept bytes, which takes a moment. Pictures never
+    // stored before are encoded first, on a worker when that takes long, and the records
+    // made again.
+    DataStream ds;
+    std::vector<QImage> fresh;
+    Written made = MakeSaveRecords(ds, withRecording, &fresh);
+    if (!fresh.empty()) {
+        EncodeFreshPictures(fresh);
+        fresh.clear();
+        made = MakeSaveRecords(ds, withRecording, nullptr);
+    }
+    if (made != Written::Saved)
+        return made;
     const bool saved = WriteSavedStream(ds, path);
     // The bytes of pictures deleted or changed since the last save go.
     DropUnheldPictureBytes();
+    if (saved && path == autoSavedPath_)
+        autoSaved_ = state;
     return saved ? Written::Saved : Written::Failed;
 }
 
@@ -336,19 +355,163 @@ bool FileNode::SaveFileAsking(const QString& path)
     return false;
 }
 
-FileNode::Written FileNode::AutoSaveFile(const QString& path)
+// ---- the autosave ----
+
+FileNode::SaveState FileNode::CurrentSaveState() const
 {
-    const Written written = WriteDocumentFile(path);
-    if (written != Written::RecordingTooLarge)
-        return written;
+    return SaveState{changes_, pages_.size(), currentIndex_, recorder_.Steps().size(), recorder_.Recordings()};
+}
+
+bool FileNode::ChangedSinceAutoSave(const QString& path) const
+{
+    return !autoSaved_ || *autoSaved_ != CurrentSaveState() || autoSavedPath_ != path || !QFileInfo::exists(path);
+}
+
+void FileNode::TellRecordingLeftOut()
+{
     // The pages are kept safe; the recording is still in the lesson, and the teacher hears
     // of it now rather than at the end of the lesson.
-    const Written without = WriteDocumentFile(path, false);
-    if (without == Written::Saved && recordingLeftOutTold_ != recorder_.Recordings()) {
-        recordingLeftOutTold_ = recorder_.Recordings();
-        TellAutoSaveNotice(AutoSavedWithoutRecordingText());
+    if (recordingLeftOutTold_ == recorder_.Recordings())
+        return;
+    recordingLeftOutTold_ = recorder_.Recordings();
+    TellAutoSaveNotice(AutoSavedWithoutRecordingText());
+}
+
+FileNode::Written FileNode::AutoSaveFile(const QString& path)
+{
+    WaitForAutoSave();
+    if (!ChangedSinceAutoSave(path))
+        return Written::Saved;
+    const SaveState state = CurrentSaveState();
+    const QScopedValueRollback<bool> here(saveInline_, true);
+    Written written = WriteDocumentFile(path);
+    const bool without = written == Written::RecordingTooLarge;
+    if (without)
+        written = WriteDocumentFile(path, false);
+    if (written != Written::Saved)
+        return written;
+    autoSaved_ = state;
+    autoSavedPath_ = path;
+    ++autoSaveWrites_;
+    if (without)
+        TellRecordingLeftOut();
+    return written;
+}
+
+FileNode::AutoSaveStart FileNode::StartAutoSave(const QString& path, std::function<void(Written)> done)
+{
+    // Never two writers on one file: the one under way is followed by another if need be.
+    if (autoSave_) {
+        autoSaveAgain_ = true;
+        return AutoSaveStart::Queued;
     }
-    return without;
+    if (!ChangedSinceAutoSave(path))
+        return AutoSaveStart::Unchanged;
+    if (!autoSaveAnswers_)
+        autoSaveAnswers_ = std::make_unique<QObject>();
+    auto job = std::make_shared<AutoSaveJob>();
+    job->path = path;
+    job->done = std::move(done);
+    autoSave_ = job;
+    MakeAutoSave(job);
+    return AutoSaveStart::Started;
+}
+
+void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
+{
+    // Made whole between two events: the file is the lesson as it was at one moment.
+    job->state = CurrentSaveState();
+    job->ds = std::make_unique<DataStream>();
+    std::vector<QImage> fresh;
+    job->made = MakeSaveRecords(*job->ds, true, &fresh);
+    job->withoutRecording = job->made == Written::RecordingTooLarge;
+    if (job->withoutRecording)
+        job->made = MakeSaveRecords(*job->ds, false, &fresh);
+    if (!fresh.empty()) {
+        // Encoded on the worker, then the records are made again from what the lesson is then.
+        job->ds.reset();
+        job->stageEnded = false;
+        job->thread = RunOnWorker([job, fresh = std::move(fresh)] {
+            for (const QImage& picture : fresh) {
+                if (SavePause())
+                    SavePause()();
+                PictureBytes(picture);
+            }
+            job->stageEnded = true;
+        }, autoSaveAnswers_.get(), [this, job] {
+            if (autoSave_ == job && !job->writing)
+                MakeAutoSave(job);
+        });
+        return;
+    }
+    if (job->made != Written::Saved) {
+        EndAutoSave(job, true);
+        return;
+    }
+    job->writing = true;
+    job->stageEnded = false;
+    job->thread = RunOnWorker([job] {
+        if (SavePause())
+            SavePause()();
+        job->ds->FillPictures();
+        job->saved = job->ds->SaveFile(job->path);
+        job->error = job->saved ? 0 : LastWholeFileError();
+        job->ds.reset();
+        job->stageEnded = true;
+    }, autoSaveAnswers_.get(), [this, job] {
+        if (autoSave_ == job)
+            EndAutoSave(job, true);
+    });
+}
+
+void FileNode::EndAutoSave(const std::shared_ptr<AutoSaveJob>& job, bool again)
+{
+    autoSave_.reset();
+    job->ds.reset();
+    Written written = job->made;
+    if (written == Written::Saved) {
+        written = job->saved ? Written::Saved : Written::Failed;
+        saveError_ = job->error;
+    }
+    if (written == Written::Saved) {
+        autoSaved_ = job->state;
+        autoSavedPath_ = job->path;
+        ++autoSaveWrites_;
+        if (job->withoutRecording)
+            TellRecordingLeftOut();
+    }
+    DropUnheldPictureBytes();
+    if (job->done)
+        job->done(written);
+    // Not inside other long work (a save waiting for this one): the timer comes after it.
+    if (std::exchange(autoSaveAgain_, false) && again && !autoSave_ && !busy_)
+        StartAutoSave(job->path, job->done);
+}
+
+void FileNode::EndAutoSaveWorker()
+{
+    // Its file is written whole before the program can end.
+    if (autoSave_ && autoSave_->thread)
+        autoSave_->thread->wait();
+    autoSave_.reset();
+    autoSaveAnswers_.reset();
+}
+
+void FileNode::WaitForAutoSave()
+{
+    const std::shared_ptr<AutoSaveJob> job = autoSave_;
+    if (!job)
+        return;
+    // The thread object goes only after its work has ended.
+    if (job->thread)
+        job->thread->wait();
+    if (job->writing) {
+        EndAutoSave(job, false);
+    } else {
+        // Its pictures are encoded (their bytes kept); whoever waited writes the lesson.
+        autoSave_.reset();
+        autoSaveAgain_ = false;
+    }
 }
 
 bool FileNode::ReadDocument(DataStream& ds, std::vector<std::unique_ptr<PageNode>>& pages, int& current,
@@ -476,7 +639,7 @@ bool FileNode::SaveAs()
         return false;
     if (!SaveFileAsking(chosen))
         return false;
-    modified_ = 0;
+    SetModified(0);
     Redraw();
     return true;
 }

@@ -355,7 +355,7 @@ void FileNode::AddAnimationEffect(int effect)
     if (!currentPage_)
         return;
     currentPage_->AddAnimationStep(effect);
-    modified_ = 1;
+    SetModified(1);
     Redraw();
     if (effect == 4)
         PlayPathEffect();

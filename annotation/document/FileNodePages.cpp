@@ -126,7 +126,7 @@ void FileNode::InsertPage(std::unique_ptr<PageNode> page)
     }
     currentPage_ = raw;
     recorder_.AddStep(raw, nullptr);
-    modified_ = 1;
+    SetModified(1);
     NoteShownPage();
 }
 
@@ -174,7 +174,7 @@ void FileNode::SwapPages(int a, int b)
         currentIndex_ = b;
     else if (currentIndex_ == b)
         currentIndex_ = a;
-    modified_ = 1;
+    SetModified(1);
 }
 
 void FileNode::DeleteCurrentPage()
@@ -292,7 +292,7 @@ void FileNode::SaveUndoState()
     if (!snapshot)
         return;
     undo_.Push(std::move(snapshot));
-    modified_ = 1;
+    SetModified(1);
 }
 
 PageNode* FileNode::SnapshotPage(const PageSnapshot& snapshot)
@@ -346,7 +346,7 @@ void FileNode::Undo()
     PageSnapshot* s = nullptr;
     if (undo_.Undo(s))
         RestoreSnapshot(s);
-    modified_ = 1;
+    SetModified(1);
 }
 
 void FileNode::Redo()
@@ -357,7 +357,7 @@ void FileNode::Redo()
     PageSnapshot* s = nullptr;
     if (undo_.Redo(s))
         RestoreSnapshot(s);
-    modified_ = 1;
+    SetModified(1);
 }
 
 // ---- recorder ----

@@ -76,7 +76,7 @@ std::vector<const PenNode*> FileNode::SelectedObjects() const
 
 void FileNode::Changed(bool redraw)
 {
-    modified_ = 1;
+    SetModified(1);
     recorder_.NotePage(currentPage_);
     if (redraw)
         Redraw();
@@ -143,7 +143,7 @@ void FileNode::OnNodeTransformed(int kind, float dx, float dy, float sx, float s
     }
     if (transformCount_++ % 8 == 0)
         recorder_.AddStep(currentPage_, nullptr);
-    modified_ = 1;
+    SetModified(1);
 }
 
 void FileNode::RevertDragOffset()
@@ -195,7 +195,7 @@ void FileNode::TwoFingerTransform(PointI p1, PointI p2)
     for (const auto& n : currentPage_->Objects())
         if (IsSelectedUnlocked(n))
             n->Gesture(p1.x, p1.y, p2.x, p2.y);
-    modified_ = 1;
+    SetModified(1);
     if (twoFingerCount_++ % 5 == 0)
         RenderSelectedLayer();
 }

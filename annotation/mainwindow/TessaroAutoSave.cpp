@@ -21,21 +21,8 @@ namespace {
 
 constexpr int kTextAutoSaveFailed = 420;
 constexpr int kTextOlderAutoSave = 421;
-// How often a notice, or a long autosave, held back while a stroke is drawn or text typed
-// looks again.
+// How often a notice held back while a stroke is drawn or text typed looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
-
-// Looks again until no stroke is drawn and no text typed (without weighing the save again
-// each time), then autosaves.
-void AutoSaveAfterStroke(CTessaroDlg* w)
-{
-    QTimer::singleShot(kAutoSaveNoticeRetryMs, w, [w] {
-        if (w->IsWorkInHand())
-            AutoSaveAfterStroke(w);
-        else
-            w->AutoSave();
-    });
-}
 
 } // namespace
 
@@ -81,16 +68,24 @@ void CTessaroDlg::AutoSave()
     // and the document may be one that fails to read.
     if (!m_timers.IsActive(kTimerAutoSave))
         return;
-    // The save writes a new file and renames it over the old one, so a failed write keeps
-    // the previous autosave whole. What is being drawn is left alone: it comes with the
-    // next autosave, or ends on its page before the program does. A save long enough to
-    // show the progress box would take the pointer or the keys from it, though: that one
-    // waits for the stroke's or the word's end.
-    if (IsWorkInHand() && SaveIsLong()) {
-        AutoSaveAfterStroke(this);
+    // The program's own business: made here between two events and written on a worker,
+    // with no box, so the pen and the keys stay the teacher's. What is being drawn comes
+    // with the next autosave, or ends on its page before the program does. The save writes
+    // a new file and renames it over the old one, so a failed write keeps the previous
+    // autosave whole.
+    StartAutoSave(m_autoSavePath, [this](Written written) { AutoSaveWritten(written); });
+}
+
+void CTessaroDlg::AutoSaveNow()
+{
+    if (!m_timers.IsActive(kTimerAutoSave))
         return;
-    }
-    const Written written = AutoSaveFile(m_autoSavePath);
+    // The one under way ends first; what it lacks is written here.
+    AutoSaveWritten(AutoSaveFile(m_autoSavePath));
+}
+
+void CTessaroDlg::AutoSaveWritten(Written written)
+{
     if (written == Written::Saved) {
         m_autoSaveFailing = false;
         // One set aside by a failure before is older than this one.
@@ -177,6 +172,8 @@ void CTessaroDlg::RemoveAutoSaves()
     // Before the autosave runs the files are still the last session's work, not yet offered.
     if (!m_timers.IsActive(kTimerAutoSave))
         return;
+    // Not while a worker writes it: its rename would bring it back.
+    WaitForAutoSave();
     QFile::remove(m_autoSavePath);
     QFile::remove(OlderAutoSavePath());
 }

@@ -311,6 +311,9 @@ int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lP
     // The board's pen acts on the document as the pointer does (see eventFilter).
     if (message == WM_BOARD_EVENT)
         FinishReading();
+    // The board's input and another program's data may change the lesson, as the pointer's.
+    if (message == WM_BOARD_EVENT || message == WM_COPYDATA)
+        NoteChange();
     if (message == WM_BOARD_EVENT)
         return OnBoardEvent(wParam, lParam);
     if (message == WM_COPYDATA)

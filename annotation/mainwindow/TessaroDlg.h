@@ -129,6 +129,8 @@ public:
     void SetAutoSaveTimer(int minutes);
     void OnTimer(int id);
     void AutoSave();
+    // The autosave written now, with no box, after the one under way: the program's end.
+    void AutoSaveNow();
     void StepLaserColours();
     void ShowSettingsDialog();
     InkoraSettings& Settings() { return m_settings; }
@@ -573,6 +575,7 @@ private:
     bool OfferAutoSave();
     bool AskSystemQuestion(const QString& text, const QString& caption);
     void SetAsideStaleAutoSave();
+    void AutoSaveWritten(Written written);
     void TellAutoSaveNotice(const QString& text, bool failure);
     void ShowAutoSaveNotice(const QString& text, bool failure);
     // At exit, once the autosave runs.

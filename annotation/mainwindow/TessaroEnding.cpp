@@ -108,7 +108,7 @@ void CTessaroDlg::EndOnSignal()
         return;
     EndWorkInProgress();
     if (IsModified())
-        AutoSave();
+        AutoSaveNow();
     QuitProgram();
 }
 
@@ -130,6 +130,8 @@ void CTessaroDlg::QuitProgram()
     if (m_customKeys)
         m_customKeys->hide();
     hide();
+    // An autosave being written ends whole before the program does.
+    WaitForAutoSave();
     QCoreApplication::exit(0);
 }
 

@@ -139,6 +139,20 @@ bool OnlyShowsWindows(QEvent::Type type)
 bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
 {
     const QEvent::Type type = e->type();
+    // What the teacher does may change the lesson by ways the document does not mark: the
+    // next autosave writes it again.
+    switch (type) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+    case QEvent::TabletRelease:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::Drop:
+        NoteChange();
+        break;
+    default:
+        break;
+    }
     // While the first page's picture is drawn ahead, windows are made and shown; whatever
     // else comes may act on the page, and waits for the picture first. The program's own
     // queued work that may do so waits itself (FinishFirstPicture).

@@ -8,6 +8,11 @@
 // Saving large imported pictures: Save File twice and an autosave after Import File of one
 // 8000 x 6000 picture and of eight 8000 x 8000 ones (PNGs of noise, the worst case for
 // encoding), each with the longest time the window does not answer and the file's size.
+//
+// The autosave of a lesson of 50 pages of 1,000 strokes: the longest time the window does
+// not answer while it is made and written.
+
+#include "../../tests/document/RichDocument.h"
 
 #include "BaseHelpers.h"
 #include "BenchMain.h"
@@ -94,10 +99,11 @@ void ShowWindow(CTessaroDlg& dlg)
     QCoreApplication::processEvents();
 }
 
-// Runs call from the event loop, then serves events settleMs more (a first paint that
-// follows): call's whole time and the longest gap between turns of the loop meanwhile,
-// which a timer every 50 ms marks.
-std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0)
+// Runs call from the event loop, then serves events until over() (work call left to a
+// worker) and settleMs more (a first paint that follows): the whole time and the longest
+// gap between turns of the loop meanwhile, which a timer every 50 ms marks.
+std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0,
+                                     const std::function<bool()>& over = {})
 {
     QElapsedTimer clock;
     clock.start();
@@ -115,7 +121,7 @@ std::pair<double, double> TimedTurns(const std::function<void()>& call, int sett
         turn();
         done = true;
     });
-    while (!done)
+    while (!done || (over && !over()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double took = double(clock.elapsed());
     while (clock.elapsed() < qint64(took) + settleMs)
@@ -163,7 +169,7 @@ void BM_SaveLargePictures(benchmark::State& state)
         const auto first = TimedTurns([&] { dlg.SaveFileAsking(path); });
         const auto again = TimedTurns([&] { dlg.SaveFileAsking(path); });
         dlg.SetAutoSaveTimer(5);
-        const auto autosave = TimedTurns([&] { dlg.AutoSave(); });
+        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
         state.SetIterationTime(first.first / 1000.0);
         state.counters["first_ms"] = first.first;
         state.counters["first_gap_ms"] = first.second;
@@ -182,6 +188,34 @@ BENCHMARK(BM_SaveLargePictures)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The autosave of a lesson of 50 pages of 1,000 strokes: how long the window does not
+// answer while it is made and written, and again when nothing has changed since.
+void BM_AutoSaveStrokes50x1000(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    double gap = 0, unchangedGap = 0, took = 0;
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        richdoc::FillStrokes(dlg, 50, 1000, 20);
+        dlg.SetAutoSaveTimer(5);
+        QCoreApplication::processEvents();
+        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
+        const auto unchanged = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
+        state.SetIterationTime(autosave.first / 1000.0);
+        took += autosave.first;
+        gap += autosave.second;
+        unchangedGap += unchanged.second;
+        state.counters["file_MB"] = double(QFileInfo(dlg.AutoSavePath()).size()) / 1e6;
+    }
+    const double n = double(state.iterations());
+    state.counters["autosave_ms"] = took / n;
+    state.counters["autosave_gap_ms"] = gap / n;
+    state.counters["unchanged_gap_ms"] = unchangedGap / n;
+}
+BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

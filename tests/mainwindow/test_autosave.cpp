@@ -67,6 +67,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     ASSERT_TRUE(current.startsWith(small.Path())) << current.toStdString();
     LongStroke(50);
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     ASSERT_EQ(SavedObjects(current), 1u);
 
     ASSERT_TRUE(small.Fill());
@@ -75,6 +76,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     asked.clear();
     for (int round = 0; round < 3; ++round) {
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         Settle();
     }
     ASSERT_EQ(asked.size(), 1u) << "said once, not at every interval";
@@ -100,6 +102,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     LongStroke(150);
     asked.clear();
     again.OnTimer(kTimerAutoSave);
+    again.WaitForAutoSave();
     Settle();
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(SavedObjects(current), 2u);
@@ -110,6 +113,7 @@ TEST_F(AutoSaveTest, AFullDiskIsSaidOnceAndTheOlderAutosaveIsOfferedAsOlder)
     for (int y : {250, 350, 450})
         LongStroke(y);
     again.OnTimer(kTimerAutoSave);
+    again.WaitForAutoSave();
     Settle();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first.toStdString(), CTessaroDlg::AutoSaveFailedText(ENOSPC).toStdString());
@@ -137,6 +141,7 @@ TEST_F(AutoSaveTest, TheBoxWaitsForTheStrokeAndHoldsNoTimer)
     ASSERT_EQ(w.Timers().Interval(kTimerAutoSave), 500);
     LongStroke(50);
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     ASSERT_TRUE(small.Fill());
     for (int y : {150, 250})
         LongStroke(y);
@@ -144,6 +149,7 @@ TEST_F(AutoSaveTest, TheBoxWaitsForTheStrokeAndHoldsNoTimer)
     LongStroke(350, false);
     ASSERT_TRUE(w.IsPointerDown());
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     Settle(400);
     EXPECT_TRUE(asked.empty()) << "the box came while the stroke was drawn";
     tick += 10;
@@ -214,6 +220,7 @@ TEST_F(AutoSaveTest, ABoxWaitsForTheTextBeingTyped)
         qunsetenv("INKORA_TEST_AUTOSAVE_MS");
         LongStroke(50);
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         if (c.fullDisk)
             ASSERT_TRUE(small.Fill());
         LongStroke(150);

@@ -125,6 +125,7 @@ TEST_F(LongWorkTest, NothingComesUpUnderTheBoxAndTheEndAskedForMeanwhileIsAskedA
         w.OnWindowMessage(WM_BOARD_EVENT, 801, 0, {});
         w.OnTrayIcon();
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         EXPECT_EQ(w.ShowMessage(QStringLiteral("Said later."), MB_SET_OK), IDOK);
         EXPECT_EQ(w.ShowMessage(QStringLiteral("Asked now?"), MB_SET_YESNO), IDCANCEL);
         // A second long work does not start inside the first.
@@ -149,7 +150,8 @@ TEST_F(LongWorkTest, NothingComesUpUnderTheBoxAndTheEndAskedForMeanwhileIsAskedA
     }
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(exits, 1);
-    EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+    // Written on a worker, with no box of its own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.IsAutoSaving() && QFileInfo::exists(AutoSavePath()); }));
     EXPECT_FALSE(w.IsQuitRequested());
     // The program answers: Esc asks again, and No ends it.
     asked.clear();

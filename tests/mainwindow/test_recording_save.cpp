@@ -82,7 +82,9 @@ TEST_F(MainWindowTest, ARecordingTooLargeForAFileIsSaidAndCanBeLeftOut)
         asked.clear();
         ASSERT_TRUE(w.Timers().IsActive(kTimerAutoSave));
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         // The notice comes from the event loop, once.
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

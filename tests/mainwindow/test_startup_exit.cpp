@@ -315,12 +315,14 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
         CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
             asked.push_back({text, set});
             dlg->OnTimer(kTimerAutoSave);
+            dlg->WaitForAutoSave();
             seen.push_back(bytesOf(AutoSavePath()));
             return IDOK;
         });
         CTessaroDlg::SetSystemQuestionHook([&](const QString& text, const QString&) {
             questions.push_back(text);
             dlg->OnTimer(kTimerAutoSave);
+            dlg->WaitForAutoSave();
             seen.push_back(bytesOf(AutoSavePath()));
             return restore;
         });
@@ -329,6 +331,7 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
         ASSERT_TRUE(w.IsReadingPages());
         // The timer while the rest is still to be read.
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         EXPECT_EQ(bytesOf(AutoSavePath()), lastSession);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }));
         ASSERT_EQ(asked.size(), 1u);
@@ -342,6 +345,7 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
         EXPECT_EQ(w.GetPageCount(), restore ? 4 : 1);
         EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         FileNode saved;
         ASSERT_TRUE(saved.LoadFile(AutoSavePath()));
         EXPECT_EQ(saved.GetPageCount(), restore ? 4 : 1);
@@ -398,6 +402,7 @@ TEST_F(MainWindowTest, AutosaveLivesInTheStateFolderAndOutlivesTheTemporaryOne)
     EXPECT_EQ(w.AutoSavePath(), AutoSavePath());
     Stroke({{10, 10}, {100, 100}});
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     ASSERT_TRUE(QFileInfo::exists(AutoSavePath()));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(root + "/state/Inkora").constData(), &st), 0);
@@ -577,6 +582,7 @@ TEST_F(MainWindowTest, AutosaveTimerWritesALoadableDocument)
     Stroke({{10, 10}, {100, 100}, {200, 50}});
     EXPECT_FALSE(QFileInfo::exists(AutoSavePath()));
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     ASSERT_TRUE(QFileInfo::exists(AutoSavePath()));
     FileNode back;
     ASSERT_TRUE(back.LoadFile(AutoSavePath()));
@@ -585,6 +591,7 @@ TEST_F(MainWindowTest, AutosaveTimerWritesALoadableDocument)
     // A second autosave replaces the first whole.
     Stroke({{300, 300}, {400, 350}});
     w.OnTimer(kTimerAutoSave);
+    w.WaitForAutoSave();
     FileNode again;
     ASSERT_TRUE(again.LoadFile(AutoSavePath()));
     EXPECT_EQ(again.GetPage(0)->Objects().size(), 2u);
@@ -620,6 +627,7 @@ TEST_F(MainWindowTest, ExitAnswersTable)
             Stroke({{10, 10}, {100, 100}});
         ASSERT_EQ(bool(w.IsModified()), c.modified);
         w.OnTimer(kTimerAutoSave);
+        w.WaitForAutoSave();
         ASSERT_TRUE(QFileInfo::exists(AutoSavePath()));
         answers.assign(c.answers.begin(), c.answers.end());
         savePath = *c.saveTo ? root + c.saveTo : QString();

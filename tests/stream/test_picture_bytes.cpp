@@ -145,6 +145,53 @@ TEST(PictureBytes, PicturesFilledInLaterGiveTheSameRecords)
     EXPECT_EQ(image->convertToFormat(first.format()), first);
 }
 
+// Records made while fresh pictures are only listed: a picture with no bytes kept is listed
+// once, however often written, and not encoded; once it is, the records made again are
+// those of a stream that encodes as it goes. Two pictures whose bytes are of one size but
+// differ are two records.
+TEST(PictureBytes, FreshPicturesAreListedNotEncodedAndTheRecordsMadeAgainAreWhole)
+{
+    const QImage kept = NoisePicture(30, 20, 8), fresh = NoisePicture(20, 30, 9);
+    ASSERT_FALSE(PictureBytes(kept).isEmpty());
+    const UndecodedPicture one(QByteArray("picture one")), other(QByteArray("picture two"));
+    const auto write = [&](std::vector<QImage>* listed) {
+        DataStream ds;
+        ds.SetPictureReferences(true);
+        ds.SetPicturesLater(true);
+        ds.SetFreshPictures(listed);
+        for (const QImage* image : {&kept, &fresh, static_cast<const QImage*>(&one), &fresh,
+                                    static_cast<const QImage*>(&other)})
+            ds.WriteImage(image);
+        ds.FillPictures();
+        return ds.ToByteArray();
+    };
+    const int encodes = PictureEncodeCount();
+    std::vector<QImage> listed;
+    write(&listed);
+    EXPECT_EQ(PictureEncodeCount(), encodes);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].cacheKey(), fresh.cacheKey());
+
+    PictureBytes(listed[0]);
+    std::vector<QImage> none;
+    const QByteArray again = write(&none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(PictureEncodeCount(), encodes + 1);
+    EXPECT_EQ(again, write(nullptr));
+    DataStream back(reinterpret_cast<const uint8_t*>(again.constData()), int(again.size()));
+    std::vector<std::unique_ptr<QImage>> read(5);
+    for (auto& image : read)
+        back.ReadImage(image);
+    ASSERT_FALSE(back.Failed());
+    ASSERT_TRUE(read[1]);
+    EXPECT_EQ(read[1]->convertToFormat(fresh.format()), fresh);
+    const auto* first = dynamic_cast<const UndecodedPicture*>(read[2].get());
+    const auto* second = dynamic_cast<const UndecodedPicture*>(read[4].get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Stored(), one.Stored());
+    EXPECT_EQ(second->Stored(), other.Stored());
+}
+
 // The bytes go with the last picture that holds their pixels, and a picture changed in
 // place lets go of the bytes of its old pixels.
 TEST(PictureBytes, TheBytesOfPicturesNobodyHoldsGo)
