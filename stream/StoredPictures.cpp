@@ -99,7 +99,8 @@ bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
         image = std::make_unique<QImage>(seen.image);
     } else {
         image = std::make_unique<UndecodedPicture>(seen.undecoded);
-        ++undecodedPictures_;
+        if (image->isNull() && !IsPictureToCome(image.get()))
+            ++undecodedPictures_;
     }
     return true;
 }
@@ -127,7 +128,7 @@ void DataStream::notePictureRead(size_t hash, const uint8_t* at, uint32_t n, con
     if (!image)
         return;
     const int32_t offset = int32_t(at - buffer_.get());
-    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    const auto* undecoded = StoredOnly(image);
     StoredPicture seen{offset, n, undecoded ? QImage() : *image, undecoded ? undecoded->Stored() : QByteArray(),
                        !undecoded};
     if (readPictures_.emplace(offset, std::move(seen)).second)
@@ -151,7 +152,7 @@ DataStream& DataStream::WriteImage(const QImage* image)
 {
     if (!image)
         return WriteByte(kPictureNone);
-    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    const auto* undecoded = StoredOnly(image);
     if (identityOnly_) {
         if (pictureWatch_)
             pictureWatch_(image);
@@ -220,8 +221,11 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         fail();
         return *this;
     }
-    image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
-    if (image && image->isNull())
+    image = pictureToCome(png, announced);
+    const bool toCome = image != nullptr;
+    if (!toCome)
+        image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    if (image && image->isNull() && !toCome)
         image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
     const int64_t pixels = StoredPicturePixels(image.get());
     if (pixels > pictureBudget_) {
@@ -231,7 +235,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     }
     pictureBudget_ -= pixels;
     if (dynamic_cast<const UndecodedPicture*>(image.get()))
-        ++undecodedPictures_;
+        undecodedPictures_ += toCome ? 0 : 1;   // one to come, only if it does not decode where it goes
     else if (image)
         KeepPictureBytes(*image, QByteArray(png.constData(), png.size()));   // a save writes them again
     notePictureRead(hash, at, n, image.get());
@@ -240,7 +244,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
 
 int64_t StoredPicturePixels(const QImage* image)
 {
-    if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image))
+    if (const auto* undecoded = StoredOnly(image))
         return std::max<int64_t>(0, PicturePixels(undecoded->Stored()));
     return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 class DataStream;
+class LaterPictures;
 struct WorkProgress;
 class PictureTally;
 class IExportServices;
@@ -466,6 +467,11 @@ public:
     // Reads whatever remains; false when a later page could not be read: the open then
     // fails as a whole, as if the file had been read at once (OnReadingEnded).
     bool FinishReading();
+    // The large pictures of pages read after the first are decoded on a worker and shown
+    // when they come; a page turned to before shows without them until then. Whatever
+    // draws them elsewhere (exports, printing) first waits for them all here.
+    void FinishPictures();
+    bool ArePicturesComing() const;
     // Tests: how much of a file is read before its first page (the rest is read on a
     // worker meanwhile); 0 or less restores the default.
     static void SetReadAheadForTests(int bytes);
@@ -724,6 +730,8 @@ protected:
     // empty until read.
     struct PendingRead;
     std::unique_ptr<PendingRead> pending_;
+    std::unique_ptr<LaterPictures> laterPictures_;
+    LaterPictures& laterPictures();
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
     // Ends any read, then starts one of path; null, with nothing of it kept, when it cannot start.

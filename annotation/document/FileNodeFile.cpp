@@ -183,7 +183,7 @@ FileNode::SaveWork FileNode::PlanSave(bool withRecording)
     DataStream walk(kSaveCapacity);
     walk.SetIdentityOnly(true);
     walk.SetPictureWatch([&](const QImage* image) {
-        if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image)) {
+        if (const auto* undecoded = StoredOnly(image)) {
             work.pictureBytes += undecoded->Stored().size();
             return;
         }

@@ -7,6 +7,7 @@
 
 #include "FileVersion.h"
 #include "Language.h"
+#include "LaterPictures.h"
 #include "PlainPages.h"
 #include "RecordLimits.h"
 
@@ -207,9 +208,41 @@ std::unique_ptr<FileNode::PendingRead> FileNode::BeginReading(const QString& pat
     return nullptr;
 }
 
+LaterPictures& FileNode::laterPictures()
+{
+    if (!laterPictures_)
+        laterPictures_ = std::make_unique<LaterPictures>(
+            [this] { layers_.FinishDrawingAhead(); },
+            [this](int undecoded) {
+                // Pages drawn without the pictures are drawn again.
+                layers_.Clear();
+                Redraw();
+                if (undecoded > 0)
+                    OnReadingEnded(false, false, true);
+            });
+    return *laterPictures_;
+}
+
+void FileNode::FinishPictures()
+{
+    if (laterPictures_)
+        laterPictures_->Finish();
+}
+
+bool FileNode::ArePicturesComing() const
+{
+    return laterPictures_ && laterPictures_->Busy();
+}
+
 bool FileNode::KeepReading(std::unique_ptr<PendingRead> read)
 {
     pending_ = std::move(read);
+    // The first page is shown with its pictures; those of the pages after it come later.
+    if (!LaterPictures::IsOff()) {
+        laterPictures().SetKeep(true);
+        pending_->ds.SetDecodeLater([this](const QByteArray& stored) { laterPictures().Decode(stored); },
+                                    LaterPictures::kFromPixels);
+    }
     // With no page left to read (none at all, or only the first), the read ends at once, as
     // a whole read does.
     return pending_->next < pending_->count || FinishReadingQuietly();
@@ -360,6 +393,8 @@ void FileNode::EndReading(bool failed)
     const bool kept = !failed && read->ds.UndecodedPictures() > 0;
     const bool replaced = read->replace;
     read.reset();
+    if (laterPictures_)
+        laterPictures_->SetKeep(false);
     readFailed_ = failed;
     if (!(failed && quietFailure_))
         OnReadingEnded(failed, replaced, kept);
@@ -383,6 +418,9 @@ void FileNode::CancelReading()
     DiscardExtractionFolder(read->ds);
     // The document that was open goes with the pages; its files with the document's own.
     extractionFolders_ += read->previousFolders;
+    read.reset();
+    if (laterPictures_)
+        laterPictures_->SetKeep(false);
 }
 
 void FileNode::EnsureRead(int index)

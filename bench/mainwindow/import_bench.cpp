@@ -8,6 +8,9 @@
 // Saving large imported pictures: Save File twice and an autosave after Import File of one
 // 8000 x 6000 picture and of eight 8000 x 8000 ones (PNGs of noise, the worst case for
 // encoding), each with the longest time the window does not answer and the file's size.
+//
+// Opening a lesson whose later pages hold large pictures: the longest time the window does
+// not answer while the pages after the first are read and their pictures decoded.
 
 #include "BaseHelpers.h"
 #include "BenchMain.h"
@@ -15,6 +18,7 @@
 #include "Clock.h"
 #include "DialogResults.h"
 #include "Folders.h"
+#include "LaterPictures.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -95,9 +99,10 @@ void ShowWindow(CTessaroDlg& dlg)
 }
 
 // Runs call from the event loop, then serves events settleMs more (a first paint that
-// follows): call's whole time and the longest gap between turns of the loop meanwhile,
-// which a timer every 50 ms marks.
-std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0)
+// follows) and for as long as busy says: call's whole time and the longest gap between
+// turns of the loop meanwhile, which a timer every 50 ms marks.
+std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0,
+                                     const std::function<bool()>& busy = {})
 {
     QElapsedTimer clock;
     clock.start();
@@ -118,7 +123,7 @@ std::pair<double, double> TimedTurns(const std::function<void()>& call, int sett
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double took = double(clock.elapsed());
-    while (clock.elapsed() < qint64(took) + settleMs)
+    while (clock.elapsed() < qint64(took) + settleMs || (busy && busy()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return {took, double(gap)};
 }
@@ -179,6 +184,48 @@ void BM_SaveLargePictures(benchmark::State& state)
 BENCHMARK(BM_SaveLargePictures)
     ->Args({8000, 6000, 1})
     ->Args({8000, 8000, 8})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
+// page shows at once, the others are read while the window answers. The longest time the
+// window does not answer from the open until every page is read and every picture shown.
+// Arg 1 leaves every picture to be decoded as its page is read, as the build before did.
+void BM_OpenLaterLargePictures(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QStringList first = NoiseFiles(dir, 800, 600, 1, "png", 13);
+    const QStringList large = NoiseFiles(dir, 8000, 8000, int(state.range(0)), "png", 17);
+    if (first.isEmpty() || large.isEmpty())
+        state.SkipWithError("no pictures");
+    const QString path = dir.filePath(QStringLiteral("photos.inkd"));
+    {
+        CTessaroDlg maker;
+        ShowWindow(maker);
+        maker.ImportFiles(first + large);
+        maker.DeletePage(0);   // the blank page the window started with
+        maker.SelectPage(0);
+        if (!maker.SaveFile(path))
+            state.SkipWithError("not saved");
+    }
+    LaterPictures::SetOffForTests(state.range(1) != 0);
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        const auto [opened, gap] = TimedTurns([&] { dlg.OpenDocument(path); }, 0,
+                                              [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); });
+        state.SetIterationTime(opened / 1000.0);
+        state.counters["longest_gap_ms"] = gap;
+        state.counters["pages"] = dlg.GetPageCount();
+    }
+    LaterPictures::SetOffForTests(false);
+    state.counters["peak_MiB"] = StatusMiB("VmHWM:");
+}
+BENCHMARK(BM_OpenLaterLargePictures)
+    ->Args({2, 0})
+    ->Args({2, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
