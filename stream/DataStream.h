@@ -70,6 +70,10 @@ bool PictureWanted(const QByteArray& stored);
 void GivePicture(const QByteArray& stored, const QImage& pixels, bool keep);
 void ForgetPicture(const QByteArray& stored);
 
+// Memory about to be filled at once costs a fault per 4 kB page: in large pages one per
+// 2 MB. Only a hint, for memory of several megabytes.
+void AskForLargePages(void* memory, int64_t size);
+
 // What one stored picture counts against what a stream's pictures may take together: a
 // decoded picture its pixels, an undecoded one the pixels its stored bytes announce (none
 // when they do not tell). The reader charges every picture this, so whoever keeps a
@@ -214,6 +218,10 @@ public:
         decodeLater_ = std::move(later);
         decodeLaterFrom_ = fromPixels;
     }
+    // While set: asked for the picture record whose bytes start at offset (n of them), it
+    // gives a copy of those bytes and their hash (qHashBits), made ahead elsewhere, or false.
+    using PreparedPicture = std::function<bool(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)>;
+    void SetPreparedPictures(PreparedPicture prepared) { preparedPicture_ = std::move(prepared); }
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
     DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
@@ -283,9 +291,10 @@ private:
     int undecodedPictures_ = 0;
     std::function<void(const QByteArray&)> decodeLater_;
     int64_t decodeLaterFrom_ = 0;
-    // (StoredPictures.cpp) A picture to come of those bytes, when they are to be decoded
-    // later, else nullptr.
-    std::unique_ptr<QImage> pictureToCome(const QByteArray& png, int64_t pixels);
+    PreparedPicture preparedPicture_;
+    // (PicturesToCome.cpp) A picture to come of those bytes (copied unless owned: a copy
+    // already), when they are to be decoded later, else nullptr.
+    std::unique_ptr<QImage> pictureToCome(const QByteArray& png, bool owned, int64_t pixels);
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
     bool pictureReferences_ = false;
     bool picturesLater_ = false;
@@ -327,7 +336,8 @@ private:
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash
     // receives the bytes' hash either way, for notePictureRead.
-    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
+    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
+                          bool hashed = false);
     void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
     DataStream& readPictureReference(std::unique_ptr<QImage>& image);
 };

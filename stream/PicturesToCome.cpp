@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -156,12 +157,17 @@ void ForgetPicture(const QByteArray& stored)
         toCome.erase(stored);
 }
 
-std::unique_ptr<QImage> DataStream::pictureToCome(const QByteArray& png, int64_t pixels)
+std::unique_ptr<QImage> DataStream::pictureToCome(const QByteArray& png, bool owned, int64_t pixels)
 {
     if (!decodeLater_ || pixels < decodeLaterFrom_)
         return nullptr;
     // Bytes of its own: the stream's buffer goes when the reading ends.
-    QByteArray stored(png.constData(), png.size());
+    QByteArray stored = png;
+    if (!owned) {
+        stored = QByteArray(png.size(), Qt::Uninitialized);
+        AskForLargePages(stored.data(), stored.size());
+        std::memcpy(stored.data(), png.constData(), size_t(png.size()));
+    }
     AwaitPicture(stored);
     auto image = std::make_unique<UndecodedPicture>(stored);
     decodeLater_(stored);

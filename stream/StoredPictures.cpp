@@ -105,9 +105,11 @@ bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
     return true;
 }
 
-bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image)
+bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
+                                  bool hashed)
 {
-    hash = qHashBits(at, n);
+    if (!hashed)
+        hash = qHashBits(at, n);
     const auto [first, last] = readHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const StoredPicture& seen = readPictures_.at(it->second);
@@ -211,7 +213,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     size_t hash = 0;
-    if (readPictureAgain(at, n, hash, image))
+    // A copy of a large record's bytes and their hash may have been made ahead, elsewhere.
+    QByteArray ready;
+    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready, hash);
+    if (readPictureAgain(at, n, hash, image, prepared))
         return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
@@ -221,7 +226,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         fail();
         return *this;
     }
-    image = pictureToCome(png, announced);
+    image = pictureToCome(prepared ? ready : png, prepared, announced);
     const bool toCome = image != nullptr;
     if (!toCome)
         image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));

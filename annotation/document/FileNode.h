@@ -459,10 +459,11 @@ public:
     void KeepDrawingAhead(bool keep) { keepDrawingAhead_ = keep; }
     // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
     bool IsReadingPages() const { return bool(pending_); }
-    // While the pages still to be read wait for the file's rest, read on a worker.
+    // While the pages still to be read wait for the file's rest, read on a worker, or for
+    // copies of their large pictures' bytes, made on a worker.
     bool IsWaitingForFile() const;
-    // Reads pages for about budgetMs (at least one) once the file is in memory, without
-    // waiting for it; true while pages remain.
+    // Reads pages for about budgetMs (at least one) once the file is in memory and its
+    // large pictures' bytes are copied, without waiting for either; true while pages remain.
     bool ReadPendingPages(int budgetMs);
     // Reads whatever remains; false when a later page could not be read: the open then
     // fails as a whole, as if the file had been read at once (OnReadingEnded).

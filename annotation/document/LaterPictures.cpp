@@ -5,9 +5,15 @@
 
 #include <QObject>
 
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -44,6 +50,48 @@ struct LaterPictures::Shared {
     bool stop = false;
 };
 
+// A picture record: flag 1, the u32 length of the bytes, then the bytes: only large ones
+// whose bytes begin as a PNG's or a JPEG's. The walk only proposes: the reader takes a
+// copy only for the record it reads there.
+struct LaterPictures::Copies {
+    static constexpr uint32_t kFromBytes = 1 << 20;
+    std::mutex mutex;
+    std::unordered_map<int32_t, std::pair<QByteArray, size_t>> ready;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+
+    void Walk(const uint8_t* buffer, int32_t from, int32_t to)
+    {
+        static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+        static constexpr char kJpeg[] = "\xff\xd8\xff";
+        int64_t look = int64_t(from) + 5;   // where a record's bytes may begin
+        while (look < to && !stop.load(std::memory_order_relaxed)) {
+            const auto* png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
+            const auto* jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
+            const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
+            if (!found)
+                break;
+            const int64_t at = found - buffer;
+            const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
+                               uint32_t(found[-1]) << 24;
+            if (found[-5] != 1 || n < kFromBytes || at + int64_t(n) > to) {
+                look = at + 1;
+                continue;
+            }
+            QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+            AskForLargePages(bytes.data(), bytes.size());
+            std::memcpy(bytes.data(), found, n);
+            const size_t hash = qHashBits(found, n);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ready.emplace(int32_t(at), std::make_pair(std::move(bytes), hash));
+            }
+            look = at + int64_t(n) + 5;
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
 LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<void(int undecoded)> arrived)
     : shared_(std::make_shared<Shared>()),
       beforeFill_(std::move(beforeFill)),
@@ -54,6 +102,7 @@ LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<voi
 
 LaterPictures::~LaterPictures()
 {
+    StopPreparing();
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
@@ -75,6 +124,44 @@ LaterPictures::~LaterPictures()
 void LaterPictures::SetDecodePauseForTests(std::function<void()> pause)
 {
     g_decodePause = std::move(pause);
+}
+
+void LaterPictures::Prepare(const uint8_t* buffer, int32_t from, int32_t to)
+{
+    StopPreparing();
+    if (!buffer || to - from < int32_t(Copies::kFromBytes))
+        return;
+    copies_ = std::make_shared<Copies>();
+    copier_ = std::thread([copies = copies_, buffer, from, to] { copies->Walk(buffer, from, to); });
+}
+
+bool LaterPictures::Preparing() const
+{
+    return copies_ && !copies_->done.load(std::memory_order_acquire);
+}
+
+bool LaterPictures::Prepared(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)
+{
+    if (!copies_)
+        return false;
+    const std::lock_guard<std::mutex> lock(copies_->mutex);
+    const auto it = copies_->ready.find(offset);
+    if (it == copies_->ready.end() || uint32_t(it->second.first.size()) != n)
+        return false;
+    bytes = std::move(it->second.first);
+    hash = it->second.second;
+    copies_->ready.erase(it);
+    return true;
+}
+
+void LaterPictures::StopPreparing()
+{
+    if (!copies_)
+        return;
+    copies_->stop = true;
+    if (copier_.joinable())
+        copier_.join();
+    copies_.reset();
 }
 
 void LaterPictures::SetOffForTests(bool off)

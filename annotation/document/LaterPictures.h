@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -37,6 +38,16 @@ public:
     // pictures of the same bytes read later (a reference to an earlier record).
     void SetKeep(bool keep);
 
+    // Copies the large picture records found in bytes [from, to) of buffer, with their
+    // hashes, on a worker of its own, for the reader to take (Prepared): so that reading
+    // them costs the window nothing either. The buffer must stay until StopPreparing.
+    void Prepare(const uint8_t* buffer, int32_t from, int32_t to);
+    bool Preparing() const;
+    // The copy and hash of the record whose bytes start at offset (n of them), when made.
+    bool Prepared(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash);
+    // Waits for the worker's copy under way and forgets every copy not taken.
+    void StopPreparing();
+
     // Tests: runs on the worker before each picture is decoded (an empty function: none).
     static void SetDecodePauseForTests(std::function<void()> pause);
     // Benchmarks: with off, readers decode every picture as they read it (the way before).
@@ -45,7 +56,10 @@ public:
 
 private:
     struct Shared;
+    struct Copies;
     void Deliver();
+    std::shared_ptr<Copies> copies_;
+    std::thread copier_;
     std::shared_ptr<Shared> shared_;
     std::function<void()> beforeFill_;
     std::function<void(int)> arrived_;

@@ -19,6 +19,7 @@
 #include "DialogResults.h"
 #include "Folders.h"
 #include "LaterPictures.h"
+#include "PageNode.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -189,8 +190,9 @@ BENCHMARK(BM_SaveLargePictures)
     ->Iterations(1);
 
 // Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
-// page shows at once, the others are read while the window answers. The longest time the
-// window does not answer from the open until every page is read and every picture shown.
+// page shows at once, the others are read while the window answers. The open's own time
+// (it reads the file and shows the first page), then the longest time the window does not
+// answer after it until every page is read and every picture shown.
 // Arg 1 leaves every picture to be decoded as its page is read, as the build before did.
 void BM_OpenLaterLargePictures(benchmark::State& state)
 {
@@ -214,11 +216,23 @@ void BM_OpenLaterLargePictures(benchmark::State& state)
     for (auto _ : state) {
         CTessaroDlg dlg;
         ShowWindow(dlg);
-        const auto [opened, gap] = TimedTurns([&] { dlg.OpenDocument(path); }, 0,
-                                              [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); });
-        state.SetIterationTime(opened / 1000.0);
+        dlg.SetModified(0);   // nothing to ask about
+        bool read = false;
+        // The open itself reads the file and shows its first page; then the rest.
+        const auto [opened, openGap] = TimedTurns([&] { read = dlg.OpenDocument(path); });
+        QElapsedTimer rest;
+        rest.start();
+        const double gap = TimedTurns([] {}, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); }).second;
+        if (!read)
+            state.SkipWithError("not opened");
+        state.SetIterationTime((opened + double(rest.elapsed())) / 1000.0);
+        state.counters["open_ms"] = opened;
         state.counters["longest_gap_ms"] = gap;
-        state.counters["pages"] = dlg.GetPageCount();
+        int shown = 0;
+        for (int i = 0; i < dlg.GetPageCount(); ++i)
+            if (const auto* page = dynamic_cast<PageNode_Image*>(dlg.GetPage(i)); page && page->GetImage())
+                shown += page->GetImage()->isNull() ? 0 : 1;
+        state.counters["pictures_shown"] = shown;
     }
     LaterPictures::SetOffForTests(false);
     state.counters["peak_MiB"] = StatusMiB("VmHWM:");
