@@ -50,9 +50,34 @@ struct LaterPictures::Shared {
     bool stop = false;
 };
 
-// A picture record: flag 1, the u32 length of the bytes, then the bytes: only large ones
-// whose bytes begin as a PNG's or a JPEG's. The walk only proposes: the reader takes a
-// copy only for the record it reads there.
+std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
+                                                              uint32_t fromBytes)
+{
+    static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+    static constexpr char kJpeg[] = "\xff\xd8\xff";
+    std::vector<std::pair<int32_t, uint32_t>> records;
+    if (!buffer || from < 0)
+        return records;
+    int64_t look = int64_t(from) + 5;   // where a record's bytes may begin
+    while (look < to) {
+        const auto* png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
+        const auto* jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
+        const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
+        if (!found)
+            break;
+        const int64_t at = found - buffer;
+        const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
+                           uint32_t(found[-1]) << 24;
+        if (found[-5] != 1 || n < fromBytes || at + int64_t(n) > to) {
+            look = at + 1;
+            continue;
+        }
+        records.emplace_back(int32_t(at), n);
+        look = at + int64_t(n) + 5;
+    }
+    return records;
+}
+
 struct LaterPictures::Copies {
     static constexpr uint32_t kFromBytes = 1 << 20;
     std::mutex mutex;
@@ -60,33 +85,17 @@ struct LaterPictures::Copies {
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
 
-    void Walk(const uint8_t* buffer, int32_t from, int32_t to)
+    void Make(const uint8_t* buffer, int32_t from, int32_t to)
     {
-        static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
-        static constexpr char kJpeg[] = "\xff\xd8\xff";
-        int64_t look = int64_t(from) + 5;   // where a record's bytes may begin
-        while (look < to && !stop.load(std::memory_order_relaxed)) {
-            const auto* png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
-            const auto* jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
-            const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
-            if (!found)
+        for (const auto& [at, n] : LargePictureRecords(buffer, from, to, kFromBytes)) {
+            if (stop.load(std::memory_order_relaxed))
                 break;
-            const int64_t at = found - buffer;
-            const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
-                               uint32_t(found[-1]) << 24;
-            if (found[-5] != 1 || n < kFromBytes || at + int64_t(n) > to) {
-                look = at + 1;
-                continue;
-            }
             QByteArray bytes(qsizetype(n), Qt::Uninitialized);
             AskForLargePages(bytes.data(), bytes.size());
-            std::memcpy(bytes.data(), found, n);
-            const size_t hash = qHashBits(found, n);
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                ready.emplace(int32_t(at), std::make_pair(std::move(bytes), hash));
-            }
-            look = at + int64_t(n) + 5;
+            std::memcpy(bytes.data(), buffer + at, n);
+            const size_t hash = qHashBits(buffer + at, n);
+            const std::lock_guard<std::mutex> lock(mutex);
+            ready.emplace(at, std::make_pair(std::move(bytes), hash));
         }
         done.store(true, std::memory_order_release);
     }
@@ -132,7 +141,7 @@ void LaterPictures::Prepare(const uint8_t* buffer, int32_t from, int32_t to)
     if (!buffer || to - from < int32_t(Copies::kFromBytes))
         return;
     copies_ = std::make_shared<Copies>();
-    copier_ = std::thread([copies = copies_, buffer, from, to] { copies->Walk(buffer, from, to); });
+    copier_ = std::thread([copies = copies_, buffer, from, to] { copies->Make(buffer, from, to); });
 }
 
 bool LaterPictures::Preparing() const

@@ -11,9 +11,16 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class QObject;
+
+// Where the bytes of picture records of at least fromBytes begin in [from, to) of buffer,
+// and how many: flag 1, the u32 length, then bytes that begin as a PNG's or a JPEG's. A
+// walk over the bytes that only proposes: the reader takes a record only where it reads one.
+std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
+                                                              uint32_t fromBytes);
 
 class LaterPictures {
 public:
@@ -38,7 +45,7 @@ public:
     // pictures of the same bytes read later (a reference to an earlier record).
     void SetKeep(bool keep);
 
-    // Copies the large picture records found in bytes [from, to) of buffer, with their
+    // Copies the bytes of the large picture records in [from, to) of buffer, with their
     // hashes, on a worker of its own, for the reader to take (Prepared): so that reading
     // them costs the window nothing either. The buffer must stay until StopPreparing.
     void Prepare(const uint8_t* buffer, int32_t from, int32_t to);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,12 +25,16 @@ namespace {
 constexpr int kW = 1100;
 constexpr int kH = 1000;
 
+// One colour below rows of noise, whose bytes make a record large enough to be copied
+// ahead of the reader.
 QImage Solid(QRgb colour)
 {
     QImage picture(kW, kH, QImage::Format_RGB32);
     picture.fill(colour);
-    picture.setPixel(3, 5, qRgb(1, 2, 3));   // not one colour only
-    return picture;
+    QRandomGenerator noise(colour);
+    for (int y = 0; y < kH / 3; ++y)
+        noise.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), kW);
+    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 const QRgb kBackground = qRgb(20, 160, 60);
@@ -137,14 +142,20 @@ protected:
 };
 
 // The reading ends, and the event loop turns, while the worker holds the first picture;
-// the pictures come after, each with its pixels.
+// the pictures come after, each with its pixels. Read at once, or while idle as the
+// window reads (the pictures' bytes then copied ahead).
 TEST_F(LaterPicturesTest, TheWindowAnswersWhileTheyDecode)
 {
+    for (const bool idle : {false, true}) {
+    SCOPED_TRACE(idle ? "read while idle" : "read at once");
     DecodeGate gate;
     TestDoc doc;
     doc.openName = path_;
     ASSERT_TRUE(doc.Open());
-    doc.FinishReading();
+    if (idle)
+        ReadWhileIdle(doc);
+    else
+        doc.FinishReading();
     EXPECT_FALSE(doc.IsReadingPages());
     ASSERT_TRUE(gate.Held());
     EXPECT_TRUE(doc.ArePicturesComing());
@@ -164,6 +175,7 @@ TEST_F(LaterPicturesTest, TheWindowAnswersWhileTheyDecode)
         EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), Solid(colour));
     }
     EXPECT_TRUE(doc.messages.empty());
+    }
 }
 
 // A page turned to before its picture came shows the page without it, then, redrawn when
@@ -251,6 +263,40 @@ TEST_F(LaterPicturesTest, ALessonClosedMeanwhileDropsThem)
         ASSERT_TRUE(PicturesCame(*doc));
         EXPECT_EQ(DocumentBytes(*doc), before);
         EXPECT_TRUE(doc->messages.empty());
+    }
+}
+
+// The walk that proposes which records' bytes are copied ahead: picture records of a PNG
+// or a JPEG, large enough, within the bytes given.
+TEST(LargePictureRecords, FindsRecordsOfLargePictures)
+{
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray jpeg("\xff\xd8\xff\xe0", 4);
+    const auto record = [](int flag, const QByteArray& start, uint32_t n) {
+        QByteArray r;
+        r.append(char(flag));
+        for (int i = 0; i < 4; ++i)
+            r.append(char(n >> (8 * i)));
+        return r + start + QByteArray(int(n) - start.size(), 'x');
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<std::pair<int32_t, uint32_t>> found;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", "ab" + record(1, png, 40), {{7, 40}}},
+        {"a JPEG after a PNG", record(1, png, 40) + record(1, jpeg, 50), {{5, 40}, {50, 50}}},
+        {"too small", record(1, png, 39), {}},
+        {"not a picture record", record(3, png, 40), {}},
+        {"not a picture", record(1, "GIF89a\0\0", 40), {}},
+        {"past the end", record(1, png, 40).chopped(1), {}},
+        {"a picture inside one is not another", record(1, png + record(1, png, 40), 60), {{5, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.constData());
+        EXPECT_EQ(LargePictureRecords(data, 0, int32_t(c.bytes.size()), 40), c.found);
     }
 }
 
