@@ -8,6 +8,7 @@
 #include "LaterPictures.h"
 #include "PenNodeImage.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -264,6 +265,47 @@ TEST_F(LaterPicturesTest, ALessonClosedMeanwhileDropsThem)
         EXPECT_EQ(DocumentBytes(*doc), before);
         EXPECT_TRUE(doc->messages.empty());
     }
+}
+
+// A large picture whose bytes do not decode is said to be kept, as a whole read says, once
+// the worker finds it out, and a save writes its bytes as they were read.
+TEST_F(LaterPicturesTest, APictureThatDoesNotDecodeIsKept)
+{
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Solid(kObject).save(&out, "PNG"));
+    }
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);   // a damaged picture
+    const QString damaged = dir_ + "/damaged.inkd";
+    {
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        source.NewPage(Color(255, 255, 255, 255));
+        auto object = CreatePenNode(PenNodeType::Image);
+        const UndecodedPicture kept(bytes);
+        object->SetProperty(9, {const_cast<UndecodedPicture*>(&kept)});
+        source.AddObjectToPage(std::move(object));
+        source.SelectPage(0);
+        ASSERT_TRUE(source.SaveFile(damaged));
+    }
+    TestDoc whole;
+    ASSERT_TRUE(whole.LoadFile(damaged));
+    ASSERT_EQ(whole.messages.size(), 1u);
+
+    TestDoc doc;
+    doc.openName = damaged;
+    ASSERT_TRUE(doc.Open());
+    ReadWhileIdle(doc);
+    ASSERT_TRUE(PicturesCame(doc));
+    EXPECT_EQ(doc.messages, whole.messages);
+    const auto* object = static_cast<const PenNode_Image*>(doc.GetPage(1)->Objects().front().get());
+    EXPECT_TRUE(object->GetImage()->isNull());
+    EXPECT_FALSE(IsPictureToCome(object->GetImage()));
+    const QString saved = dir_ + "/saved.inkd";
+    ASSERT_TRUE(doc.SaveFile(saved));
+    EXPECT_EQ(Read(saved), Read(damaged));
 }
 
 // The walk that proposes which records' bytes are copied ahead: picture records of a PNG
