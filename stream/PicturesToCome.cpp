@@ -4,11 +4,38 @@
 #include "DataStream.h"
 
 #include <algorithm>
+#include <QThread>
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+namespace {
+
+// Fresh memory costs a fault per page, and faults are taken as well on several threads.
+void CopyOnThreads(char* into, const char* from, size_t n)
+{
+    constexpr size_t kPart = size_t(16) << 20;
+    const size_t parts = std::min<size_t>((n + kPart - 1) / kPart, size_t(std::max(1, QThread::idealThreadCount())));
+    if (parts < 2) {
+        std::memcpy(into, from, n);
+        return;
+    }
+    const size_t each = (n + parts - 1) / parts;
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < parts; ++i) {
+        const size_t at = i * each;
+        helpers.emplace_back([=] { std::memcpy(into + at, from + at, std::min(each, n - at)); });
+    }
+    std::memcpy(into, from, each);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+} // namespace
 
 struct PicturesToCome {
     struct Entry {
@@ -166,7 +193,7 @@ std::unique_ptr<QImage> DataStream::pictureToCome(const QByteArray& png, bool ow
     if (!owned) {
         stored = QByteArray(png.size(), Qt::Uninitialized);
         AskForLargePages(stored.data(), stored.size());
-        std::memcpy(stored.data(), png.constData(), size_t(png.size()));
+        CopyOnThreads(stored.data(), png.constData(), size_t(png.size()));
     }
     AwaitPicture(stored);
     auto image = std::make_unique<UndecodedPicture>(stored);

@@ -193,7 +193,9 @@ BENCHMARK(BM_SaveLargePictures)
 // page shows at once, the others are read while the window answers. The open's own time
 // (it reads the file and shows the first page), then the longest time the window does not
 // answer after it until every page is read and every picture shown.
-// Arg 1 leaves every picture to be decoded as its page is read, as the build before did.
+// Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
+// arg 2 clicks at once after the open, which reads every page before the click acts, while
+// the pictures' bytes may still be copied ahead.
 void BM_OpenLaterLargePictures(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -222,7 +224,10 @@ void BM_OpenLaterLargePictures(benchmark::State& state)
         const auto [opened, openGap] = TimedTurns([&] { read = dlg.OpenDocument(path); });
         QElapsedTimer rest;
         rest.start();
-        const double gap = TimedTurns([] {}, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); }).second;
+        const double gap = TimedTurns([&] {
+                               if (state.range(2) != 0)
+                                   dlg.FinishReading();   // as a click does at once
+                           }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); }).second;
         if (!read)
             state.SkipWithError("not opened");
         state.SetIterationTime((opened + double(rest.elapsed())) / 1000.0);
@@ -238,8 +243,10 @@ void BM_OpenLaterLargePictures(benchmark::State& state)
     state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
 BENCHMARK(BM_OpenLaterLargePictures)
-    ->Args({2, 0})
-    ->Args({2, 1})
+    ->Args({2, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 0, 1})
+    ->Args({2, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
