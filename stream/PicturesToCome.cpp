@@ -3,9 +3,9 @@
 // clone of their page) get the pixels too.
 #include "DataStream.h"
 
-#include <algorithm>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
