@@ -38,16 +38,10 @@ uint8_t* newBuffer(int32_t capacity)
     if (capacity <= 0)
         return nullptr;
     auto* buffer = static_cast<uint8_t*>(std::calloc(size_t(capacity), 1));
-    // A large stream (a lesson's pictures) is filled at once: in large pages it costs a
-    // fault per 2 MB instead of one per 4 kB.
+    // A large stream (a lesson's pictures) is filled at once.
     constexpr int32_t kLarge = 32 << 20;
-    if (buffer && capacity >= kLarge) {
-        const auto page = uintptr_t(2) << 20;
-        const uintptr_t from = (uintptr_t(buffer) + page - 1) & ~(page - 1);
-        const uintptr_t to = (uintptr_t(buffer) + uintptr_t(capacity)) & ~(page - 1);
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
+    if (capacity >= kLarge)
+        AskForLargePages(buffer, capacity);
     return buffer;
 }
 
@@ -87,6 +81,17 @@ bool writeAll(int fd, const char* data, qsizetype size)
 }
 
 } // namespace
+
+void AskForLargePages(void* memory, int64_t size)
+{
+    const auto page = uintptr_t(2) << 20;
+    if (!memory || size < int64_t(2 * page))
+        return;
+    const uintptr_t from = (uintptr_t(memory) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(memory) + uintptr_t(size)) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 void DataStream::FreeDeleter::operator()(uint8_t* p) const
 {

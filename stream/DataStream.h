@@ -30,15 +30,49 @@
 inline constexpr int64_t kMaxStreamPicturePixels = int64_t(512) << 20;
 
 // A stored picture that does not decode here: it draws nothing, and its stored bytes are
-// written back unchanged so that saving never loses it.
+// written back unchanged so that saving never loses it. One whose decoding was left to a
+// worker (AwaitPicture) is the same until its pixels come (GivePicture); every copy of it
+// then holds them, and is a picture like any other that still saves as its bytes until
+// its pixels are changed (StoredOnly).
 class UndecodedPicture : public QImage {
 public:
-    explicit UndecodedPicture(QByteArray stored) : stored_(std::move(stored)) {}
+    explicit UndecodedPicture(QByteArray stored);
+    UndecodedPicture(const UndecodedPicture& other);
+    UndecodedPicture& operator=(const UndecodedPicture& other);
+    ~UndecodedPicture() override;
     const QByteArray& Stored() const { return stored_; }
+    // Whether its stored bytes are still the whole picture: not decoded, or decoded later
+    // with its pixels unchanged since.
+    bool HoldsStored() const { return isNull() || cacheKey() == filled_; }
 
 private:
+    friend struct PicturesToCome;
+    void take(const QImage& pixels);
     QByteArray stored_;
+    qint64 filled_ = 0;   // the pixels' key when they came
 };
+
+// The picture as its stored bytes alone (see UndecodedPicture::HoldsStored), else nullptr.
+const UndecodedPicture* StoredOnly(const QImage* image);
+
+// Pictures whose decoding a reader leaves to a worker. Every UndecodedPicture of those
+// bytes (the same bytes, shared, as its copies hold) made meanwhile is filled in when the
+// pixels are given, on the thread that owns the pictures; bytes that did not decode leave
+// them undecoded. Thread-safe.
+// Before the first picture of stored is made.
+void AwaitPicture(const QByteArray& stored);
+// Whether the picture is an UndecodedPicture whose pixels are still to come.
+bool IsPictureToCome(const QImage* image);
+// Whether any picture still waits for those bytes (none: the decoding can be skipped).
+bool PictureWanted(const QByteArray& stored);
+// Fills in every picture of stored (null pixels: it did not decode). With keep (and
+// pixels), pictures of stored made later get them too, until ForgetPicture.
+void GivePicture(const QByteArray& stored, const QImage& pixels, bool keep);
+void ForgetPicture(const QByteArray& stored);
+
+// Memory about to be filled at once costs a fault per 4 kB page: in large pages one per
+// 2 MB. Only a hint, for memory of several megabytes.
+void AskForLargePages(void* memory, int64_t size);
 
 // What one stored picture counts against what a stream's pictures may take together: a
 // decoded picture its pixels, an undecoded one the pixels its stored bytes announce (none
@@ -181,6 +215,18 @@ public:
     DataStream& ReadImage(std::unique_ptr<QImage>& image);
     // How many pictures read so far did not decode; cleared with the pictures' budget.
     int UndecodedPictures() const { return undecodedPictures_; }
+    // While set: a picture of at least fromPixels is not decoded by ReadImage but read as
+    // an UndecodedPicture to come (AwaitPicture), and later is handed its bytes to have
+    // them decoded elsewhere; an empty function decodes every picture at once again.
+    void SetDecodeLater(std::function<void(const QByteArray& stored)> later, int64_t fromPixels)
+    {
+        decodeLater_ = std::move(later);
+        decodeLaterFrom_ = fromPixels;
+    }
+    // While set: asked for the picture record whose bytes start at offset (n of them), it
+    // gives a copy of those bytes and their hash (qHashBits), made ahead elsewhere, or false.
+    using PreparedPicture = std::function<bool(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)>;
+    void SetPreparedPictures(PreparedPicture prepared) { preparedPicture_ = std::move(prepared); }
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
     DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
@@ -248,6 +294,12 @@ private:
     QString extractBase_;
     QString extractFolder_;
     int undecodedPictures_ = 0;
+    std::function<void(const QByteArray&)> decodeLater_;
+    int64_t decodeLaterFrom_ = 0;
+    PreparedPicture preparedPicture_;
+    // (PicturesToCome.cpp) A picture to come of those bytes (copied unless owned: a copy
+    // already), when they are to be decoded later, else nullptr.
+    std::unique_ptr<QImage> pictureToCome(const QByteArray& png, bool owned, int64_t pixels);
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
     bool pictureReferences_ = false;
     bool picturesLater_ = false;
@@ -292,7 +344,8 @@ private:
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash
     // receives the bytes' hash either way, for notePictureRead.
-    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
+    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
+                          bool hashed = false);
     void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
     DataStream& readPictureReference(std::unique_ptr<QImage>& image);
 };

@@ -98,14 +98,17 @@ bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
         image = std::make_unique<QImage>(seen.image);
     } else {
         image = std::make_unique<UndecodedPicture>(seen.undecoded);
-        ++undecodedPictures_;
+        if (image->isNull() && !IsPictureToCome(image.get()))
+            ++undecodedPictures_;
     }
     return true;
 }
 
-bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image)
+bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
+                                  bool hashed)
 {
-    hash = qHashBits(at, n);
+    if (!hashed)
+        hash = qHashBits(at, n);
     const auto [first, last] = readHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const StoredPicture& seen = readPictures_.at(it->second);
@@ -126,7 +129,7 @@ void DataStream::notePictureRead(size_t hash, const uint8_t* at, uint32_t n, con
     if (!image)
         return;
     const int32_t offset = int32_t(at - buffer_.get());
-    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    const auto* undecoded = StoredOnly(image);
     StoredPicture seen{offset, n, undecoded ? QImage() : *image, undecoded ? undecoded->Stored() : QByteArray(),
                        !undecoded};
     if (readPictures_.emplace(offset, std::move(seen)).second)
@@ -150,7 +153,7 @@ DataStream& DataStream::WriteImage(const QImage* image)
 {
     if (!image)
         return WriteByte(kPictureNone);
-    const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image);
+    const auto* undecoded = StoredOnly(image);
     if (identityOnly_) {
         if (pictureWatch_)
             pictureWatch_(image);
@@ -221,7 +224,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     size_t hash = 0;
-    if (readPictureAgain(at, n, hash, image))
+    // A copy of a large record's bytes and their hash may have been made ahead, elsewhere.
+    QByteArray ready;
+    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready, hash);
+    if (readPictureAgain(at, n, hash, image, prepared))
         return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before
@@ -231,8 +237,11 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         fail();
         return *this;
     }
-    image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
-    if (image && image->isNull())
+    image = pictureToCome(prepared ? ready : png, prepared, announced);
+    const bool toCome = image != nullptr;
+    if (!toCome)
+        image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
+    if (image && image->isNull() && !toCome)
         image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
     const int64_t pixels = StoredPicturePixels(image.get());
     if (pixels > pictureBudget_) {
@@ -242,7 +251,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     }
     pictureBudget_ -= pixels;
     if (dynamic_cast<const UndecodedPicture*>(image.get()))
-        ++undecodedPictures_;
+        undecodedPictures_ += toCome ? 0 : 1;   // one to come, only if it does not decode where it goes
     else if (image)
         KeepPictureBytes(*image, QByteArray(png.constData(), png.size()));   // a save writes them again
     notePictureRead(hash, at, n, image.get());
@@ -251,7 +260,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
 
 int64_t StoredPicturePixels(const QImage* image)
 {
-    if (const auto* undecoded = dynamic_cast<const UndecodedPicture*>(image))
+    if (const auto* undecoded = StoredOnly(image))
         return std::max<int64_t>(0, PicturePixels(undecoded->Stored()));
     return image && !image->isNull() ? int64_t(image->width()) * image->height() : 0;
 }

@@ -4,6 +4,7 @@
 #include "BaseHelpers.h"
 #include "Clock.h"
 #include "Folders.h"
+#include "LaterPictures.h"
 #include "PendingRead.h"
 #include "PenNodeCurve.h"
 #include "PenNodeFactory.h"
@@ -26,6 +27,7 @@ FileNode::~FileNode()
     EndAutoSaveWorker();
     layers_.FinishDrawingAhead();
     CancelReading();
+    laterPictures_.reset();
     // The recorder's replay refers to the document: end it before the pages go, without
     // calling back into a document that is half destroyed.
     recorder_.Init(nullptr);

@@ -27,6 +27,7 @@
 #include <vector>
 
 class DataStream;
+class LaterPictures;
 struct WorkProgress;
 class PictureTally;
 class IExportServices;
@@ -481,14 +482,20 @@ public:
     void KeepDrawingAhead(bool keep) { keepDrawingAhead_ = keep; }
     // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
     bool IsReadingPages() const { return bool(pending_); }
-    // While the pages still to be read wait for the file's rest, read on a worker.
+    // While the pages still to be read wait for the file's rest, read on a worker, or for
+    // copies of their large pictures' bytes, made on a worker.
     bool IsWaitingForFile() const;
-    // Reads pages for about budgetMs (at least one) once the file is in memory, without
-    // waiting for it; true while pages remain.
+    // Reads pages for about budgetMs (at least one) once the file is in memory and its
+    // large pictures' bytes are copied, without waiting for either; true while pages remain.
     bool ReadPendingPages(int budgetMs);
     // Reads whatever remains; false when a later page could not be read: the open then
     // fails as a whole, as if the file had been read at once (OnReadingEnded).
     bool FinishReading();
+    // The large pictures of pages read after the first are decoded on a worker and shown
+    // when they come; a page turned to before shows without them until then. Whatever
+    // draws them elsewhere (exports, printing) first waits for them all here.
+    void FinishPictures();
+    bool ArePicturesComing() const;
     // Tests: how much of a file is read before its first page (the rest is read on a
     // worker meanwhile); 0 or less restores the default.
     static void SetReadAheadForTests(int bytes);
@@ -769,6 +776,8 @@ protected:
     // empty until read.
     struct PendingRead;
     std::unique_ptr<PendingRead> pending_;
+    std::unique_ptr<LaterPictures> laterPictures_;
+    LaterPictures& laterPictures();
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
     // Ends any read, then starts one of path; null, with nothing of it kept, when it cannot start.

@@ -90,6 +90,8 @@ struct PagesForWorker {
 
     explicit PagesForWorker(const FileNode& doc)
     {
+        // The workers draw the pictures: none may still be filled in meanwhile.
+        const_cast<FileNode&>(doc).FinishPictures();
         const RectLTRB r = GetScreenRect();
         screen = QSize(r.Width(), r.Height());
         QSize pageSize = screen;
@@ -321,6 +323,7 @@ void FileNode::SavePageImage()
 {
     if (!currentPage_)
         return;
+    FinishPictures();
     const QString proposed = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()));
     QString chosen;
     int entry = 0;
@@ -464,6 +467,7 @@ int FileNode::PrintPage(PageNode* page)
     IExportServices* services = Services();
     if (!services || !page)
         return 0;
+    FinishPictures();
     const QImage picture = RenderPageImage(page);
     return !picture.isNull() && services->PrintPicture(picture) ? 1 : 0;
 }

@@ -129,7 +129,7 @@ private:
     // null images alike, by their stored bytes, as the reader keeps a repeated one once.
     bool FirstTime(const QImage& image)
     {
-        const auto* undecoded = dynamic_cast<const UndecodedPicture*>(&image);
+        const auto* undecoded = StoredOnly(&image);
         if (!undecoded)
             return held_.insert(image.cacheKey()).second;
         const QByteArray& bytes = undecoded->Stored();

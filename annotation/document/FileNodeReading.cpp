@@ -7,6 +7,7 @@
 
 #include "FileVersion.h"
 #include "Language.h"
+#include "LaterPictures.h"
 #include "PlainPages.h"
 #include "RecordLimits.h"
 
@@ -20,7 +21,6 @@
 #include <limits>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,20 +53,6 @@ int64_t ReadAt(int fd, uint8_t* into, int64_t n, int64_t offset)
         got += r;
     }
     return got;
-}
-
-// Faults of fresh memory are what reading a large file costs most: in large pages a
-// 300 MB file takes a few hundred of them instead of 75,000. Only a hint.
-void AskForLargePages(uint8_t* buffer, int64_t size)
-{
-    constexpr int64_t kLarge = 2 << 20;
-    if (!buffer || size < 2 * kLarge)
-        return;
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (uintptr_t(buffer) + page - 1) / page * page;
-    const uintptr_t end = (uintptr_t(buffer) + uintptr_t(size)) / page * page;
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -207,9 +193,44 @@ std::unique_ptr<FileNode::PendingRead> FileNode::BeginReading(const QString& pat
     return nullptr;
 }
 
+LaterPictures& FileNode::laterPictures()
+{
+    if (!laterPictures_)
+        laterPictures_ = std::make_unique<LaterPictures>(
+            [this] { layers_.FinishDrawingAhead(); },
+            [this](int undecoded) {
+                // Pages drawn without the pictures are drawn again.
+                layers_.Clear();
+                Redraw();
+                if (undecoded > 0)
+                    OnReadingEnded(false, false, true);
+            });
+    return *laterPictures_;
+}
+
+void FileNode::FinishPictures()
+{
+    if (laterPictures_)
+        laterPictures_->Finish();
+}
+
+bool FileNode::ArePicturesComing() const
+{
+    return laterPictures_ && laterPictures_->Busy();
+}
+
 bool FileNode::KeepReading(std::unique_ptr<PendingRead> read)
 {
     pending_ = std::move(read);
+    // The first page is shown with its pictures; those of the pages after it come later.
+    if (!LaterPictures::IsOff()) {
+        laterPictures().SetKeep(true);
+        pending_->ds.SetDecodeLater([this](const QByteArray& stored) { laterPictures().Decode(stored); },
+                                    LaterPictures::kFromPixels);
+        pending_->ds.SetPreparedPictures([this](int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash) {
+            return laterPictures().Prepared(offset, n, bytes, hash);
+        });
+    }
     // With no page left to read (none at all, or only the first), the read ends at once, as
     // a whole read does.
     return pending_->next < pending_->count || FinishReadingQuietly();
@@ -328,6 +349,8 @@ void FileNode::ReadPagesAtOnce(int index)
 void FileNode::EndReading(bool failed)
 {
     std::unique_ptr<PendingRead> read = std::move(pending_);
+    if (laterPictures_)
+        laterPictures_->StopPreparing();   // before the stream's bytes go
     read->JoinReader();
     if (failed) {
         DiscardExtractionFolder(read->ds);
@@ -360,6 +383,8 @@ void FileNode::EndReading(bool failed)
     const bool kept = !failed && read->ds.UndecodedPictures() > 0;
     const bool replaced = read->replace;
     read.reset();
+    if (laterPictures_)
+        laterPictures_->SetKeep(false);
     readFailed_ = failed;
     if (!(failed && quietFailure_))
         OnReadingEnded(failed, replaced, kept);
@@ -379,10 +404,15 @@ void FileNode::CancelReading()
     if (!pending_)
         return;
     std::unique_ptr<PendingRead> read = std::move(pending_);
+    if (laterPictures_)
+        laterPictures_->StopPreparing();
     read->JoinReader();
     DiscardExtractionFolder(read->ds);
     // The document that was open goes with the pages; its files with the document's own.
     extractionFolders_ += read->previousFolders;
+    read.reset();
+    if (laterPictures_)
+        laterPictures_->SetKeep(false);
 }
 
 void FileNode::EnsureRead(int index)
@@ -399,7 +429,7 @@ void FileNode::EnsureRead(int index)
 
 bool FileNode::IsWaitingForFile() const
 {
-    return pending_ && !pending_->ReaderDone();
+    return pending_ && (!pending_->ReaderDone() || (laterPictures_ && laterPictures_->Preparing()));
 }
 
 bool FileNode::ReadPendingPages(int budgetMs)
@@ -408,6 +438,14 @@ bool FileNode::ReadPendingPages(int budgetMs)
         return false;
     pending_->StartReader();
     if (!pending_->ReaderDone())
+        return true;
+    // The large pictures' bytes are copied ahead first: reading a page then waits for none.
+    PendingRead& read = *pending_;
+    if (!read.copying && !LaterPictures::IsOff() && read.JoinReader()) {
+        read.copying = true;
+        laterPictures().Prepare(read.ds.GetBuffer(), read.ds.GetPosition(), read.ds.GetLength());
+    }
+    if (laterPictures_ && laterPictures_->Preparing())
         return true;
     QElapsedTimer clock;
     clock.start();

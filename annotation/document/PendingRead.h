@@ -48,6 +48,7 @@ struct FileNode::PendingRead {
     bool readOk = true;
     bool restPending = false; // the worker's bytes are not in the stream yet
 
+    bool copying = false;   // large pictures' bytes are being copied ahead (LaterPictures)
     int count = 0;      // pages in the file
     int next = 0;       // the file's next page to read
     int offset = 0;     // slot of the file's first page in the page list

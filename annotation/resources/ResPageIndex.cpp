@@ -20,6 +20,9 @@ uint64_t PageSignature(PageNode& page)
     h = Mix(h, page.GetBackgroundColor().argb);
     h = Mix(h, uint64_t(page.GetZoom() * 1000.0f) << 32 ^ uint64_t(int64_t(page.GetPanX() * 16.0f)));
     h = Mix(h, uint64_t(int64_t(page.GetPanY() * 16.0f)));
+    // A background picture decoded after the page was drawn (on a worker) has a key of its own.
+    if (const auto* photo = dynamic_cast<const PageNode_Image*>(&page); photo && photo->GetImage())
+        h = Mix(h, uint64_t(photo->GetImage()->cacheKey()));
     h = Mix(h, page.Objects().size());
     for (const auto& object : page.Objects())
         if (object)

@@ -11,6 +11,9 @@
 //
 // The autosave of a lesson of 50 pages of 1,000 strokes: the longest time the window does
 // not answer while it is made and written.
+//
+// Opening a lesson whose later pages hold large pictures: the longest time the window does
+// not answer while the pages after the first are read and their pictures decoded.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -20,6 +23,8 @@
 #include "Clock.h"
 #include "DialogResults.h"
 #include "Folders.h"
+#include "LaterPictures.h"
+#include "PageNode.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -99,11 +104,11 @@ void ShowWindow(CTessaroDlg& dlg)
     QCoreApplication::processEvents();
 }
 
-// Runs call from the event loop, then serves events until over() (work call left to a
-// worker) and settleMs more (a first paint that follows): the whole time and the longest
-// gap between turns of the loop meanwhile, which a timer every 50 ms marks.
+// Runs call from the event loop, then serves events for as long as busy says (work the
+// call left to a worker) and settleMs more (a first paint that follows): the whole time and
+// the longest gap between turns of the loop meanwhile, which a timer every 50 ms marks.
 std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0,
-                                     const std::function<bool()>& over = {})
+                                     const std::function<bool()>& busy = {})
 {
     QElapsedTimer clock;
     clock.start();
@@ -121,7 +126,7 @@ std::pair<double, double> TimedTurns(const std::function<void()>& call, int sett
         turn();
         done = true;
     });
-    while (!done || (over && !over()))
+    while (!done || (busy && busy()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const double took = double(clock.elapsed());
     while (clock.elapsed() < qint64(took) + settleMs)
@@ -169,7 +174,7 @@ void BM_SaveLargePictures(benchmark::State& state)
         const auto first = TimedTurns([&] { dlg.SaveFileAsking(path); });
         const auto again = TimedTurns([&] { dlg.SaveFileAsking(path); });
         dlg.SetAutoSaveTimer(5);
-        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
+        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return dlg.IsAutoSaving(); });
         state.SetIterationTime(first.first / 1000.0);
         state.counters["first_ms"] = first.first;
         state.counters["first_gap_ms"] = first.second;
@@ -202,8 +207,8 @@ void BM_AutoSaveStrokes50x1000(benchmark::State& state)
         richdoc::FillStrokes(dlg, 50, 1000, 20);
         dlg.SetAutoSaveTimer(5);
         QCoreApplication::processEvents();
-        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
-        const auto unchanged = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return !dlg.IsAutoSaving(); });
+        const auto autosave = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return dlg.IsAutoSaving(); });
+        const auto unchanged = TimedTurns([&] { dlg.AutoSave(); }, 0, [&] { return dlg.IsAutoSaving(); });
         state.SetIterationTime(autosave.first / 1000.0);
         took += autosave.first;
         gap += autosave.second;
@@ -216,6 +221,68 @@ void BM_AutoSaveStrokes50x1000(benchmark::State& state)
     state.counters["unchanged_gap_ms"] = unchangedGap / n;
 }
 BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
+// page shows at once, the others are read while the window answers. The open's own time
+// (it reads the file and shows the first page), then the longest time the window does not
+// answer after it until every page is read and every picture shown.
+// Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
+// arg 2 clicks at once after the open, which reads every page before the click acts, while
+// the pictures' bytes may still be copied ahead.
+void BM_OpenLaterLargePictures(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QStringList first = NoiseFiles(dir, 800, 600, 1, "png", 13);
+    const QStringList large = NoiseFiles(dir, 8000, 8000, int(state.range(0)), "png", 17);
+    if (first.isEmpty() || large.isEmpty())
+        state.SkipWithError("no pictures");
+    const QString path = dir.filePath(QStringLiteral("photos.inkd"));
+    {
+        CTessaroDlg maker;
+        ShowWindow(maker);
+        maker.ImportFiles(first + large);
+        maker.DeletePage(0);   // the blank page the window started with
+        maker.SelectPage(0);
+        if (!maker.SaveFile(path))
+            state.SkipWithError("not saved");
+    }
+    LaterPictures::SetOffForTests(state.range(1) != 0);
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        dlg.SetModified(0);   // nothing to ask about
+        bool read = false;
+        // The open itself reads the file and shows its first page; then the rest.
+        const auto [opened, openGap] = TimedTurns([&] { read = dlg.OpenDocument(path); });
+        QElapsedTimer rest;
+        rest.start();
+        const double gap = TimedTurns([&] {
+                               if (state.range(2) != 0)
+                                   dlg.FinishReading();   // as a click does at once
+                           }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); }).second;
+        if (!read)
+            state.SkipWithError("not opened");
+        state.SetIterationTime((opened + double(rest.elapsed())) / 1000.0);
+        state.counters["open_ms"] = opened;
+        state.counters["longest_gap_ms"] = gap;
+        int shown = 0;
+        for (int i = 0; i < dlg.GetPageCount(); ++i)
+            if (const auto* page = dynamic_cast<PageNode_Image*>(dlg.GetPage(i)); page && page->GetImage())
+                shown += page->GetImage()->isNull() ? 0 : 1;
+        state.counters["pictures_shown"] = shown;
+    }
+    LaterPictures::SetOffForTests(false);
+    state.counters["peak_MiB"] = StatusMiB("VmHWM:");
+}
+BENCHMARK(BM_OpenLaterLargePictures)
+    ->Args({2, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({2, 0, 1})
+    ->Args({2, 1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QPointer>
+#include <QThread>
 
 #include <array>
 
@@ -166,4 +167,11 @@ inline QByteArray DocumentBytes(FileNode& doc)
     DataStream ds;
     doc.SaveToStream(ds);
     return ds.ToByteArray();
+}
+
+// Reads what remains as the program does while idle, letting the workers finish meanwhile.
+inline void ReadWhileIdle(FileNode& doc)
+{
+    while (doc.ReadPendingPages(1))
+        QThread::yieldCurrentThread();
 }

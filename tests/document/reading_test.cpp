@@ -87,13 +87,6 @@ protected:
     QString dir_;
 };
 
-// Reads what remains as the program does while idle, letting the worker finish meanwhile.
-void ReadWhileIdle(FileNode& doc)
-{
-    while (doc.ReadPendingPages(1))
-        QThread::yieldCurrentThread();
-}
-
 struct Use {
     const char* name;
     std::function<void(FileNode&)> act;

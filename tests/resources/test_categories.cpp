@@ -279,6 +279,29 @@ TEST_F(CategoryTest, ThumbnailsAreDrawnAgainOnlyWhenTheirPageChanges)
     EXPECT_TRUE(inked);
 }
 
+// A photo page whose picture comes after its thumbnail was drawn (decoded on a worker) is
+// drawn again with it.
+TEST_F(CategoryTest, APhotoPagesThumbnailFollowsItsPicture)
+{
+    FileNode doc;
+    QImage none;
+    ASSERT_TRUE(doc.NewImagePage(QImage(64, 48, QImage::Format_RGB32)));
+    auto* photo = static_cast<PageNode_Image*>(doc.GetPage(0));
+    photo->SetImage(&none);
+    auto res = Make<CPageIndex>(&doc);
+    QImage canvas(1920, 170, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&canvas);
+    res->DrawItems(g);
+    EXPECT_EQ(res->ThumbnailsDrawn(), 1);
+    QImage came(64, 48, QImage::Format_RGB32);
+    came.fill(Qt::red);
+    photo->SetImage(&came);
+    res->DrawItems(g);
+    EXPECT_EQ(res->ThumbnailsDrawn(), 2);
+    const QImage& thumb = res->Thumbnail(photo);
+    EXPECT_EQ(thumb.pixelColor(thumb.width() / 2, thumb.height() / 2), QColor(Qt::red));
+}
+
 TEST_F(CategoryTest, SelectionsDropOntoAnotherPagesThumbnail)
 {
     FileNode doc;

@@ -1,0 +1,281 @@
+#include "LaterPictures.h"
+
+#include "BaseHelpers.h"
+#include "DataStream.h"
+
+#include <QObject>
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+std::function<void()> g_decodePause;
+bool g_off = false;
+
+struct Decoded {
+    QByteArray stored;
+    QImage pixels;
+    bool wanted = false;
+};
+
+Decoded DecodeOne(const QByteArray& stored)
+{
+    Decoded done{stored, QImage(), PictureWanted(stored)};
+    if (!done.wanted)
+        return done;
+    if (const auto image = ImageFromMemory(reinterpret_cast<const uint8_t*>(stored.constData()), int(stored.size())))
+        done.pixels = *image;
+    // As a picture decoded while read: a save writes its bytes again.
+    KeepPictureBytes(done.pixels, stored);
+    return done;
+}
+
+} // namespace
+
+struct LaterPictures::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> queue;
+    std::vector<Decoded> done;
+    bool decoding = false;
+    bool stop = false;
+};
+
+std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
+                                                              uint32_t fromBytes)
+{
+    static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+    static constexpr char kJpeg[] = "\xff\xd8\xff";
+    std::vector<std::pair<int32_t, uint32_t>> records;
+    if (!buffer || from < 0)
+        return records;
+    int64_t look = int64_t(from) + 5;   // where a record's bytes may begin
+    while (look < to) {
+        const auto* png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
+        const auto* jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
+        const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
+        if (!found)
+            break;
+        const int64_t at = found - buffer;
+        const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
+                           uint32_t(found[-1]) << 24;
+        if (found[-5] != 1 || n < fromBytes || at + int64_t(n) > to) {
+            look = at + 1;
+            continue;
+        }
+        records.emplace_back(int32_t(at), n);
+        look = at + int64_t(n) + 5;
+    }
+    return records;
+}
+
+struct LaterPictures::Copies {
+    static constexpr uint32_t kFromBytes = 1 << 20;
+    std::mutex mutex;
+    std::unordered_map<int32_t, std::pair<QByteArray, size_t>> ready;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+
+    void Make(const uint8_t* buffer, int32_t from, int32_t to)
+    {
+        for (const auto& [at, n] : LargePictureRecords(buffer, from, to, kFromBytes)) {
+            if (stop.load(std::memory_order_relaxed))
+                break;
+            QByteArray bytes(qsizetype(n), Qt::Uninitialized);
+            AskForLargePages(bytes.data(), bytes.size());
+            std::memcpy(bytes.data(), buffer + at, n);
+            const size_t hash = qHashBits(buffer + at, n);
+            const std::lock_guard<std::mutex> lock(mutex);
+            ready.emplace(at, std::make_pair(std::move(bytes), hash));
+        }
+        done.store(true, std::memory_order_release);
+    }
+};
+
+LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<void(int undecoded)> arrived)
+    : shared_(std::make_shared<Shared>()),
+      beforeFill_(std::move(beforeFill)),
+      arrived_(std::move(arrived)),
+      context_(std::make_unique<QObject>())
+{
+}
+
+LaterPictures::~LaterPictures()
+{
+    StopPreparing();
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stop = true;
+        for (const QByteArray& stored : shared_->queue)
+            ForgetPicture(stored);
+        shared_->queue.clear();
+    }
+    shared_->changed.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    // Queued deliveries go with their context.
+    context_.reset();
+    for (const Decoded& done : shared_->done)
+        ForgetPicture(done.stored);
+    for (const QByteArray& stored : kept_)
+        ForgetPicture(stored);
+}
+
+void LaterPictures::SetDecodePauseForTests(std::function<void()> pause)
+{
+    g_decodePause = std::move(pause);
+}
+
+void LaterPictures::Prepare(const uint8_t* buffer, int32_t from, int32_t to)
+{
+    StopPreparing();
+    if (!buffer || to - from < int32_t(Copies::kFromBytes))
+        return;
+    copies_ = std::make_shared<Copies>();
+    copier_ = std::thread([copies = copies_, buffer, from, to] { copies->Make(buffer, from, to); });
+}
+
+bool LaterPictures::Preparing() const
+{
+    return copies_ && !copies_->done.load(std::memory_order_acquire);
+}
+
+bool LaterPictures::Prepared(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)
+{
+    if (!copies_)
+        return false;
+    const std::lock_guard<std::mutex> lock(copies_->mutex);
+    const auto it = copies_->ready.find(offset);
+    if (it == copies_->ready.end() || uint32_t(it->second.first.size()) != n)
+        return false;
+    bytes = std::move(it->second.first);
+    hash = it->second.second;
+    copies_->ready.erase(it);
+    return true;
+}
+
+void LaterPictures::StopPreparing()
+{
+    if (!copies_)
+        return;
+    copies_->stop = true;
+    if (copier_.joinable())
+        copier_.join();
+    copies_.reset();
+}
+
+void LaterPictures::SetOffForTests(bool off)
+{
+    g_off = off;
+}
+
+bool LaterPictures::IsOff()
+{
+    return g_off;
+}
+
+void LaterPictures::Decode(const QByteArray& stored)
+{
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->queue.push_back(stored);
+    }
+    shared_->changed.notify_all();
+    if (worker_.joinable())
+        return;
+    // One worker for as long as this lives: it waits while there is nothing to decode.
+    worker_ = std::thread([shared = shared_, context = context_.get(), this] {
+        for (;;) {
+            QByteArray stored;
+            {
+                std::unique_lock<std::mutex> lock(shared->mutex);
+                shared->changed.wait(lock, [&] { return shared->stop || !shared->queue.empty(); });
+                if (shared->stop)
+                    return;
+                stored = shared->queue.front();
+                shared->queue.pop_front();
+                shared->decoding = true;
+            }
+            if (g_decodePause)
+                g_decodePause();
+            Decoded done = DecodeOne(stored);
+            {
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->done.push_back(std::move(done));
+                shared->decoding = false;
+            }
+            shared->changed.notify_all();
+            // The context lives until this thread is joined.
+            QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+bool LaterPictures::Busy() const
+{
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->decoding || !shared_->queue.empty() || !shared_->done.empty();
+}
+
+void LaterPictures::Finish()
+{
+    std::deque<QByteArray> left;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        left.swap(shared_->queue);
+    }
+    std::vector<Decoded> here;
+    for (const QByteArray& stored : left)
+        here.push_back(DecodeOne(stored));
+    {
+        std::unique_lock<std::mutex> lock(shared_->mutex);
+        shared_->changed.wait(lock, [&] { return !shared_->decoding; });
+        for (Decoded& done : here)
+            shared_->done.push_back(std::move(done));
+    }
+    Deliver();
+}
+
+void LaterPictures::SetKeep(bool keep)
+{
+    keep_ = keep;
+    if (keep)
+        return;
+    for (const QByteArray& stored : kept_)
+        ForgetPicture(stored);
+    kept_.clear();
+}
+
+void LaterPictures::Deliver()
+{
+    std::vector<Decoded> done;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        done.swap(shared_->done);
+    }
+    if (done.empty())
+        return;
+    if (beforeFill_)
+        beforeFill_();
+    int undecoded = 0;
+    for (const Decoded& picture : done) {
+        const bool given = picture.wanted && PictureWanted(picture.stored);
+        if (given && picture.pixels.isNull())
+            ++undecoded;
+        const bool keep = keep_ && given && !picture.pixels.isNull();
+        GivePicture(picture.stored, picture.pixels, keep);
+        if (keep)
+            kept_.push_back(picture.stored);
+    }
+    if (arrived_)
+        arrived_(undecoded);
+}

@@ -1,0 +1,345 @@
+// The large pictures of a lesson's later pages are decoded on a worker: the reading, and
+// whatever the teacher does meanwhile, goes on without waiting for them, and each shows
+// where it belongs once it comes. A gate holds the worker before each picture, so that
+// what the teacher sees while one decodes is seen without any timing.
+#include "DocHost.h"
+#include "RichDocument.h"
+
+#include "LaterPictures.h"
+#include "PenNodeImage.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Over LaterPictures::kFromPixels: decoded on the worker.
+constexpr int kW = 1100;
+constexpr int kH = 1000;
+
+// One colour below rows of noise, whose bytes make a record large enough to be copied
+// ahead of the reader.
+QImage Solid(QRgb colour)
+{
+    QImage picture(kW, kH, QImage::Format_RGB32);
+    picture.fill(colour);
+    QRandomGenerator noise(colour);
+    for (int y = 0; y < kH / 3; ++y)
+        noise.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), kW);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+const QRgb kBackground = qRgb(20, 160, 60);
+const QRgb kObject = qRgb(200, 40, 90);
+
+// Holds the worker before each picture it decodes until opened.
+class DecodeGate {
+public:
+    DecodeGate()
+    {
+        LaterPictures::SetDecodePauseForTests([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        });
+    }
+    ~DecodeGate()
+    {
+        Open();
+        LaterPictures::SetDecodePauseForTests({});
+    }
+    // Whether the worker came to a picture (it holds there).
+    bool Held()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return held_ > 0; });
+    }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool open_ = false;
+};
+
+// Serves events until the document's pictures came.
+bool PicturesCame(const FileNode& doc)
+{
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (doc.ArePicturesComing() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return !doc.ArePicturesComing();
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QRgb Middle(const QImage& image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+}
+
+class LaterPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetScreenSizeForTests(QSize(320, 240));
+        dir_ = testsupport::scratchDir();
+        path_ = dir_ + "/photos.inkd";
+        // A page of a stroke, a photo page, a page with a photo on it, and the photo page's
+        // picture again (stored as a reference to its first record).
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        source.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
+        ASSERT_TRUE(source.NewImagePage(Solid(kBackground)));
+        source.NewPage(Color(255, 255, 255, 255));
+        auto object = CreatePenNode(PenNodeType::Image);
+        const QImage picture = Solid(kObject);
+        object->SetProperty(9, {const_cast<QImage*>(&picture)});
+        richdoc::SetRect(*object, 0, 0, 320, 240);
+        source.AddObjectToPage(std::move(object));
+        const auto* background = static_cast<PageNode_Image*>(source.GetPage(1))->GetImage();
+        source.NewPage(Color(255, 255, 255, 255));
+        auto again = CreatePenNode(PenNodeType::Image);
+        again->SetProperty(9, {const_cast<QImage*>(background)});
+        source.AddObjectToPage(std::move(again));
+        source.SelectPage(0);
+        ASSERT_TRUE(source.SaveFile(path_));
+    }
+    void TearDown() override { SetScreenSizeForTests(QSize()); }
+
+    // Every picture of the lesson past its first page, with the colour it shows.
+    static std::vector<std::pair<const QImage*, QRgb>> Pictures(FileNode& doc)
+    {
+        const auto object = [&](int page) {
+            return static_cast<const PenNode_Image*>(doc.GetPage(page)->Objects().front().get())->GetImage();
+        };
+        return {{static_cast<PageNode_Image*>(doc.GetPage(1))->GetImage(), kBackground},
+                {object(2), kObject},
+                {object(3), kBackground}};
+    }
+
+    QString dir_;
+    QString path_;
+};
+
+// The reading ends, and the event loop turns, while the worker holds the first picture;
+// the pictures come after, each with its pixels. Read at once, or while idle as the
+// window reads (the pictures' bytes then copied ahead).
+TEST_F(LaterPicturesTest, TheWindowAnswersWhileTheyDecode)
+{
+    for (const bool idle : {false, true}) {
+    SCOPED_TRACE(idle ? "read while idle" : "read at once");
+    DecodeGate gate;
+    TestDoc doc;
+    doc.openName = path_;
+    ASSERT_TRUE(doc.Open());
+    if (idle)
+        ReadWhileIdle(doc);
+    else
+        doc.FinishReading();
+    EXPECT_FALSE(doc.IsReadingPages());
+    ASSERT_TRUE(gate.Held());
+    EXPECT_TRUE(doc.ArePicturesComing());
+    for (const auto& [picture, colour] : Pictures(doc)) {
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(IsPictureToCome(picture));
+    }
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    while (!ticked)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    gate.Open();
+    ASSERT_TRUE(PicturesCame(doc));
+    for (const auto& [picture, colour] : Pictures(doc)) {
+        ASSERT_EQ(picture->size(), QSize(kW, kH));
+        EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), Solid(colour));
+    }
+    EXPECT_TRUE(doc.messages.empty());
+    }
+}
+
+// A page turned to before its picture came shows the page without it, then, redrawn when
+// the picture comes, with it; a copy of the page taken meanwhile gets the picture too, and
+// so does a later page, read after it came, that refers to the same picture.
+TEST_F(LaterPicturesTest, APageTurnedToEarlyShowsItsPictureWhenItComes)
+{
+    DecodeGate gate;
+    TestDoc doc;
+    doc.openName = path_;
+    ASSERT_TRUE(doc.Open());
+    doc.GotoPage(1);
+    ASSERT_TRUE(gate.Held());
+    doc.Redraw();
+    EXPECT_EQ(Middle(doc.GetBackBuffer()), qRgb(255, 255, 255) & 0xffffff);
+    const std::unique_ptr<PageNode> copy = doc.GetPage(1)->Clone();
+
+    gate.Open();
+    ASSERT_TRUE(PicturesCame(doc));
+    EXPECT_EQ(Middle(doc.GetBackBuffer()), kBackground & 0xffffff);
+    const QImage* copied = static_cast<PageNode_Image*>(copy.get())->GetImage();
+    EXPECT_EQ(copied->convertToFormat(QImage::Format_RGB32), Solid(kBackground));
+
+    EXPECT_TRUE(doc.IsReadingPages());
+    doc.FinishReading();
+    ASSERT_TRUE(PicturesCame(doc));
+    for (const auto& [picture, colour] : Pictures(doc))
+        EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), Solid(colour));
+}
+
+// A save while the pictures are still to come, and one after they came, write the bytes
+// of the file that was read.
+TEST_F(LaterPicturesTest, ASaveMeanwhileWritesTheBytesRead)
+{
+    DecodeGate gate;
+    TestDoc doc;
+    doc.openName = path_;
+    ASSERT_TRUE(doc.Open());
+    doc.FinishReading();
+    ASSERT_TRUE(gate.Held());
+    const QString meanwhile = dir_ + "/meanwhile.inkd";
+    ASSERT_TRUE(doc.SaveFile(meanwhile));
+    EXPECT_TRUE(doc.ArePicturesComing());
+    EXPECT_EQ(Read(meanwhile), Read(path_));
+
+    gate.Open();
+    ASSERT_TRUE(PicturesCame(doc));
+    const QString after = dir_ + "/after.inkd";
+    ASSERT_TRUE(doc.SaveFile(after));
+    EXPECT_EQ(Read(after), Read(path_));
+}
+
+// Another lesson opened, or the document gone, while a picture decodes: the picture is
+// dropped, and the document that follows is not touched by it.
+TEST_F(LaterPicturesTest, ALessonClosedMeanwhileDropsThem)
+{
+    const QString other = dir_ + "/other.inkd";
+    {
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        ASSERT_TRUE(source.NewImagePage(richdoc::Picture(40, 30)));
+        ASSERT_TRUE(source.SaveFile(other));
+    }
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "document gone" : "another lesson");
+        DecodeGate gate;
+        auto doc = std::make_unique<TestDoc>();
+        doc->openName = path_;
+        ASSERT_TRUE(doc->Open());
+        doc->FinishReading();
+        ASSERT_TRUE(gate.Held());
+        const QImage* held = static_cast<PageNode_Image*>(doc->GetPage(1))->GetImage();
+        EXPECT_TRUE(IsPictureToCome(held));
+        if (gone) {
+            gate.Open();
+            doc.reset();
+            continue;
+        }
+        doc->openName = other;
+        doc->SetModified(0);
+        ASSERT_TRUE(doc->Open());
+        doc->FinishReading();
+        const QByteArray before = DocumentBytes(*doc);
+        gate.Open();
+        ASSERT_TRUE(PicturesCame(*doc));
+        EXPECT_EQ(DocumentBytes(*doc), before);
+        EXPECT_TRUE(doc->messages.empty());
+    }
+}
+
+// A large picture whose bytes do not decode is said to be kept, as a whole read says, once
+// the worker finds it out, and a save writes its bytes as they were read.
+TEST_F(LaterPicturesTest, APictureThatDoesNotDecodeIsKept)
+{
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Solid(kObject).save(&out, "PNG"));
+    }
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);   // a damaged picture
+    const QString damaged = dir_ + "/damaged.inkd";
+    {
+        TestDoc source;
+        source.NewPage(Color(255, 255, 255, 255));
+        source.NewPage(Color(255, 255, 255, 255));
+        auto object = CreatePenNode(PenNodeType::Image);
+        const UndecodedPicture kept(bytes);
+        object->SetProperty(9, {const_cast<UndecodedPicture*>(&kept)});
+        source.AddObjectToPage(std::move(object));
+        source.SelectPage(0);
+        ASSERT_TRUE(source.SaveFile(damaged));
+    }
+    TestDoc whole;
+    ASSERT_TRUE(whole.LoadFile(damaged));
+    ASSERT_EQ(whole.messages.size(), 1u);
+
+    TestDoc doc;
+    doc.openName = damaged;
+    ASSERT_TRUE(doc.Open());
+    ReadWhileIdle(doc);
+    ASSERT_TRUE(PicturesCame(doc));
+    EXPECT_EQ(doc.messages, whole.messages);
+    const auto* object = static_cast<const PenNode_Image*>(doc.GetPage(1)->Objects().front().get());
+    EXPECT_TRUE(object->GetImage()->isNull());
+    EXPECT_FALSE(IsPictureToCome(object->GetImage()));
+    const QString saved = dir_ + "/saved.inkd";
+    ASSERT_TRUE(doc.SaveFile(saved));
+    EXPECT_EQ(Read(saved), Read(damaged));
+}
+
+// The walk that proposes which records' bytes are copied ahead: picture records of a PNG
+// or a JPEG, large enough, within the bytes given.
+TEST(LargePictureRecords, FindsRecordsOfLargePictures)
+{
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const QByteArray jpeg("\xff\xd8\xff\xe0", 4);
+    const auto record = [](int flag, const QByteArray& start, uint32_t n) {
+        QByteArray r;
+        r.append(char(flag));
+        for (int i = 0; i < 4; ++i)
+            r.append(char(n >> (8 * i)));
+        return r + start + QByteArray(int(n) - start.size(), 'x');
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<std::pair<int32_t, uint32_t>> found;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", "ab" + record(1, png, 40), {{7, 40}}},
+        {"a JPEG after a PNG", record(1, png, 40) + record(1, jpeg, 50), {{5, 40}, {50, 50}}},
+        {"too small", record(1, png, 39), {}},
+        {"not a picture record", record(3, png, 40), {}},
+        {"not a picture", record(1, "GIF89a\0\0", 40), {}},
+        {"past the end", record(1, png, 40).chopped(1), {}},
+        {"a picture inside one is not another", record(1, png + record(1, png, 40), 60), {{5, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.constData());
+        EXPECT_EQ(LargePictureRecords(data, 0, int32_t(c.bytes.size()), 40), c.found);
+    }
+}
+
+} // namespace
