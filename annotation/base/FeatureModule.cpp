@@ -17,9 +17,11 @@ namespace {
 struct Loaded {
     void* handle = nullptr;
     QString error;
+    int toldAt = 0;   // the count of notices when this one's was last told
 };
 
 std::mutex g_mutex;
+int g_told = 0;
 
 std::function<void(const QString&)>& Notice()
 {
@@ -37,6 +39,17 @@ QStringList& TestFolders()
 {
     static QStringList folders;
     return folders;
+}
+
+// Tells the module's notice outside the lock: the notice may ask for another module.
+void TellMissing(std::unique_lock<std::mutex>& lock, Loaded& module, const char* file)
+{
+    module.toldAt = ++g_told;
+    const std::function<void(const QString&)> notice = Notice();
+    lock.unlock();
+    if (notice)
+        notice(GetLanguageText(388, QStringLiteral("This feature is not available.")) + QLatin1Char('\n')
+               + GetLanguageText(389, QStringLiteral("Missing: %1"), QString::fromLatin1(file)));
 }
 
 } // namespace
@@ -90,12 +103,7 @@ void* FeatureModuleEntry(const char* file, const char* symbol)
                                : reasons.join(QStringLiteral("; "));
             qWarning("The module %s could not be loaded, so its feature is not available: %s", file,
                      qPrintable(module.error));
-            // Told outside the lock: the notice may ask for another module.
-            const std::function<void(const QString&)> notice = Notice();
-            lock.unlock();
-            if (notice)
-                notice(GetLanguageText(388, QStringLiteral("This feature is not available.")) + QLatin1Char('\n')
-                       + GetLanguageText(389, QStringLiteral("Missing: %1"), QString::fromLatin1(file)));
+            TellMissing(lock, module, file);
             return nullptr;
         }
     }
@@ -115,6 +123,23 @@ bool FeatureModuleMissing(const char* file)
     std::lock_guard lock(g_mutex);
     auto it = Modules().find(file);
     return it != Modules().end() && !it->second.handle;
+}
+
+int FeatureModuleNoticeMark()
+{
+    std::lock_guard lock(g_mutex);
+    return g_told;
+}
+
+bool SayFeatureModuleMissing(const char* file, int mark)
+{
+    std::unique_lock lock(g_mutex);
+    auto it = Modules().find(file);
+    if (it == Modules().end() || it->second.handle)
+        return false;
+    if (it->second.toldAt <= mark)
+        TellMissing(lock, it->second, file);
+    return true;
 }
 
 QString FeatureModuleError(const char* file)

@@ -21,8 +21,16 @@ QString FeatureModuleError(const char* file);
 // that fails for it says nothing of its own (that would blame the user's file or device).
 bool FeatureModuleMissing(const char* file);
 
-// Told once per module that cannot be loaded, with a sentence for the user, on the thread
-// that asked for it; empty stops telling. The warning on the terminal comes in any case.
+// A request the user makes (an import, a print, a photo) says a missing module once, though
+// the loader tells its notice only the first time: the request takes this mark before it starts
+// and, when it failed, asks SayFeatureModuleMissing with it.
+int FeatureModuleNoticeMark();
+// Whether the module is missing; if so, its notice is told again unless it was told since mark.
+bool SayFeatureModuleMissing(const char* file, int mark);
+
+// Told once per module that cannot be loaded (and again for a request, above), with a sentence
+// for the user, on the thread that asked for it; empty stops telling. The warning on the
+// terminal comes in any case.
 void SetFeatureModuleNotice(std::function<void(const QString& text)> notice);
 
 // The folders searched, in order: the executable's own and its "lib" folder.

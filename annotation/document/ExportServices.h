@@ -49,9 +49,9 @@ public:
     virtual int PagesLeftOut() const { return 0; }
     // Whether the last office conversion was stopped for its time.
     virtual bool TimedOut() const { return false; }
-    // Whether the last conversion or print failed because a module it needs is missing: the
-    // program has said so already, and the file or the printer is not at fault.
-    virtual bool ModuleMissing() const { return false; }
+    // The module (its file) the last conversion or print failed for, or null: the module's
+    // notice says so, and the file or the printer is not at fault.
+    virtual const char* MissingModule() const { return nullptr; }
 
     // ---- conversion ----
     // The pages of any printable document as JPEG pictures beside target: target itself,

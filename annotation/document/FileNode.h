@@ -620,8 +620,9 @@ public:
     static QRect PageNumberRect(int screenWidth);
 
 protected:
-    // Says a print failed, unless a missing module said it already.
-    void SayPrintFailed();
+    // Says a print failed, or the missing module it failed for, once since noticeMark (a
+    // FeatureModuleNoticeMark taken before the print).
+    void SayPrintFailed(int noticeMark);
     // An open read in parts ended. failed: a later page could not be read, and the pages are
     // as before the open (replaced: the document that was open, with its recording and
     // modified flag; else without the file's pages). picturesKept: pictures that did not

@@ -4,6 +4,7 @@
 
 #include "DocumentExport.h"
 #include "ExportServices.h"
+#include "FeatureModule.h"
 #include "Folders.h"
 #include "Language.h"
 #include "PageLayers.h"
@@ -474,25 +475,29 @@ int FileNode::PrintPage(PageNode* page)
 
 void FileNode::PrintCurrent()
 {
+    const int noticeMark = FeatureModuleNoticeMark();
     if (!PrintPage(currentPage_))
-        SayPrintFailed();
+        SayPrintFailed(noticeMark);
 }
 
 void FileNode::PrintAll()
 {
+    const int noticeMark = FeatureModuleNoticeMark();
     FinishReading();
     for (const auto& page : pages_) {
         if (!PrintPage(page.get())) {
-            SayPrintFailed();
+            SayPrintFailed(noticeMark);
             return;
         }
     }
 }
 
-void FileNode::SayPrintFailed()
+void FileNode::SayPrintFailed(int noticeMark)
 {
-    // A missing module has been said by its own notice: the printer is not at fault.
-    if (IExportServices* services = Services(); services && services->ModuleMissing())
+    // A missing module is said by its own notice: the printer is not at fault.
+    IExportServices* services = Services();
+    if (const char* module = services ? services->MissingModule() : nullptr;
+        module && SayFeatureModuleMissing(module, noticeMark))
         return;
     ShowMessage(PrintFailedText(), ButtonsOk);
 }

@@ -5,6 +5,7 @@
 #include "DataStream.h"
 #include "DocumentExport.h"
 #include "ExportServices.h"
+#include "FeatureModule.h"
 #include "Folders.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
@@ -256,6 +257,8 @@ void FileNode::ImportFiles(const QStringList& files)
     bool nothingFrom = false;
     bool timedOut = false;
     bool picturesLeftOut = false;
+    const char* missingModule = nullptr;
+    const int noticeMark = FeatureModuleNoticeMark();
     for (int i = 0; i < int(files.size()) && !picturesLeftOut;) {
         if (at >= 0 && at != currentIndex_)
             SelectPage(at);
@@ -303,8 +306,10 @@ void FileNode::ImportFiles(const QStringList& files)
             return;   // the program is ending
         if (added == 0 && importLeftOut_ == leftBefore) {
             IExportServices* services = ExportServices();
-            // A missing module has been said by its own notice: the file is not at fault.
-            if (!services || !services->ModuleMissing())
+            // A missing module is said by its own notice: the file is not at fault.
+            if (const char* module = services ? services->MissingModule() : nullptr)
+                missingModule = module;
+            else
                 nothingFrom = true;
             if (services && services->TimedOut())
                 timedOut = true;
@@ -316,6 +321,8 @@ void FileNode::ImportFiles(const QStringList& files)
     if (shown >= 0 && shown != currentIndex_)
         GotoPage(shown);
     Redraw();
+    if (missingModule)
+        SayFeatureModuleMissing(missingModule, noticeMark);
     if (picturesLeftOut)
         ShowMessage(PicturesLeftOutText(), ButtonsOk);
     else if (importLeftOut_ > 0)

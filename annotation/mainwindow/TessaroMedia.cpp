@@ -69,9 +69,10 @@ void CTessaroDlg::TakeWebcamPhoto()
         return;
     if (media->IsWebcamOpen())
         media->CloseWebcam();
+    const int noticeMark = FeatureModuleNoticeMark();
     if (!media->OpenWebcam(this, 0, 0, width(), height())) {
-        // Without the media module its own notice says why.
-        if (!FeatureModuleMissing(kMediaModuleFile))
+        // Without the media module its own notice says why, once for each photo asked for.
+        if (!SayFeatureModuleMissing(kMediaModuleFile, noticeMark))
             ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
         return;
     }

@@ -221,6 +221,7 @@ TEST_F(LongWorkTest, AnIconifiedBoxOrBoardComesBackAndTheBoardIsInFrontAfterTheW
 TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
 {
     // No module is found: the feature's own failure would blame a good file or the printer.
+    // The loader tells a module's notice only once; each request still says it once.
     SetFeatureModuleFoldersForTests({root + "/prog"});
     CTessaroDlg& w = Start();
     w.SayMissingModules();
@@ -239,10 +240,11 @@ TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
     const Case cases[] = {
         {"Import File of a PDF", "libInkoraPdf.so", [&] { w.ImportFiles({pdf}); }},
         {"Print this Page", "libInkoraPrint.so", [&] { w.PrintCurrent(); }},
+        {"Print all", "libInkoraPrint.so", [&] { w.PrintAll(); }},
         {"the camera's photo", "libInkoraMedia.so", [&] { w.TakeWebcamPhoto(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.feature);
+    // Each request, the first and the next, says it in one box.
+    const auto request = [&](const Case& c) {
         asked.clear();
         const int pages = w.GetPageCount();
         c.use();
@@ -254,6 +256,12 @@ TEST_F(LongWorkTest, AFeatureWhoseModuleIsMissingSaysSoInOneBox)
         ASSERT_EQ(asked.size(), 1u) << asked.back().first.toStdString();
         EXPECT_TRUE(asked[0].first.contains(QLatin1String(c.module))) << asked[0].first.toStdString();
         EXPECT_EQ(asked[0].second, MB_SET_OK);
+    };
+    for (const Case& c : cases) {
+        for (const char* time : {"first", "again"}) {
+            SCOPED_TRACE(std::string(c.feature) + ", " + time);
+            request(c);
+        }
     }
     SetFeatureModuleNotice({});
     SetFeatureModuleFoldersForTests({});

@@ -130,6 +130,7 @@ TEST(FeatureModules, AModuleThatCannotBeLoadedIsSaidAndGivesNothing)
     QStringList told;
     SetFeatureModuleNotice([&told](const QString& text) { told << text; });
     EXPECT_FALSE(FeatureModuleFolders().isEmpty());
+    const int before = FeatureModuleNoticeMark();
     EXPECT_EQ(FeatureModuleEntry("libInkoraNoSuchModule.so", "InkoraNoSuchModule"), nullptr);
     // The user is told once, with the module's name.
     ASSERT_EQ(told.size(), 1);
@@ -137,9 +138,21 @@ TEST(FeatureModules, AModuleThatCannotBeLoadedIsSaidAndGivesNothing)
     const QString missing = FeatureModuleError("libInkoraNoSuchModule.so");
     EXPECT_TRUE(missing.contains(QLatin1String("libInkoraNoSuchModule.so"))) << missing.toStdString();
     EXPECT_TRUE(missing.contains(FeatureModuleFolders().front())) << missing.toStdString();
+    // A request whose own load said it says nothing more.
+    EXPECT_TRUE(SayFeatureModuleMissing("libInkoraNoSuchModule.so", before));
+    EXPECT_EQ(told.size(), 1);
     // Asked again: still nothing, and no second attempt or notice.
+    const int mark = FeatureModuleNoticeMark();
     EXPECT_EQ(FeatureModuleEntry("libInkoraNoSuchModule.so", "InkoraNoSuchModule"), nullptr);
     EXPECT_EQ(told.size(), 1);
+    // A later request that failed for it says it again, once.
+    EXPECT_TRUE(SayFeatureModuleMissing("libInkoraNoSuchModule.so", mark));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.back(), told.front());
+    EXPECT_TRUE(SayFeatureModuleMissing("libInkoraNoSuchModule.so", mark));
+    EXPECT_EQ(told.size(), 2);
+    // A module never asked for is not missing.
+    EXPECT_FALSE(SayFeatureModuleMissing("libInkoraNeverAsked.so", mark));
 
     // A module without the entry asked for.
     EXPECT_EQ(FeatureModuleEntry(kHandwritingModuleFile, "InkoraNoSuchEntry"), nullptr);
@@ -147,7 +160,8 @@ TEST(FeatureModules, AModuleThatCannotBeLoadedIsSaidAndGivesNothing)
     // The right entry still comes.
     EXPECT_NE(FeatureModuleEntry(kHandwritingModuleFile, kHandwritingModuleEntry), nullptr);
     EXPECT_TRUE(FeatureModuleError(kHandwritingModuleFile).isEmpty());
-    EXPECT_EQ(told.size(), 1);
+    EXPECT_FALSE(SayFeatureModuleMissing(kHandwritingModuleFile, mark));
+    EXPECT_EQ(told.size(), 2);
     SetFeatureModuleNotice({});
 }
 

@@ -109,13 +109,13 @@ int DesktopExportServices::PagesToPictures(const QString& pdf, const std::functi
     if (pdf.isEmpty())
         return 0;
     // Asked only once there is a PDF: before that it is the converter that failed.
-    moduleMissing_ = !PdfModule();
+    missingModule_ = PdfModule() ? nullptr : kPdfModuleFile;
     return PdfToPictures(pdf, ScreenSize(), name, importBudget_, &leftOut_);
 }
 
 int DesktopExportServices::PowerPointSlidesToImages(const QString& presentation, const QString& prefix)
 {
-    moduleMissing_ = false;
+    missingModule_ = nullptr;
     const QString folder = FreshOutputFolder();
     if (folder.isEmpty())
         return 0;
@@ -128,7 +128,7 @@ int DesktopExportServices::PowerPointSlidesToImages(const QString& presentation,
 
 int DesktopExportServices::ConvertDocument(const QString& source, const QString& target)
 {
-    moduleMissing_ = false;
+    missingModule_ = nullptr;
     const QString folder = FreshOutputFolder();
     if (folder.isEmpty())
         return 1;
@@ -144,7 +144,7 @@ int DesktopExportServices::ConvertDocument(const QString& source, const QString&
 
 bool DesktopExportServices::PrintPicture(const QImage& picture)
 {
-    moduleMissing_ = !PrintModule();
+    missingModule_ = PrintModule() ? nullptr : kPrintModuleFile;
     return PrintOnDefaultPrinter(picture);
 }
 

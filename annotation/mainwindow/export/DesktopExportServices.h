@@ -31,7 +31,7 @@ public:
     void PrepareImport(QSize pageSize, int64_t pixelBudget) override;
     int PagesLeftOut() const override { return leftOut_; }
     bool TimedOut() const override { return converter_.TimedOut(); }
-    bool ModuleMissing() const override { return moduleMissing_; }
+    const char* MissingModule() const override { return missingModule_; }
     bool PrintPicture(const QImage& picture) override;
     unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override;
 
@@ -52,6 +52,6 @@ private:
     QSize importSize_;   // taken on the UI thread for conversions on a worker
     int64_t importBudget_ = -1;
     int leftOut_ = 0;
-    bool moduleMissing_ = false;
+    const char* missingModule_ = nullptr;
     QString mailProgram_ = QStringLiteral("xdg-email");
 };
