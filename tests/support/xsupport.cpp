@@ -66,11 +66,16 @@ qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs, QSize 
     qulonglong best = 0;
     WaitFor(
         [&] {
+            // The title as the window manager shows it: xdotool's --name reads only WM_NAME,
+            // which Qt leaves empty on some windows, and it takes a window meeting either
+            // condition.
             const QString found = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                           QString::number(pid), QStringLiteral("--name"), "^" + title + "$"});
+                                           QString::number(pid)});
             best = 0;
             long long bestArea = -1;
             for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
+                if (Xdotool({QStringLiteral("getwindowname"), id}) != title)
+                    continue;
                 const QSize has =
                     ParseWindowGeometry(Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})).size();
                 const long long area = (long long)has.width() * has.height();
@@ -101,6 +106,11 @@ bool Holds(qulonglong top, qulonglong window)
     const QString tree = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"),
                                                               QString::number(top)});
     return tree.contains(QStringLiteral("0x%1 ").arg(window, 0, 16));
+}
+
+bool WaitUnderPointer(qulonglong window, int x, int y, int ms)
+{
+    return WaitFor([&] { return Holds(TopWindowAt(x, y), window); }, ms, kPollMs);
 }
 
 bool PointAt(qulonglong window, int x, int y, int ms)

@@ -40,8 +40,10 @@ qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs = kStat
 qulonglong TopWindowAt(int x, int y);
 // True when window is top or lies inside it (in its frame).
 bool Holds(qulonglong top, qulonglong window);
-// Raises window until it is the one under the pointer at (x, y), where the pointer is left:
-// a press there goes to it. False when it never comes up within ms.
+// Waits until window is the one under the pointer at (x, y), where the pointer is left: a
+// press there goes to it. False when it is not within ms.
+bool WaitUnderPointer(qulonglong window, int x, int y, int ms = kStateWaitMs);
+// The same, raising window meanwhile: for a window that another one may cover.
 bool PointAt(qulonglong window, int x, int y, int ms = kStateWaitMs);
 
 // The screen grabbed until it shows what is looked for or ms pass; the last grab.
