@@ -66,11 +66,13 @@ bool Click(qulonglong window, int x, int y)
     return true;
 }
 
-// Drags from a point of window; the program takes the moves in the order they come.
+// Drags from a point of window; the program takes the moves in the order they come. A button
+// left held on the display would swallow the press: it is released first.
 bool Drag(qulonglong window, QPoint from, QPoint to)
 {
     if (!testsupport::WaitUnderPointer(window, from.x(), from.y()))
         return false;
+    Xdotool({"mouseup", "1"});
     Xdotool({"mousedown", "1"});
     for (int i = 1; i <= 16; ++i) {
         const QPoint at = from + (to - from) * i / 16;

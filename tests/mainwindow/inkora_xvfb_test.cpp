@@ -50,9 +50,11 @@ using testsupport::WaitForScreen;
 
 using testsupport::PointAt;
 
-// Presses at (300, y) and drags rightwards, the button still held.
+// Presses at (300, y) and drags rightwards, the button still held. A button left held on the
+// display (by a test that failed in a drag) would swallow the press: it is released first.
 void DragFrom(int y)
 {
+    Xdotool({"mouseup", "1"});
     Xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"});
     for (int i = 1; i <= 16; ++i)
         Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(y + ((i % 4) - 2) * 20)});
