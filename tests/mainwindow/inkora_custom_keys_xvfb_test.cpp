@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +30,6 @@
 namespace {
 
 using testsupport::OnX;
-using testsupport::Pause;
 using testsupport::Xdotool;
 
 QRect Geometry(qulonglong window)
@@ -48,42 +46,40 @@ QList<qulonglong> Windows(qint64 pid)
 }
 
 // The visible window of the process with the title and, when given, the size.
-qulonglong FindWindow(qint64 pid, const QString& title, QSize size = QSize(), int ms = 10000)
+qulonglong FindWindow(qint64 pid, const QString& title, QSize size = QSize())
 {
-    for (QDeadlineTimer wait(ms); !wait.hasExpired(); Pause(100)) {
-        for (qulonglong id : Windows(pid))
-            if (Xdotool({"getwindowname", QString::number(id)}) == title &&
-                (!size.isValid() || Geometry(id).size() == size))
-                return id;
-    }
-    return 0;
+    return testsupport::WaitForWindow(pid, title, testsupport::kStateWaitMs, size);
 }
 
-bool WaitForGeometry(qulonglong window, const QRect& expected, int ms = 5000)
+bool WaitForGeometry(qulonglong window, const QRect& expected)
 {
-    for (QDeadlineTimer wait(ms); !wait.hasExpired(); Pause(100))
-        if (Geometry(window) == expected)
-            return true;
-    return false;
+    return testsupport::WaitFor([&] { return Geometry(window) == expected; }, testsupport::kStateWaitMs, 100);
 }
 
-void Click(int x, int y)
+// Clicks window at (x, y) once it is the window under the pointer there. Nothing is raised:
+// the bar must stay above the board and the slide show by itself.
+bool Click(qulonglong window, int x, int y)
 {
-    Xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
-    Pause(500);
+    if (!testsupport::WaitUnderPointer(window, x, y))
+        return false;
+    Xdotool({"click", "1"});
+    return true;
 }
 
-void Drag(QPoint from, QPoint to)
+// Drags from a point of window; the program takes the moves in the order they come. A button
+// left held on the display would swallow the press: it is released first.
+bool Drag(qulonglong window, QPoint from, QPoint to)
 {
-    Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    if (!testsupport::WaitUnderPointer(window, from.x(), from.y()))
+        return false;
+    Xdotool({"mouseup", "1"});
+    Xdotool({"mousedown", "1"});
     for (int i = 1; i <= 16; ++i) {
-        Pause(30);
         const QPoint at = from + (to - from) * i / 16;
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
     }
-    Pause(200);
     Xdotool({"mouseup", "1"});
-    Pause(600);
+    return true;
 }
 
 QString ReadText(const QString& path)
@@ -150,7 +146,7 @@ TEST_F(CustomKeysOnX, TheBarsKeysDragsAndTheUserDialogAct)
 {
     inkora.start(program, {});
     ASSERT_TRUE(inkora.waitForStarted(10000));
-    const qulonglong window = testsupport::WaitForWindow(inkora.processId(), "Tessaro", 30000);
+    const qulonglong window = FindWindow(inkora.processId(), "Tessaro");
     ASSERT_NE(window, 0u) << "no main window";
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const qulonglong bar = FindWindow(inkora.processId(), "CustomKeys");
@@ -161,53 +157,59 @@ TEST_F(CustomKeysOnX, TheBarsKeysDragsAndTheUserDialogAct)
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_start");
 
     // The blue pen colour key (the third), then a stroke: blue.
-    Click(19, top + 88 + 16);
+    ASSERT_TRUE(Click(bar, 19, top + 88 + 16));
     const QRect area(500, 400, 500, 200);
-    Drag(QPoint(520, 500), QPoint(980, 520));
-    QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_TRUE(Drag(window, QPoint(520, 500), QPoint(980, 520)));
+    const auto bluePixels = [&](const QImage& shot) {
+        return testsupport::CountPixels(shot, area,
+                                        [](const QColor& c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; });
+    };
+    QImage shot = testsupport::WaitForScreen([&](const QImage& s) { return bluePixels(s) > 200; });
     testsupport::SaveShot(shot, "custom_keys_blue_stroke");
-    EXPECT_GT(testsupport::CountPixels(shot, area,
-                                       [](const QColor& c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }),
-              200);
+    EXPECT_GT(bluePixels(shot), 200);
     EXPECT_LT(testsupport::CountPixels(shot, area, testsupport::IsRed), 50);
 
     // The strip below the keys moves the bar to the right edge.
-    Click(19, top + 157 - 15);
+    ASSERT_TRUE(Click(bar, 19, top + 157 - 15));
     EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, top, 60, 157)));
 
     // A toolbar button (redo) dragged onto the page joins the bar.
     const qulonglong toolbar = FindWindow(inkora.processId(), "Inkora", QSize(375, 88));
     ASSERT_NE(toolbar, 0u) << "no toolbar";
     const QRect tb = Geometry(toolbar);
-    Drag(tb.topLeft() + QPoint(8 + 2 * 35 + 16, 46 + 16), QPoint(700, 450));
+    ASSERT_TRUE(Drag(toolbar, tb.topLeft() + QPoint(8 + 2 * 35 + 16, 46 + 16), QPoint(700, 450)));
     EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, top - 20, 60, 197)));
     EXPECT_TRUE(ReadText(home + "/Documents/Inkora/CustomToolBar.xml")
                     .contains(QRegularExpression("Id=\"116\"[^>]*Show=\"1\"")));
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_redo_joined");
 
     // The main menu's "User": Bob is chosen, OK, and the bar shows his two keys.
-    Click(tb.x() + 8 + 16, tb.y() + 46 + 16);
+    ASSERT_TRUE(Click(toolbar, tb.x() + 8 + 16, tb.y() + 46 + 16));
     // The menu is the program's other large window.
     qulonglong menu = 0;
-    for (QDeadlineTimer wait(5000); !menu && !wait.hasExpired(); Pause(100))
-        for (qulonglong id : Windows(inkora.processId()))
-            if (id != toolbar && id != bar && id != window && Geometry(id).height() > 150)
-                menu = id;
+    testsupport::WaitFor(
+        [&] {
+            for (qulonglong id : Windows(inkora.processId()))
+                if (id != toolbar && id != bar && id != window && Geometry(id).height() > 150)
+                    menu = id;
+            return menu != 0;
+        },
+        testsupport::kStateWaitMs, 100);
     ASSERT_NE(menu, 0u) << "no main menu";
     const QRect m = Geometry(menu);
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_menu");
-    Click(m.x() + 45, m.y() + 190);
+    ASSERT_TRUE(Click(menu, m.x() + 45, m.y() + 190));
     const qulonglong dialog = FindWindow(inkora.processId(), "User");
     ASSERT_NE(dialog, 0u) << "no user dialog";
     Xdotool({"windowactivate", "--sync", QString::number(dialog)});
     // The user list has the focus: the next profile is chosen at once, Enter is OK. Keys go to
     // the focused window, so none is left held in a window that closes.
     Xdotool({"key", "Down"});
-    Pause(500);
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return ReadText(home + "/Documents/Inkora/UserConfig.xml").contains("CurName=\"Bob\""); },
+        testsupport::kStateWaitMs, 100));
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_user_dialog");
-    EXPECT_TRUE(ReadText(home + "/Documents/Inkora/UserConfig.xml").contains("CurName=\"Bob\""));
     Xdotool({"key", "Return"});
-    Pause(500);
     EXPECT_TRUE(WaitForGeometry(bar, QRect(screen.width() - 60, (screen.height() - 117) / 2, 60, 117)))
         << Geometry(bar).height();
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_bob");
@@ -283,7 +285,7 @@ TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
 {
     inkora.start(program, {});
     ASSERT_TRUE(inkora.waitForStarted(10000));
-    const qulonglong window = testsupport::WaitForWindow(inkora.processId(), "Tessaro", 30000);
+    const qulonglong window = FindWindow(inkora.processId(), "Tessaro");
     ASSERT_NE(window, 0u) << "no main window";
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const qulonglong bar = FindWindow(inkora.processId(), "CustomKeys");
@@ -301,8 +303,9 @@ TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
     };
 
     // The desktop key sends the board away.
-    Click(19, keyY("122"));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !Windows(inkora.processId()).contains(window); }, 10000))
+    ASSERT_TRUE(Click(bar, 19, keyY("122")));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Windows(inkora.processId()).contains(window); },
+                                     testsupport::kStateWaitMs, 100))
         << "the board stayed";
 
     PresentationStub show(screen);
@@ -314,13 +317,14 @@ TEST_F(SlideShowOnX, PageAndPenKeysDriveAFullScreenSlideShow)
             Xdotool({"windowactivate", QString::number(show.window)});
             return Xdotool({"getactivewindow"}).toULongLong() == show.window;
         },
-        30000))
+        testsupport::kStateWaitMs, 100))
         << "the slide show was never activated";
 
-    Click(19, keyY("117"));
-    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Left"); }, 5000)) << "no Left";
-    Click(19, keyY("20"));
-    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Ctrl+p"); }, 5000)) << "no Ctrl+P";
+    ASSERT_TRUE(Click(bar, 19, keyY("117"))) << "the bar went under the slide show";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Left"); }, testsupport::kStateWaitMs)) << "no Left";
+    ASSERT_TRUE(Click(bar, 19, keyY("20")));
+    EXPECT_TRUE(testsupport::WaitFor([&] { return show.Keys().contains("Ctrl+p"); }, testsupport::kStateWaitMs))
+        << "no Ctrl+P";
     testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "custom_keys_slide_show");
     EXPECT_EQ(show.Keys(), QStringList({"Left", "Ctrl+p"}));
     EXPECT_EQ(Xdotool({"getactivewindow"}).toULongLong(), show.window) << "the slide show lost the keyboard";

@@ -25,7 +25,6 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -34,7 +33,6 @@
 namespace {
 
 using testsupport::OnX;
-using testsupport::Pause;
 using testsupport::Xdotool;
 
 int RedPixels(const QImage& shot, const QRect& area)
@@ -48,34 +46,31 @@ int GreenPixels(const QImage& shot, const QRect& area)
                                     [](const QColor& c) { return c.green() > 150 && c.red() < 90 && c.blue() < 120; });
 }
 
-// Screenshots until one shows what is looked for, or ms pass; the last one taken.
-QImage ShotUntil(const std::function<bool(const QImage&)>& shows, int ms)
+using testsupport::WaitForScreen;
+
+using testsupport::PointAt;
+
+// Presses at (300, y) and drags rightwards, the button still held. A button left held on the
+// display (by a test that failed in a drag) would swallow the press: it is released first.
+void DragFrom(int y)
 {
-    QImage shot;
-    for (QDeadlineTimer wait(ms); !wait.hasExpired();) {
-        Pause(200);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (shows(shot))
-            break;
-    }
-    return shot;
+    Xdotool({"mouseup", "1"});
+    Xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"});
+    for (int i = 1; i <= 16; ++i)
+        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(y + ((i % 4) - 2) * 20)});
 }
 
 // Drags the system pointer across area's middle until a red stroke shows there, at most three
-// times: other tests on the same display may move the pointer too. drags counts the tries.
-QImage DrawRedStroke(qulonglong window, const QRect& area, int& drags)
+// times: another program's window may take the pointer. drags counts the tries.
+QImage DrawRedStroke(qulonglong window, const QRect& area, int& drags, int ms = testsupport::kStateWaitMs)
 {
     QImage shot;
     for (drags = 0; drags < 3 && RedPixels(shot, area) <= 300; ++drags) {
-        Xdotool({"windowraise", QString::number(window)});
-        Pause(300);
-        Xdotool({"mousemove", "300", "500", "mousedown", "1"});
-        for (int i = 1; i <= 16; ++i) {
-            Pause(30);
-            Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(500 + ((i % 4) - 2) * 20)});
-        }
+        if (!PointAt(window, 300, 500))
+            continue;
+        DragFrom(500);
         Xdotool({"mouseup", "1"});
-        shot = ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 5000);
+        shot = WaitForScreen([&](const QImage& s) { return RedPixels(s, area) > 300; }, ms);
     }
     return shot;
 }
@@ -98,6 +93,9 @@ protected:
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("TMPDIR"), home + "/tmp");
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/run");
+        // What the programs say is kept for the failure's message, over restarts too.
+        for (QProcess* p : {&inkora, &second})
+            QObject::connect(p, &QProcess::readyReadStandardError, p, [this, p] { said += p->readAllStandardError(); });
     }
 
     void TearDown() override
@@ -107,43 +105,56 @@ protected:
                 p->kill();
                 p->waitForFinished(3000);
             }
+        // A test that failed while the button was held must not leave it held for the next:
+        // the next program's first press would be lost.
+        if (OnX())
+            Xdotool({"mouseup", "1"});
     }
 
-    qulonglong WaitForWindow(const QProcess& p, const QString& title, int timeoutMs = 30000)
+    // What the programs started by the test wrote on standard error, for a failure's message.
+    std::string Said()
     {
-        return testsupport::WaitForWindow(p.processId(), title, timeoutMs);
+        for (QProcess* p : {&inkora, &second})
+            if (p->isOpen())
+                said += p->readAllStandardError();
+        return "\nInkora's standard error:\n" + (said.isEmpty() ? QByteArray("(nothing)\n") : said).toStdString();
     }
 
-    void Start(QProcess& p)
+    qulonglong WaitForWindow(const QProcess& p, const QString& title)
+    {
+        return testsupport::WaitForWindow(p.processId(), title);
+    }
+
+    // The board once it shows its first page: the custom-key bar follows the first frame.
+    qulonglong WaitForBoard(const QProcess& p)
+    {
+        const qulonglong board = WaitForWindow(p, "Tessaro");
+        return board && WaitForWindow(p, "CustomKeys") ? board : 0;
+    }
+
+    void Start(QProcess& p, const QStringList& arguments = {})
     {
         p.setProcessEnvironment(env);
-        p.start(program, {});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        said += "-- started\n";
+        p.start(program, arguments);
+        ASSERT_TRUE(p.waitForStarted(10000)) << Said();
     }
 
     // The toolbar is the small window titled after the program; x and y its place.
     qulonglong Toolbar(int& x, int& y)
     {
-        qulonglong bar = 0;
-        for (QDeadlineTimer wait(10000); !bar && !wait.hasExpired(); Pause(100)) {
-            for (const QString& id : Xdotool({"search", "--onlyvisible", "--pid", QString::number(inkora.processId()),
-                                              "--name", "^Inkora$"})
-                                         .split('\n', Qt::SkipEmptyParts))
-                if (Xdotool({"getwindowgeometry", id}).contains("Geometry: 375x88"))
-                    bar = id.toULongLong();
-        }
-        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(bar)}).split('\n')) {
-            if (line.startsWith("X="))
-                x = line.mid(2).toInt();
-            if (line.startsWith("Y="))
-                y = line.mid(2).toInt();
-        }
+        const qulonglong bar =
+            testsupport::WaitForWindow(inkora.processId(), "Inkora", testsupport::kStateWaitMs, QSize(375, 88));
+        const QRect place = testsupport::ParseWindowGeometry(Xdotool({"getwindowgeometry", "--shell", QString::number(bar)}));
+        x = place.x();
+        y = place.y();
         return bar;
     }
 
     QString program, home;
     QProcessEnvironment env;
     QProcess inkora, second;
+    QByteArray said;
 };
 
 TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
@@ -157,8 +168,8 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     env.insert(QStringLiteral("INKORA_TEST_AUTOSAVE_MS"), QStringLiteral("2000"));
 
     Start(inkora);
-    const qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u) << "no main window appeared";
+    const qulonglong window = WaitForBoard(inkora);
+    ASSERT_NE(window, 0u) << "no board appeared" << Said();
     const QSize screen = QGuiApplication::primaryScreen()->size();
     const QString geometry = Xdotool({"getwindowgeometry", QString::number(window)});
     EXPECT_TRUE(geometry.contains(QStringLiteral("Position: 0,0"))) << geometry.toStdString();
@@ -168,16 +179,16 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     // A second start ends at once, showing nothing.
     second.setProcessEnvironment(env);
     second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(10000));
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(inkora.state(), QProcess::Running);
+    ASSERT_TRUE(second.waitForFinished(testsupport::kStateWaitMs)) << Said();
+    EXPECT_EQ(second.exitCode(), 0) << Said();
+    EXPECT_EQ(inkora.state(), QProcess::Running) << Said();
 
     // A drag of the system pointer draws a stroke.
     const QRect area(300, 400, 400, 200);
     int drags = 0;
     QImage shot = DrawRedStroke(window, area, drags);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
-    EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen";
+    EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen" << Said();
 
     // The file goes into the per-user state folder, which a reboot leaves alone. Each
     // autosave replaces the whole file: the one written after the stroke holds it.
@@ -187,9 +198,8 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
         return QFileInfo::exists(autosave) && saved.LoadFile(autosave) && saved.GetPageCount() == 1 &&
                !saved.GetPage(0)->Objects().empty();
     };
-    for (QDeadlineTimer wait(100000); !holdsTheStroke() && !wait.hasExpired();)
-        Pause(500);
-    ASSERT_TRUE(QFileInfo::exists(autosave)) << "no autosave file";
+    testsupport::WaitFor(holdsTheStroke, 100000, 500);
+    ASSERT_TRUE(QFileInfo::exists(autosave)) << "no autosave file" << Said();
     EXPECT_EQ(QFileInfo(QFileInfo(autosave).path()).permissions() &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               0);
@@ -210,57 +220,62 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     ASSERT_TRUE(QFileInfo::exists(autosave));
     Start(inkora);
     const qulonglong question = WaitForWindow(inkora, "Notice");
-    ASSERT_NE(question, 0u) << "the autosave document was not offered";
+    ASSERT_NE(question, 0u) << "the autosave document was not offered" << Said();
     QImage offer = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     offer.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_restore.png"));
     Xdotool({"windowactivate", "--sync", QString::number(question)});
     // Yes is the question's default button; its label comes from the language file.
     Xdotool({"key", "Return"});
     const qulonglong restored = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(restored, 0u);
+    ASSERT_NE(restored, 0u) << Said();
     Xdotool({"windowraise", QString::number(restored)});
-    shot = ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 10000);
-    EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown";
+    shot = WaitForScreen([&](const QImage& s) { return RedPixels(s, area) > 300; });
+    EXPECT_GT(RedPixels(shot, area), 300) << "the restored stroke is not shown" << Said();
 }
 
 // A new user widens the pen and picks green from the toolbar's popups, then draws.
 TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
 {
     Start(inkora);
-    const qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
+    const qulonglong window = WaitForBoard(inkora);
+    ASSERT_NE(window, 0u) << Said();
     int barX = 0, barY = 0;
     const qulonglong bar = Toolbar(barX, barY);
-    ASSERT_NE(bar, 0u) << "no toolbar";
-    auto click = [](int x, int y) {
-        Xdotool({"mousemove", QString::number(x), QString::number(y), "click", "1"});
-        Pause(500);
+    ASSERT_NE(bar, 0u) << "no toolbar" << Said();
+    const auto click = [] { Xdotool({"click", "1"}); };
+    // A popup's item is clicked once the popup is under the pointer.
+    const auto choose = [&](int x, int y) {
+        const auto popupUp = [&] {
+            const qulonglong top = testsupport::TopWindowAt(x, y);
+            return top && !testsupport::Holds(top, window) && !testsupport::Holds(top, bar);
+        };
+        if (!testsupport::WaitFor(popupUp, testsupport::kStateWaitMs, 200))
+            return false;
+        click();
+        return true;
     };
     // Width button (right end, top row), then the preset 15; its popup's top middle is
     // below the button.
-    Xdotool({"windowraise", QString::number(bar)});
-    Pause(300);
     const int buttonX = barX + 309;
-    click(buttonX, barY + 26);
-    click(buttonX - 107 + 154, barY + 42 + 75);
+    ASSERT_TRUE(PointAt(bar, buttonX, barY + 26));
+    click();
+    ASSERT_TRUE(choose(buttonX - 107 + 154, barY + 42 + 75)) << "no width popup" << Said();
     // Colour button (bottom row), then the green swatch of the pen half.
-    Xdotool({"windowraise", QString::number(bar)});
-    Pause(300);
-    click(buttonX, barY + 62);
-    click(buttonX - 128 + 64, barY + 78 + 68);
+    ASSERT_TRUE(PointAt(bar, buttonX, barY + 62));
+    click();
+    ASSERT_TRUE(choose(buttonX - 128 + 64, barY + 78 + 68)) << "no colour popup" << Said();
 
     const QRect area(550, 450, 500, 250);
-    Xdotool({"mousemove", "600", "550", "mousedown", "1"});
-    for (int i = 1; i <= 16; ++i) {
-        Pause(30);
+    ASSERT_TRUE(PointAt(window, 600, 550));
+    Xdotool({"mousedown", "1"});
+    for (int i = 1; i <= 16; ++i)
         Xdotool({"mousemove", QString::number(600 + i * 25), "560"});
-    }
     Xdotool({"mouseup", "1"});
-    const QImage shot = ShotUntil([&](const QImage& s) { return GreenPixels(s, area) > 3000; }, 5000);
+    const QImage shot = WaitForScreen([&](const QImage& s) { return GreenPixels(s, area) > 3000; });
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_popups.png"));
     // A 400-pixel stroke 15 wide, where the default pen (2 wide, red) leaves about 800.
-    EXPECT_GT(GreenPixels(shot, area), 3000);
-    EXPECT_LT(RedPixels(shot, area), 100);
+    EXPECT_GT(GreenPixels(shot, area), 3000) << Said();
+    EXPECT_LT(RedPixels(shot, area), 100) << Said();
 }
 
 TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
@@ -289,26 +304,19 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
 
-    inkora.setProcessEnvironment(env);
-    inkora.start(program, {lesson});
-    ASSERT_TRUE(inkora.waitForStarted(10000));
+    Start(inkora, {lesson});
     qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
-    QImage shot;
-    for (QDeadlineTimer wait(10000); RedPixels(shot, area) <= 300 && !wait.hasExpired();) {
-        Xdotool({"windowraise", QString::number(window)});
-        Pause(300);
-        shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    }
+    ASSERT_NE(window, 0u) << Said();
+    Xdotool({"windowraise", QString::number(window)});
+    QImage shot = WaitForScreen([&](const QImage& s) { return RedPixels(s, area) > 300; });
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_lesson.png"));
-    EXPECT_GT(RedPixels(shot, area), 300) << "the lesson is not shown";
+    EXPECT_GT(RedPixels(shot, area), 300) << "the lesson is not shown" << Said();
     inkora.kill();
     inkora.waitForFinished(5000);
 
-    inkora.start(program, {truncated});
-    ASSERT_TRUE(inkora.waitForStarted(10000));
+    Start(inkora, {truncated});
     const qulonglong message = WaitForWindow(inkora, "TipPop");
-    ASSERT_NE(message, 0u) << "no message for the refused document";
+    ASSERT_NE(message, 0u) << "no message for the refused document" << Said();
     QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
         QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused.png"));
     // A key sent to the window would be released into a window already gone, leaving it
@@ -316,12 +324,12 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     Xdotool({"windowactivate", "--sync", QString::number(message)});
     Xdotool({"key", "Escape"});
     window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(window, 0u) << Said();
     // Then the board draws.
     int drags = 0;
     shot = DrawRedStroke(window, area, drags);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused_draws.png"));
-    EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message";
+    EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message" << Said();
 }
 
 // A lesson holding 400 records of a cylinder a billion pixels wide (the record once froze the
@@ -350,31 +358,30 @@ TEST_F(InkoraOnX, OversizedFiguresDrawAndTheBoardKeepsAnswering)
         doc.AddObjectToPage(std::move(stroke));
         ASSERT_TRUE(doc.SaveFile(lesson));
     }
+    // The freeze this looks for outlasts these bounds by far.
+    constexpr int kAnswersWithinMs = 10000;
     QElapsedTimer clock;
     clock.start();
-    inkora.setProcessEnvironment(env);
-    inkora.start(program, {lesson});
-    ASSERT_TRUE(inkora.waitForStarted(10000));
+    Start(inkora, {lesson});
     const qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
+    ASSERT_NE(window, 0u) << Said();
     Xdotool({"windowraise", QString::number(window)});
-    QImage shot = ShotUntil([&](const QImage& s) { return RedPixels(s, lessonArea) > 300; }, 10000);
+    QImage shot = WaitForScreen([&](const QImage& s) { return RedPixels(s, lessonArea) > 300; }, kAnswersWithinMs);
     const qint64 openMs = clock.elapsed();
     testsupport::SaveShot(shot, "inkora_oversized");
-    EXPECT_GT(RedPixels(shot, lessonArea), 300) << "the lesson is not drawn";
+    EXPECT_GT(RedPixels(shot, lessonArea), 300) << "the lesson is not drawn" << Said();
     // An opened lesson starts with the selection arrow: the pen holder is the third button.
+    // The click comes before the drag in the program's queue.
     int barX = 0, barY = 0;
     const qulonglong bar = Toolbar(barX, barY);
-    ASSERT_NE(bar, 0u) << "no toolbar";
-    Xdotool({"windowraise", QString::number(bar)});
-    Pause(300);
-    Xdotool({"mousemove", QString::number(barX + 92), QString::number(barY + 24), "click", "1"});
-    Pause(500);
+    ASSERT_NE(bar, 0u) << "no toolbar" << Said();
+    ASSERT_TRUE(PointAt(bar, barX + 92, barY + 24));
+    Xdotool({"click", "1"});
     int drags = 0;
     clock.restart();
-    shot = DrawRedStroke(window, drawnArea, drags);
+    shot = DrawRedStroke(window, drawnArea, drags, kAnswersWithinMs);
     testsupport::SaveShot(shot, "inkora_oversized_draws");
-    EXPECT_GT(RedPixels(shot, drawnArea), 300) << "the board does not take a stroke";
+    EXPECT_GT(RedPixels(shot, drawnArea), 300) << "the board does not take a stroke" << Said();
     RecordProperty("open_ms", int(openMs));
     RecordProperty("stroke_ms", int(clock.elapsed()));
 }
@@ -384,31 +391,27 @@ TEST(DesktopPointerOnX, ButtonsHeldAnywhereOnTheDesktopCount)
     if (!OnX())
         GTEST_SKIP() << "needs an X server";
     Xdotool({"mousemove", "5", "5", "mousedown", "1"});
-    bool down = false;
-    for (QDeadlineTimer wait(5000); !down && !wait.hasExpired();) {
-        down = DesktopButtonsDown();
-        if (!down)
-            Pause(20);
-    }
-    EXPECT_TRUE(down);
+    EXPECT_TRUE(testsupport::WaitFor([] { return DesktopButtonsDown(); }, testsupport::kStateWaitMs, 20));
     Xdotool({"mouseup", "1"});
-    for (QDeadlineTimer wait(5000); down && !wait.hasExpired();) {
-        down = DesktopButtonsDown();
-        if (down)
-            Pause(20);
-    }
-    EXPECT_FALSE(down);
+    EXPECT_TRUE(testsupport::WaitFor([] { return !DesktopButtonsDown(); }, testsupport::kStateWaitMs, 20));
 }
 
-// Draws from (300, y) rightwards and keeps the button held; true once the stroke shows in area.
-bool HoldStroke(int y, const QRect& area)
+// Draws on window from (300, y) rightwards and keeps the button held; true once the stroke
+// shows in area.
+bool HoldStroke(qulonglong window, int y, const QRect& area)
 {
-    Xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"});
-    for (int i = 1; i <= 16; ++i) {
-        Pause(30);
-        Xdotool({"mousemove", QString::number(300 + i * 25), QString::number(y + ((i % 4) - 2) * 20)});
-    }
-    return RedPixels(ShotUntil([&](const QImage& s) { return RedPixels(s, area) > 300; }, 5000), area) > 300;
+    if (!PointAt(window, 300, y))
+        return false;
+    DragFrom(y);
+    return RedPixels(WaitForScreen([&](const QImage& s) { return RedPixels(s, area) > 300; }), area) > 300;
+}
+
+// How a program ended, for a failure's message.
+std::string Ending(const QProcess& p)
+{
+    return p.state() != QProcess::NotRunning        ? std::string(" (still running)")
+           : p.exitStatus() == QProcess::CrashExit ? " (ended by a signal)"
+                                                    : " (exit code " + std::to_string(p.exitCode()) + ")";
 }
 
 // Objects of a saved document's first page whose middle lies in area; -1 when it cannot be read.
@@ -437,39 +440,39 @@ bool Signal(const QProcess& p, int sig)
 TEST_F(InkoraOnX, AStrokeHeldWhenTheSessionEndsIsRestoredWithTheOneBefore)
 {
     Start(inkora);
-    const qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
+    const qulonglong window = WaitForBoard(inkora);
+    ASSERT_NE(window, 0u) << Said();
     const QRect first(300, 400, 400, 200), held(300, 700, 400, 200);
     int drags = 0;
-    EXPECT_GT(RedPixels(DrawRedStroke(window, first, drags), first), 300) << "no first stroke";
-    ASSERT_TRUE(HoldStroke(800, held)) << "the held stroke is not drawn";
+    EXPECT_GT(RedPixels(DrawRedStroke(window, first, drags), first), 300) << "no first stroke" << Said();
+    ASSERT_TRUE(HoldStroke(window, 800, held)) << "the held stroke is not drawn" << Said();
     // A loaded machine may run the whole end between the two: the late SIGHUP must not cut
     // it short.
     ASSERT_TRUE(Signal(inkora, SIGTERM));
     ASSERT_TRUE(Signal(inkora, SIGHUP));
-    ASSERT_TRUE(inkora.waitForFinished(60000));
-    EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
+    ASSERT_TRUE(inkora.waitForFinished(testsupport::kStateWaitMs)) << Said();
     Xdotool({"mouseup", "1"});
+    EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path" << Said();
     const QString autosave = home + "/.local/state/Inkora/AutoSave.inkd";
-    ASSERT_GE(SavedObjectsIn(autosave, first), 0) << "no autosave after SIGTERM";
-    // Each drag that showed no stroke in time was drawn again.
+    ASSERT_GE(SavedObjectsIn(autosave, first), 0) << "no autosave after SIGTERM" << Ending(inkora) << Said();
+    // Each drag that showed no stroke was drawn again.
     EXPECT_GE(SavedObjectsIn(autosave, first), 1);
     EXPECT_LE(SavedObjectsIn(autosave, first), drags);
-    EXPECT_EQ(SavedObjectsIn(autosave, held), 1);
+    EXPECT_EQ(SavedObjectsIn(autosave, held), 1) << Said();
 
     Start(inkora);
     const qulonglong question = WaitForWindow(inkora, "Notice");
-    ASSERT_NE(question, 0u) << "the autosave document was not offered";
+    ASSERT_NE(question, 0u) << "the autosave document was not offered" << Said();
     Xdotool({"windowactivate", "--sync", QString::number(question)});
     Xdotool({"key", "Return"});
     const qulonglong restored = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(restored, 0u);
+    ASSERT_NE(restored, 0u) << Said();
     Xdotool({"windowraise", QString::number(restored)});
-    const QImage shot = ShotUntil(
-        [&](const QImage& s) { return RedPixels(s, first) > 300 && RedPixels(s, held) > 300; }, 10000);
+    const QImage shot =
+        WaitForScreen([&](const QImage& s) { return RedPixels(s, first) > 300 && RedPixels(s, held) > 300; });
     testsupport::SaveShot(shot, "inkora_signal_restored");
-    EXPECT_GT(RedPixels(shot, first), 300) << "the first stroke is not restored";
-    EXPECT_GT(RedPixels(shot, held), 300) << "the held stroke is not restored";
+    EXPECT_GT(RedPixels(shot, first), 300) << "the first stroke is not restored" << Said();
+    EXPECT_GT(RedPixels(shot, held), 300) << "the held stroke is not restored" << Said();
 }
 
 // A stroke held while end signals come back to back, or keep coming while the program ends:
@@ -492,24 +495,24 @@ TEST_F(InkoraOnX, RepeatedEndSignalsEndByTheExitPathWithTheAutosave)
         SCOPED_TRACE(c.name);
         QFile::remove(autosave);
         Start(inkora);
-        const qulonglong window = WaitForWindow(inkora, "Tessaro");
-        ASSERT_NE(window, 0u);
-        Xdotool({"windowraise", QString::number(window)});
-        Pause(300);
-        ASSERT_TRUE(HoldStroke(500, held)) << "the held stroke is not drawn";
+        const qulonglong window = WaitForBoard(inkora);
+        ASSERT_NE(window, 0u) << Said();
+        ASSERT_TRUE(HoldStroke(window, 500, held)) << "the held stroke is not drawn" << Said();
         ASSERT_TRUE(Signal(inkora, SIGTERM));
         ASSERT_TRUE(Signal(inkora, c.then));
         bool ended = false;
-        for (QDeadlineTimer wait(60000); !ended && !wait.hasExpired();) {
+        for (QDeadlineTimer wait(testsupport::kStateWaitMs); !ended && !wait.hasExpired();) {
             ended = inkora.waitForFinished(c.untilEnded ? 20 : 1000);
-            if (!ended && c.untilEnded)
+            if (!ended && c.untilEnded) {
                 ASSERT_TRUE(Signal(inkora, c.then));
+            }
         }
         Xdotool({"mouseup", "1"});
-        ASSERT_TRUE(ended);
-        EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path";
-        EXPECT_EQ(inkora.exitCode(), 0);
-        EXPECT_EQ(SavedObjectsIn(autosave, held), 1) << "the held stroke is not in the autosave";
+        ASSERT_TRUE(ended) << Said();
+        EXPECT_EQ(inkora.exitStatus(), QProcess::NormalExit) << "ended by the signal, not by its exit path" << Said();
+        EXPECT_EQ(inkora.exitCode(), 0) << Said();
+        EXPECT_EQ(SavedObjectsIn(autosave, held), 1) << "the held stroke is not in the autosave" << Ending(inkora)
+                                                     << Said();
     }
 }
 
@@ -532,19 +535,18 @@ TEST_F(InkoraOnX, ASecondStartWithALessonOpensItInTheRunningBoard)
         ASSERT_TRUE(doc.SaveFile(lesson));
     }
     Start(inkora);
-    const qulonglong window = WaitForWindow(inkora, "Tessaro");
-    ASSERT_NE(window, 0u);
+    const qulonglong window = WaitForBoard(inkora);
+    ASSERT_NE(window, 0u) << Said();
     EXPECT_LT(GreenPixels(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), area), 300);
 
-    second.setProcessEnvironment(env);
-    second.start(program, {lesson});
-    ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    Start(second, {lesson});
+    ASSERT_TRUE(second.waitForFinished(testsupport::kStateWaitMs)) << Said();
+    EXPECT_EQ(second.exitCode(), 0) << Said();
     Xdotool({"windowraise", QString::number(window)});
-    const QImage shot = ShotUntil([&](const QImage& s) { return GreenPixels(s, area) > 300; }, 10000);
-    testsupport::SaveShot(shot, "inkora_handover_opened.png");
-    EXPECT_GT(GreenPixels(shot, area), 300) << "the lesson is not shown";
-    EXPECT_EQ(inkora.state(), QProcess::Running);
+    const QImage shot = WaitForScreen([&](const QImage& s) { return GreenPixels(s, area) > 300; });
+    testsupport::SaveShot(shot, "inkora_handover_opened");
+    EXPECT_GT(GreenPixels(shot, area), 300) << "the lesson is not shown" << Said();
+    EXPECT_EQ(inkora.state(), QProcess::Running) << Said();
 }
 
 } // namespace

@@ -4,25 +4,38 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+
 namespace testsupport {
+
+namespace {
+// Between two looks that start tools or grab the screen: they take the cores the program
+// being waited for needs.
+constexpr int kPollMs = 200;
+} // namespace
 
 bool OnX()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms)
+bool WaitFor(const std::function<bool()>& done, int ms, int everyMs)
 {
-    for (QDeadlineTimer deadline(ms); !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline(ms);;) {
         if (done())
             return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+        if (deadline.hasExpired())
+            return false;
+        for (const QDeadlineTimer next(std::min<qint64>(everyMs, deadline.remainingTime())); !next.hasExpired();) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+        }
     }
-    return done();
 }
 
 void Pause(int ms)
@@ -48,32 +61,78 @@ QString Xdotool(const QStringList& args, int timeoutMs)
     return RunTool(QStringLiteral("xdotool"), args, QProcessEnvironment::systemEnvironment(), timeoutMs);
 }
 
-qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs)
+qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs, QSize size)
 {
-    for (QDeadlineTimer wait(timeoutMs); !wait.hasExpired();) {
-        const QString found = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                       QString::number(pid), QStringLiteral("--name"), "^" + title + "$"});
-        qulonglong best = 0;
-        long long bestArea = -1;
-        for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
-            const QString shell = Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-            long long w = 0, h = 0;
-            for (const QString& line : shell.split('\n')) {
-                if (line.startsWith(QLatin1String("WIDTH=")))
-                    w = line.mid(6).toLongLong();
-                if (line.startsWith(QLatin1String("HEIGHT=")))
-                    h = line.mid(7).toLongLong();
-            }
-            if (w * h > bestArea) {
-                bestArea = w * h;
+    qulonglong best = 0;
+    WaitFor(
+        [&] {
+            // The title as the window manager shows it: xdotool's --name reads only WM_NAME,
+            // which Qt leaves empty on some windows, and it takes a window meeting either
+            // condition.
+            const QString found = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                           QString::number(pid)});
+            best = 0;
+            long long bestArea = -1;
+            for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
+                if (Xdotool({QStringLiteral("getwindowname"), id}) != title)
+                    continue;
+                const QSize has =
+                    ParseWindowGeometry(Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})).size();
+                const long long area = (long long)has.width() * has.height();
+                if (size.isValid() ? has != size : area <= bestArea)
+                    continue;
+                bestArea = area;
                 best = id.toULongLong();
             }
-        }
-        if (best)
-            return best;
-        Pause(100);
-    }
+            return best != 0;
+        },
+        timeoutMs, kPollMs);
+    return best;
+}
+
+qulonglong TopWindowAt(int x, int y)
+{
+    Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y)});
+    for (const QString& line : Xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split('\n'))
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
     return 0;
+}
+
+bool Holds(qulonglong top, qulonglong window)
+{
+    if (top == window)
+        return true;
+    const QString tree = RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"),
+                                                              QString::number(top)});
+    return tree.contains(QStringLiteral("0x%1 ").arg(window, 0, 16));
+}
+
+bool WaitUnderPointer(qulonglong window, int x, int y, int ms)
+{
+    return WaitFor([&] { return Holds(TopWindowAt(x, y), window); }, ms, kPollMs);
+}
+
+bool PointAt(qulonglong window, int x, int y, int ms)
+{
+    return WaitFor(
+        [&] {
+            Xdotool({QStringLiteral("windowraise"), QString::number(window)});
+            return Holds(TopWindowAt(x, y), window);
+        },
+        ms, kPollMs);
+}
+
+QImage WaitForScreen(const std::function<bool(const QImage&)>& shows, int ms)
+{
+    QImage shot;
+    WaitFor(
+        [&] {
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return shows(shot);
+        },
+        ms, kPollMs);
+    return shot;
 }
 
 QRect ParseWindowGeometry(const QString& shellOutput)

@@ -17,8 +17,13 @@ namespace testsupport {
 // True when the test program itself runs on an X server.
 bool OnX();
 
-// Waits until done() holds or ms pass, serving events meanwhile (listeners keep answering).
-bool WaitFor(const std::function<bool()>& done, int ms = 30000);
+// How long a test waits for a state of a program it drives. Only a failing run waits this
+// long: on two loaded cores a start or a stroke may take seconds to show.
+constexpr int kStateWaitMs = 60000;
+
+// Waits until done() holds or ms pass, serving events meanwhile (listeners keep answering);
+// done() is asked again every everyMs.
+bool WaitFor(const std::function<bool()>& done, int ms = 30000, int everyMs = 10);
 void Pause(int ms);
 
 // Runs a tool to its end and returns its trimmed output; empty when it hangs past timeoutMs.
@@ -27,8 +32,22 @@ QString RunTool(const QString& program, const QStringList& args,
 QString Xdotool(const QStringList& args, int timeoutMs = 10000);
 
 // The largest visible window of process pid titled exactly title (tool windows may share the
-// title), 0 when none appears in time.
-qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs = 30000);
+// title), or the one of that size when size is given; 0 when none appears in time.
+qulonglong WaitForWindow(qint64 pid, const QString& title, int timeoutMs = kStateWaitMs, QSize size = QSize());
+
+// The top-level window under the pointer once it is moved to (x, y): the frame a window
+// manager put around a window, or a popup's own window; 0 when none.
+qulonglong TopWindowAt(int x, int y);
+// True when window is top or lies inside it (in its frame).
+bool Holds(qulonglong top, qulonglong window);
+// Waits until window is the one under the pointer at (x, y), where the pointer is left: a
+// press there goes to it. False when it is not within ms.
+bool WaitUnderPointer(qulonglong window, int x, int y, int ms = kStateWaitMs);
+// The same, raising window meanwhile: for a window that another one may cover.
+bool PointAt(qulonglong window, int x, int y, int ms = kStateWaitMs);
+
+// The screen grabbed until it shows what is looked for or ms pass; the last grab.
+QImage WaitForScreen(const std::function<bool(const QImage&)>& shows, int ms = kStateWaitMs);
 
 // A window's place and size from `xdotool getwindowgeometry --shell` output.
 QRect ParseWindowGeometry(const QString& shellOutput);
