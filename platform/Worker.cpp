@@ -39,11 +39,15 @@ bool RunAndServeEvents(const std::function<bool(WorkProgress&)>& work,
     };
     auto shared = std::make_shared<Shared>();
     QEventLoop loop;
+    bool endSeen = false;
     QPointer<QThread> thread = RunOnWorker([shared, &work] {
         t_cancelled = &shared->cancelled;
         shared->result = work(shared->progress);
         t_cancelled = nullptr;
-    }, &loop, [&loop] { loop.quit(); });
+    }, &loop, [&loop, &endSeen] {
+        endSeen = true;
+        loop.quit();
+    });
     QTimer timer;
     if (tick) {
         QObject::connect(&timer, &QTimer::timeout, &loop, [&] { tick(shared->progress); });
@@ -51,12 +55,17 @@ bool RunAndServeEvents(const std::function<bool(WorkProgress&)>& work,
         tick(shared->progress);
     }
     // The loop also ends when the application is asked to quit (it ends every loop).
-    if (!thread->isFinished())
+    if (thread->isFinished())
+        endSeen = true;
+    else
         loop.exec();
     timer.stop();
-    if (thread && !thread->isFinished()) {
+    // Ended by the application's end rather than by the work's: cut short, even where the
+    // worker finished meanwhile, so that nothing it made lands after the end was asked for.
+    if (!endSeen) {
         shared->cancelled = true;
-        thread->wait();
+        if (thread)
+            thread->wait();
     }
     if (cut)
         *cut = shared->cancelled;

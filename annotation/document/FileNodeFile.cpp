@@ -243,18 +243,22 @@ void FileNode::EncodeFreshPictures(const std::vector<QImage>& fresh)
 
 bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
 {
-    bool ran = false;
+    bool written = false;
     bool saved = false;
     int error = 0;
     const auto write = [&] {
         ds.FillPictures();
         saved = ds.SaveFile(path);
         error = LastWholeFileError();
+        // A write the program's end cut short is done again below, from the same records.
+        if (IsWorkCancelled())
+            return;
+        written = true;
         // Given back where it was written: letting go of a large file's pages takes a while.
         ds.Allocate(0);
     };
     if (ds.GetLength() >= LongSaveLimits().bytes) {
-        ran = RunSaveWork([&](WorkProgress&) {
+        RunSaveWork([&](WorkProgress&) {
             if (SavePause())
                 SavePause()();
             write();
@@ -263,7 +267,7 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
     }
     // Written here when the program's end cut the write short: the work is saved before
     // the program ends.
-    if (!ran)
+    if (!written)
         write();
     saveError_ = error;
     return saved;

@@ -14,6 +14,7 @@
 #include "PageNode.h"
 #include "PenNodeImage.h"
 #include "WholeFile.h"
+#include "Worker.h"
 #include "noisepicture.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,29 @@ TEST_F(PictureSave, ASaveWhileAnotherLongSaveRunsWritesOnAWorkerToo)
     EXPECT_TRUE(innerSaved);
     EXPECT_EQ(onWorker, std::vector<bool>({true, true}));
     EXPECT_EQ(FileBytes(inner), FileBytes(outer));
+}
+
+// The program's end while a long write runs cuts the worker's write short: the lesson is
+// written whole on the window's thread before the program ends, never an empty file.
+TEST_F(PictureSave, ALongWriteCutShortByTheProgramsEndIsWrittenWhole)
+{
+    SaveDoc doc;
+    ASSERT_TRUE(doc.NewImagePage(NoisePicture(40, 30, 17)));
+    const QString quick = dir_ + "/quick.inkd", cut = dir_ + "/cut.inkd";
+    ASSERT_TRUE(doc.SaveFile(quick));
+    FileNode::SetLongSaveForTests(int64_t(1) << 40, 1);
+    bool sawCancel = false;
+    FileNode::SetSavePauseForTests([&] {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        sawCancel = WaitFor([] { return IsWorkCancelled(); });
+    });
+    EXPECT_TRUE(doc.SaveFile(cut));
+    FileNode::SetSavePauseForTests({});
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(FileBytes(cut), FileBytes(quick));
+    // The exit request ends with the event loop that takes it.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 // A long write that fails says why, as a quick one does; a failed save leaves the file

@@ -267,3 +267,31 @@ TEST(Worker, TheProgramsEndCancelsTheWorkAndKeepsTheOldFile)
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }
+
+// The end asked for while the work runs, and the work done before the calling thread looks
+// again: still cut short, so that nothing the work made lands after the end.
+TEST(Worker, WorkThatEndsAfterTheProgramsEndWasAskedForIsCut)
+{
+    std::atomic<bool> asked{false};
+    std::atomic<QThread*> worker{nullptr};
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+        QCoreApplication::exit(0);
+        asked = true;
+        // The worker ends here, before this thread's loop returns (its deletion waits for
+        // this thread's events).
+        WaitUntil([&] { return worker.load() && worker.load()->isFinished(); });
+    });
+    quit.setSingleShot(true);
+    quit.start(0);
+    bool cut = false;
+    const bool result = RunAndServeEvents([&](WorkProgress&) {
+        worker = QThread::currentThread();
+        WaitUntil([&] { return asked.load(); });
+        return true;
+    }, {}, &cut);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(cut);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
