@@ -78,6 +78,7 @@ std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buf
 
 struct LaterPictures::Copies {
     static constexpr uint32_t kFromBytes = 1 << 20;
+    static constexpr uint32_t kPart = 4 << 20;
     std::mutex mutex;
     std::unordered_map<int32_t, QByteArray> ready;
     std::atomic<bool> stop{false};
@@ -90,7 +91,11 @@ struct LaterPictures::Copies {
                 break;
             QByteArray bytes(qsizetype(n), Qt::Uninitialized);
             AskForLargePages(bytes.data(), bytes.size());
-            std::memcpy(bytes.data(), buffer + at, n);
+            // In parts: the reading may end meanwhile, and its end waits only for the part.
+            for (uint32_t copied = 0; copied < n && !stop.load(std::memory_order_relaxed); copied += kPart)
+                std::memcpy(bytes.data() + copied, buffer + at + copied, std::min(kPart, n - copied));
+            if (stop.load(std::memory_order_relaxed))
+                break;
             const std::lock_guard<std::mutex> lock(mutex);
             ready.emplace(at, std::move(bytes));
         }

@@ -52,7 +52,8 @@ public:
     bool Preparing() const;
     // The copy of the record whose bytes start at offset (n of them), when made.
     bool Prepared(int32_t offset, uint32_t n, QByteArray& bytes);
-    // Waits for the worker's copy under way and forgets every copy not taken.
+    // Stops the worker (waiting for the part of a copy under way) and forgets every copy
+    // not taken.
     void StopPreparing();
 
     // Tests: runs on the worker before each picture is decoded (an empty function: none).
