@@ -236,6 +236,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     size_t hash = 0;
+    // A copy of a large record's bytes may have been made ahead, elsewhere (taken either way,
+    // so that it goes at once when the record repeats one read before).
+    QByteArray ready;
+    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready);
     if (readPictureAgain(at, n, hash, image))
         return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
@@ -246,9 +250,6 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         fail();
         return *this;
     }
-    // A copy of a large record's bytes may have been made ahead, elsewhere.
-    QByteArray ready;
-    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready);
     image = pictureToCome(prepared ? ready : png, prepared, announced);
     const bool toCome = image != nullptr;
     if (!toCome)
