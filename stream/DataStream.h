@@ -224,8 +224,8 @@ public:
         decodeLaterFrom_ = fromPixels;
     }
     // While set: asked for the picture record whose bytes start at offset (n of them), it
-    // gives a copy of those bytes and their hash (qHashBits), made ahead elsewhere, or false.
-    using PreparedPicture = std::function<bool(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)>;
+    // gives a copy of those bytes, made ahead elsewhere, or false.
+    using PreparedPicture = std::function<bool(int32_t offset, uint32_t n, QByteArray& bytes)>;
     void SetPreparedPictures(PreparedPicture prepared) { preparedPicture_ = std::move(prepared); }
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
@@ -322,7 +322,8 @@ private:
     // while references are on, the first identity of each record's bytes by their size.
     std::map<std::pair<bool, qint64>, StoredPicture> writtenPictures_;
     std::unordered_multimap<uint32_t, std::pair<bool, qint64>> writtenSizes_;
-    // Read: by where the bytes lie, and those places by the bytes' hash.
+    // Read: by where the bytes lie, and those places by a key of the bytes' length and a few
+    // of their parts (PictureKey): records of one key are compared whole.
     std::unordered_map<int32_t, StoredPicture> readPictures_;
     std::unordered_multimap<size_t, int32_t> readHashes_;
     void forgetPictures()
@@ -343,9 +344,8 @@ private:
     // image as the picture read before from the bytes at offset; false when none was.
     bool pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image);
     // True when the n bytes at `at` were read before as a picture: image shares it. hash
-    // receives the bytes' hash either way, for notePictureRead.
-    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
-                          bool hashed = false);
+    // receives the bytes' key either way, for notePictureRead.
+    bool readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image);
     void notePictureRead(size_t hash, const uint8_t* at, uint32_t n, const QImage* image);
     DataStream& readPictureReference(std::unique_ptr<QImage>& image);
 };

@@ -21,6 +21,20 @@ constexpr int kPictureAgain = 3;
 // The flag and the blob's length before a picture's bytes.
 constexpr int kRecordHead = 5;
 
+// A key of a picture record's bytes that reads only their length and three parts of them
+// (a large photo's bytes are hundreds of MB): equal bytes have equal keys, and a record of
+// the same key is still compared whole before it is taken for the same picture.
+constexpr uint32_t kKeyPart = 4096;
+
+size_t PictureKey(const uint8_t* at, uint32_t n)
+{
+    if (n <= 3 * kKeyPart)
+        return qHashBits(at, n, n);
+    size_t key = qHashBits(at, kKeyPart, n);
+    key = qHashBits(at + (n - kKeyPart) / 2, kKeyPart, key);
+    return qHashBits(at + n - kKeyPart, kKeyPart, key);
+}
+
 } // namespace
 
 void DataStream::writePictureReference(const StoredPicture& done)
@@ -104,11 +118,9 @@ bool DataStream::pictureReadAt(int32_t offset, std::unique_ptr<QImage>& image)
     return true;
 }
 
-bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image,
-                                  bool hashed)
+bool DataStream::readPictureAgain(const uint8_t* at, uint32_t n, size_t& hash, std::unique_ptr<QImage>& image)
 {
-    if (!hashed)
-        hash = qHashBits(at, n);
+    hash = PictureKey(at, n);
     const auto [first, last] = readHashes_.equal_range(hash);
     for (auto it = first; it != last; ++it) {
         const StoredPicture& seen = readPictures_.at(it->second);
@@ -224,10 +236,11 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     size_t hash = 0;
-    // A copy of a large record's bytes and their hash may have been made ahead, elsewhere.
+    // A copy of a large record's bytes may have been made ahead, elsewhere (taken either way,
+    // so that it goes at once when the record repeats one read before).
     QByteArray ready;
-    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready, hash);
-    if (readPictureAgain(at, n, hash, image, prepared))
+    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready);
+    if (readPictureAgain(at, n, hash, image))
         return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
     // limit, or past what this stream's pictures may take together, fails the read before

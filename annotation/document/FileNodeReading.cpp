@@ -227,8 +227,8 @@ bool FileNode::KeepReading(std::unique_ptr<PendingRead> read)
         laterPictures().SetKeep(true);
         pending_->ds.SetDecodeLater([this](const QByteArray& stored) { laterPictures().Decode(stored); },
                                     LaterPictures::kFromPixels);
-        pending_->ds.SetPreparedPictures([this](int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash) {
-            return laterPictures().Prepared(offset, n, bytes, hash);
+        pending_->ds.SetPreparedPictures([this](int32_t offset, uint32_t n, QByteArray& bytes) {
+            return laterPictures().Prepared(offset, n, bytes);
         });
     }
     // With no page left to read (none at all, or only the first), the read ends at once, as

@@ -5,8 +5,6 @@
 
 #include <QObject>
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -80,8 +78,9 @@ std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buf
 
 struct LaterPictures::Copies {
     static constexpr uint32_t kFromBytes = 1 << 20;
+    static constexpr uint32_t kPart = 4 << 20;
     std::mutex mutex;
-    std::unordered_map<int32_t, std::pair<QByteArray, size_t>> ready;
+    std::unordered_map<int32_t, QByteArray> ready;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
 
@@ -92,10 +91,13 @@ struct LaterPictures::Copies {
                 break;
             QByteArray bytes(qsizetype(n), Qt::Uninitialized);
             AskForLargePages(bytes.data(), bytes.size());
-            std::memcpy(bytes.data(), buffer + at, n);
-            const size_t hash = qHashBits(buffer + at, n);
+            // In parts: the reading may end meanwhile, and its end waits only for the part.
+            for (uint32_t copied = 0; copied < n && !stop.load(std::memory_order_relaxed); copied += kPart)
+                std::memcpy(bytes.data() + copied, buffer + at + copied, std::min(kPart, n - copied));
+            if (stop.load(std::memory_order_relaxed))
+                break;
             const std::lock_guard<std::mutex> lock(mutex);
-            ready.emplace(at, std::make_pair(std::move(bytes), hash));
+            ready.emplace(at, std::move(bytes));
         }
         done.store(true, std::memory_order_release);
     }
@@ -149,16 +151,15 @@ bool LaterPictures::Preparing() const
     return copies_ && !copies_->done.load(std::memory_order_acquire);
 }
 
-bool LaterPictures::Prepared(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash)
+bool LaterPictures::Prepared(int32_t offset, uint32_t n, QByteArray& bytes)
 {
     if (!copies_)
         return false;
     const std::lock_guard<std::mutex> lock(copies_->mutex);
     const auto it = copies_->ready.find(offset);
-    if (it == copies_->ready.end() || uint32_t(it->second.first.size()) != n)
+    if (it == copies_->ready.end() || uint32_t(it->second.size()) != n)
         return false;
-    bytes = std::move(it->second.first);
-    hash = it->second.second;
+    bytes = std::move(it->second);
     copies_->ready.erase(it);
     return true;
 }

@@ -45,14 +45,15 @@ public:
     // pictures of the same bytes read later (a reference to an earlier record).
     void SetKeep(bool keep);
 
-    // Copies the bytes of the large picture records in [from, to) of buffer, with their
-    // hashes, on a worker of its own, for the reader to take (Prepared): so that reading
-    // them costs the window nothing either. The buffer must stay until StopPreparing.
+    // Copies the bytes of the large picture records in [from, to) of buffer on a worker of
+    // its own, for the reader to take (Prepared): so that reading them costs the window
+    // nothing either. The buffer must stay until StopPreparing.
     void Prepare(const uint8_t* buffer, int32_t from, int32_t to);
     bool Preparing() const;
-    // The copy and hash of the record whose bytes start at offset (n of them), when made.
-    bool Prepared(int32_t offset, uint32_t n, QByteArray& bytes, size_t& hash);
-    // Waits for the worker's copy under way and forgets every copy not taken.
+    // The copy of the record whose bytes start at offset (n of them), when made.
+    bool Prepared(int32_t offset, uint32_t n, QByteArray& bytes);
+    // Stops the worker (waiting for the part of a copy under way) and forgets every copy
+    // not taken.
     void StopPreparing();
 
     // Tests: runs on the worker before each picture is decoded (an empty function: none).

@@ -280,6 +280,7 @@ BENCHMARK(BM_OpenLaterLargePictures)
     ->Args({2, 1, 0})
     ->Args({2, 0, 1})
     ->Args({2, 1, 1})
+    ->Args({8, 0, 1})   // several GB at its peak
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -250,9 +250,12 @@ std::vector<EqualPictures> EqualPictureCases()
     const QImage photo = Noise(24, 16);
     QByteArray png;
     ImageToPngMemory(png, &photo);
+    const QImage large = Noise(160, 120);   // bytes past the parts a reader looks at first
     return {
         {"equal pixels", [=] { return std::make_unique<QImage>(photo.copy()); },
          [=] { return std::make_unique<QImage>(photo.copy()); }},
+        {"equal pixels of many bytes", [=] { return std::make_unique<QImage>(large.copy()); },
+         [=] { return std::make_unique<QImage>(large.copy()); }},
         {"equal undecoded bytes", [] { return std::make_unique<UndecodedPicture>(QByteArray("not an image")); },
          [] { return std::make_unique<UndecodedPicture>(QByteArray("not an image")); }},
         {"undecoded bytes and their decoded twin", [=] { return std::make_unique<UndecodedPicture>(png); },
@@ -328,6 +331,39 @@ TEST(DataStreamPictureReferences, AReferenceToEitherOfTwoEqualRecordsIsTaken)
         }
         EXPECT_EQ(s.GetPosition(), s.GetLength());
         ExpectOnePicture(read);
+    }
+}
+
+// A reader looks first at a record's length and its first, middle and last 4 KB: records
+// alike there but not elsewhere are two pictures, and a reference to the second gives its own.
+TEST(DataStreamPictureReferences, RecordsAlikeOnlyInTheirLengthAndEndsAreTwoPictures)
+{
+    constexpr int kSize = 64 * 1024;
+    QByteArray one(kSize, Qt::Uninitialized);
+    for (int i = 0; i < kSize; ++i)
+        one[i] = char(i * 7 + i / 251);
+    const int differ[] = {kSize / 4, kSize * 3 / 4, 4096, kSize - 4097};
+    for (const int at : differ) {
+        SCOPED_TRACE(at);
+        QByteArray two = one;
+        two[at] = char(~two[at]);
+        auto record = [](const QByteArray& bytes) {
+            return fixture::cat({QByteArray(1, char(1)), fixture::le32(uint32_t(bytes.size())), bytes});
+        };
+        const QByteArray bytes = fixture::cat(
+            {record(one), record(two), QByteArray(1, char(3)), fixture::le32(uint32_t(5 + kSize))});
+        DataStream s(reinterpret_cast<const uint8_t*>(bytes.constData()), int(bytes.size()));
+        std::unique_ptr<QImage> read[3];
+        for (auto& image : read)
+            s.ReadImage(image);
+        ASSERT_FALSE(s.Failed());
+        const QByteArray expected[] = {one, two, two};
+        for (int i = 0; i < 3; ++i) {
+            const auto* undecoded = dynamic_cast<const UndecodedPicture*>(read[i].get());
+            ASSERT_NE(undecoded, nullptr) << i;
+            EXPECT_TRUE(undecoded->Stored() == expected[i]) << i;
+        }
+        EXPECT_EQ(s.UndecodedPictures(), 3);
     }
 }
 
