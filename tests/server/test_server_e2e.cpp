@@ -55,6 +55,16 @@ QProcessEnvironment UserUnder(const PrivateXServer& x, const QString& root)
     return env;
 }
 
+// The built server on the board at socket, for the user of env, its output on the test's.
+void StartServer(QProcess& server, const QProcessEnvironment& env, const QString& socket,
+                 const QStringList& more = {})
+{
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedChannels);
+    server.start(QCoreApplication::applicationDirPath() + "/VelmoraServer", QStringList{"--board-socket", socket} + more);
+    ASSERT_TRUE(server.waitForStarted());
+}
+
 } // namespace
 
 TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
@@ -85,10 +95,7 @@ TEST(ServerEndToEndTest, TrayEventAndCalibratedClick)
     ASSERT_TRUE(testsupport::StartBoardSim(sim, env, socket, screen));
 
     QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(bin + "/VelmoraServer", {"--board-socket", socket});
-    ASSERT_TRUE(server.waitForStarted());
+    StartServer(server, env, socket);
 
     std::vector<int> events;
     MessageEndpoint client(QString(), [&](int32_t msg, int32_t wParam, int32_t, const QByteArray&) -> int32_t {
@@ -174,7 +181,6 @@ TEST(ServerEndToEndTest, EveryEndSignalEndsByTheExitPath)
     PrivateXServer x;
     if (!x.start())
         GTEST_SKIP() << "no Xvfb";
-    const QString bin = QCoreApplication::applicationDirPath();
     const QString root = testsupport::scratchDir();
     const QProcessEnvironment env = UserUnder(x, root);
     const QString home = env.value("HOME");
@@ -203,10 +209,7 @@ TEST(ServerEndToEndTest, EveryEndSignalEndsByTheExitPath)
         QProcess sim;
         ASSERT_TRUE(testsupport::StartBoardSim(sim, env, socket, screen));
         QProcess server;
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedChannels);
-        server.start(bin + "/VelmoraServer", {"--board-socket", socket});
-        ASSERT_TRUE(server.waitForStarted());
+        StartServer(server, env, socket);
         ASSERT_TRUE(WaitFor([&] { return SendToWindow("TVR_Server", 2045, 101, 0, {}, 500).value_or(-1) == 1; },
                             15000))
             << "the board link is up";
@@ -234,7 +237,6 @@ TEST(ServerEndToEndTest, FingerHeldOnTheLastTargetClicksNothing)
     PrivateXServer x;
     if (!x.start())
         GTEST_SKIP() << "no Xvfb";
-    const QString bin = QCoreApplication::applicationDirPath();
     const QString root = testsupport::scratchDir();
     const QProcessEnvironment env = UserUnder(x, root);
     const QSize screen = x.target.screenSize();
@@ -245,10 +247,7 @@ TEST(ServerEndToEndTest, FingerHeldOnTheLastTargetClicksNothing)
     QProcess sim;
     ASSERT_TRUE(testsupport::StartBoardSim(sim, env, root + "/board.sock", screen));
     QProcess server;
-    server.setProcessEnvironment(env);
-    server.setProcessChannelMode(QProcess::ForwardedChannels);
-    server.start(bin + "/VelmoraServer", {"--board-socket", root + "/board.sock", "--calibrate"});
-    ASSERT_TRUE(server.waitForStarted());
+    StartServer(server, env, root + "/board.sock", {"--calibrate"});
     ASSERT_TRUE(WaitFor([&] { return x.target.pixel(100, 100) == 0xFFFFFF && x.target.pixel(140, h - 140) == 0; }, 15000))
         << "target 1 is up once the board is connected";
 
