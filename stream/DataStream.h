@@ -270,6 +270,8 @@ private:
     // A number's text as a string record: count, then one UTF-16 unit per character.
     void putText(const char* text, int n);
     bool fits(uint64_t total);   // false (and WriteFailed) when length + total passes int32
+    // Bytes a string takes in the stream.
+    static uint64_t stringSize(const QString& s) { return 4 + 2 * uint64_t(s.size()); }
     uint32_t readU32();
     // The next blob's bytes where they lie in the buffer; false (nothing) for an empty or
     // failed one.
