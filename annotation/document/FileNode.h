@@ -530,8 +530,8 @@ public:
     bool WriteStrokeData();
     void ExportStrokesToWord();
     void ExportStrokesToExcel();
-    // 1 when the page was printed, else 0.
-    int PrintPage(PageNode* page);
+    // 1 when the page was printed, else 0; *missing: the module the printer lacked, if any.
+    int PrintPage(PageNode* page, const char** missing = nullptr);
     void PrintCurrent();
     void PrintAll();
     // Shows the mail program's failure, now or when it ends later.
@@ -620,9 +620,9 @@ public:
     static QRect PageNumberRect(int screenWidth);
 
 protected:
-    // Says a print failed, or the missing module it failed for, once since noticeMark (a
-    // FeatureModuleNoticeMark taken before the print).
-    void SayPrintFailed(int noticeMark);
+    // Says a print failed, or the missing module it failed for (from PrintPage), once since
+    // noticeMark (a FeatureModuleNoticeMark taken before the print).
+    void SayPrintFailed(const char* missing, int noticeMark);
     // An open read in parts ended. failed: a later page could not be read, and the pages are
     // as before the open (replaced: the document that was open, with its recording and
     // modified flag; else without the file's pages). picturesKept: pictures that did not

@@ -463,21 +463,29 @@ void FileNode::ExportStrokesToExcel()
                                  QStringLiteral("Excel1!AddLines"));
 }
 
-int FileNode::PrintPage(PageNode* page)
+int FileNode::PrintPage(PageNode* page, const char** missing)
 {
     IExportServices* services = Services();
     if (!services || !page)
         return 0;
     FinishPictures();
     const QImage picture = RenderPageImage(page);
-    return !picture.isNull() && services->PrintPicture(picture) ? 1 : 0;
+    if (picture.isNull())
+        return 0;
+    if (services->PrintPicture(picture))
+        return 1;
+    // Asked right after the print: the services tell of their last call only.
+    if (missing)
+        *missing = services->MissingModule();
+    return 0;
 }
 
 void FileNode::PrintCurrent()
 {
     const int noticeMark = FeatureModuleNoticeMark();
-    if (!PrintPage(currentPage_))
-        SayPrintFailed(noticeMark);
+    const char* missing = nullptr;
+    if (!PrintPage(currentPage_, &missing))
+        SayPrintFailed(missing, noticeMark);
 }
 
 void FileNode::PrintAll()
@@ -485,19 +493,18 @@ void FileNode::PrintAll()
     const int noticeMark = FeatureModuleNoticeMark();
     FinishReading();
     for (const auto& page : pages_) {
-        if (!PrintPage(page.get())) {
-            SayPrintFailed(noticeMark);
+        const char* missing = nullptr;
+        if (!PrintPage(page.get(), &missing)) {
+            SayPrintFailed(missing, noticeMark);
             return;
         }
     }
 }
 
-void FileNode::SayPrintFailed(int noticeMark)
+void FileNode::SayPrintFailed(const char* missing, int noticeMark)
 {
     // A missing module is said by its own notice: the printer is not at fault.
-    IExportServices* services = Services();
-    if (const char* module = services ? services->MissingModule() : nullptr;
-        module && SayFeatureModuleMissing(module, noticeMark))
+    if (missing && SayFeatureModuleMissing(missing, noticeMark))
         return;
     ShowMessage(PrintFailedText(), ButtonsOk);
 }

@@ -367,15 +367,15 @@ int FileNode::ImportConverted(const QString& path, bool presentation)
     IExportServices* services = ExportServices();
     if (!services || busy_)
         return 0;
-    const QString work = FreshWorkFolder();
-    if (work.isEmpty())
-        return 0;
     // The pages are drawn at the page picture's size, and together with the pictures the
     // document holds they may take no more than a document may hold (else it would not
-    // open again).
+    // open again). Told first, so that what the services say after is of this import.
     const RectLTRB screen = GetScreenRect();
     int64_t budget = std::max<int64_t>(0, PictureBudget() - PicturePixels());
     services->PrepareImport(QSize(screen.Width(), screen.Height()), budget);
+    const QString work = FreshWorkFolder();
+    if (work.isEmpty())
+        return 0;
     std::vector<QImage> images;
     int leftOut = 0;
     const bool done = RunLongWork(presentation ? ConvertingText() : ImportingText(), [&](WorkProgress& progress) {

@@ -40,6 +40,8 @@ void DesktopExportServices::PrepareImport(QSize pageSize, int64_t pixelBudget)
 {
     importSize_ = pageSize;
     importBudget_ = pixelBudget;
+    // A missing module an earlier call found is not this import's.
+    missingModule_ = nullptr;
 }
 
 bool DesktopExportServices::ExportPagesToPdf(const QString& pdfPath, int count,
