@@ -109,9 +109,7 @@ public:
     ListenLock& operator=(const ListenLock&) = delete;
     ~ListenLock()
     {
-        if (fileFd_ >= 0)
-            ::unlink(path_.constData());
-        closeFd(fileFd_);
+        giveWay();
         closeFd(folderFd_);
     }
 

@@ -446,8 +446,7 @@ public:
     // written on a worker (its fresh pictures encoded there first), with no box; done gets
     // what it came to, on this thread. Nothing is written when the lesson has not changed
     // since the last autosave to path; one asked for while another is under way follows it.
-    enum class AutoSaveStart { Started, Unchanged, Queued };
-    AutoSaveStart StartAutoSave(const QString& path, std::function<void(Written)> done);
+    void StartAutoSave(const QString& path, std::function<void(Written)> done);
     // Whether an autosave is under way (its pictures being encoded or its file written).
     bool IsAutoSaving() const { return autoSave_ != nullptr; }
     // The autosave under way ends (its done called when it wrote), so that nothing else
@@ -740,6 +739,8 @@ protected:
     void EndAutoSaveWorker();
     // Said once per recording: the autosave left it out.
     void TellRecordingLeftOut();
+    // An autosave of the lesson as it was at state written to path.
+    void NoteAutoSaved(const SaveState& state, const QString& path, bool withoutRecording);
     std::shared_ptr<AutoSaveJob> autoSave_;
     std::unique_ptr<QObject> autoSaveAnswers_;   // where its workers' ends are served
     std::optional<SaveState> autoSaved_;
@@ -749,9 +750,9 @@ protected:
     int autoSaveWrites_ = 0;
     uint64_t changes_ = 0;
     // A save's work on a worker while the window answers, behind the progress box (or,
-    // inside other long work, behind that work's box); false when the program's end cut it
-    // short.
-    bool RunSaveWork(const std::function<bool(WorkProgress&)>& work);
+    // inside other long work, behind that work's box); with saveInline_ (AutoSaveFile),
+    // here with no box.
+    void RunSaveWork(const std::function<bool(WorkProgress&)>& work);
     // Encodes them on a worker behind the progress box when that takes long; else the save
     // encodes them as it writes them.
     void EncodeFreshPictures(const std::vector<QImage>& fresh);

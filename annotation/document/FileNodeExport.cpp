@@ -89,10 +89,10 @@ struct PagesForWorker {
     std::unique_ptr<FixedPageHost> host;
     std::vector<std::unique_ptr<PageNode>> pages;
 
-    explicit PagesForWorker(const FileNode& doc)
+    explicit PagesForWorker(FileNode& doc)
     {
         // The workers draw the pictures: none may still be filled in meanwhile.
-        const_cast<FileNode&>(doc).FinishPictures();
+        doc.FinishPictures();
         const RectLTRB r = GetScreenRect();
         screen = QSize(r.Width(), r.Height());
         QSize pageSize = screen;
@@ -324,7 +324,6 @@ void FileNode::SavePageImage()
 {
     if (!currentPage_)
         return;
-    FinishPictures();
     const QString proposed = JoinPath(GetDefaultFolder(), TimeStampName(QDateTime::currentDateTime()));
     QString chosen;
     int entry = 0;
@@ -333,6 +332,8 @@ void FileNode::SavePageImage()
     const QString type = PageImageTypeOfEntry(entry);
     if (!type.isEmpty() && !MayReplaceFiles({PageImageFilePath(chosen, type)}))
         return;
+    // Drawn with every picture in: those still to come are decoded now.
+    FinishPictures();
     if (type.isEmpty() || !ExportPageImage(currentPage_, chosen, type))
         ShowMessage(SaveFailedText(type.isEmpty() ? 0 : LastWholeFileError()), ButtonsOk);
 }

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -273,17 +272,17 @@ bool FileNode::WriteSavedStream(DataStream& ds, const QString& path)
     return saved;
 }
 
-bool FileNode::RunSaveWork(const std::function<bool(WorkProgress&)>& work)
+void FileNode::RunSaveWork(const std::function<bool(WorkProgress&)>& work)
 {
     if (saveInline_) {
         WorkProgress progress;
-        return work(progress);
+        work(progress);
+    } else if (!busy_) {
+        RunLongWork(SavingText(), work);
+    } else {
+        // A save while other long work runs: that work's box is up already.
+        RunAndServeEvents(work);
     }
-    if (!busy_)
-        return RunLongWork(SavingText(), work);
-    // A save while other long work runs: that work's box is up already.
-    bool cut = false;
-    return RunAndServeEvents(work, {}, &cut);
 }
 
 int FileNode::LastSaveError() const
@@ -304,9 +303,14 @@ void FileNode::SetSavePauseForTests(std::function<void()> pause)
 FileNode::Written FileNode::WriteDocumentFile(const QString& path, bool withRecording)
 {
     // One writer to a file at a time: an autosave under way ends first, behind the box when
-    // that takes more than a moment.
-    if (const std::shared_ptr<AutoSaveJob> job = autoSave_;
-        job && job->thread && !job->thread->wait(QDeadlineTimer(kAutoSaveWaitMs))) {
+    // that takes more than a moment. One still encoding its pictures goes: this save writes
+    // the lesson, with the bytes it keeps, and its end then starts no write of its own.
+    const std::shared_ptr<AutoSaveJob> job = autoSave_;
+    if (job && !job->writing) {
+        autoSave_.reset();
+        autoSaveAgain_ = false;
+    }
+    if (job && job->thread && !job->thread->wait(QDeadlineTimer(kAutoSaveWaitMs))) {
         RunSaveWork([job](WorkProgress&) {
             while (!job->stageEnded)
                 QThread::msleep(5);
@@ -392,25 +396,29 @@ FileNode::Written FileNode::AutoSaveFile(const QString& path)
     const bool without = written == Written::RecordingTooLarge;
     if (without)
         written = WriteDocumentFile(path, false);
-    if (written != Written::Saved)
-        return written;
-    autoSaved_ = state;
-    autoSavedPath_ = path;
-    ++autoSaveWrites_;
-    if (without)
-        TellRecordingLeftOut();
+    if (written == Written::Saved)
+        NoteAutoSaved(state, path, without);
     return written;
 }
 
-FileNode::AutoSaveStart FileNode::StartAutoSave(const QString& path, std::function<void(Written)> done)
+void FileNode::NoteAutoSaved(const SaveState& state, const QString& path, bool withoutRecording)
+{
+    autoSaved_ = state;
+    autoSavedPath_ = path;
+    ++autoSaveWrites_;
+    if (withoutRecording)
+        TellRecordingLeftOut();
+}
+
+void FileNode::StartAutoSave(const QString& path, std::function<void(Written)> done)
 {
     // Never two writers on one file: the one under way is followed by another if need be.
     if (autoSave_) {
         autoSaveAgain_ = true;
-        return AutoSaveStart::Queued;
+        return;
     }
     if (!ChangedSinceAutoSave(path))
-        return AutoSaveStart::Unchanged;
+        return;
     if (!autoSaveAnswers_)
         autoSaveAnswers_ = std::make_unique<QObject>();
     auto job = std::make_shared<AutoSaveJob>();
@@ -418,7 +426,6 @@ FileNode::AutoSaveStart FileNode::StartAutoSave(const QString& path, std::functi
     job->done = std::move(done);
     autoSave_ = job;
     MakeAutoSave(job);
-    return AutoSaveStart::Started;
 }
 
 void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
@@ -428,7 +435,8 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
     job->ds = std::make_unique<DataStream>();
     std::vector<QImage> fresh;
     job->made = MakeSaveRecords(*job->ds, true, &fresh);
-    job->withoutRecording = job->made == Written::RecordingTooLarge;
+    // With fresh pictures the records are made again after their encoding anyway.
+    job->withoutRecording = fresh.empty() && job->made == Written::RecordingTooLarge;
     if (job->withoutRecording)
         job->made = MakeSaveRecords(*job->ds, false, &fresh);
     if (!fresh.empty()) {
@@ -443,7 +451,7 @@ void FileNode::MakeAutoSave(const std::shared_ptr<AutoSaveJob>& job)
             }
             job->stageEnded = true;
         }, autoSaveAnswers_.get(), [this, job] {
-            if (autoSave_ == job && !job->writing)
+            if (autoSave_ == job)
                 MakeAutoSave(job);
         });
         return;
@@ -477,13 +485,8 @@ void FileNode::EndAutoSave(const std::shared_ptr<AutoSaveJob>& job, bool again)
         written = job->saved ? Written::Saved : Written::Failed;
         saveError_ = job->error;
     }
-    if (written == Written::Saved) {
-        autoSaved_ = job->state;
-        autoSavedPath_ = job->path;
-        ++autoSaveWrites_;
-        if (job->withoutRecording)
-            TellRecordingLeftOut();
-    }
+    if (written == Written::Saved)
+        NoteAutoSaved(job->state, job->path, job->withoutRecording);
     DropUnheldPictureBytes();
     if (job->done)
         job->done(written);

@@ -2,6 +2,8 @@
 // that claims 909 MB (damaged), a PNG with 8 MB of text, a JPEG with 8 MB of comments, and
 // the same picture clean. The time and memory should be the picture's own.
 
+#include "../../tests/stream/streamfixtures.h"
+
 #include "DataStream.h"
 #include "picturefixtures.h"
 
@@ -21,9 +23,7 @@ const QImage& Picture()
 
 QByteArray Record(const QByteArray& bytes)
 {
-    const auto size = uint32_t(bytes.size());
-    const char length[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
-    return QByteArray(1, char(1)) + QByteArray(length, 4) + bytes;
+    return QByteArray(1, char(1)) + fixture::blob(bytes);
 }
 
 QByteArray Text(int length, int64_t claimed = -1)

@@ -33,6 +33,8 @@
 namespace {
 
 using testsupport::OnX;
+using testsupport::PointAt;
+using testsupport::WaitForScreen;
 using testsupport::Xdotool;
 
 int RedPixels(const QImage& shot, const QRect& area)
@@ -45,10 +47,6 @@ int GreenPixels(const QImage& shot, const QRect& area)
     return testsupport::CountPixels(shot, area,
                                     [](const QColor& c) { return c.green() > 150 && c.red() < 90 && c.blue() < 120; });
 }
-
-using testsupport::WaitForScreen;
-
-using testsupport::PointAt;
 
 // Presses at (300, y) and drags rightwards, the button still held. A button left held on the
 // display (by a test that failed in a drag) would swallow the press: it is released first.
@@ -187,7 +185,7 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     const QRect area(300, 400, 400, 200);
     int drags = 0;
     QImage shot = DrawRedStroke(window, area, drags);
-    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_stroke.png"));
+    testsupport::SaveShot(shot, "inkora_stroke");
     EXPECT_GT(RedPixels(shot, area), 300) << "no stroke on the screen" << Said();
 
     // The file goes into the per-user state folder, which a reboot leaves alone. Each
@@ -222,7 +220,7 @@ TEST_F(InkoraOnX, NewUserDrawsAutosavesAndIsOfferedTheAutosaveAfterACrash)
     const qulonglong question = WaitForWindow(inkora, "Notice");
     ASSERT_NE(question, 0u) << "the autosave document was not offered" << Said();
     QImage offer = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    offer.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_restore.png"));
+    testsupport::SaveShot(offer, "inkora_restore");
     Xdotool({"windowactivate", "--sync", QString::number(question)});
     // Yes is the question's default button; its label comes from the language file.
     Xdotool({"key", "Return"});
@@ -272,7 +270,7 @@ TEST_F(InkoraOnX, ToolbarPopupsSetTheNextStrokesWidthAndColour)
         Xdotool({"mousemove", QString::number(600 + i * 25), "560"});
     Xdotool({"mouseup", "1"});
     const QImage shot = WaitForScreen([&](const QImage& s) { return GreenPixels(s, area) > 3000; });
-    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_popups.png"));
+    testsupport::SaveShot(shot, "inkora_popups");
     // A 400-pixel stroke 15 wide, where the default pen (2 wide, red) leaves about 800.
     EXPECT_GT(GreenPixels(shot, area), 3000) << Said();
     EXPECT_LT(RedPixels(shot, area), 100) << Said();
@@ -309,7 +307,7 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     ASSERT_NE(window, 0u) << Said();
     Xdotool({"windowraise", QString::number(window)});
     QImage shot = WaitForScreen([&](const QImage& s) { return RedPixels(s, area) > 300; });
-    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_lesson.png"));
+    testsupport::SaveShot(shot, "inkora_lesson");
     EXPECT_GT(RedPixels(shot, area), 300) << "the lesson is not shown" << Said();
     inkora.kill();
     inkora.waitForFinished(5000);
@@ -317,8 +315,7 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     Start(inkora, {truncated});
     const qulonglong message = WaitForWindow(inkora, "TipPop");
     ASSERT_NE(message, 0u) << "no message for the refused document" << Said();
-    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused.png"));
+    testsupport::SaveShot(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "inkora_refused");
     // A key sent to the window would be released into a window already gone, leaving it
     // held on the display: the key goes to whatever has the focus.
     Xdotool({"windowactivate", "--sync", QString::number(message)});
@@ -328,7 +325,7 @@ TEST_F(InkoraOnX, DocumentArgumentOpensAndARefusedOneSaysSoThenDraws)
     // Then the board draws.
     int drags = 0;
     shot = DrawRedStroke(window, area, drags);
-    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../inkora_refused_draws.png"));
+    testsupport::SaveShot(shot, "inkora_refused_draws");
     EXPECT_GT(RedPixels(shot, area), 300) << "the board does not draw after the message" << Said();
 }
 
