@@ -309,6 +309,9 @@ private:
     std::vector<QImage>* freshPictures_ = nullptr;
     // Room for n bytes past the length, not cleared: what FillPictures copies in.
     bool reserveUncleared(unsigned n);
+    // Reallocates the buffer to grown bytes, the new ones cleared or not; false (a write
+    // failed) when there is no room, the old buffer kept.
+    bool growBuffer(uint64_t grown, bool clear);
     // A picture stored more than once (a recording's page steps hold their page's pictures
     // again) is encoded once when written and decoded and counted once when read. Records
     // are known by where their bytes lie in the buffer (the flag and the length come before).
