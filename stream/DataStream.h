@@ -248,6 +248,9 @@ public:
     // The name prefix of extraction folders, followed by the process id (ProcessFolderPrefix),
     // for finding those a killed program left.
     static constexpr const char* kExtractionPrefix = "load-";
+    // A picture record holding its bytes: this flag, then their length (a dword), then them.
+    static constexpr int kPictureBytes = 1;
+    static constexpr int kRecordHead = 5;   // the flag and the length
 
 private:
     // The most bytes a stream holds, and a blob within it.

@@ -12,14 +12,11 @@
 
 namespace {
 
-// An image record's flag: no picture, its bytes, (identity-only streams) its identity, or a
-// reference to the record of that picture earlier in the stream.
+// An image record's flag: no picture, its bytes (DataStream::kPictureBytes), (identity-only
+// streams) its identity, or a reference to the record of that picture earlier in the stream.
 constexpr int kPictureNone = 0;
-constexpr int kPictureBytes = 1;
 constexpr int kPictureIdentity = 2;
 constexpr int kPictureAgain = 3;
-// The flag and the blob's length before a picture's bytes.
-constexpr int kRecordHead = 5;
 
 // A key of a picture record's bytes that reads only their length and three parts of them
 // (a large photo's bytes are hundreds of MB): equal bytes have equal keys, and a record of
