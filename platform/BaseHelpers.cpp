@@ -146,9 +146,17 @@ int64_t PictureFilePixels(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // A PNG's header is all it takes; other formats' may lie past comments and the like.
-    const QByteArray head = file.peek(64);
-    return PicturePixels(KnownFormat(head) == kPng ? head : file.readAll());
+    // A PNG's header is all it takes; a JPEG's frame header is mostly near its start, and
+    // other formats' may lie past comments and the like: those read the whole file.
+    const QByteArray head = file.peek(64 * 1024);
+    const char* format = KnownFormat(head);
+    if (format == kPng)
+        return PicturePixels(head);
+    if (format == kJpeg) {
+        if (const QSize size = JpegSize(head); size.isValid())
+            return int64_t(size.width()) * size.height();
+    }
+    return PicturePixels(file.readAll());
 }
 
 namespace {
@@ -174,11 +182,13 @@ void Orient(QImage& image, int orientation)
 // Decodes unless the header announces more pixels than any picture may have; a picture
 // whose header does not tell is checked once decoded. Of a PNG only the chunks that shape
 // its pixels are decoded: no words about it, however long they claim to be; of a JPEG all
-// but its comments. Upright: as
-// the picture's orientation asks; a file's, not the bytes a lesson stores, which have
-// always shown as they were written.
-QImage DecodePicture(const QByteArray& bytes, bool upright)
+// but its comments. Upright: as the picture's orientation asks; a file's, not the bytes a
+// lesson stores, which have always shown as they were written. pngOnlyPixels, when given,
+// tells whether the bytes are a PNG holding nothing but its pixels (PngHoldsOnlyPixels).
+QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels = nullptr)
 {
+    if (pngOnlyPixels)
+        *pngOnlyPixels = false;
     if (PicturePixels(bytes) > kMaxPicturePixels)
         return {};
     const char* format = KnownFormat(bytes);
@@ -187,6 +197,8 @@ QImage DecodePicture(const QByteArray& bytes, bool upright)
     if (format == kPng) {
         png = ReadPngChunks(bytes);
         decoded = png.pixels;
+        if (pngOnlyPixels)
+            *pngOnlyPixels = png.onlyPixels;
     } else if (format == kJpeg) {
         decoded = JpegWithoutComments(bytes);
     }
@@ -236,14 +248,16 @@ bool IsImageFile(const QString& path)
 namespace {
 
 // The file's bytes and the picture they decode to; a null picture when there is none.
-QImage ReadPictureFile(const QString& path, QByteArray& data)
+QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixels = nullptr)
 {
+    if (pngOnlyPixels)
+        *pngOnlyPixels = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     data = file.readAll();
     file.close();
-    return DecodePicture(data, true);
+    return DecodePicture(data, true, pngOnlyPixels);
 }
 
 } // namespace
@@ -265,12 +279,13 @@ std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
 std::unique_ptr<QImage> LoadPictureFromFile(const QString& path)
 {
     QByteArray data;
-    QImage image = ReadPictureFile(path, data);
+    bool onlyPixels = false;
+    QImage image = ReadPictureFile(path, data, &onlyPixels);
     if (image.isNull())
         return nullptr;
     // A PNG file's own bytes decode to exactly this picture; kept when they hold nothing
     // else, so that no text, EXIF, animation frames or trailing bytes go into lessons.
-    if (PngHoldsOnlyPixels(data))
+    if (onlyPixels)
         KeepPictureBytes(image, data);
     return std::make_unique<QImage>(std::move(image));
 }

@@ -123,16 +123,23 @@ int DataStream::Reserve(unsigned n)
     }
     // Grows by the request, not by the current size: small writes add 1024 bytes at a time.
     const uint64_t grown = std::min<uint64_t>(uint64_t(capacity_) + std::max<uint64_t>(2 * uint64_t(n), 1024), limit);
+    growBuffer(grown, true);
+    return capacity_;
+}
+
+bool DataStream::growBuffer(uint64_t grown, bool clear)
+{
     auto* fresh = static_cast<uint8_t*>(std::realloc(buffer_.get(), size_t(grown)));
     if (!fresh) {
         writeFailed_ = true;   // the old buffer is still valid and owned
-        return capacity_;
+        return false;
     }
     (void)buffer_.release();
     buffer_.reset(fresh);
-    std::memset(fresh + capacity_, 0, size_t(grown - uint64_t(capacity_)));
+    if (clear)
+        std::memset(fresh + capacity_, 0, size_t(grown - uint64_t(capacity_)));
     capacity_ = int32_t(grown);
-    return capacity_;
+    return true;
 }
 
 bool DataStream::reserveUncleared(unsigned n)
@@ -147,15 +154,7 @@ bool DataStream::reserveUncleared(unsigned n)
     // what FillPictures writes over anyway would touch every page of it here.
     const uint64_t grown = std::min<uint64_t>(uint64_t(length_) + n + std::max<uint64_t>(uint64_t(n) / 4, 1u << 20),
                                               lengthLimit());
-    auto* fresh = static_cast<uint8_t*>(std::realloc(buffer_.get(), size_t(grown)));
-    if (!fresh) {
-        writeFailed_ = true;
-        return false;
-    }
-    (void)buffer_.release();
-    buffer_.reset(fresh);
-    capacity_ = int32_t(grown);
-    return true;
+    return growBuffer(grown, false);
 }
 
 QByteArray DataStream::ToByteArray() const

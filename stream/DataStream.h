@@ -248,6 +248,9 @@ public:
     // The name prefix of extraction folders, followed by the process id (ProcessFolderPrefix),
     // for finding those a killed program left.
     static constexpr const char* kExtractionPrefix = "load-";
+    // A picture record holding its bytes: this flag, then their length (a dword), then them.
+    static constexpr int kPictureBytes = 1;
+    static constexpr int kRecordHead = 5;   // the flag and the length
 
 private:
     // The most bytes a stream holds, and a blob within it.
@@ -309,6 +312,9 @@ private:
     std::vector<QImage>* freshPictures_ = nullptr;
     // Room for n bytes past the length, not cleared: what FillPictures copies in.
     bool reserveUncleared(unsigned n);
+    // Reallocates the buffer to grown bytes, the new ones cleared or not; false (a write
+    // failed) when there is no room, the old buffer kept.
+    bool growBuffer(uint64_t grown, bool clear);
     // A picture stored more than once (a recording's page steps hold their page's pictures
     // again) is encoded once when written and decoded and counted once when read. Records
     // are known by where their bytes lie in the buffer (the flag and the length come before).

@@ -12,14 +12,11 @@
 
 namespace {
 
-// An image record's flag: no picture, its bytes, (identity-only streams) its identity, or a
-// reference to the record of that picture earlier in the stream.
+// An image record's flag: no picture, its bytes (DataStream::kPictureBytes), (identity-only
+// streams) its identity, or a reference to the record of that picture earlier in the stream.
 constexpr int kPictureNone = 0;
-constexpr int kPictureBytes = 1;
 constexpr int kPictureIdentity = 2;
 constexpr int kPictureAgain = 3;
-// The flag and the blob's length before a picture's bytes.
-constexpr int kRecordHead = 5;
 
 // A key of a picture record's bytes that reads only their length and three parts of them
 // (a large photo's bytes are hundreds of MB): equal bytes have equal keys, and a record of
@@ -252,11 +249,14 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     }
     image = pictureToCome(prepared ? ready : png, prepared, announced);
     const bool toCome = image != nullptr;
+    // Bytes of its own for a picture decoded here: the copy made ahead, if there is one.
+    const QByteArray own = toCome ? QByteArray() : prepared ? ready : QByteArray(png.constData(), png.size());
     if (!toCome)
         image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
     if (image && image->isNull() && !toCome)
-        image = std::make_unique<UndecodedPicture>(QByteArray(png.constData(), png.size()));
-    const int64_t pixels = StoredPicturePixels(image.get());
+        image = std::make_unique<UndecodedPicture>(own);
+    // A picture to come holds these bytes: its pixels are those announced.
+    const int64_t pixels = toCome ? std::max<int64_t>(0, announced) : StoredPicturePixels(image.get());
     if (pixels > pictureBudget_) {
         image.reset();
         fail();
@@ -266,7 +266,7 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
     if (dynamic_cast<const UndecodedPicture*>(image.get()))
         undecodedPictures_ += toCome ? 0 : 1;   // one to come, only if it does not decode where it goes
     else if (image)
-        KeepPictureBytes(*image, QByteArray(png.constData(), png.size()));   // a save writes them again
+        KeepPictureBytes(*image, own);   // a save writes them again
     notePictureRead(hash, at, n, image.get());
     return *this;
 }

@@ -495,6 +495,9 @@ public:
     // draws them elsewhere (exports, printing) first waits for them all here.
     void FinishPictures();
     bool ArePicturesComing() const;
+    // Counts the times pictures decoded later came: what was drawn of the pages before
+    // (thumbnails too) is drawn again when it changes.
+    uint64_t PicturesCame() const { return picturesCame_; }
     // Tests: how much of a file is read before its first page (the rest is read on a
     // worker meanwhile); 0 or less restores the default.
     static void SetReadAheadForTests(int bytes);
@@ -780,6 +783,7 @@ protected:
     std::unique_ptr<PendingRead> pending_;
     std::unique_ptr<LaterPictures> laterPictures_;
     LaterPictures& laterPictures();
+    uint64_t picturesCame_ = 0;
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
     // Ends any read, then starts one of path; null, with nothing of it kept, when it cannot start.

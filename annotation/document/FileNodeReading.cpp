@@ -200,6 +200,7 @@ LaterPictures& FileNode::laterPictures()
             [this] { layers_.FinishDrawingAhead(); },
             [this](int undecoded) {
                 // Pages drawn without the pictures are drawn again.
+                ++picturesCame_;
                 layers_.Clear();
                 Redraw();
                 if (undecoded > 0)

@@ -56,22 +56,35 @@ std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buf
     std::vector<std::pair<int32_t, uint32_t>> records;
     if (!buffer || from < 0)
         return records;
-    int64_t look = int64_t(from) + 5;   // where a record's bytes may begin
+    constexpr int kHead = DataStream::kRecordHead;
+    int64_t look = int64_t(from) + kHead;   // where a record's bytes may begin
+    // Each signature's next place, searched again only once it is passed: one that never
+    // comes is not looked for in the whole rest at every record.
+    const uint8_t* png = nullptr;
+    const uint8_t* jpeg = nullptr;
+    bool pngGone = false;
+    bool jpegGone = false;
     while (look < to) {
-        const auto* png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
-        const auto* jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
+        if (!pngGone && png < buffer + look) {
+            png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
+            pngGone = !png;
+        }
+        if (!jpegGone && jpeg < buffer + look) {
+            jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
+            jpegGone = !jpeg;
+        }
         const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
         if (!found)
             break;
         const int64_t at = found - buffer;
         const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
                            uint32_t(found[-1]) << 24;
-        if (found[-5] != 1 || n < fromBytes || at + int64_t(n) > to) {
+        if (found[-kHead] != DataStream::kPictureBytes || n < fromBytes || at + int64_t(n) > to) {
             look = at + 1;
             continue;
         }
         records.emplace_back(int32_t(at), n);
-        look = at + int64_t(n) + 5;
+        look = at + int64_t(n) + kHead;
     }
     return records;
 }

@@ -13,14 +13,17 @@ uint64_t Mix(uint64_t h, uint64_t v)
     return h;
 }
 
-uint64_t PageSignature(PageNode& page)
+uint64_t PageSignature(PageNode& page, uint64_t picturesCame)
 {
     uint64_t h = 0x84222325CBF29CE4ull;
+    // Pictures decoded after the page was drawn (on a worker), of its objects or its
+    // background, came since.
+    h = Mix(h, picturesCame);
     h = Mix(h, uint64_t(uint32_t(page.GetPageId())) << 32 | uint32_t(page.GetKind()));
     h = Mix(h, page.GetBackgroundColor().argb);
     h = Mix(h, uint64_t(page.GetZoom() * 1000.0f) << 32 ^ uint64_t(int64_t(page.GetPanX() * 16.0f)));
     h = Mix(h, uint64_t(int64_t(page.GetPanY() * 16.0f)));
-    // A background picture decoded after the page was drawn (on a worker) has a key of its own.
+    // A background picture set anew has a key of its own.
     if (const auto* photo = dynamic_cast<const PageNode_Image*>(&page); photo && photo->GetImage())
         h = Mix(h, uint64_t(photo->GetImage()->cacheKey()));
     h = Mix(h, page.Objects().size());
@@ -59,7 +62,7 @@ void CPageIndex::DrawItems(QPainter& dc)
 const QImage& CPageIndex::Thumbnail(PageNode* page)
 {
     Thumb& thumb = m_thumbs[page];
-    const uint64_t signature = PageSignature(*page);
+    const uint64_t signature = PageSignature(*page, m_document ? m_document->PicturesCame() : 0);
     const QSize want(m_cellWidth, m_cellHeight);
     if (!thumb.picture.isNull() && thumb.signature == signature && thumb.picture.size() == want)
         return thumb.picture;
