@@ -25,8 +25,6 @@
 
 namespace {
 
-// Time for the thumbnails to come after the tab is shown.
-constexpr int kSettleMs = 6000;
 
 QPoint Middle(const RectLTRB& r)
 {
@@ -51,10 +49,11 @@ void BM_PictureTabOpens(benchmark::State& state)
         CResIndexDlg* panel = dlg.ResourcePanel();
         QCoreApplication::processEvents();
         const QPoint tab = Middle(panel->TabRect(Res_Image));
+        // Until the thumbnails have come and been painted.
         const auto [took, gap] = TimedTurns([&] {
             panel->OnLButtonDown(tab.x(), tab.y());
             panel->OnLButtonUp(tab.x(), tab.y());
-        }, kSettleMs);
+        }, 500, [&] { return static_cast<CImageRes*>(panel->GetResource(Res_Image))->Thumbnails().Busy(); });
         state.SetIterationTime(took / 1000.0);
         longest += gap;
         state.counters["listed"] = panel->GetResource(Res_Image)->GetCount();
