@@ -50,12 +50,13 @@ PictureThumbnails::~PictureThumbnails()
 PictureThumbnails::State PictureThumbnails::Get(const QString& path, QSize box, QImage& thumbnail)
 {
     const QFileInfo info(path);
-    const QString key = QStringLiteral("%1\n%2\n%3\n%4x%5")
-                            .arg(path)
+    // The path joined last: a "%1" in a file's name must not take an argument's place.
+    const QString key = QStringLiteral("%1 %2 %3x%4 ")
                             .arg(info.size())
                             .arg(info.lastModified().toMSecsSinceEpoch())
                             .arg(box.width())
-                            .arg(box.height());
+                            .arg(box.height()) +
+                        path;
     if (const QImage* made = m_made.object(key)) {
         thumbnail = *made;
         return made->isNull() ? State::Failed : State::Ready;

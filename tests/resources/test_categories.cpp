@@ -190,21 +190,15 @@ TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
 TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
 {
     using namespace picturefix;
-    const QByteArray damaged = QByteArray("\x89PNG\r\n\x1a\n", 8) +
-                               Chunk("IHDR", Be32(6000) + Be32(6000) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
-                               Chunk("IDAT", QByteArray(100, 'x')) + Chunk("IEND", {});
-    QByteArray huge = damaged;
-    huge.replace(16, 8, Be32(100000) + Be32(100000));
-    huge.replace(29, 4, Be32(Crc32(huge.mid(12, 17))));
     const QByteArray jpeg = Encoded(Quarters(64, 40), "jpeg", 90);
     struct File {
         const char* name;
         QByteArray bytes;
         bool listed;
     } files[] = {
-        {"damaged.png", damaged, true},
-        {"huge.png", huge, false},
-        {"cut.jpg", jpeg.left(jpeg.indexOf("\xff\xda")), true},   // its frame header, no scan
+        {"damaged.png", PngDamagedAfterHeader(6000, 6000), true},
+        {"huge.png", PngDamagedAfterHeader(100000, 100000), false},
+        {"cut.jpg", JpegWithoutScan(jpeg), true},
         {"empty.png", {}, false},
         {"text.jpg", "no picture at all", false},
     };

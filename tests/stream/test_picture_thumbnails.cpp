@@ -65,12 +65,6 @@ TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
 // picture may have is none, nor is an empty file or one of text.
 TEST(PictureThumbnails, AFileIsAPictureByItsHeader)
 {
-    const QByteArray damaged = QByteArray("\x89PNG\r\n\x1a\n", 8) +
-                               Chunk("IHDR", Be32(6000) + Be32(6000) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
-                               Chunk("IDAT", QByteArray(100, 'x')) + Chunk("IEND", {});
-    QByteArray huge = damaged;
-    huge.replace(16, 8, Be32(100000) + Be32(100000));
-    huge.replace(29, 4, Be32(Crc32(huge.mid(12, 17))));
     const QByteArray jpeg = Encoded(Quarters(64, 40), "jpeg", 90);
     const QByteArray bmp = Encoded(Quarters(64, 40), "bmp");
     struct Case {
@@ -82,9 +76,9 @@ TEST(PictureThumbnails, AFileIsAPictureByItsHeader)
         {"a PNG", Encoded(Quarters(64, 40), "png"), true, true},
         {"a JPEG", jpeg, true, true},
         {"a BMP", bmp, true, true},
-        {"a PNG damaged after its header", damaged, true, false},
-        {"a JPEG without its scan", jpeg.left(jpeg.indexOf("\xff\xda")), true, false},
-        {"a PNG announcing 10^10 pixels", huge, false, false},
+        {"a PNG damaged after its header", PngDamagedAfterHeader(6000, 6000), true, false},
+        {"a JPEG without its scan", JpegWithoutScan(jpeg), true, false},
+        {"a PNG announcing 10^10 pixels", PngDamagedAfterHeader(100000, 100000), false, false},
         {"an empty file", {}, false, false},
         {"text", "no picture at all", false, false},
     };
