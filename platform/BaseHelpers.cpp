@@ -179,13 +179,25 @@ void Orient(QImage& image, int orientation)
         image = image.transformed(QTransform().rotate(90));
 }
 
+// The size to decode a picture of stored size at so that, turned as the reader or the
+// PNG's orientation will turn it, it fits box; the stored size when it fits already.
+QSize ScaledToFit(QSize stored, QSize box, bool turned)
+{
+    const QSize shown = turned ? stored.transposed() : stored;
+    if (shown.width() <= box.width() && shown.height() <= box.height())
+        return stored;
+    const QSize fit = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return turned ? fit.transposed() : fit;
+}
+
 // Decodes unless the header announces more pixels than any picture may have; a picture
 // whose header does not tell is checked once decoded. Of a PNG only the chunks that shape
 // its pixels are decoded: no words about it, however long they claim to be; of a JPEG all
 // but its comments. Upright: as the picture's orientation asks; a file's, not the bytes a
 // lesson stores, which have always shown as they were written. pngOnlyPixels, when given,
 // tells whether the bytes are a PNG holding nothing but its pixels (PngHoldsOnlyPixels).
-QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels = nullptr)
+// A valid box decodes the picture scaled to fit it (ScaledToFit).
+QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels = nullptr, QSize box = {})
 {
     if (pngOnlyPixels)
         *pngOnlyPixels = false;
@@ -208,6 +220,11 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(!format);
     reader.setAutoTransform(upright);
+    if (box.isValid() && reader.size().isValid()) {
+        const bool turned = format == kPng ? upright && png.orientation >= 5
+                                           : upright && (reader.transformation() & QImageIOHandler::TransformationRotate90);
+        reader.setScaledSize(ScaledToFit(reader.size(), box, turned));
+    }
     QImage image = reader.read();
     if (upright && format == kPng)
         Orient(image, png.orientation);
@@ -242,13 +259,39 @@ int ImageToPngMemory(QByteArray& out, const QImage* image)
 
 bool IsImageFile(const QString& path)
 {
-    return LoadImageFromFile(path) != nullptr;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.peek(64 * 1024);
+    const char* format = KnownFormat(head);
+    QSize size;
+    if (format == kPng) {
+        size = PngSize(head);
+        if (!size.isValid())
+            return false;
+    } else {
+        if (format == kJpeg)
+            size = JpegSize(head);
+        if (!size.isValid()) {
+            QImageReader reader(&file, format);
+            reader.setAutoDetectImageFormat(!format);
+            if (!reader.canRead())
+                return false;
+            // A reader that takes the file but tells no size: its decode has the last word.
+            size = reader.size();
+            if (!size.isValid())
+                return true;
+        }
+    }
+    const int64_t pixels = int64_t(size.width()) * size.height();
+    return pixels > 0 && pixels <= kMaxPicturePixels;
 }
 
 namespace {
 
-// The file's bytes and the picture they decode to; a null picture when there is none.
-QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixels = nullptr)
+// The file's bytes and the picture they decode to (scaled to fit a valid box); a null
+// picture when there is none.
+QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixels = nullptr, QSize box = {})
 {
     if (pngOnlyPixels)
         *pngOnlyPixels = false;
@@ -257,7 +300,7 @@ QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixel
         return {};
     data = file.readAll();
     file.close();
-    return DecodePicture(data, true, pngOnlyPixels);
+    return DecodePicture(data, true, pngOnlyPixels, box);
 }
 
 } // namespace
@@ -274,6 +317,14 @@ std::unique_ptr<QImage> LoadImageFromFile(const QString& path)
     if (image.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(image));
+}
+
+QImage LoadThumbnailFromFile(const QString& path, QSize box)
+{
+    if (box.isEmpty())
+        return {};
+    QByteArray data;
+    return ReadPictureFile(path, data, nullptr, box);
 }
 
 std::unique_ptr<QImage> LoadPictureFromFile(const QString& path)

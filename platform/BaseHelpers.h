@@ -56,7 +56,9 @@ std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
 // PNG bytes of the image into out: 0 (out empty) for a null pointer, else 1; an image that
 // cannot be encoded leaves out empty.
 int ImageToPngMemory(QByteArray& out, const QImage* image);
-// True when the file decodes as an image.
+// True when the file's header is that of a picture a reader here takes, announcing no more
+// than kMaxPicturePixels; its pixels are not decoded, so one damaged after its header is
+// still a picture here (and LoadImageFromFile gives nothing for it).
 bool IsImageFile(const QString& path);
 // True when the bytes are a PNG that holds nothing but its picture: the chunks that shape
 // its pixels (a colour profile among them) within a small allowance, nothing after its end.
@@ -66,6 +68,10 @@ bool PngHoldsOnlyPixels(const QByteArray& bytes);
 // over kMaxPicturePixels); the file is read whole and not kept open. Every picture file
 // the programs read goes through here.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
+// The file's picture as LoadImageFromFile shows it, upright, decoded at no more than box
+// (its proportions kept, never larger than it is): a JPEG decodes at a fraction of its
+// size and cost. A null QImage when the file gives no picture.
+QImage LoadThumbnailFromFile(const QString& path, QSize box);
 // LoadImageFromFile for a picture a document stores: a PNG file's own bytes, when they decode
 // to exactly this picture and hold nothing else (PngHoldsOnlyPixels), are kept as the bytes
 // it is stored with (see KeepPictureBytes); any other file's picture is encoded afresh.

@@ -29,6 +29,9 @@ bool LoadsAsPicture(const QString& path)
     return reader.canRead();
 }
 
+// Pictures of up to this many pixels decode in a moment, without the progress box.
+constexpr int64_t kQuickPicturePixels = int64_t(2) << 20;
+
 std::function<void(int)>& DecodePause()
 {
     static std::function<void(int)> pause;
@@ -331,6 +334,29 @@ void FileNode::ImportFiles(const QStringList& files)
         ShowMessage(ConversionTimedOutText(), ButtonsOk);
     else if (nothingFrom)
         ShowMessage(OpenFailedText(), ButtonsOk);
+}
+
+std::optional<QImage> FileNode::ReadPictureFile(const QString& path, bool stored)
+{
+    const auto read = [path, stored] {
+        const std::unique_ptr<QImage> image = stored ? LoadPictureFromFile(path) : LoadImageFromFile(path);
+        return image ? *image : QImage();
+    };
+    const int64_t announced = PictureFilePixels(path);
+    // One larger than any picture may be is refused at once, undecoded.
+    if (announced > kMaxPicturePixels)
+        return QImage();
+    if (announced >= 0 && announced <= kQuickPicturePixels)
+        return read();
+    QImage picture;
+    if (!RunLongWork(ImportingText(), [&picture, &read](WorkProgress&) {
+            if (DecodePause())
+                DecodePause()(0);
+            picture = read();
+            return true;
+        }))
+        return std::nullopt;
+    return picture;
 }
 
 std::optional<std::vector<QImage>> FileNode::DecodePictureFiles(const QStringList& files, int& leftOut)

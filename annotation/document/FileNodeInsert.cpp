@@ -339,7 +339,7 @@ int FileNode::ChooseStampImage(int kind)
     if (path.isEmpty())
         return 0;
     // A file that holds no picture keeps the stamp the user had.
-    std::unique_ptr<QImage> image = LoadImageFromFile(path);
+    const std::optional<QImage> image = ReadPictureFile(path, false);
     if (!image || image->isNull())
         return 0;
     // Nor does one the lesson has no room for: the strokes made with it would pass it.

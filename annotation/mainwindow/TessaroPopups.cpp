@@ -55,6 +55,13 @@ public:
     {
         return m_w.AskObjectFiles(folder, filter);
     }
+    std::unique_ptr<QImage> ReadPicture(const QString& path) override
+    {
+        const std::optional<QImage> picture = m_w.ReadPictureFile(path, false);
+        if (!picture || picture->isNull())
+            return nullptr;
+        return std::make_unique<QImage>(*picture);
+    }
 
 private:
     // What a popup changes on the selection is an undo step of its own; without one it

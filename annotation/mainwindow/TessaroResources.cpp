@@ -119,10 +119,17 @@ void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant
 {
     const int e = m_dragHelper ? m_dragHelper->GetImageSize() : 200;
     switch (kind) {
-    case ResDrag_Picture:
-        if (image && !image->isNull())
-            InsertImageObject(image, RectLTRB(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e));
+    case ResDrag_Picture: {
+        // The drag showed the picture's thumbnail: the picture itself is read now.
+        const std::optional<QImage> picture = ReadPictureFile(data.toString(), false);
+        if (!picture)
+            return;   // the program is ending
+        if (picture->isNull())
+            ShowMessage(OpenFailedText(), MB_SET_OK);
+        else
+            InsertImageObject(&*picture, RectLTRB(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e));
         break;
+    }
     case ResDrag_Text: {
         const QString text = data.toString();
         if (text.isEmpty())
@@ -219,8 +226,12 @@ void CTessaroDlg::DropResourceFile(const QString& path, int x, int y)
         std::unique_ptr<PenNode> node = CreatePenNode(PenNodeType::Image);
         if (!node || !GetCurrentPage())
             return;
-        QString p = path;
-        node->SetProperty(8, {&p});
+        // Read as a picture object reads its file, a large one behind the progress box.
+        const std::optional<QImage> picture = ReadPictureFile(path, true);
+        if (!picture)
+            return;   // the program is ending
+        if (!picture->isNull())
+            node->SetProperty(9, {const_cast<QImage*>(&*picture)});
         if (!HoldsNewPicture(*node))
             return;
         ActiveObject() = std::move(node);

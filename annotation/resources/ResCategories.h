@@ -4,6 +4,7 @@
 
 #include "PenNode.h"
 #include "ResStrip.h"
+#include "ResThumbnails.h"
 
 #include <QHash>
 #include <QStringList>
@@ -88,7 +89,8 @@ public:
     void OpenItem(int index);
 };
 
-// Type 2: the pictures of a folder, dragged as kind 1.
+// Type 2: the pictures of a folder, dragged as kind 1 with their thumbnail; the picture
+// itself is read where it is dropped.
 class CImageRes : public CStringRes {
 public:
     CImageRes();
@@ -96,10 +98,13 @@ public:
     void Load() override;
     void BeginDrag() override;
     void DeleteItem(int index) override;
+    PictureThumbnails& Thumbnails() { return m_thumbnails; }
 
 private:
-    // Cells of the pictures of this folder, made once per load.
-    QHash<QString, QImage> m_cards;
+    // The box a picture's thumbnail fits in its cell.
+    RectLTRB PictureBox() const;
+    PictureThumbnails m_thumbnails;
+    QString m_listed;   // the folder the thumbnails asked for are of
 };
 
 // Type 3: the lines of a text file, dragged as kind 2.
@@ -150,8 +155,13 @@ public:
 
     QString SaveNode(const PenNode* figure);
     void AddSelection(PageNode* page);
-    // The picture of one item: its figure, its image, or its icon and name.
-    QImage RenderItem(const RectLTRB& cell, const QString& path) const;
+    // The picture of one item: its figure, its picture's thumbnail (a blank card while that
+    // is decoded), or its icon and name.
+    QImage RenderItem(const RectLTRB& cell, const QString& path);
+    PictureThumbnails& Thumbnails() { return m_thumbnails; }
+
+private:
+    PictureThumbnails m_thumbnails;
 };
 
 // Type 6: the programs and shortcuts of the tools folder, started when pressed.

@@ -157,7 +157,7 @@ void CVirtualClass::AddSelection(PageNode* page)
 
 // ---- custom selections ----
 
-CCustomRes::CCustomRes()
+CCustomRes::CCustomRes() : m_thumbnails([this] { Notify(); })
 {
     m_path = JoinPath(ResLibFolder(), QStringLiteral("CustomRes/Default"));
 }
@@ -202,7 +202,7 @@ void CCustomRes::AddSelection(PageNode* page)
     Notify();
 }
 
-QImage CCustomRes::RenderItem(const RectLTRB& cell, const QString& path) const
+QImage CCustomRes::RenderItem(const RectLTRB& cell, const QString& path)
 {
     if (path.endsWith(QStringLiteral(".dat"))) {
         std::unique_ptr<PenNode> figure = ReadSingleFigure(ReadBounded(path));
@@ -218,9 +218,14 @@ QImage CCustomRes::RenderItem(const RectLTRB& cell, const QString& path) const
         DrawImageFit(g, &picture, RectLTRB(0, 0, cell.Width(), cell.Height()));
         return card;
     }
-    if (IsImageFile(path))
-        if (std::unique_ptr<QImage> picture = LoadImageFromFile(path))
-            return *picture;
+    if (IsImageFile(path)) {
+        QImage thumbnail;
+        switch (m_thumbnails.Get(path, QSize(cell.Width(), cell.Height()), thumbnail)) {
+        case PictureThumbnails::State::Ready: return thumbnail;
+        case PictureThumbnails::State::Coming: return PlaceholderCard(cell.Width(), cell.Height());
+        case PictureThumbnails::State::Failed: break;
+        }
+    }
     return RenderIconCard(cell.Width(), cell.Height(), path, GetFileNameFromPath(path), 9.0f, 5);
 }
 

@@ -134,7 +134,7 @@ void CNetRes::DeleteItem(int index)
 
 // ---- pictures ----
 
-CImageRes::CImageRes()
+CImageRes::CImageRes() : m_thumbnails([this] { Notify(); })
 {
     m_path = JoinPath(ResLibFolder(), QStringLiteral("PicRes"));
 }
@@ -143,8 +143,16 @@ void CImageRes::Load()
 {
     CBaseRes::Load();
     m_items.clear();
-    m_cards.clear();
+    // The thumbnails made are kept; those still asked for of another folder are not made.
+    if (m_path != m_listed)
+        m_thumbnails.DropWaiting();
+    m_listed = m_path;
     ListImageFiles(m_items, m_path);
+}
+
+RectLTRB CImageRes::PictureBox() const
+{
+    return RectLTRB(5, 5, m_cellWidth - 10, m_cellHeight - 10);
 }
 
 void CImageRes::DrawItem(QPainter& dc, int index)
@@ -152,39 +160,44 @@ void CImageRes::DrawItem(QPainter& dc, int index)
     if (index < 0 || index >= GetCount())
         return;
     const RectLTRB cell = GetItemRect(index);
-    const QString file = ItemFile(index);
-    auto found = m_cards.find(file);
-    if (found == m_cards.end()) {
-        QImage card;
-        if (std::unique_ptr<QImage> picture = LoadImageFromFile(file)) {
-            card = CreateArgbBitmap(m_cellWidth, m_cellHeight);
-            card.fill(Qt::transparent);
-            QPainter g(&card);
-            g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            DrawImageFit(g, picture.get(), RectLTRB(5, 5, m_cellWidth - 10, m_cellHeight - 10));
-        }
-        found = m_cards.insert(file, card);
+    RectLTRB box = PictureBox();
+    box.OffsetRect(cell.left, cell.top);
+    QImage thumbnail;
+    switch (m_thumbnails.Get(ItemFile(index), QSize(box.Width(), box.Height()), thumbnail)) {
+    case PictureThumbnails::State::Ready:
+        dc.save();
+        dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        DrawImageFit(dc, &thumbnail, box);
+        dc.restore();
+        break;
+    case PictureThumbnails::State::Coming:
+        dc.drawImage(QPoint(box.left, box.top), PlaceholderCard(box.Width(), box.Height()));
+        break;
+    case PictureThumbnails::State::Failed:
+        break;
     }
-    if (!found->isNull())
-        dc.drawImage(QPoint(cell.left, cell.top), *found);
     DrawFrame(dc, index);
 }
 
 void CImageRes::BeginDrag()
 {
-    if (m_selected < 0 || m_selected >= GetCount())
+    if (m_selected < 0 || m_selected >= GetCount() || !m_sink)
         return;
     const QString path = ItemFile(m_selected);
-    std::unique_ptr<QImage> picture = LoadImageFromFile(path);
-    if (picture && !picture->isNull() && m_sink)
-        m_sink->OnItemDragged(ResDrag_Picture, picture.get(), QVariant(path));
+    const RectLTRB box = PictureBox();
+    QImage thumbnail;
+    const PictureThumbnails::State state = m_thumbnails.Get(path, QSize(box.Width(), box.Height()), thumbnail);
+    if (state == PictureThumbnails::State::Failed)
+        return;
+    if (state == PictureThumbnails::State::Coming)
+        thumbnail = PlaceholderCard(box.Width(), box.Height());
+    m_sink->OnItemDragged(ResDrag_Picture, &thumbnail, QVariant(path));
 }
 
 void CImageRes::DeleteItem(int index)
 {
     if (index < 0 || index >= GetCount())
         return;
-    m_cards.remove(ItemFile(index));
     RemoveFile(ItemFile(index));
     CBaseRes::DeleteItem(index);
 }

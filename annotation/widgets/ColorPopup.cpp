@@ -79,7 +79,7 @@ std::unique_ptr<QImage> CColorSettingDlg::ChoosePicture()
     const QStringList files = m_target->AskObjectFiles(ProgramFolder() + QStringLiteral("/pic"), PictureFilter());
     if (files.isEmpty())
         return nullptr;
-    return LoadImageFromFile(files.front());
+    return m_target->ReadPicture(files.front());
 }
 
 void CColorSettingDlg::RunCell(int code)

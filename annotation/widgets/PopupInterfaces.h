@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The pen attributes of the selected objects and of new ones.
 class IPenAttributes {
 public:
@@ -26,6 +28,9 @@ public:
     // An open-file dialog in the folder with the filter ("desc|patterns|...||"); the chosen
     // files, empty when cancelled.
     virtual QStringList AskObjectFiles(const QString& folder, const QString& filter) = 0;
+    // The picture of a chosen file, upright; a large one decoded behind the progress box.
+    // nullptr when the file gives none.
+    virtual std::unique_ptr<QImage> ReadPicture(const QString& path) = 0;
 };
 
 // The text font and the handwriting recognizer of the text tool.

@@ -20,10 +20,9 @@
 #include "BaseHelpers.h"
 #include "BenchMain.h"
 #include "BenchMemory.h"
-#include "Clock.h"
-#include "DialogResults.h"
-#include "Folders.h"
+#include "BenchWindow.h"
 #include "LaterPictures.h"
+#include "LongestHold.h"
 #include "PageNode.h"
 #include "TessaroDlg.h"
 
@@ -31,36 +30,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <functional>
-#include <utility>
 
 namespace {
 
 constexpr int kPictures = 9;
 constexpr int kSide = 7800;
-
-// Files of noise in the format given (JPEG at quality 90), made once.
-QStringList NoiseFiles(const QTemporaryDir& made, int width, int height, int count, const char* format, quint32 seed)
-{
-    QStringList files;
-    QImage picture(width, height, QImage::Format_RGB32);
-    QRandomGenerator rng(seed);
-    for (int i = 0; i < count; ++i) {
-        for (int y = 0; y < height; ++y)
-            rng.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), width);
-        files << made.filePath(QStringLiteral("n%1x%2-%3.%4").arg(width).arg(height).arg(i + 1).arg(format));
-        if (!picture.save(files.back(), format, qstrcmp(format, "jpg") == 0 ? 90 : -1))
-            return {};
-    }
-    return files;
-}
 
 QStringList Pictures(const QTemporaryDir& made)
 {
@@ -72,66 +49,6 @@ QStringList Pictures(const QTemporaryDir& made)
     for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
         files << folder.filePath(name);
     return files;
-}
-
-// A main window's folders in the benchmark's own, its boxes answered OK, undone at the end.
-struct BenchWindowSetting {
-    explicit BenchWindowSetting(const QTemporaryDir& dir)
-    {
-        SetScreenSizeForTests(QSize(1920, 1080));
-        SetPrivateTempFolderForTests(dir.path() + "/");
-        SetDocumentsFolderForTests(dir.path());
-        SetStateHomeForTests(dir.path() + "/state");
-        CTessaroDlg::SetMessageBoxHook([](const QString&, int) { return IDOK; });
-    }
-    ~BenchWindowSetting()
-    {
-        CTessaroDlg::SetMessageBoxHook({});
-        SetScreenSizeForTests(QSize());
-        SetPrivateTempFolderForTests({});
-        SetDocumentsFolderForTests({});
-        SetStateHomeForTests({});
-    }
-};
-
-// The main window shown, on a blank page.
-void ShowWindow(CTessaroDlg& dlg)
-{
-    dlg.Attach(&dlg, &dlg);
-    dlg.setGeometry(0, 0, 1920, 1080);
-    dlg.NewPage(Color(255, 255, 255, 255));
-    dlg.show();
-    QCoreApplication::processEvents();
-}
-
-// Runs call from the event loop, then serves events for as long as busy says (work the
-// call left to a worker) and settleMs more (a first paint that follows): the whole time and
-// the longest gap between turns of the loop meanwhile, which a timer every 50 ms marks.
-std::pair<double, double> TimedTurns(const std::function<void()>& call, int settleMs = 0,
-                                     const std::function<bool()>& busy = {})
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, gap = 0;
-    const auto turn = [&] {
-        gap = std::max(gap, clock.elapsed() - last);
-        last = clock.elapsed();
-    };
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, turn);
-    tick.start(50);
-    bool done = false;
-    QTimer::singleShot(0, [&] {
-        call();
-        turn();
-        done = true;
-    });
-    while (!done || (busy && busy()))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double took = double(clock.elapsed());
-    while (clock.elapsed() < qint64(took) + settleMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return {took, double(gap)};
 }
 
 void BM_ImportLargePictures(benchmark::State& state)

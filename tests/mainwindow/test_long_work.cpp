@@ -2,12 +2,21 @@
 // box's close leave the box up, nothing is asked under it, and the end asked for meanwhile
 // is asked once the work is over.
 
+#include "BaseHelpers.h"
+#include "ColorPopup.h"
 #include "FeatureModule.h"
 #include "MainWindowFixture.h"
 #include "MessageFrame.h"
 #include "Messaging.h"
+#include "PenNodeCurve.h"
+#include "PenNodeImage.h"
+#include "ResCategories.h"
+#include "ResIndexDlg.h"
+#include "picturefixtures.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -75,6 +84,11 @@ protected:
     // the work goes on when it returns.
     void ImportWhile(const QStringList& files, const std::function<void(QProgressDialog&)>& during)
     {
+        DecodeWhile([&] { dlg->ImportFiles(files); }, during);
+    }
+    // The same for any work that decodes picture files.
+    void DecodeWhile(const std::function<void()>& work, const std::function<void(QProgressDialog&)>& during)
+    {
         latch.Close();
         FileNode::SetPictureDecodePauseForTests([this](int) { latch.Wait(); });
         bool ran = false;
@@ -89,7 +103,7 @@ protected:
             latch.Open();
         });
         poll.start(10);
-        dlg->ImportFiles(files);
+        work();
         EXPECT_TRUE(ran);
     }
 
@@ -160,6 +174,69 @@ TEST_F(LongWorkTest, NothingComesUpUnderTheBoxAndTheEndAskedForMeanwhileIsAskedA
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, "Save this file?");
     EXPECT_TRUE(w.IsQuitRequested());
+}
+
+// A large picture file chosen or dropped is decoded behind the box, and gives what it gave
+// before: the picture pen's stamp, a selected stroke's texture from the colour popup, and a
+// picture of the library dropped on the page, upright as its EXIF orientation asks.
+TEST_F(LongWorkTest, ALargePictureChosenOrDroppedIsDecodedBehindTheBox)
+{
+    using namespace picturefix;
+    CTessaroDlg& w = Start();
+    w.show();
+    SetResLibFolderForTests(root + "/lib");
+    // More pixels than decode in a moment.
+    const QString large = root + "/lib/PicRes/large.jpg";
+    QDir().mkpath(root + "/lib/PicRes");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(JpegWithOrientation(Encoded(Quarters(1800, 1200), "jpeg", 90), 6));
+    }
+    const std::unique_ptr<QImage> shown = LoadImageFromFile(large);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->size(), QSize(1200, 1800));
+    CTessaroDlg::SetFilesDialogHook([&](const QString&, const QString&) { return QStringList{large}; });
+
+    DecodeWhile([&] { EXPECT_EQ(w.ChooseStampImage(1), 1); }, [](QProgressDialog&) {});
+    ASSERT_NE(w.GetStampImage(), nullptr);
+    EXPECT_EQ(*w.GetStampImage(), shown->convertToFormat(QImage::Format_ARGB32));
+
+    // A stroke of another stamp, given the picture as its texture.
+    QImage other(8, 8, QImage::Format_ARGB32);
+    other.fill(Qt::black);
+    w.SetStampImage(&other);
+    w.SetTool(ToolId::Texture);
+    Stroke({{10, 10}, {100, 100}});
+    w.SetTool(ToolId::Select);
+    PenNode* stroke = w.GetCurrentPage()->Objects().back().get();
+    auto* textured = dynamic_cast<PenNode_Texture*>(stroke);
+    ASSERT_NE(textured, nullptr);
+    ASSERT_NE(textured->GetImage(), nullptr);
+    EXPECT_EQ(textured->GetImage()->size(), QSize(8, 8));
+    stroke->SetState(StateSelected);
+    CColorSettingDlg popup(&w, w.PenAttributes());
+    const RectLTRB cell = CColorSettingDlg::CellRect(22);
+    DecodeWhile([&] { popup.OnLButtonUp((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2); },
+                [](QProgressDialog&) {});
+    ASSERT_NE(textured->GetImage(), nullptr);
+    EXPECT_EQ(*textured->GetImage(), shown->convertToFormat(QImage::Format_ARGB32));
+
+    // Dragged off the picture tab with its thumbnail, read where it lands.
+    w.ToggleResourcePanel();
+    CResIndexDlg* panel = w.ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    CBaseRes* pictures = panel->GetResource(Res_Image);
+    ASSERT_EQ(pictures->GetCount(), 1);
+    const size_t objects = ObjectCount();
+    DecodeWhile([&] { w.OnDrop(ResDrag_Picture, &*shown, QVariant(large), 300, 200); }, [](QProgressDialog&) {});
+    ASSERT_EQ(ObjectCount(), objects + 1);
+    const auto* dropped = dynamic_cast<const PenNode_Image*>(w.GetCurrentPage()->Objects().back().get());
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_NE(dropped->GetImage(), nullptr);
+    EXPECT_EQ(*dropped->GetImage(), *shown);
+    CTessaroDlg::SetFilesDialogHook({});
+    SetResLibFolderForTests({});
 }
 
 TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)

@@ -102,7 +102,9 @@ TEST_F(ResourceHostTest, DroppedItemsLandOnTheDropPoint)
     const size_t before = ObjectCount();
     QImage picture(300, 150, QImage::Format_ARGB32);
     picture.fill(Qt::green);
-    dlg->OnDrop(ResDrag_Picture, &picture, QVariant(QStringLiteral("/x.png")), 400, 300);
+    // A picture of the library is read from its file where it lands.
+    WritePng(root + "/lib/PicRes/x.png", 300, 150);
+    dlg->OnDrop(ResDrag_Picture, &picture, QVariant(root + "/lib/PicRes/x.png"), 400, 300);
     ASSERT_EQ(ObjectCount(), before + 1);
     RectXYWH b = BoundsOf(Last());
     EXPECT_NEAR(b.X + b.Width / 2, 400, 2);
@@ -221,8 +223,9 @@ TEST_F(ResourceHostTest, DroppedPicturesStayWithinWhatALessonMayHold)
     WritePng(root + "/small.png", 100, 80);
     WritePng(root + "/large.png", screen.width() + 10, 90);
     WritePng(root + "/lib/CustomRes/Default/pic.png", 40, 30);
-    QImage picture(50, 50, QImage::Format_ARGB32);
-    picture.fill(Qt::red);
+    WritePng(root + "/lib/PicRes/pic.png", 50, 50);
+    QImage thumbnail(20, 20, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::red);
     struct Case {
         const char* name;
         int64_t pixels;
@@ -234,12 +237,9 @@ TEST_F(ResourceHostTest, DroppedPicturesStayWithinWhatALessonMayHold)
          [&] {
              dlg->OnDrop(ResDrag_File, nullptr, QVariant(root + "/lib/CustomRes/Default/pic.png"), 300, 200);
          }},
-        // A picture of its own each time: the same picture again is stored once and takes no room.
+        // Read from its file at each drop: a picture of its own each time.
         {"a library picture", 50 * 50,
-         [&] {
-             QImage own = picture.copy();
-             dlg->OnDrop(ResDrag_Picture, &own, QVariant(), 300, 200);
-         }},
+         [&] { dlg->OnDrop(ResDrag_Picture, &thumbnail, QVariant(root + "/lib/PicRes/pic.png"), 300, 200); }},
     };
     for (const Case& c : cases) {
         for (const bool room : {true, false}) {

@@ -9,9 +9,12 @@
 #include "ResIndexDlg.h"
 #include "ResReaders.h"
 #include "SafeOpener.h"
+#include "picturefixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QPainter>
 
 namespace {
 
@@ -97,6 +100,8 @@ TEST_F(CategoryTest, WebShortcutsOpenTheirAddressOnly)
     EXPECT_EQ(sink.errors.size(), 1u);
 }
 
+// A picture drags with its thumbnail (a blank card until that has come) and its path: the
+// picture itself is read where it is dropped.
 TEST_F(CategoryTest, PicturesDragByValue)
 {
     WritePng(lib + "/PicRes/b.png", 210, 100);
@@ -107,7 +112,122 @@ TEST_F(CategoryTest, PicturesDragByValue)
     ASSERT_EQ(sink.drags.size(), 1u);
     EXPECT_EQ(sink.drags[0].first, ResDrag_Picture);
     EXPECT_EQ(sink.drags[0].second.toString(), lib + "/PicRes/b.png");
-    EXPECT_EQ(sink.lastImageSize, QSize(210, 100));
+    // The cell of 160 x 90 on this screen fits the picture in 145 x 75.
+    EXPECT_EQ(sink.lastImageSize, QSize(145, 75));
+    res->Thumbnails().Finish();
+    DragOut(*res, 0);
+    ASSERT_EQ(sink.drags.size(), 2u);
+    EXPECT_EQ(sink.drags[1].second.toString(), lib + "/PicRes/b.png");
+    EXPECT_EQ(sink.lastImageSize, QSize(145, 69));
+}
+
+namespace {
+
+// The strip's picture: its cells drawn on white.
+QImage DrawnStrip(CBaseRes& res)
+{
+    QImage canvas(1920, 170, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    QPainter g(&canvas);
+    res.DrawItems(g);
+    return canvas;
+}
+
+// The colour in the middle of a cell.
+QColor CellMiddle(const QImage& strip, const RectLTRB& cell)
+{
+    return strip.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+}
+
+} // namespace
+
+// Each thumbnail is decoded once, on a worker, and kept across loads of the folder; a
+// changed file is decoded afresh. Meanwhile the cell shows a blank card.
+TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
+{
+    WritePng(lib + "/PicRes/a.png", 300, 200);
+    WritePng(lib + "/PicRes/b.png", 120, 80);
+    auto res = Make<CImageRes>();
+    ASSERT_EQ(res->GetCount(), 2);
+    const int before = PictureThumbnails::Decodes();
+    const QImage coming = DrawnStrip(*res);
+    EXPECT_EQ(CellMiddle(coming, res->GetItemRect(0)), PlaceholderCard(1, 1).pixelColor(0, 0));
+    const int refreshes = sink.refreshes;
+    res->Thumbnails().Finish();
+    EXPECT_GT(sink.refreshes, refreshes) << "the panel is drawn again when thumbnails come";
+    EXPECT_EQ(CellMiddle(DrawnStrip(*res), res->GetItemRect(0)), QColor(Qt::red));
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+
+    res->Load();
+    DrawnStrip(*res);
+    res->SetPath(res->GetPath());
+    const QImage again = DrawnStrip(*res);
+    EXPECT_FALSE(res->Thumbnails().Busy());
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+    EXPECT_EQ(CellMiddle(again, res->GetItemRect(1)), QColor(Qt::red));
+
+    // The same name with other pixels and another time of change.
+    {
+        QImage blue(120, 80, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        ASSERT_TRUE(blue.save(lib + "/PicRes/b.png"));
+        QFile file(lib + "/PicRes/b.png");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    res->Load();
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
+    const QImage changed = DrawnStrip(*res);
+    EXPECT_EQ(CellMiddle(changed, res->GetItemRect(0)), QColor(Qt::red));
+    EXPECT_EQ(CellMiddle(changed, res->GetItemRect(1)), QColor(Qt::blue));
+}
+
+// A picture is listed by its header, its pixels unread: one damaged after its header is
+// listed and shows no thumbnail, starts no drag; files that are no picture, or announce
+// more than any picture may be, are not listed. The custom tab draws them as files.
+TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
+{
+    using namespace picturefix;
+    const QByteArray jpeg = Encoded(Quarters(64, 40), "jpeg", 90);
+    struct File {
+        const char* name;
+        QByteArray bytes;
+        bool listed;
+    } files[] = {
+        {"damaged.png", PngDamagedAfterHeader(6000, 6000), true},
+        {"huge.png", PngDamagedAfterHeader(100000, 100000), false},
+        {"cut.jpg", JpegWithoutScan(jpeg), true},
+        {"empty.png", {}, false},
+        {"text.jpg", "no picture at all", false},
+    };
+    QStringList listed;
+    for (const File& file : files) {
+        Write(lib + "/PicRes/" + file.name, file.bytes);
+        Write(lib + "/CustomRes/Default/" + file.name, file.bytes);
+        if (file.listed)
+            listed << file.name;
+    }
+    listed.sort();
+    auto res = Make<CImageRes>();
+    EXPECT_EQ(res->Items(), listed);
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    const QImage strip = DrawnStrip(*res);
+    for (int i = 0; i < res->GetCount(); ++i) {
+        SCOPED_TRACE(res->Items()[i].toStdString());
+        EXPECT_EQ(CellMiddle(strip, res->GetItemRect(i)), QColor(Qt::white));
+        DragOut(*res, i);
+    }
+    EXPECT_TRUE(sink.drags.empty());
+
+    auto custom = Make<CCustomRes>();
+    ASSERT_EQ(custom->GetCount(), 5);
+    DrawnStrip(*custom);
+    custom->Thumbnails().Finish();
+    for (int i = 0; i < custom->GetCount(); ++i)
+        EXPECT_FALSE(custom->RenderItem(custom->GetItemRect(i), custom->Items()[i]).isNull()) << i;
 }
 
 TEST_F(CategoryTest, TextLinesLoadDragAndKeepTheirFileOnABadChoice)

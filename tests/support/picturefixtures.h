@@ -39,6 +39,20 @@ inline QByteArray Chunk(const char* type, const QByteArray& data, int64_t claime
     return Be32(claimed < 0 ? uint32_t(data.size()) : uint32_t(claimed)) + typed + Be32(Crc32(typed));
 }
 
+// A PNG whose header announces width x height and whose pixel data is damaged.
+inline QByteArray PngDamagedAfterHeader(uint32_t width, uint32_t height)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           Chunk("IHDR", Be32(width) + Be32(height) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
+           Chunk("IDAT", QByteArray(100, 'x')) + Chunk("IEND", {});
+}
+
+// The JPEG without its scan: its frame header and nothing to decode.
+inline QByteArray JpegWithoutScan(const QByteArray& jpeg)
+{
+    return jpeg.left(jpeg.indexOf("\xff\xda"));
+}
+
 // The PNG with chunk put right after its IHDR (before the pixel data).
 inline QByteArray AfterHeader(const QByteArray& png, const QByteArray& chunk)
 {

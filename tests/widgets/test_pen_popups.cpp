@@ -2,6 +2,7 @@
 // drag or release applies, the lists they offer, and how they look without their skins.
 
 #include "AboutDlg.h"
+#include "BaseHelpers.h"
 #include "ColorPopup.h"
 #include "Folders.h"
 #include "FontSettingDlg.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QTest>
@@ -30,6 +32,7 @@ struct FakeDocument : IPenAttributes {
     QStringList fileAnswer;              // empty: the file dialog is cancelled
     QString askedFilter;
     QSize pictureSize;
+    QStringList read;   // the picture files the popup had the document read
 
     void SetLineWidth(float w) override { calls << QStringLiteral("width %1").arg(w); }
     void SetAlphaOfSelected(int p) override { calls << QStringLiteral("alpha %1").arg(p); }
@@ -58,6 +61,11 @@ struct FakeDocument : IPenAttributes {
     {
         askedFilter = filter;
         return fileAnswer;
+    }
+    std::unique_ptr<QImage> ReadPicture(const QString& path) override
+    {
+        read << QFileInfo(path).fileName();
+        return LoadImageFromFile(path);
     }
 };
 
@@ -327,6 +335,8 @@ TEST(ColorPopup, DialogsApplyOnlyWhatWasChosen)
         const QPoint at = Centre(CColorSettingDlg::CellRect(c.code));
         popup.OnLButtonUp(at.x(), at.y());
         EXPECT_EQ(doc.calls, c.applied);
+        // The chosen file is read by the document, which decodes a large one behind its box.
+        EXPECT_EQ(doc.read, c.files.isEmpty() ? QStringList() : QStringList{QFileInfo(c.files[0]).fileName()});
         EXPECT_FALSE(popup.isVisible());
         if (c.applied.size() == 1 && (c.code == 22 || c.code == 44)) {
             EXPECT_EQ(doc.pictureSize, QSize(7, 5));
