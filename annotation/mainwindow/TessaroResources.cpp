@@ -358,9 +358,12 @@ bool CTessaroDlg::OnDropFiles(const QStringList& paths)
         if (m_mainToolBar && m_mainToolBar->IsAutoHide())
             m_mainToolBar->ToggleAutoHide();
     }
-    std::unique_ptr<QImage> image = LoadImageFromFile(path);
+    // Read once, as a picture object or a page reads its file: a large one behind the box.
+    const std::optional<QImage> image = ReadPictureFile(path, true);
+    if (!image)
+        return false;   // the program is ending
     // A file that does not decode inserts nothing, and says so.
-    if (!image || image->isNull()) {
+    if (image->isNull()) {
         ShowMessage(OpenFailedText(), MB_SET_OK);
         return false;
     }
@@ -370,9 +373,9 @@ bool CTessaroDlg::OnDropFiles(const QStringList& paths)
         const int h = image->height() + 10;
         const int left = (screen.width() - w) / 2;
         const int top = (screen.height() - h) / 2;
-        InsertImageObject(image.get(), RectLTRB(left, top, left + w, top + h));
+        InsertImageObject(&*image, RectLTRB(left, top, left + w, top + h));
     } else {
-        NewImagePage(path);
+        NewImagePage(*image);
         Redraw();
     }
     RefreshResourcePanel();

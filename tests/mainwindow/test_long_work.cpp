@@ -9,6 +9,7 @@
 #include "MessageFrame.h"
 #include "Messaging.h"
 #include "PenNodeCurve.h"
+#include "PageNode.h"
 #include "PenNodeImage.h"
 #include "ResCategories.h"
 #include "ResIndexDlg.h"
@@ -235,6 +236,15 @@ TEST_F(LongWorkTest, ALargePictureChosenOrDroppedIsDecodedBehindTheBox)
     ASSERT_NE(dropped, nullptr);
     ASSERT_NE(dropped->GetImage(), nullptr);
     EXPECT_EQ(*dropped->GetImage(), *shown);
+
+    // Dropped from a file manager: larger than the screen, it becomes a page of its own.
+    const int pages = w.GetPageCount();
+    DecodeWhile([&] { EXPECT_TRUE(w.OnDropFiles({large})); }, [](QProgressDialog&) {});
+    ASSERT_EQ(w.GetPageCount(), pages + 1);
+    const auto* page = dynamic_cast<const PageNode_Image*>(w.GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->GetImage(), nullptr);
+    EXPECT_EQ(*page->GetImage(), *shown);
     CTessaroDlg::SetFilesDialogHook({});
     SetResLibFolderForTests({});
 }
