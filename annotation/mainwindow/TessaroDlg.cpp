@@ -215,6 +215,7 @@ void CTessaroDlg::FinishStartUp()
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
+    m_startUpFinished = true;
     m_windowMemory.Finish();
     // Painted from here on: a fill would flash under every later exposure before its paint.
     if (std::exchange(m_filledUntilFirstFrame, false))
@@ -363,11 +364,7 @@ void CTessaroDlg::StartUp()
         } else if (!loaded) {
             // The board starts as it does without a document, and the failure is said once over
             // it when it shows, as a failure found further into the file is.
-            SetAfterStartUp([this, then = std::move(m_afterStartUp)] {
-                if (then)
-                    then();
-                ShowMessage(OpenFailedText(), MB_SET_OK);
-            });
+            SayOverBoard(OpenFailedText());
         }
     }
     if (m_documentOpened) {
@@ -457,9 +454,10 @@ void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
             FinishFirstPicture();
         FileNode::OnReadingEnded(failed, replaced, picturesKept);
         // A document given at start that could not be read: the board starts as it does
-        // without one, as when the start of the file cannot be read.
+        // without one, as when the start of the file cannot be read, pen in hand.
         if (failed && !replaced && m_documentOpened && GetPageCount() == 0) {
             m_documentOpened = false;
+            SetTool(ToolId::Curve);
             StartWithoutDocument();
             Redraw();
         }
@@ -783,6 +781,19 @@ void CTessaroDlg::SayMissingModules()
                     window->ShowNoticeWhenFree(text);
             },
             Qt::QueuedConnection);
+    });
+}
+
+void CTessaroDlg::SayOverBoard(const QString& text)
+{
+    if (IsStartUpFinished()) {
+        ShowNoticeWhenFree(text);
+        return;
+    }
+    SetAfterStartUp([this, then = std::move(m_afterStartUp), text] {
+        if (then)
+            then();
+        ShowNoticeWhenFree(text);
     });
 }
 
