@@ -361,8 +361,8 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
         {"after a lesson given at start that fails later", cutAt60, {}, {}, {givenPath}, false, aside,
          {"Continue last operate?"}, {"The file could not be opened."}, 1, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A failed case goes on to the next.
+    const auto run = [&](const Case& c) {
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -375,10 +375,8 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
             put(aside, c.asideBefore);
         if (c.denied) {
             ::chmod(QFile::encodeName(latest).constData(), 0);
-            if (QFile(latest).open(QIODevice::ReadOnly)) {   // running as root
-                ::chmod(QFile::encodeName(latest).constData(), 0600);
-                continue;
-            }
+            if (QFile(latest).open(QIODevice::ReadOnly))   // running as root
+                return;
         }
         questions.clear();
         asked.clear();
@@ -443,6 +441,10 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
         FileNode saved;
         ASSERT_TRUE(saved.LoadFile(latest));
         EXPECT_EQ(saved.GetPageCount(), c.pages);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
         dlg.reset();
     }
 }
