@@ -449,6 +449,12 @@ void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
     QTimer::singleShot(0, this, [this, failed, replaced, picturesKept] {
         if (m_quitRequested)
             return;
+        // A failure is said, and asks about the last session's work, once the stroke or word
+        // in hand (on a page the failure took away) has ended.
+        if (failed && !IsFreeForBox()) {
+            QTimer::singleShot(kNoticeRetryMs, this, [this, replaced] { OnReadingEnded(true, replaced, false); });
+            return;
+        }
         // A read that ended well and says nothing leaves the page as it is.
         if (failed || picturesKept)
             FinishFirstPicture();
@@ -797,13 +803,18 @@ void CTessaroDlg::SayOverBoard(const QString& text)
     });
 }
 
+bool CTessaroDlg::IsFreeForBox() const
+{
+    return m_handlingMessages == 0 && !IsBusy() && !IsWorkInHand();
+}
+
 void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
 {
     if (m_quitRequested)
         return;
     // Come up inside a handler's own wait, under a long work's box, or into a stroke or a
     // word: looked at again once that is over.
-    if (m_handlingMessages > 0 || IsBusy() || IsWorkInHand()) {
+    if (!IsFreeForBox()) {
         QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeWhenFree(text); });
         return;
     }

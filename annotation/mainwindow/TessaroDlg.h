@@ -586,6 +586,9 @@ private:
     QString SetAsideUnreadableAutoSave(const QString& path);
     // A notice over the board once it shows, or at once if it does; never into a stroke.
     void SayOverBoard(const QString& text);
+    // Whether a box that comes by itself may come now: no handler's sender waits, no long
+    // work's box is up, and no stroke or word is in hand.
+    bool IsFreeForBox() const;
     bool AskSystemQuestion(const QString& text, const QString& caption);
     void SetAsideStaleAutoSave();
     void AutoSaveWritten(Written written);
