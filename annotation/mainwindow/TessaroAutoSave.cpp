@@ -28,7 +28,6 @@ constexpr int kTextOlderAutoSave = 421;
 constexpr int kTextAutoSaveUnreadable = 422;
 constexpr int kTextFileDamaged = 423;
 constexpr int kTextMayNotRead = 424;
-constexpr int kTextKeptAs = 425;
 // Names tried for one set aside before giving up.
 constexpr int kMostSetAside = 1000;
 // How often a notice held back while a stroke is drawn or text typed looks again.
@@ -67,15 +66,13 @@ QString CTessaroDlg::OlderAutoSaveQuestionText(const QDateTime& written)
                            QLocale().toString(written, QLocale::ShortFormat));
 }
 
-QString CTessaroDlg::AutoSaveUnreadableText(bool denied, const QString& kept)
+QString CTessaroDlg::AutoSaveUnreadableText(bool denied)
 {
-    QString text = GetLanguageText(kTextAutoSaveUnreadable,
-                                   QStringLiteral("The autosave of your last work could not be read."));
-    text += QLatin1Char('\n') + (denied ? GetLanguageText(kTextMayNotRead, QStringLiteral("You may not read it."))
-                                        : GetLanguageText(kTextFileDamaged, QStringLiteral("The file is damaged.")));
-    if (!kept.isEmpty())
-        text += QLatin1Char('\n') + GetLanguageText(kTextKeptAs, QStringLiteral("It is kept as %1."), kept);
-    return text;
+    // Two lines, as the box holds: where the bytes were set aside is for the log.
+    return GetLanguageText(kTextAutoSaveUnreadable, QStringLiteral("The autosave of your last work could not be read.")) +
+           QLatin1Char('\n') +
+           (denied ? GetLanguageText(kTextMayNotRead, QStringLiteral("You may not read it."))
+                   : GetLanguageText(kTextFileDamaged, QStringLiteral("The file is damaged.")));
 }
 
 bool CTessaroDlg::HasAutoSave() const
@@ -190,9 +187,12 @@ bool CTessaroDlg::RestoreAutoSave(const QString& path)
         // it. Its bytes may still be what is left of the work: moved out of the autosave's
         // way, so that no autosave replaces them and no start offers them again.
         const bool denied = ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES;
-        const QString text = AutoSaveUnreadableText(denied, SetAsideUnreadableAutoSave(path));
-        std::fprintf(stderr, "Inkora: the autosave cannot be read: %s\n",
-                     qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        const QString text = AutoSaveUnreadableText(denied);
+        const QString kept = SetAsideUnreadableAutoSave(path);
+        QString said = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!kept.isEmpty())
+            said += QStringLiteral(" It is kept as %1.").arg(kept);
+        std::fprintf(stderr, "Inkora: the autosave %s cannot be read: %s\n", qPrintable(path), qPrintable(said));
         SayOverBoard(text);
         return false;
     }
@@ -215,7 +215,7 @@ QString CTessaroDlg::SetAsideUnreadableAutoSave(const QString& path)
             return kept;
         break;
     }
-    std::fprintf(stderr, "Inkora: the unreadable autosave %s cannot be set aside\n", qPrintable(path));
+    std::fprintf(stderr, "Inkora: the autosave %s cannot be set aside\n", qPrintable(path));
     return {};
 }
 

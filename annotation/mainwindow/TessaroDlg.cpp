@@ -792,8 +792,9 @@ void CTessaroDlg::SayMissingModules()
 
 void CTessaroDlg::SayOverBoard(const QString& text)
 {
+    // After what is under way: the board it comes over is made first.
     if (IsStartUpFinished()) {
-        ShowNoticeWhenFree(text);
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return;
     }
     SetAfterStartUp([this, then = std::move(m_afterStartUp), text] {

@@ -121,9 +121,8 @@ public:
     static QString AutoSaveFailedText(int error);
     static QString OlderAutoSaveQuestionText(const QDateTime& written);
     // What the user is told when the autosave offered at start cannot be read: whether it
-    // could not even be opened (denied) or its bytes are damaged, and where they were set
-    // aside (kept; empty where that failed).
-    static QString AutoSaveUnreadableText(bool denied, const QString& kept);
+    // could not even be opened (denied) or its bytes are damaged.
+    static QString AutoSaveUnreadableText(bool denied);
     // The opened-document flag of the last StartUp (command line or autosave).
     bool StartedWithDocument() const { return m_documentOpened; }
 
@@ -584,7 +583,8 @@ private:
     // AutoSave.damaged-2.inkd, …, which no autosave replaces, no start offers and no exit
     // removes: the path it has now, empty when it could not be moved.
     QString SetAsideUnreadableAutoSave(const QString& path);
-    // A notice over the board once it shows, or at once if it does; never into a stroke.
+    // A notice over the board once it shows, or once the board it comes over is made if
+    // it shows already; never into a stroke.
     void SayOverBoard(const QString& text);
     // Whether a box that comes by itself may come now: no handler's sender waits, no long
     // work's box is up, and no stroke or word is in hand.

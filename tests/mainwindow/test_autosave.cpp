@@ -361,6 +361,13 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
         {"after a lesson given at start that fails later", cutAt60, {}, {}, {givenPath}, false, aside,
          {"Continue last operate?"}, {"The file could not be opened."}, 1, {}},
     };
+    // The board when each box came: it comes over the board as it will stay.
+    std::vector<int> pagesWhenSaid;
+    CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
+        asked.push_back({text, set});
+        pagesWhenSaid.push_back(dlg ? dlg->GetPageCount() : -1);
+        return IDOK;
+    });
     // A failed case goes on to the next.
     const auto run = [&](const Case& c) {
         QDir(folder).removeRecursively();
@@ -380,6 +387,7 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
         }
         questions.clear();
         asked.clear();
+        pagesWhenSaid.clear();
         restoreAnswer = true;
 
         CTessaroDlg& w = StartBeforeFirstFrame(c.arguments);
@@ -388,18 +396,17 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
         const size_t said = size_t(c.saidFirst.size()) + 1;
         EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() >= said && !w.IsReadingPages(); }));
         Settle(100);
-        // Said once, with why and where its bytes are.
-        const QString text = CTessaroDlg::AutoSaveUnreadableText(c.denied, c.keptAt);
-        EXPECT_EQ(text.toStdString(),
-                  ("The autosave of your last work could not be read.\n" +
-                   QString(c.denied ? "You may not read it." : "The file is damaged.") + "\nIt is kept as " +
-                   c.keptAt + ".")
-                      .toStdString());
+        // Said once, with why.
+        const QString text = CTessaroDlg::AutoSaveUnreadableText(c.denied);
+        EXPECT_EQ(text.toStdString(), ("The autosave of your last work could not be read.\n" +
+                                       QString(c.denied ? "You may not read it." : "The file is damaged."))
+                                          .toStdString());
         ASSERT_EQ(asked.size(), said);
         for (int i = 0; i < c.saidFirst.size(); ++i)
             EXPECT_EQ(asked[size_t(i)].first, c.saidFirst[i]);
         EXPECT_EQ(asked.back().first.toStdString(), text.toStdString());
         EXPECT_EQ(asked.back().second, MB_SET_OK);
+        EXPECT_EQ(pagesWhenSaid.back(), c.pages);
         ASSERT_EQ(questions.size(), size_t(c.questions.size()));
         for (int i = 0; i < c.questions.size(); ++i)
             EXPECT_TRUE(questions[size_t(i)].startsWith(c.questions[i])) << questions[size_t(i)].toStdString();
