@@ -1,5 +1,6 @@
 // The autosave document: where it lies, its periodic rewrite, the notice when it cannot be
-// written, the offer of the last session's work at start and its removal at exit.
+// written, the offer of the last session's work at start, one that cannot be read set aside,
+// and its removal at exit.
 #include "TessaroDlg.h"
 
 #include "DialogResults.h"
@@ -15,12 +16,20 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr int kTextAutoSaveFailed = 420;
 constexpr int kTextOlderAutoSave = 421;
+constexpr int kTextAutoSaveUnreadable = 422;
+constexpr int kTextFileDamaged = 423;
+constexpr int kTextMayNotRead = 424;
+// Names tried for one set aside before giving up.
+constexpr int kMostSetAside = 1000;
 // How often a notice held back while a stroke is drawn or text typed looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
 
@@ -55,6 +64,15 @@ QString CTessaroDlg::OlderAutoSaveQuestionText(const QDateTime& written)
                            QStringLiteral("Your latest work could not be autosaved. Continue with the older "
                                           "autosave of %1?"),
                            QLocale().toString(written, QLocale::ShortFormat));
+}
+
+QString CTessaroDlg::AutoSaveUnreadableText(bool denied)
+{
+    // Two lines, as the box holds: where the bytes were set aside is for the log.
+    return GetLanguageText(kTextAutoSaveUnreadable, QStringLiteral("The autosave of your last work could not be read.")) +
+           QLatin1Char('\n') +
+           (denied ? GetLanguageText(kTextMayNotRead, QStringLiteral("You may not read it."))
+                   : GetLanguageText(kTextFileDamaged, QStringLiteral("The file is damaged.")));
 }
 
 bool CTessaroDlg::HasAutoSave() const
@@ -147,24 +165,58 @@ void CTessaroDlg::ShowAutoSaveNotice(const QString& text, bool failure)
 
 bool CTessaroDlg::OfferAutoSave()
 {
-    QString path = m_autoSavePath;
-    QString text;
+    const QString caption = GetLanguageText(276, QStringLiteral("Notice"));
     if (QFileInfo(m_autoSavePath).isFile()) {
-        text = GetLanguageText(279, QStringLiteral("Continue last operate?"));
-    } else if (const QFileInfo older(OlderAutoSavePath()); older.isFile()) {
-        // Said as what it is: the work drawn after it is not in it.
-        path = older.filePath();
-        text = OlderAutoSaveQuestionText(older.lastModified());
-    } else {
+        if (!AskSystemQuestion(GetLanguageText(279, QStringLiteral("Continue last operate?")), caption))
+            return false;
+        if (RestoreAutoSave(m_autoSavePath))
+            return true;
+    }
+    // Said as what it is: the work drawn after it is not in it. Offered after a latest one
+    // that could not be read too, as the next autosave would remove it unasked.
+    const QFileInfo older(OlderAutoSavePath());
+    if (!older.isFile() || !AskSystemQuestion(OlderAutoSaveQuestionText(older.lastModified()), caption))
+        return false;
+    return RestoreAutoSave(older.filePath());
+}
+
+bool CTessaroDlg::RestoreAutoSave(const QString& path)
+{
+    if (!LoadFile(path)) {
+        // Nothing of it is loaded, as with an open that fails; the board starts as without
+        // it. Its bytes may still be what is left of the work: moved out of the autosave's
+        // way, so that no autosave replaces them and no start offers them again.
+        const bool denied = ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES;
+        const QString text = AutoSaveUnreadableText(denied);
+        const QString kept = SetAsideUnreadableAutoSave(path);
+        QString said = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!kept.isEmpty())
+            said += QStringLiteral(" It is kept as %1.").arg(kept);
+        std::fprintf(stderr, "Inkora: the autosave %s cannot be read: %s\n", qPrintable(path), qPrintable(said));
+        SayOverBoard(text);
         return false;
     }
-    if (!AskSystemQuestion(text, GetLanguageText(276, QStringLiteral("Notice"))) || !LoadFile(path))
-        return false;
     SelectPage(0);
     // The restored work exists nowhere but in the autosave file, which exit deletes: it
     // counts as unsaved so that exit offers to save it.
     SetModified(1);
     return GetPageCount() > 0;
+}
+
+QString CTessaroDlg::SetAsideUnreadableAutoSave(const QString& path)
+{
+    const QString stem = QFileInfo(path).path() + QStringLiteral("/AutoSave.damaged");
+    for (int n = 1; n <= kMostSetAside; ++n) {
+        const QString kept = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".inkd");
+        if (QFileInfo::exists(kept))
+            continue;
+        // A rename that replaces nothing: one set aside before stays whole.
+        if (QFile::rename(path, kept))
+            return kept;
+        break;
+    }
+    std::fprintf(stderr, "Inkora: the autosave %s cannot be set aside\n", qPrintable(path));
+    return {};
 }
 
 void CTessaroDlg::RemoveAutoSaves()

@@ -215,6 +215,7 @@ void CTessaroDlg::FinishStartUp()
     if (!m_startUpPending)
         return;
     m_startUpPending = false;
+    m_startUpFinished = true;
     m_windowMemory.Finish();
     // Painted from here on: a fill would flash under every later exposure before its paint.
     if (std::exchange(m_filledUntilFirstFrame, false))
@@ -363,11 +364,7 @@ void CTessaroDlg::StartUp()
         } else if (!loaded) {
             // The board starts as it does without a document, and the failure is said once over
             // it when it shows, as a failure found further into the file is.
-            SetAfterStartUp([this, then = std::move(m_afterStartUp)] {
-                if (then)
-                    then();
-                ShowMessage(OpenFailedText(), MB_SET_OK);
-            });
+            SayOverBoard(OpenFailedText());
         }
     }
     if (m_documentOpened) {
@@ -452,14 +449,21 @@ void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
     QTimer::singleShot(0, this, [this, failed, replaced, picturesKept] {
         if (m_quitRequested)
             return;
+        // A failure is said, and asks about the last session's work, once the stroke or word
+        // in hand (on a page the failure took away) has ended.
+        if (failed && !IsFreeForBox()) {
+            QTimer::singleShot(kNoticeRetryMs, this, [this, replaced] { OnReadingEnded(true, replaced, false); });
+            return;
+        }
         // A read that ended well and says nothing leaves the page as it is.
         if (failed || picturesKept)
             FinishFirstPicture();
         FileNode::OnReadingEnded(failed, replaced, picturesKept);
         // A document given at start that could not be read: the board starts as it does
-        // without one, as when the start of the file cannot be read.
+        // without one, as when the start of the file cannot be read, pen in hand.
         if (failed && !replaced && m_documentOpened && GetPageCount() == 0) {
             m_documentOpened = false;
+            SetTool(ToolId::Curve);
             StartWithoutDocument();
             Redraw();
         }
@@ -786,13 +790,32 @@ void CTessaroDlg::SayMissingModules()
     });
 }
 
+void CTessaroDlg::SayOverBoard(const QString& text)
+{
+    // After what is under way: the board it comes over is made first.
+    if (IsStartUpFinished()) {
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
+        return;
+    }
+    SetAfterStartUp([this, then = std::move(m_afterStartUp), text] {
+        if (then)
+            then();
+        ShowNoticeWhenFree(text);
+    });
+}
+
+bool CTessaroDlg::IsFreeForBox() const
+{
+    return m_handlingMessages == 0 && !IsBusy() && !IsWorkInHand();
+}
+
 void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
 {
     if (m_quitRequested)
         return;
     // Come up inside a handler's own wait, under a long work's box, or into a stroke or a
     // word: looked at again once that is over.
-    if (m_handlingMessages > 0 || IsBusy() || IsWorkInHand()) {
+    if (!IsFreeForBox()) {
         QTimer::singleShot(kNoticeRetryMs, this, [this, text] { ShowNoticeWhenFree(text); });
         return;
     }

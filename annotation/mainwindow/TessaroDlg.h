@@ -90,7 +90,7 @@ public:
     void FinishStartUp();
     // The first page's picture drawn ahead at start, and the frame it was waited for.
     void FinishFirstPicture();
-    bool IsStartUpFinished() const { return !m_startUpPending; }
+    bool IsStartUpFinished() const { return m_startUpFinished; }
     // Reads the pages of an open document that are still to be read while the program is
     // idle, once its first page is shown.
     void KeepReadingPages();
@@ -120,6 +120,9 @@ public:
     // reason, as LastWholeFileError gives it), and asked at start about an older one.
     static QString AutoSaveFailedText(int error);
     static QString OlderAutoSaveQuestionText(const QDateTime& written);
+    // What the user is told when the autosave offered at start cannot be read: whether it
+    // could not even be opened (denied) or its bytes are damaged.
+    static QString AutoSaveUnreadableText(bool denied);
     // The opened-document flag of the last StartUp (command line or autosave).
     bool StartedWithDocument() const { return m_documentOpened; }
 
@@ -538,6 +541,7 @@ private:
     void LetDesktopThrough();
     void RemakeNativeWindow();
     bool m_startUpPending = false;
+    bool m_startUpFinished = false;
     QTimer* m_readTimer = nullptr;
     std::function<void()> m_afterStartUp;
     // The board as it starts without a document: the last session's work or a start page.
@@ -573,6 +577,18 @@ private:
     bool HasAutoSave() const;
     // The question about the last session's work at start: true when it was loaded.
     bool OfferAutoSave();
+    // The autosave at path loaded after a Yes; one that cannot be read is set aside and said.
+    bool RestoreAutoSave(const QString& path);
+    // Set aside beside the autosave, as the first free one of AutoSave.damaged.inkd,
+    // AutoSave.damaged-2.inkd, …, which no autosave replaces, no start offers and no exit
+    // removes: the path it has now, empty when it could not be moved.
+    QString SetAsideUnreadableAutoSave(const QString& path);
+    // A notice over the board once it shows, or once the board it comes over is made if
+    // it shows already; never into a stroke.
+    void SayOverBoard(const QString& text);
+    // Whether a box that comes by itself may come now: no handler's sender waits, no long
+    // work's box is up, and no stroke or word is in hand.
+    bool IsFreeForBox() const;
     bool AskSystemQuestion(const QString& text, const QString& caption);
     void SetAsideStaleAutoSave();
     void AutoSaveWritten(Written written);

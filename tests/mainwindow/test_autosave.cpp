@@ -1,6 +1,7 @@
 // The autosave on a really full disk: said once with the reason, the older autosave never
-// offered as the latest work, the box never in a stroke's way nor in the timer's; and the
-// work in hand kept when the program is asked to end.
+// offered as the latest work, the box never in a stroke's way nor in the timer's; the work
+// in hand kept when the program is asked to end; and an autosave offered at start that
+// cannot be read, said and kept.
 
 #include "MainWindowFixture.h"
 
@@ -12,9 +13,12 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 #include <QThread>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +297,162 @@ TEST_F(AutoSaveTest, TheEndBySignalKeepsWhatIsInHand)
         EXPECT_TRUE(w.IsQuitRequested());
         EXPECT_TRUE(asked.empty());
         EXPECT_EQ(SavedObjects(w.AutoSavePath()), c.kept);
+    }
+}
+
+// An autosave offered at start that cannot be read, after a Yes: nothing of it is loaded and
+// the board starts as without it; why is said once, over the board; its bytes are set aside
+// whole beside it, where neither the autosave period nor a later start (after a crash too)
+// writes over them or offers them again.
+TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
+{
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    };
+    const QString lessonPath = root + "/docs/lesson.inkd";
+    WriteDocument(lessonPath, 5);
+    const QByteArray lesson = bytesOf(lessonPath);
+    const QByteArray cutAtStart = lesson.left(6);
+    const QByteArray cutAt60 = lesson.left(lesson.size() * 6 / 10);
+    WriteDocument(lessonPath, 2);
+    const QByteArray twoPages = bytesOf(lessonPath);
+    // The lesson cut at 60 % given at start: its first page is read and shown, then it fails.
+    const QString givenPath = root + "/docs/given.inkd";
+    put(givenPath, cutAt60);
+    {
+        FileNode node;
+        ASSERT_FALSE(node.LoadFile(givenPath));
+        ASSERT_TRUE(node.LoadFileInParts(givenPath));
+        EXPECT_EQ(node.GetPageCount(), 5);
+        EXPECT_FALSE(node.FinishReading());
+    }
+    const QString folder = root + "/state/Inkora/";
+    const QString latest = folder + "AutoSave.inkd";
+    const QString older = folder + "AutoSave.older.inkd";
+    const QString aside = folder + "AutoSave.damaged.inkd";
+    const QString aside2 = folder + "AutoSave.damaged-2.inkd";
+    const QByteArray earlier = "what was set aside at an earlier start";
+    const QString olderQuestion = "Your latest work could not be autosaved. Continue with the older autosave of";
+    struct Case {
+        const char* name;
+        QByteArray latest, older, asideBefore;   // empty: no such file
+        QStringList arguments;
+        bool denied;
+        QString keptAt;   // where the unreadable one is set aside
+        QStringList questions, saidFirst;
+        int pages;   // on the board once the start has settled
+        QStringList questionsNextStart;
+    };
+    const Case cases[] = {
+        {"cut at the start", cutAtStart, {}, {}, {}, false, aside, {"Continue last operate?"}, {}, 1, {}},
+        {"cut at 60 %", cutAt60, {}, {}, {}, false, aside, {"Continue last operate?"}, {}, 1, {}},
+        {"the older autosave cut at 60 %", {}, cutAt60, {}, {}, false, aside, {olderQuestion}, {}, 1, {}},
+        {"the latest cut, the older whole", cutAt60, twoPages, {}, {}, false, aside,
+         {"Continue last operate?", olderQuestion}, {}, 2, {olderQuestion}},
+        {"one set aside at an earlier start", cutAt60, {}, earlier, {}, false, aside2, {"Continue last operate?"},
+         {}, 1, {}},
+        {"not to be read by the user", lesson, {}, {}, {}, true, aside, {"Continue last operate?"}, {}, 1, {}},
+        {"after a lesson given at start that fails later", cutAt60, {}, {}, {givenPath}, false, aside,
+         {"Continue last operate?"}, {"The file could not be opened."}, 1, {}},
+    };
+    // The board when each box came: it comes over the board as it will stay.
+    std::vector<int> pagesWhenSaid;
+    CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
+        asked.push_back({text, set});
+        pagesWhenSaid.push_back(dlg ? dlg->GetPageCount() : -1);
+        return IDOK;
+    });
+    // A failed case goes on to the next.
+    const auto run = [&](const Case& c) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray damaged = c.latest.isEmpty() ? c.older : c.latest;
+        if (!c.latest.isEmpty())
+            put(latest, c.latest);
+        if (!c.older.isEmpty())
+            put(older, c.older);
+        if (!c.asideBefore.isEmpty())
+            put(aside, c.asideBefore);
+        if (c.denied) {
+            ::chmod(QFile::encodeName(latest).constData(), 0);
+            if (QFile(latest).open(QIODevice::ReadOnly))   // running as root
+                return;
+        }
+        questions.clear();
+        asked.clear();
+        pagesWhenSaid.clear();
+        restoreAnswer = true;
+
+        CTessaroDlg& w = StartBeforeFirstFrame(c.arguments);
+        EXPECT_TRUE(asked.empty()) << "said before the board shows";
+        w.FinishStartUp();
+        const size_t said = size_t(c.saidFirst.size()) + 1;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return asked.size() >= said && !w.IsReadingPages(); }));
+        Settle(100);
+        // Said once, with why.
+        const QString text = CTessaroDlg::AutoSaveUnreadableText(c.denied);
+        EXPECT_EQ(text.toStdString(), ("The autosave of your last work could not be read.\n" +
+                                       QString(c.denied ? "You may not read it." : "The file is damaged."))
+                                          .toStdString());
+        ASSERT_EQ(asked.size(), said);
+        for (int i = 0; i < c.saidFirst.size(); ++i)
+            EXPECT_EQ(asked[size_t(i)].first, c.saidFirst[i]);
+        EXPECT_EQ(asked.back().first.toStdString(), text.toStdString());
+        EXPECT_EQ(asked.back().second, MB_SET_OK);
+        EXPECT_EQ(pagesWhenSaid.back(), c.pages);
+        ASSERT_EQ(questions.size(), size_t(c.questions.size()));
+        for (int i = 0; i < c.questions.size(); ++i)
+            EXPECT_TRUE(questions[size_t(i)].startsWith(c.questions[i])) << questions[size_t(i)].toStdString();
+        // Its bytes whole where it is kept, out of the autosave's way; one kept before stays.
+        if (c.denied)
+            ::chmod(QFile::encodeName(c.keptAt).constData(), 0600);
+        EXPECT_EQ(bytesOf(c.keptAt), damaged);
+        if (!c.asideBefore.isEmpty()) {
+            EXPECT_EQ(bytesOf(aside), c.asideBefore);
+        }
+        EXPECT_FALSE(QFileInfo::exists(latest));
+        // The board is as without it, or holds the older work restored; it takes strokes.
+        EXPECT_EQ(w.GetPageCount(), c.pages);
+        EXPECT_EQ(w.IsModified(), c.pages > 1);
+        if (c.pages == 1) {
+            EXPECT_EQ(w.GetPageKind(), PageKind_Board);
+        }
+        const size_t before = ObjectCount();
+        Stroke({{100, 100}, {200, 150}});
+        EXPECT_EQ(ObjectCount(), before + 1);
+
+        // Killed before the autosave period: the next start offers nothing of it.
+        dlg.reset();
+        questions.clear();
+        asked.clear();
+        CTessaroDlg& next = Start();
+        Settle(50);
+        ASSERT_EQ(questions.size(), size_t(c.questionsNextStart.size()));
+        for (int i = 0; i < c.questionsNextStart.size(); ++i)
+            EXPECT_TRUE(questions[size_t(i)].startsWith(c.questionsNextStart[i]));
+        EXPECT_TRUE(asked.empty());
+        // The autosave period writes the work beside it, never over it.
+        Stroke({{100, 300}, {200, 350}});
+        next.OnTimer(kTimerAutoSave);
+        next.WaitForAutoSave();
+        Settle();
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(bytesOf(c.keptAt), damaged);
+        FileNode saved;
+        ASSERT_TRUE(saved.LoadFile(latest));
+        EXPECT_EQ(saved.GetPageCount(), c.pages);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
+        dlg.reset();
     }
 }
 

@@ -363,6 +363,55 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
     EXPECT_EQ(kept.GetPageCount(), 4);
 }
 
+// A press on the first page of a document given at start reads its rest first, which fails
+// and takes the page away: the failure is said, and the last session's work offered, once
+// the stroke has ended, not into it.
+TEST_F(MainWindowTest, AStartDocumentThatFailsUnderAPressSaysSoOnceTheStrokeEnds)
+{
+    const QString path = root + "/docs/cut.inkd";
+    WriteDocument(path, 5);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() * 6 / 10));
+    f.close();
+    WriteDocument(AutoSavePath(), 2);
+    std::vector<bool> penDownWhenAsked;
+    CTessaroDlg::SetMessageBoxHook([&](const QString& text, int set) {
+        asked.push_back({text, set});
+        penDownWhenAsked.push_back(dlg->IsPointerDown());
+        return IDOK;
+    });
+    CTessaroDlg::SetSystemQuestionHook([&](const QString& text, const QString&) {
+        questions.push_back(text);
+        penDownWhenAsked.push_back(dlg->IsPointerDown());
+        return true;
+    });
+    CTessaroDlg& w = Start({path});
+    ASSERT_EQ(w.GetPageCount(), 5);
+    ASSERT_TRUE(w.IsReadingPages());
+    w.show();
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_FALSE(w.IsReadingPages());
+    for (int i = 1; i <= 5; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(100 + i * 20, 100 + i), QPointF(100 + i * 20, 100 + i),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(&w, &move);
+        QTest::qWait(60);
+    }
+    EXPECT_TRUE(w.IsPointerDown());
+    EXPECT_TRUE(asked.empty()) << "a box came into the stroke";
+    EXPECT_TRUE(questions.empty()) << "a question came into the stroke";
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(200, 105));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "The file could not be opened.");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Continue last operate?");
+    EXPECT_EQ(penDownWhenAsked, std::vector<bool>(2, false));
+    EXPECT_EQ(w.GetPageCount(), 2);
+    EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
+}
+
 TEST_F(MainWindowTest, FileMessagesComeFromTheLanguageFile)
 {
     SetProgramFolderForTests(QDir(qEnvironmentVariable("WB_TEST_DATA") + "/../../assets/lang").absolutePath());
