@@ -768,9 +768,14 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
     height = this->height();
 }
 
+bool CTessaroDlg::IsPointerInHand() const
+{
+    return m_penDown || TouchStroke(1) || TouchStroke(2);
+}
+
 bool CTessaroDlg::IsWorkInHand() const
 {
-    return m_penDown || TouchStroke(1) || TouchStroke(2) || IsTextBeingTyped();
+    return IsPointerInHand() || IsTextBeingTyped();
 }
 
 void CTessaroDlg::SayMissingModules()
@@ -784,6 +789,13 @@ void CTessaroDlg::SayMissingModules()
             },
             Qt::QueuedConnection);
     });
+}
+
+void CTessaroDlg::TellNotice(const QString& text)
+{
+    // From the event loop: it may be found inside a paint, an export's wait for the pictures
+    // or the reading's end.
+    QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
 }
 
 void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
@@ -814,6 +826,11 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     if (IsBusy()) {
         if (set != MB_SET_OK)
             return IDCANCEL;
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
+        return IDOK;
+    }
+    // A notice never comes into a stroke being drawn: it waits for the stroke's end.
+    if (set == MB_SET_OK && IsPointerInHand()) {
         QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return IDOK;
     }
