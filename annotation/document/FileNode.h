@@ -161,6 +161,9 @@ public:
     // or the pictures decoded after it found); a window says it once no stroke or word is in
     // hand.
     virtual void TellNotice(const QString& text) { ShowMessage(text, ButtonsOk); }
+    // Pictures decoded later came (PicturesCame): whatever shows the pages besides the page
+    // drawn again here (thumbnails) is drawn again.
+    virtual void OnPicturesCame() {}
     virtual int ShowMessage(const QString& text, int buttons)
     {
         (void)text; (void)buttons;

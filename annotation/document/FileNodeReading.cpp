@@ -213,6 +213,7 @@ LaterPictures& FileNode::laterPictures()
                 ++picturesCame_;
                 layers_.Clear();
                 Redraw();
+                OnPicturesCame();
                 if (undecoded > 0)
                     NoteLaterPicturesKept();
             });

@@ -216,6 +216,8 @@ public:
     void SayMissingModules();
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
     void TellNotice(const QString& text) override;
+    // The open page index draws the thumbnails again with the pictures.
+    void OnPicturesCame() override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;
     bool HasWindow() const override { return true; }

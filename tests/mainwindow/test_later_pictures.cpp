@@ -1,9 +1,10 @@
 // The window while the large pictures of an opened lesson's later pages are decoded on the
 // worker: what they find that does not decode is said once, after the stroke drawn
-// meanwhile, which ends on its page; and a box that takes the pointer anyway leaves the
-// stroke on its page.
+// meanwhile, which ends on its page; a box that takes the pointer anyway leaves the stroke
+// on its page; and the open page index shows each picture once it comes.
 #include "MainWindowFixture.h"
 
+#include "ResIndexDlg.h"
 #include "damagedpictures.h"
 #include "decodegate.h"
 
@@ -187,4 +188,43 @@ TEST_F(LaterPicturesWindowTest, ANoticeAskedForDuringAStrokeWaitsForItsEnd)
         EXPECT_EQ(asked.size(), 1u);
         dlg.reset();
     }
+}
+
+// The page index, opened while a later page's picture is still to come, shows the page
+// without it, then, once it comes, with it.
+TEST_F(LaterPicturesWindowTest, TheOpenPageIndexShowsAPictureWhenItComes)
+{
+    const QString path = root + "/docs/photo.inkd";
+    {
+        FileNode lesson;
+        lesson.NewPage(Color(255, 255, 255, 255));
+        QImage photo(kW, kH, QImage::Format_RGB32);
+        photo.fill(qRgb(200, 40, 90));
+        ASSERT_TRUE(lesson.NewImagePage(photo));
+        lesson.SelectPage(0);
+        ASSERT_TRUE(lesson.SaveFile(path));
+    }
+    DecodeGate gate;
+    CTessaroDlg& w = Start();
+    w.show();
+    ASSERT_TRUE(w.OpenDocument(path));
+    w.OnFunctionButton(131);
+    CResIndexDlg* panel = w.ResourcePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_EQ(panel->GetCategory(), int(Res_PageIndex));
+    ASSERT_TRUE(ServeUntil([&] { return !w.IsReadingPages(); }));
+    ASSERT_TRUE(gate.Held());
+    panel->Refresh();
+    panel->FlushRefresh();
+    const auto thumbnailMiddle = [&] {
+        const RectLTRB cell = panel->GetResource(Res_PageIndex)->GetItemRect(1);
+        return panel->Picture().pixel((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) & 0xffffff;
+    };
+    ASSERT_EQ(thumbnailMiddle(), 0xffffffu);
+
+    gate.Open();
+    ASSERT_TRUE(ServeUntil([&] { return !w.ArePicturesComing(); }));
+    panel->FlushRefresh();
+    EXPECT_EQ(thumbnailMiddle(), qRgb(200, 40, 90) & 0xffffffu);
 }
