@@ -157,6 +157,13 @@ public:
     virtual void EndPointerStroke() {}
     // What an autosave left out; a window says it once no stroke is in hand.
     virtual void TellAutoSaveNotice(const QString& text) { ShowMessage(text, ButtonsOk); }
+    // A notice that comes by itself rather than of the teacher's act (what an open's reading
+    // or the pictures decoded after it found); a window says it once no stroke or word is in
+    // hand.
+    virtual void TellNotice(const QString& text) { ShowMessage(text, ButtonsOk); }
+    // Pictures decoded later came (PicturesCame): whatever shows the pages besides the page
+    // drawn again here (thumbnails) is drawn again.
+    virtual void OnPicturesCame() {}
     virtual int ShowMessage(const QString& text, int buttons)
     {
         (void)text; (void)buttons;
@@ -634,7 +641,8 @@ protected:
     // An open read in parts ended. failed: a later page could not be read, and the pages are
     // as before the open (replaced: the document that was open, with its recording and
     // modified flag; else without the file's pages). picturesKept: pictures that did not
-    // decode are kept as stored. The default says either at once.
+    // decode are kept as stored, said once per open (TellNotice), also when found only by
+    // the worker decoding the later pictures. The default says either at once.
     virtual void OnReadingEnded(bool failed, bool replaced, bool picturesKept);
     // Empties the pointer's and both touch slots.
     void EmptySlots();
@@ -790,6 +798,14 @@ protected:
     std::unique_ptr<LaterPictures> laterPictures_;
     LaterPictures& laterPictures();
     uint64_t picturesCame_ = 0;
+    // Pictures of the open being read, or last read, that did not decode, found by the
+    // worker before its reading ended; and whether the open said so: once per open, whether
+    // its reader or the worker found them, in however many deliveries.
+    bool picturesKeptFound_ = false;
+    bool picturesKeptSaid_ = false;
+    // Undecoded pictures delivered by the worker: said with the reading's end, or at once
+    // after it.
+    void NoteLaterPicturesKept();
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
     // Ends any read, then starts one of path; null, with nothing of it kept, when it cannot start.

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,6 +54,11 @@ int64_t ReadAt(int fd, uint8_t* into, int64_t n, int64_t offset)
         got += r;
     }
     return got;
+}
+
+QString PicturesKeptText()
+{
+    return GetLanguageText(FileNode::kTextPicturesKept, QStringLiteral("Unreadable pictures are kept."));
 }
 
 } // namespace
@@ -186,8 +192,12 @@ std::unique_ptr<FileNode::PendingRead> FileNode::BeginReading(const QString& pat
 {
     FinishReading();
     auto read = std::make_unique<PendingRead>();
-    if (StartReading(*read, path, first))
+    if (StartReading(*read, path, first)) {
+        // A lesson opened afresh says its own pictures that do not decode.
+        picturesKeptFound_ = false;
+        picturesKeptSaid_ = false;
         return read;
+    }
     read->JoinReader();
     DiscardExtractionFolder(read->ds);
     return nullptr;
@@ -203,8 +213,9 @@ LaterPictures& FileNode::laterPictures()
                 ++picturesCame_;
                 layers_.Clear();
                 Redraw();
+                OnPicturesCame();
                 if (undecoded > 0)
-                    OnReadingEnded(false, false, true);
+                    NoteLaterPicturesKept();
             });
     return *laterPictures_;
 }
@@ -213,6 +224,17 @@ void FileNode::FinishPictures()
 {
     if (laterPictures_)
         laterPictures_->Finish();
+}
+
+void FileNode::NoteLaterPicturesKept()
+{
+    // While the reading goes on, its end says it, with what the reader found.
+    if (pending_) {
+        picturesKeptFound_ = true;
+        return;
+    }
+    if (!std::exchange(picturesKeptSaid_, true))
+        TellNotice(PicturesKeptText());
 }
 
 bool FileNode::ArePicturesComing() const
@@ -381,7 +403,10 @@ void FileNode::EndReading(bool failed)
         }
         KeepExtractionFolder(read->ds);
     }
-    const bool kept = !failed && read->ds.UndecodedPictures() > 0;
+    // Once for the open, whoever found them; an open that failed says only that.
+    const bool kept =
+        !failed && !picturesKeptSaid_ && (read->ds.UndecodedPictures() > 0 || picturesKeptFound_);
+    picturesKeptSaid_ = picturesKeptSaid_ || kept || failed;
     const bool replaced = read->replace;
     read.reset();
     if (laterPictures_)
@@ -397,7 +422,7 @@ void FileNode::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
     if (failed)
         ShowMessage(OpenFailedText(), ButtonsOk);
     else if (picturesKept)
-        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Unreadable pictures are kept.")), ButtonsOk);
+        TellNotice(PicturesKeptText());
 }
 
 void FileNode::CancelReading()

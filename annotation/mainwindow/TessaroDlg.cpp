@@ -772,9 +772,14 @@ void CTessaroDlg::GetPageSize(int& width, int& height)
     height = this->height();
 }
 
+bool CTessaroDlg::IsPointerInHand() const
+{
+    return m_penDown || TouchStroke(1) || TouchStroke(2);
+}
+
 bool CTessaroDlg::IsWorkInHand() const
 {
-    return m_penDown || TouchStroke(1) || TouchStroke(2) || IsTextBeingTyped();
+    return IsPointerInHand() || IsTextBeingTyped();
 }
 
 void CTessaroDlg::SayMissingModules()
@@ -794,7 +799,7 @@ void CTessaroDlg::SayOverBoard(const QString& text)
 {
     // After what is under way: the board it comes over is made first.
     if (IsStartUpFinished()) {
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
+        TellNotice(text);
         return;
     }
     SetAfterStartUp([this, then = std::move(m_afterStartUp), text] {
@@ -807,6 +812,13 @@ void CTessaroDlg::SayOverBoard(const QString& text)
 bool CTessaroDlg::IsFreeForBox() const
 {
     return m_handlingMessages == 0 && !IsBusy() && !IsWorkInHand();
+}
+
+void CTessaroDlg::TellNotice(const QString& text)
+{
+    // From the event loop: it may be found inside a paint, an export's wait for the pictures
+    // or the reading's end.
+    QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
 }
 
 void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
@@ -837,6 +849,11 @@ int CTessaroDlg::ShowMessage(const QString& text, int buttons)
     if (IsBusy()) {
         if (set != MB_SET_OK)
             return IDCANCEL;
+        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
+        return IDOK;
+    }
+    // A notice never comes into a stroke being drawn: it waits for the stroke's end.
+    if (set == MB_SET_OK && IsPointerInHand()) {
         QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
         return IDOK;
     }

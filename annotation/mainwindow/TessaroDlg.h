@@ -166,6 +166,8 @@ public:
     // A stroke being drawn or text being typed: a box that comes by itself waits for its
     // end, or it would take the pointer or the keys from it.
     bool IsWorkInHand() const;
+    // A stroke of the pointer or of a finger being drawn.
+    bool IsPointerInHand() const;
     void FillRegion(int x, int y, uint32_t rgb);
     void OnRButtonUp(int x, int y);
     // The text tool's editor: opened at a point, committed as a text object.
@@ -216,6 +218,9 @@ public:
     // A feature whose module is missing says so in this window, whichever thread asked for it.
     void SayMissingModules();
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
+    void TellNotice(const QString& text) override;
+    // The open page index draws the thumbnails again with the pictures.
+    void OnPicturesCame() override;
     void SetTool(int tool) override;
     void SetTopmost(int topmost) override;
     bool HasWindow() const override { return true; }

@@ -116,6 +116,11 @@ bool CTessaroDlg::event(QEvent* e)
         OnTouchEvent(static_cast<QTouchEvent*>(e));
         e->accept();
         return true;
+    case QEvent::WindowBlocked:
+        // A modal box takes the pointer: the release would never come here, and the next
+        // press would drop what was drawn. It ends on its page now, as a release ends it.
+        EndPointerStroke();
+        break;
     default:
         break;
     }

@@ -83,9 +83,10 @@ void CTessaroDlg::TakeWebcamPhoto()
             return;
         if (IMediaServices* media = MediaServices())
             media->CloseWebcam();
-        // A camera that gives no picture is as good as none.
+        // A camera that gives no picture is as good as none. Its frame comes by itself, maybe
+        // into a stroke or a word begun meanwhile.
         if (!saved) {
-            self->ShowMessage(GetLanguageText(284, QStringLiteral("No Camera")), MB_SET_OK);
+            self->ShowNoticeWhenFree(GetLanguageText(284, QStringLiteral("No Camera")));
             return;
         }
         self->NewImagePage(path);

@@ -102,6 +102,11 @@ void CTessaroDlg::RefreshResourcePanel()
         m_resPanel->Refresh();
 }
 
+void CTessaroDlg::OnPicturesCame()
+{
+    RefreshResourcePanel();
+}
+
 bool CTessaroDlg::DropOnResourcePanel(int x, int y)
 {
     if (GetTool() != ToolId::Select || !m_resPanel || !m_resPanel->isVisible())

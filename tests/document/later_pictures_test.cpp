@@ -4,6 +4,8 @@
 // what the teacher sees while one decodes is seen without any timing.
 #include "DocHost.h"
 #include "RichDocument.h"
+#include "damagedpictures.h"
+#include "decodegate.h"
 
 #include "LaterPictures.h"
 #include "PenNodeImage.h"
@@ -16,9 +18,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -41,42 +40,7 @@ QImage Solid(QRgb colour)
 const QRgb kBackground = qRgb(20, 160, 60);
 const QRgb kObject = qRgb(200, 40, 90);
 
-// Holds the worker before each picture it decodes until opened.
-class DecodeGate {
-public:
-    DecodeGate()
-    {
-        LaterPictures::SetDecodePauseForTests([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            ++held_;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
-        });
-    }
-    ~DecodeGate()
-    {
-        Open();
-        LaterPictures::SetDecodePauseForTests({});
-    }
-    // Whether the worker came to a picture (it holds there).
-    bool Held()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return held_ > 0; });
-    }
-    void Open()
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int held_ = 0;
-    bool open_ = false;
-};
+using testsupport::DecodeGate;
 
 // Serves events until the document's pictures came.
 bool PicturesCame(const FileNode& doc)
@@ -279,17 +243,7 @@ TEST_F(LaterPicturesTest, APictureThatDoesNotDecodeIsKept)
     }
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);   // a damaged picture
     const QString damaged = dir_ + "/damaged.inkd";
-    {
-        TestDoc source;
-        source.NewPage(Color(255, 255, 255, 255));
-        source.NewPage(Color(255, 255, 255, 255));
-        auto object = CreatePenNode(PenNodeType::Image);
-        const UndecodedPicture kept(bytes);
-        object->SetProperty(9, {const_cast<UndecodedPicture*>(&kept)});
-        source.AddObjectToPage(std::move(object));
-        source.SelectPage(0);
-        ASSERT_TRUE(source.SaveFile(damaged));
-    }
+    ASSERT_TRUE(testsupport::WriteLessonOfPictures(damaged, {bytes}));
     TestDoc whole;
     ASSERT_TRUE(whole.LoadFile(damaged));
     ASSERT_EQ(whole.messages.size(), 1u);
@@ -306,6 +260,69 @@ TEST_F(LaterPicturesTest, APictureThatDoesNotDecodeIsKept)
     const QString saved = dir_ + "/saved.inkd";
     ASSERT_TRUE(doc.SaveFile(saved));
     EXPECT_EQ(Read(saved), Read(damaged));
+}
+
+// Lets one held picture through and serves events until it came.
+bool NextDelivery(const FileNode& doc, DecodeGate& gate)
+{
+    const uint64_t before = doc.PicturesCame();
+    gate.Pass();
+    QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (doc.PicturesCame() == before && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return doc.PicturesCame() > before;
+}
+
+// A lesson whose later pages hold several pictures that do not decode says so once, whether
+// the reader finds them, the worker does, in one delivery after another, or both, and
+// whether the reading ends before they come or while they come. Opened again, it says so
+// again.
+TEST_F(LaterPicturesTest, PicturesThatDoNotDecodeAreSaidOncePerOpen)
+{
+    const QByteArray large = testsupport::StripedPng(kW, kH, kObject);
+    const QByteArray small = testsupport::StripedPng(200, 100, kObject);
+    struct Case {
+        const char* name;
+        bool smallToo;           // a small one, which the reader decodes itself
+        int comeWhileReading;    // deliveries before the reading ends
+    };
+    const Case cases[] = {
+        {"the worker's, after the reading", false, 0},
+        {"the worker's, while and after it reads", false, 2},
+        {"the reader's and the worker's, after the reading", true, 0},
+        {"the reader's and the worker's, while it reads", true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QByteArray> pictures = {testsupport::CutShort(large), testsupport::WithFlippedPixelData(large),
+                                            testsupport::WithFlippedPixelData(testsupport::CutShort(large))};
+        if (c.smallToo)
+            pictures.push_back(testsupport::WithFlippedPixelData(small));
+        const QString path = dir_ + "/damaged.inkd";
+        ASSERT_TRUE(testsupport::WriteLessonOfPictures(path, pictures));
+        DecodeGate gate;
+        TestDoc doc;
+        doc.openName = path;
+        for (const int open : {1, 2}) {
+            SCOPED_TRACE(open);
+            doc.SetModified(0);
+            ASSERT_TRUE(doc.Open());
+            for (int i = 0; i < c.comeWhileReading; ++i) {
+                // The pages read so far queue their pictures.
+                ASSERT_NE(doc.GetPage(i + 1), nullptr);
+                ASSERT_TRUE(gate.HeldAt((open - 1) * 3 + i + 1));
+                ASSERT_TRUE(NextDelivery(doc, gate));
+                ASSERT_TRUE(doc.IsReadingPages());
+            }
+            doc.FinishReading();
+            for (int i = c.comeWhileReading; i < 3; ++i)
+                ASSERT_TRUE(NextDelivery(doc, gate));
+            ASSERT_TRUE(PicturesCame(doc));
+            EXPECT_EQ(doc.messages.size(), size_t(open));
+            for (const QString& said : doc.messages)
+                EXPECT_EQ(said.toStdString(), "Unreadable pictures are kept.");
+        }
+    }
 }
 
 // The walk that proposes which records' bytes are copied ahead: picture records of a PNG

@@ -14,8 +14,11 @@
 #include "TessaroDlg.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -157,6 +160,17 @@ protected:
         }
         tick += 10;
         dlg->OnLButtonUp((points.end() - 1)->x(), (points.end() - 1)->y());
+    }
+
+    // Lets queued calls and the timers due within ms run.
+    static void Settle(int ms = 30)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        } while (clock.elapsed() < ms);
     }
 
     size_t ObjectCount() const

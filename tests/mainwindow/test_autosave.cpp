@@ -9,9 +9,7 @@
 #include "VirEdit.h"
 #include "fullfs.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
@@ -43,16 +41,6 @@ protected:
         if (!saved.LoadFile(path) || saved.GetPageCount() < 1)
             return size_t(-1);
         return saved.GetPage(0)->Objects().size();
-    }
-    // Lets queued calls and the timers due within ms run.
-    static void Settle(int ms = 30)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        } while (clock.elapsed() < ms);
     }
 };
 
