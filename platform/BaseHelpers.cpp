@@ -207,7 +207,7 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
     PngChunks png;
     QByteArray decoded = bytes;
     if (format == kPng) {
-        png = ReadPngChunks(bytes);
+        png = ReadPngChunks(bytes, pngOnlyPixels != nullptr);
         decoded = png.pixels;
         if (pngOnlyPixels)
             *pngOnlyPixels = png.onlyPixels;
@@ -307,7 +307,7 @@ QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixel
 
 bool PngHoldsOnlyPixels(const QByteArray& bytes)
 {
-    return ReadPngChunks(bytes).onlyPixels;
+    return ReadPngChunks(bytes, true).onlyPixels;
 }
 
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path)

@@ -61,8 +61,9 @@ int ImageToPngMemory(QByteArray& out, const QImage* image);
 // still a picture here (and LoadImageFromFile gives nothing for it).
 bool IsImageFile(const QString& path);
 // True when the bytes are a PNG that holds nothing but its picture: the chunks that shape
-// its pixels (a colour profile among them) within a small allowance, nothing after its end.
-// Text, EXIF, animation frames and bytes after the end are not.
+// its pixels (a colour profile among them) within a small allowance, each with its CRC
+// right, nothing after its end. Text, EXIF, animation frames, a damaged chunk and bytes
+// after the end are not.
 bool PngHoldsOnlyPixels(const QByteArray& bytes);
 // The decoded image, upright as its EXIF orientation asks, or nullptr (also for a picture
 // over kMaxPicturePixels); the file is read whole and not kept open. Every picture file

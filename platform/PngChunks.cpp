@@ -1,5 +1,6 @@
 #include "PngChunks.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -49,14 +50,35 @@ bool DepthFits(int depth, int colourType)
     }
 }
 
-uint32_t Crc32(const char* data, qsizetype length)
-{
-    uint32_t crc = 0xffffffffu;
-    for (qsizetype i = 0; i < length; ++i) {
-        crc ^= uint8_t(data[i]);
+// Eight bytes a step through eight tables: a picture file's whole pixel data is checked
+// before its bytes are kept, at a small part of what decoding it takes.
+constexpr auto kCrcTables = [] {
+    std::array<std::array<uint32_t, 256>, 8> tables{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t crc = n;
         for (int k = 0; k < 8; ++k)
             crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        tables[0][n] = crc;
     }
+    for (uint32_t n = 0; n < 256; ++n)
+        for (size_t k = 1; k < 8; ++k)
+            tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xffu];
+    return tables;
+}();
+
+uint32_t Crc32(const char* data, qsizetype length)
+{
+    const auto& t = kCrcTables;
+    const auto* p = reinterpret_cast<const uint8_t*>(data);
+    uint32_t crc = 0xffffffffu;
+    for (; length >= 8; p += 8, length -= 8) {
+        const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        const uint32_t high = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        crc = t[7][low & 0xffu] ^ t[6][(low >> 8) & 0xffu] ^ t[5][(low >> 16) & 0xffu] ^ t[4][low >> 24] ^
+              t[3][high & 0xffu] ^ t[2][(high >> 8) & 0xffu] ^ t[1][(high >> 16) & 0xffu] ^ t[0][high >> 24];
+    }
+    for (; length > 0; ++p, --length)
+        crc = t[0][(crc ^ *p) & 0xffu] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -116,7 +138,7 @@ QSize PngSize(const QByteArray& bytes)
     return QSize(int(width), int(height));
 }
 
-PngChunks ReadPngChunks(const QByteArray& bytes)
+PngChunks ReadPngChunks(const QByteArray& bytes, bool judge)
 {
     PngChunks out;
     if (bytes.size() < kSignatureLength + kChunkFrame + 13 || !bytes.startsWith(kSignature) ||
@@ -167,6 +189,10 @@ PngChunks ReadPngChunks(const QByteArray& bytes)
             kept.emplace_back(pos, end);
         else
             dropped = true;
+        // A decoder drops a chunk whose CRC is wrong, or refuses the picture: the bytes then
+        // say more than the picture shows. Checked only while they may still be kept.
+        if (judge && !dropped && !damaged && Be32(data + end - 4) != Crc32(data + pos + 4, qsizetype(length) + 4))
+            damaged = true;
         pos = end;
         if (type == kIEND) {
             ended = true;
@@ -175,7 +201,7 @@ PngChunks ReadPngChunks(const QByteArray& bytes)
     }
     if (pos < size && !dataCut)
         dropped = true;   // bytes after the end, or after a damaged chunk
-    out.onlyPixels = !dropped && !damaged && ended && pos == size && metadata <= kMetadataAllowance &&
+    out.onlyPixels = judge && !dropped && !damaged && ended && pos == size && metadata <= kMetadataAllowance &&
                      pixelData <= PixelDataBound(bytes);
     const bool addEnd = !ended && sawData && !dataCut;
     if (!dropped && !addEnd) {

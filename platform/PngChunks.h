@@ -12,7 +12,8 @@ struct PngChunks {
     // IEND. The bytes themselves when they hold nothing else.
     QByteArray pixels;
     // True when the bytes hold nothing but the picture: only chunks that shape its pixels,
-    // within a small allowance of what they need, nothing damaged and nothing after IEND.
+    // within a small allowance of what they need, nothing damaged (every CRC right) and
+    // nothing after IEND. Judged only when asked: the CRCs cost a pass over the pixel data.
     bool onlyPixels = false;
     int orientation = 1;       // an eXIf chunk's, 1 to 8
 };
@@ -20,7 +21,7 @@ struct PngChunks {
 // The size an IHDR gives, read from the first 33 bytes; invalid for bytes that are no PNG
 // or a header libpng refuses.
 QSize PngSize(const QByteArray& bytes);
-PngChunks ReadPngChunks(const QByteArray& bytes);
+PngChunks ReadPngChunks(const QByteArray& bytes, bool judge = false);
 // The orientation (1 to 8) an EXIF block (a TIFF header and its first directory) gives; 1
 // when it gives none.
 int ExifOrientation(const char* data, qsizetype length);

@@ -16,6 +16,7 @@
 #include <QImage>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,18 +51,22 @@ std::vector<QImage> StoredPngs(const QByteArray& lesson)
     return pictures;
 }
 
+// The stored pictures of that size or its sides swapped.
+std::vector<QImage> StoredPictures(const QByteArray& lesson, QSize size)
+{
+    std::vector<QImage> found;
+    for (const QImage& image : StoredPngs(lesson))
+        if (image.size() == size || image.size() == size.transposed())
+            found.push_back(image);
+    return found;
+}
+
 // The one stored picture of that size or its sides swapped.
 QImage StoredPicture(const QByteArray& lesson, QSize size)
 {
-    QImage found;
-    int count = 0;
-    for (const QImage& image : StoredPngs(lesson))
-        if (image.size() == size || image.size() == size.transposed()) {
-            found = image;
-            ++count;
-        }
-    EXPECT_EQ(count, 1);
-    return found;
+    const std::vector<QImage> found = StoredPictures(lesson, size);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? QImage() : found.front();
 }
 
 class PictureFilesIn : public ::testing::Test {
@@ -83,9 +88,10 @@ protected:
 };
 
 struct Dirt {
-    const char* name;
+    std::string name;
     std::function<QByteArray(const QByteArray& png)> add;
     bool kept;
+    bool comesIn = true;   // else the decoder refuses it and nothing is stored
 };
 
 TEST_F(PictureFilesIn, APngIsStoredAsItsOwnBytesOnlyWhenItHoldsNothingElse)
@@ -94,7 +100,7 @@ TEST_F(PictureFilesIn, APngIsStoredAsItsOwnBytesOnlyWhenItHoldsNothingElse)
     const QByteArray png = Encoded(picture, "png");
     // Far larger than the picture, and found in no encoding of it.
     const QByteArray words(200000, 'w');
-    const std::vector<Dirt> dirt = {
+    std::vector<Dirt> dirt = {
         {"nothing", [](const QByteArray& p) { return p; }, true},
         {"colour chunks", [](const QByteArray& p) { return AfterHeader(p, Chunk("gAMA", Be32(45455))); }, true},
         {"text", [&](const QByteArray& p) { return AfterHeader(p, Chunk("tEXt", "Comment" + QByteArray(1, '\0') + words)); },
@@ -107,16 +113,25 @@ TEST_F(PictureFilesIn, APngIsStoredAsItsOwnBytesOnlyWhenItHoldsNothingElse)
          false},
         {"bytes after the end", [&](const QByteArray& p) { return p + words; }, false},
     };
+    // A chunk with a wrong CRC, which the decoder drops or refuses the picture for.
+    for (const PngChunkKind& kind : kPngChunkKinds)
+        dirt.push_back({std::string("a wrong CRC in ") + kind.type,
+                        [&kind](const QByteArray& p) { return WithWrongCrc(kind.png(p), kind.type); }, false,
+                        !kind.refusedWhenWrong});
     const QString file = dir_ + "/picture.png";
     for (const Dirt& d : dirt) {
         const QByteArray bytes = d.add(png);
         WriteFile(file, bytes);
         for (const PictureWay& way : PictureWays()) {
-            SCOPED_TRACE(std::string(d.name) + ", " + way.name);
+            SCOPED_TRACE(d.name + ", " + way.name);
             const QByteArray lesson = Taken(way, file);
             EXPECT_EQ(lesson.contains(bytes), d.kept);
             EXPECT_FALSE(lesson.contains(words.left(1000)));
-            EXPECT_EQ(Pixels(StoredPicture(lesson, picture.size())), picture);
+            if (d.comesIn) {
+                EXPECT_EQ(Pixels(StoredPicture(lesson, picture.size())), picture);
+            } else {
+                EXPECT_TRUE(StoredPictures(lesson, picture.size()).empty());
+            }
         }
     }
 }

@@ -2,7 +2,7 @@
 // of the test's own with the openbox window manager: a beaker, a rheostat and the motion
 // game placed from the resource library's Discipline tab, the game started, its paddle
 // dragged into the ball's way while it runs, the game stopped by deselecting it, the beaker
-// moved, and the move undone. Every step is judged on a screenshot of the screen.
+// moved, and the move undone. Every step is judged on screenshots taken until it shows.
 
 #include "testsupport.h"
 #include "xsupport.h"
@@ -69,6 +69,12 @@ public:
         display.Run("xdotool", {"mouseup", "1"});
     }
     QImage Shot(const QString& name) { return display.Shot(name); }
+    // Waits until a window of the program with that title is mapped (or, when not shown, is not).
+    bool WaitShown(const QString& title, bool shown = true)
+    {
+        return WaitFor([&] { return (display.Window(inkora.processId(), title) != 0) == shown; },
+                       testsupport::kStateWaitMs, 200);
+    }
 
     testsupport::PrivateDisplay display;   // outlives the program on it
     QProcess inkora;
@@ -98,26 +104,26 @@ TEST(InkoraApparatusEndToEnd, LessonBuiltFromTheLibraryPlaysAndUndoes)
     s.inkora.setProcessEnvironment(env);
     s.inkora.start(bin + "/Inkora", {});
     ASSERT_TRUE(s.inkora.waitForStarted());
-    ASSERT_TRUE(WaitFor([&] { return !s.display.Run("xdotool", {"search", "--onlyvisible", "--name", "^Tessaro$"}).isEmpty(); },
-                        30000));
-    Pause(1500);
+    ASSERT_TRUE(s.WaitShown("Tessaro"));
+    ASSERT_TRUE(s.WaitShown("Inkora")) << "no toolbar";
 
     // The library's Discipline tab opens on the chemistry apparatus.
     s.Click(308, 66);
-    Pause(1500);
+    ASSERT_TRUE(s.WaitShown("ResIndex")) << "the library button opened no band";
     s.Click(550, 653);
-    Pause(1000);
-    QImage shot = s.Shot("inkora_apparatus_library");
-    ASSERT_GT(CountPixels(shot, QRect(30, 670, 145, 90), IsLiquid), 100) << "no beaker in the Discipline tab";
+    const QRect beakerInBand(30, 670, 145, 90);
+    QImage shot = s.display.WaitForShot("inkora_apparatus_library",
+                                        [&](const QImage& i) { return CountPixels(i, beakerInBand, IsLiquid) > 100; });
+    ASSERT_GT(CountPixels(shot, beakerInBand, IsLiquid), 100) << "no beaker in the Discipline tab";
 
     // The beaker dragged onto the page, then the rheostat of the Physics set.
     const QRect beakerAtDrop(180, 290, 140, 90), beakerMoved(180, 490, 140, 90);
     s.Drag({102, 715}, {250, 300});
     Pause(800);
     s.Click(618, 653);
-    Pause(800);
+    ASSERT_TRUE(s.WaitShown("ResClassify")) << "no classification popup";
     s.Click(605, 595);
-    Pause(1000);
+    ASSERT_TRUE(s.WaitShown("ResClassify", false)) << "the popup stayed after the choice";
     s.Drag({102, 715}, {1050, 300});
     Pause(800);
     // The game, the set's ninth item, centred at (640, 400): its box spans (440, 200) to (840, 600).
@@ -126,54 +132,63 @@ TEST(InkoraApparatusEndToEnd, LessonBuiltFromTheLibraryPlaysAndUndoes)
     s.Drag({102, 715}, {640, 400});
     Pause(800);
     s.Click(1250, 645);
-    Pause(1000);
-    shot = s.Shot("inkora_apparatus_placed");
-    EXPECT_GT(CountPixels(shot, beakerAtDrop, IsLiquid), 1000) << "the beaker's liquid is missing";
-    EXPECT_GT(CountPixels(shot, QRect(960, 250, 180, 110), IsInk), 150) << "the rheostat is missing";
-    EXPECT_GT(CountPixels(shot, QRect(440, 250, 10, 300), IsInk), 250) << "the game's box is missing";
+    auto beakerAt = [](const QImage& i, const QRect& r) { return CountPixels(i, r, IsLiquid) > 1000; };
+    auto rheostat = [](const QImage& i) { return CountPixels(i, QRect(960, 250, 180, 110), IsInk) > 150; };
+    auto gameBox = [](const QImage& i) { return CountPixels(i, QRect(440, 250, 10, 300), IsInk) > 250; };
+    shot = s.display.WaitForShot("inkora_apparatus_placed",
+                                 [&](const QImage& i) { return beakerAt(i, beakerAtDrop) && rheostat(i) && gameBox(i); });
+    EXPECT_TRUE(beakerAt(shot, beakerAtDrop)) << "the beaker's liquid is missing";
+    EXPECT_TRUE(rheostat(shot)) << "the rheostat is missing";
+    EXPECT_TRUE(gameBox(shot)) << "the game's box is missing";
     const QRect playfield(450, 210, 380, 330);
 
-    // "GO" at the box's bottom right; the paddle is dragged into the ball's way while it runs
-    // (the ball comes down 6 to the right for each 18 down, to x = 730 at the paddle's row).
+    // "GO" at the box's bottom right, and the paddle dragged to where the ball will reach its
+    // row (6 to the right for each 18 down: x = 730). The game moves by fixed steps however
+    // late they come, after half a second's wait: a drag sent in one go with the click reaches
+    // it while it runs, well before the ball. The paddle stays there until a miss, dozens of
+    // steps later (it catches the ball twice).
     const QRect score(750, 208, 85, 30);
-    s.Click(808, 568);
-    s.Drag({640, 526}, {730, 526}, 6);
-    Pause(200);
-    const QImage running1 = s.Shot("inkora_apparatus_running1");
-    Pause(100);
-    const QImage running2 = s.Shot("inkora_apparatus_running2");
-    EXPECT_GT(CountPixels(running2, QRect(700, 516, 60, 20), IsInk), 40) << "the paddle did not follow the drag";
+    s.display.Run("xdotool", {"mousemove", "808", "568", "click", "1", "mousemove", "640", "526", "mousedown", "1",
+                              "mousemove", "670", "526", "mousemove", "700", "526", "mousemove", "730", "526", "mouseup", "1"});
+    auto paddleMoved = [](const QImage& i) { return CountPixels(i, QRect(700, 516, 60, 20), IsInk) > 40; };
+    const QImage running1 = s.display.WaitForShot("inkora_apparatus_running1", paddleMoved);
+    EXPECT_TRUE(paddleMoved(running1)) << "the paddle did not follow the drag";
+    const QImage running2 = s.display.WaitForShot(
+        "inkora_apparatus_running2", [&](const QImage& i) { return Differing(running1, i, playfield) > 50; });
     EXPECT_GT(Differing(running1, running2, playfield), 50) << "the ball is not moving";
     // The ball comes back from the paddle: the score is no longer 0. A click on the page
     // beside the game deselects it, which ends the run (whether a later miss has ended it
     // already or not): ball and paddle back at their start, nothing moving. ("GO" as the
     // stop is checked in the main window's own tests, free of a loaded machine's timing.)
-    QImage scored;
-    ASSERT_TRUE(WaitFor([&] { return Differing(shot, scored = s.Shot("inkora_apparatus_scored"), score) > 20; }, 5000))
-        << "the paddle did not return the ball";
+    const QImage scored =
+        s.display.WaitForShot("inkora_apparatus_scored", [&](const QImage& i) { return Differing(shot, i, score) > 20; });
+    ASSERT_GT(Differing(shot, scored, score), 20) << "the paddle did not return the ball";
     s.Click(960, 520);
-    Pause(800);
-    const QImage stopped1 = s.Shot("inkora_apparatus_stopped");
+    auto ballAtStart = [](const QImage& i) { return CountPixels(i, QRect(620, 212, 40, 40), IsInk) > 30; };
+    auto paddleAtStart = [](const QImage& i) { return CountPixels(i, QRect(605, 515, 70, 22), IsInk) > 40; };
+    const QImage stopped1 = s.display.WaitForShot("inkora_apparatus_stopped",
+                                                  [&](const QImage& i) { return ballAtStart(i) && paddleAtStart(i); });
     Pause(400);
     const QImage stopped2 = s.Shot("inkora_apparatus_stopped2");
     EXPECT_EQ(Differing(stopped1, stopped2, playfield), 0) << "the game still moves after it was stopped";
-    EXPECT_GT(CountPixels(stopped2, QRect(620, 212, 40, 40), IsInk), 30) << "the ball is not back at its start";
-    EXPECT_GT(CountPixels(stopped2, QRect(605, 515, 70, 22), IsInk), 40) << "the paddle is not back at its start";
+    EXPECT_TRUE(ballAtStart(stopped2)) << "the ball is not back at its start";
+    EXPECT_TRUE(paddleAtStart(stopped2)) << "the paddle is not back at its start";
 
     // The beaker selected and moved 200 down by its body; undo puts it back.
     s.Click(220, 340);
     Pause(600);
     s.Drag({220, 340}, {220, 540});
-    Pause(800);
-    shot = s.Shot("inkora_apparatus_moved");
-    EXPECT_EQ(CountPixels(shot, beakerAtDrop, IsLiquid), 0) << "liquid left at the old place";
-    EXPECT_GT(CountPixels(shot, beakerMoved, IsLiquid), 1000) << "the beaker did not move";
+    auto none = [](const QImage& i, const QRect& r) { return CountPixels(i, r, IsLiquid) == 0; };
+    shot = s.display.WaitForShot("inkora_apparatus_moved",
+                                 [&](const QImage& i) { return none(i, beakerAtDrop) && beakerAt(i, beakerMoved); });
+    EXPECT_TRUE(none(shot, beakerAtDrop)) << "liquid left at the old place";
+    EXPECT_TRUE(beakerAt(shot, beakerMoved)) << "the beaker did not move";
     s.Click(98, 101);
-    Pause(1000);
-    shot = s.Shot("inkora_apparatus_undone");
-    EXPECT_GT(CountPixels(shot, beakerAtDrop, IsLiquid), 1000) << "undo did not bring the beaker back";
-    EXPECT_EQ(CountPixels(shot, beakerMoved, IsLiquid), 0);
-    EXPECT_GT(CountPixels(shot, QRect(440, 250, 10, 300), IsInk), 250) << "undo took the game away";
+    shot = s.display.WaitForShot("inkora_apparatus_undone",
+                                 [&](const QImage& i) { return beakerAt(i, beakerAtDrop) && none(i, beakerMoved); });
+    EXPECT_TRUE(beakerAt(shot, beakerAtDrop)) << "undo did not bring the beaker back";
+    EXPECT_TRUE(none(shot, beakerMoved));
+    EXPECT_TRUE(gameBox(shot)) << "undo took the game away";
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -49,7 +51,6 @@ public:
         return true;
     }
     QString Run(const QString& program, const QStringList& args) { return display.Run(program, args); }
-    QImage Shot(const QString& name) { return display.Shot(name); }
     void Sim(const QString& line) { sim.write((line + "\n").toLatin1()); }
 
     testsupport::PrivateDisplay display; // outlives the programs on it
@@ -104,27 +105,40 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
     ASSERT_TRUE(WaitFor([&] { return !s.Run("xdotool", {"search", "--onlyvisible", "--name", "^Tessaro$"}).isEmpty(); },
                         30000));
     ASSERT_TRUE(WaitFor([] { return FindWindowByTitle("Tessaro"); }, 10000));
-    Pause(1500);
 
     // The default toolbar sits at the top left, above the page.
     const QRect bar(45, 45, 360, 80);
     auto barShown = [&](const QImage& shot) {
         return CountPixels(shot, bar, [](const QColor& c) { return c.lightness() < 120; }) > 300;
     };
-    EXPECT_TRUE(barShown(s.Shot("inkora_board_start")));
+    EXPECT_TRUE(barShown(s.display.WaitForShot("inkora_board_start", barShown)));
     // No compositing manager runs here: the tool windows are opaque, cut to their pictures,
-    // and nothing around their round corners or beside the key bar shows black.
-    const QImage start = s.display.ScreenPixels("inkora_board_start_pixels");
+    // and nothing around their round corners or beside the key bar shows black, once they
+    // are drawn.
+    auto toolWindows = [&] {
+        std::vector<QRect> found;
+        for (const QString& id : s.Run("xdotool", {"search", "--onlyvisible", "--class", "Inkora"}).split('\n', Qt::SkipEmptyParts)) {
+            const QRect r = testsupport::ParseWindowGeometry(s.Run("xdotool", {"getwindowgeometry", "--shell", id}));
+            if (!r.isEmpty() && r.width() < w)
+                found.push_back(r);
+        }
+        return found;
+    };
+    std::vector<QRect> tools;
+    WaitFor([&] { return (tools = toolWindows()).size() >= 2; }, testsupport::kStateWaitMs, 200);
+    EXPECT_GE(tools.size(), 2u);
+    auto black = [](const QImage& shot, const QRect& r) {
+        return CountPixels(shot, r, [](const QColor& c) { return c.rgb() == qRgb(0, 0, 0); });
+    };
+    const QImage start = s.display.WaitForShot(
+        "inkora_board_start_pixels",
+        [&](const QImage& shot) {
+            return !shot.isNull() && std::all_of(tools.begin(), tools.end(), [&](const QRect& r) { return black(shot, r) == 0; });
+        },
+        testsupport::kStateWaitMs, true);
     ASSERT_FALSE(start.isNull());
-    int toolWindows = 0;
-    for (const QString& id : s.Run("xdotool", {"search", "--onlyvisible", "--class", "Inkora"}).split('\n', Qt::SkipEmptyParts)) {
-        const QRect r = testsupport::ParseWindowGeometry(s.Run("xdotool", {"getwindowgeometry", "--shell", id}));
-        if (r.isEmpty() || r.width() >= w)
-            continue;
-        ++toolWindows;
-        EXPECT_EQ(CountPixels(start, r, [](const QColor& c) { return c.rgb() == qRgb(0, 0, 0); }), 0) << "tool window at " << r.x() << "," << r.y();
-    }
-    EXPECT_GE(toolWindows, 2);
+    for (const QRect& r : tools)
+        EXPECT_EQ(black(start, r), 0) << "tool window at " << r.x() << "," << r.y();
 
     // A drag of the pen on the board, over raw (x, y) from left to right.
     auto boardDrag = [&](int rawY) {
@@ -132,21 +146,22 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
         for (int i = 1; i <= 20; ++i)
             s.Sim(QStringLiteral("touch %1 %2 2").arg(60 + i * 5).arg(rawY + (i % 2)));
         s.Sim("release");
-        Pause(800);
     };
     // Blue first (tray slot 4 posted by hand), so the red that follows is the tray's.
     ASSERT_TRUE(PostToWindow("Tessaro", WM_BOARD_EVENT, 23, 0));
     Pause(300);
     boardDrag(80);
     const QRect first(230, 300, 440, 40), second(230, 500, 440, 40);
-    QImage shot = s.Shot("inkora_board_blue");
-    EXPECT_GT(CountPixels(shot, first, IsBlue), 100) << "the board's drag drew no blue stroke";
+    auto blueFirst = [&](const QImage& shot) { return CountPixels(shot, first, IsBlue) > 100; };
+    QImage shot = s.display.WaitForShot("inkora_board_blue", blueFirst);
+    EXPECT_TRUE(blueFirst(shot)) << "the board's drag drew no blue stroke";
     // Pen-tray slot 2 lifted: the server's event 21 makes the next drag red.
     s.Sim("tray BA BD BA BA");
     Pause(800);
     boardDrag(130);
-    shot = s.Shot("inkora_board_red");
-    EXPECT_GT(CountPixels(shot, second, IsRed), 100) << "the drag after lifting tray slot 2 is not red";
+    auto redSecond = [&](const QImage& shot) { return CountPixels(shot, second, IsRed) > 100; };
+    shot = s.display.WaitForShot("inkora_board_red", redSecond);
+    EXPECT_TRUE(redSecond(shot)) << "the drag after lifting tray slot 2 is not red";
     EXPECT_EQ(CountPixels(shot, first, IsRed), 0);
     // The touches did not bury the toolbar under the page.
     EXPECT_TRUE(barShown(shot));
@@ -157,19 +172,17 @@ TEST(InkoraBoardEndToEnd, TrayPenPostedEventsAndKeysUnderAWindowManager)
     ASSERT_TRUE(PostToWindow("Tessaro", WM_BOARD_EVENT, 803, 0));
     Pause(300);
     ASSERT_TRUE(PostToWindow("Tessaro", WM_BOARD_EVENT, 802, 0));
-    Pause(800);
-    shot = s.Shot("inkora_board_pages");
+    auto shows = [&](const QColor& colour) { return [&, colour](const QImage& image) { return colourAt(image) == colour; }; };
+    shot = s.display.WaitForShot("inkora_board_pages", shows(QColor(0, 70, 15)));
     EXPECT_EQ(colourAt(shot), QColor(0, 70, 15));
     EXPECT_TRUE(barShown(shot));
     // Left and Right turn the pages.
     const QString window = s.Run("xdotool", {"search", "--onlyvisible", "--name", "^Tessaro$"}).split('\n').value(0);
     s.Run("xdotool", {"windowactivate", "--sync", window});
     s.Run("xdotool", {"key", "--window", window, "Left"});
-    Pause(600);
-    EXPECT_EQ(colourAt(s.Shot("inkora_board_left")), QColor(0, 0, 0));
+    EXPECT_EQ(colourAt(s.display.WaitForShot("inkora_board_left", shows(QColor(0, 0, 0)))), QColor(0, 0, 0));
     s.Run("xdotool", {"key", "--window", window, "Right"});
-    Pause(600);
-    shot = s.Shot("inkora_board_right");
+    shot = s.display.WaitForShot("inkora_board_right", shows(QColor(0, 70, 15)));
     EXPECT_EQ(colourAt(shot), QColor(0, 70, 15));
     EXPECT_TRUE(barShown(shot));
 }

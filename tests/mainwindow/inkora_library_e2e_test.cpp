@@ -40,21 +40,14 @@ public:
     }
     QString X(const QStringList& args) { return display.Run("xdotool", args); }
     // The visible window of the program with exactly that title, 0 when none.
-    qulonglong Find(const QString& title)
-    {
-        const QString found = X({"search", "--onlyvisible", "--pid", QString::number(inkora.processId())});
-        for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
-            if (X({"getwindowname", id}) == title)
-                return id.toULongLong();
-        return 0;
-    }
-    qulonglong WaitShown(const QString& title, int ms = 8000)
+    qulonglong Find(const QString& title) { return display.Window(inkora.processId(), title); }
+    qulonglong WaitShown(const QString& title, int ms = testsupport::kStateWaitMs)
     {
         qulonglong id = 0;
         WaitFor([&] { return (id = Find(title)) != 0; }, ms);
         return id;
     }
-    bool WaitGone(const QString& title, int ms = 5000)
+    bool WaitGone(const QString& title, int ms = testsupport::kStateWaitMs)
     {
         return WaitFor([&] { return Find(title) == 0; }, ms);
     }
@@ -84,7 +77,6 @@ public:
         }
         Pause(300);
         X({"mouseup", "1"});
-        Pause(800);
     }
 
     testsupport::PrivateDisplay display;   // outlives the program on it
@@ -166,7 +158,8 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     const QRect pictureArea(400, 200, 200, 200);
     const int before = CountPixels(shot, pictureArea, NotPage);
     s.Drag(firstPicture, QPoint(500, 300));
-    shot = s.display.Shot("library_picture_dropped");
+    shot = s.display.WaitForShot("library_picture_dropped",
+                                 [&](const QImage& i) { return CountPixels(i, pictureArea, NotPage) > before + 5000; });
     EXPECT_GT(CountPixels(shot, pictureArea, NotPage), before + 5000) << "no picture at the drop point";
 
     // Figures of the discipline tab likewise.
@@ -175,7 +168,8 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     shot = s.display.Shot("library_figures");
     const int figureBefore = CountPixels(shot, figureArea, NotPage);
     s.Drag(firstFigure, QPoint(250, 250));
-    shot = s.display.Shot("library_figure_dropped");
+    shot = s.display.WaitForShot("library_figure_dropped",
+                                 [&](const QImage& i) { return CountPixels(i, figureArea, NotPage) > figureBefore + 200; });
     EXPECT_GT(CountPixels(shot, figureArea, NotPage), figureBefore + 200) << "no figure at the drop point";
 
     // The picture popup: Animals opens the sub popup, whose Fish is chosen with a click; both
@@ -216,13 +210,13 @@ TEST(InkoraLibraryEndToEnd, TabsDragsPopupsAndTheDocumentViewerUnderAWindowManag
     s.Click(tab(Res_Custom));
     s.display.Shot("library_custom");
     s.Drag(worksheet, QPoint(600, 300));
-    const qulonglong viewer = s.WaitShown("FileContainer", 10000);
-    EXPECT_NE(viewer, 0u) << "the PDF opened no viewer";
-    shot = s.display.Shot("library_pdf_viewer");
-    if (viewer) {
-        const QRect v = s.Geometry(viewer);
-        // A white page in the viewer.
-        EXPECT_GT(CountPixels(shot, v.adjusted(20, 20, -40, -60), [](const QColor& c) { return c == Qt::white; }),
-                  v.width() * v.height() / 8);
-    }
+    const qulonglong viewer = s.WaitShown("FileContainer");
+    ASSERT_NE(viewer, 0u) << "the PDF opened no viewer";
+    // A white page in the viewer.
+    const QRect v = s.Geometry(viewer);
+    auto whitePage = [&](const QImage& i) {
+        return CountPixels(i, v.adjusted(20, 20, -40, -60), [](const QColor& c) { return c == Qt::white; });
+    };
+    shot = s.display.WaitForShot("library_pdf_viewer", [&](const QImage& i) { return whitePage(i) > v.width() * v.height() / 8; });
+    EXPECT_GT(whitePage(shot), v.width() * v.height() / 8);
 }

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -331,8 +333,9 @@ TEST(InkoraPopupsEndToEnd, AMessageBoxStandsAboveTheFontPopupCutToItsPicture)
     b.Click(40 + 290 + 16, 102);
     const QString font = b.NewWindow(before);
     ASSERT_FALSE(font.isEmpty()) << "no font popup";
+    const QRect placed = b.Geometry(font);
     b.X({"windowmove", font, "760", "520"});
-    Pause(500);
+    WaitFor([&] { return b.Geometry(font) != placed; }, testsupport::kStateWaitMs, 200);
     const QImage beforeBox = b.Shot("inkora_popups_font_moved");
     // Print this Page: without a printer the program says so in its box.
     const QString menu = b.OpenMenu();
@@ -347,9 +350,12 @@ TEST(InkoraPopupsEndToEnd, AMessageBoxStandsAboveTheFontPopupCutToItsPicture)
     EXPECT_EQ(stack.last(), box) << "the box is not on top";
     // No compositor runs: the skin's round corners show what lay there before the box came,
     // not black squares.
-    const QImage shot = b.Shot("inkora_popups_box_over_font");
     const QRect r = b.Geometry(box);
-    for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+    const QPoint corners[] = {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()};
+    const QImage shot = b.display.WaitForShot("inkora_popups_box_over_font", [&](const QImage& i) {
+        return std::all_of(std::begin(corners), std::end(corners), [&](QPoint c) { return i.pixel(c) == beforeBox.pixel(c); });
+    });
+    for (const QPoint corner : corners)
         EXPECT_EQ(shot.pixel(corner), beforeBox.pixel(corner)) << corner.x() << "," << corner.y();
     b.Key("Return");
     EXPECT_TRUE(WaitFor([&] { return b.Named("TipPop").isEmpty(); }, 3000));
@@ -411,11 +417,13 @@ TEST(InkoraPopupsEndToEnd, AnAlwaysOnTopProgramStaysAboveTheBoard)
     Pause(500);
     EXPECT_TRUE(above()) << "after a stroke on the page";
     const QRect place = b.Geometry(peer);
-    const QImage shot = b.Shot("inkora_peer_above_board");
     // The formula program's white drawing area shows where it is.
-    EXPECT_GT(testsupport::CountPixels(shot, place.adjusted(40, 80, -40, -120),
-                                       [](const QColor& c) { return c == QColor(Qt::white); }),
-              place.width() * place.height() / 8);
+    auto white = [&](const QImage& i) {
+        return testsupport::CountPixels(i, place.adjusted(40, 80, -40, -120), [](const QColor& c) { return c == QColor(Qt::white); });
+    };
+    const QImage shot =
+        b.display.WaitForShot("inkora_peer_above_board", [&](const QImage& i) { return white(i) > place.width() * place.height() / 8; });
+    EXPECT_GT(white(shot), place.width() * place.height() / 8);
 }
 
 } // namespace

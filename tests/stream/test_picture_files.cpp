@@ -94,6 +94,22 @@ TEST(PictureFiles, APngIsReadByTheChunksThatShapeItsPixels)
     }
 }
 
+// A chunk whose CRC is wrong is damaged: a decoder drops it or refuses the picture, so the
+// bytes no longer hold just the picture they show. The same chunk with its CRC right does.
+TEST(PictureFiles, APngHoldsOnlyItsPixelsOnlyWhenEveryChunksCrcIsRight)
+{
+    for (const PngChunkKind& kind : kPngChunkKinds) {
+        SCOPED_TRACE(kind.type);
+        const QByteArray png = kind.png(Clean());
+        EXPECT_TRUE(PngHoldsOnlyPixels(png));
+        const QByteArray damaged = WithWrongCrc(png, kind.type);
+        EXPECT_FALSE(PngHoldsOnlyPixels(damaged));
+        const auto image = ImageFromMemory(reinterpret_cast<const uint8_t*>(damaged.constData()), int(damaged.size()));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->isNull(), kind.refusedWhenWrong);
+    }
+}
+
 // Text before the pixels that claims 909 MB: the size is the header's, the picture does not
 // decode (its pixels lie inside what the chunk claims), and a lesson keeps its bytes as an
 // undecoded picture of that size, read on.

@@ -1,7 +1,7 @@
 #pragma once
-// Picture files written by hand: PNG chunks (text, EXIF, animation frames, a damaged length)
-// and a JPEG's EXIF orientation, and a picture of four coloured quarters to tell which way
-// up it shows.
+// Picture files written by hand: PNG chunks (text, EXIF, animation frames, a damaged length
+// or CRC) and a JPEG's EXIF orientation, and a picture of four coloured quarters to tell
+// which way up it shows.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -53,6 +53,19 @@ inline QByteArray JpegWithoutScan(const QByteArray& jpeg)
     return jpeg.left(jpeg.indexOf("\xff\xda"));
 }
 
+// The PNG with the CRC of its first chunk of that type made wrong.
+inline QByteArray WithWrongCrc(QByteArray bytes, const char* type)
+{
+    const qsizetype at = bytes.indexOf(QByteArray(type, 4)) - 4;
+    if (at < 0)
+        std::abort();
+    const auto length = qsizetype(uint8_t(bytes[at])) << 24 | qsizetype(uint8_t(bytes[at + 1])) << 16 |
+                        qsizetype(uint8_t(bytes[at + 2])) << 8 | qsizetype(uint8_t(bytes[at + 3]));
+    const qsizetype crc = at + 8 + length;
+    bytes[crc + 3] = char(bytes[crc + 3] ^ 0x5a);
+    return bytes;
+}
+
 // The PNG with chunk put right after its IHDR (before the pixel data).
 inline QByteArray AfterHeader(const QByteArray& png, const QByteArray& chunk)
 {
@@ -64,6 +77,24 @@ inline QByteArray BeforeEnd(const QByteArray& png, const QByteArray& chunk)
 {
     return png.left(png.size() - 12) + chunk + png.right(12);
 }
+
+// Each kind of chunk a decoder reads into a PNG's picture, in a PNG of RGB pixels that holds
+// one; the CRC of that chunk made wrong (WithWrongCrc) damages it, and the decoder then
+// drops the chunk or refuses the whole picture.
+struct PngChunkKind {
+    const char* type;
+    QByteArray (*png)(const QByteArray& clean);
+    bool refusedWhenWrong;
+};
+inline const PngChunkKind kPngChunkKinds[] = {
+    {"tRNS", [](const QByteArray& p) { return AfterHeader(p, Chunk("tRNS", QByteArray(6, '\0'))); }, false},
+    {"gAMA", [](const QByteArray& p) { return AfterHeader(p, Chunk("gAMA", Be32(45455))); }, false},
+    {"PLTE", [](const QByteArray& p) { return AfterHeader(p, Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6))); },
+     true},
+    {"IHDR", [](const QByteArray& p) { return p; }, true},
+    {"IDAT", [](const QByteArray& p) { return p; }, true},
+    {"IEND", [](const QByteArray& p) { return p; }, true},
+};
 
 inline QByteArray Encoded(const QImage& image, const char* format, int quality = -1)
 {

@@ -224,6 +224,16 @@ QString PrivateDisplay::Run(const QString& program, const QStringList& args) con
     return RunTool(program, args, env);
 }
 
+qulonglong PrivateDisplay::Window(qint64 pid, const QString& title) const
+{
+    const QString found = Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                          QStringLiteral("--pid"), QString::number(pid)});
+    for (const QString& id : found.split('\n', Qt::SkipEmptyParts))
+        if (Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}) == title)
+            return id.toULongLong();
+    return 0;
+}
+
 QImage PrivateDisplay::Shot(const QString& shotName) const
 {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../") + shotName + QStringLiteral(".png");
@@ -238,6 +248,19 @@ QImage PrivateDisplay::ScreenPixels(const QString& shotName) const
     Run(QStringLiteral("convert"), {QStringLiteral("xwd:") + base + QStringLiteral(".xwd"), base + QStringLiteral(".png")});
     QFile::remove(base + QStringLiteral(".xwd"));
     return QImage(base + QStringLiteral(".png"));
+}
+
+QImage PrivateDisplay::WaitForShot(const QString& shotName, const std::function<bool(const QImage&)>& shows, int ms,
+                                   bool serverPixels) const
+{
+    QImage shot;
+    WaitFor(
+        [&] {
+            shot = serverPixels ? ScreenPixels(shotName) : Shot(shotName);
+            return shows(shot);
+        },
+        ms, kPollMs);
+    return shot;
 }
 
 bool WriteQuarterPixelCalibration(const QString& file, QSize screen)

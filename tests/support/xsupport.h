@@ -67,11 +67,17 @@ public:
     bool Start(bool withWindowManager, const QString& screen = QStringLiteral("1024x768x24"));
     // A tool run on this display.
     QString Run(const QString& program, const QStringList& args) const;
+    // The visible window of process pid with exactly that title; 0 when there is none.
+    qulonglong Window(qint64 pid, const QString& title) const;
     // The whole screen, also kept as name.png beside the test programs.
     QImage Shot(const QString& name) const;
     // The screen's pixels as the server holds them. Shot composes each window from its own
     // contents, which hides what the server failed to blend beneath windows with alpha.
     QImage ScreenPixels(const QString& name) const;
+    // Shot (ScreenPixels when serverPixels) taken until it shows what is looked for or ms
+    // pass; the last one.
+    QImage WaitForShot(const QString& name, const std::function<bool(const QImage&)>& shows, int ms = kStateWaitMs,
+                       bool serverPixels = false) const;
 
     QString name;              // ":N"
     QProcessEnvironment env;   // the system's, with DISPLAY and the xcb platform
