@@ -505,8 +505,15 @@ public:
     bool FinishReading();
     // The large pictures of pages read after the first are decoded on a worker and shown
     // when they come; a page turned to before shows without them until then. Whatever
-    // draws them elsewhere (exports, printing) first waits for them all here.
-    void FinishPictures();
+    // draws pages elsewhere (exports, printing) first waits for those of its pages'
+    // pictures still to come, and for no others, in one of two ways.
+    // Behind the long work's box; false when the program's end cut the wait short. At once,
+    // without a box, when none is to come.
+    bool AwaitPictures(const std::vector<const PageNode*>& pages);
+    // On the long work's worker: the wait given (empty when none is to come) answers false
+    // when the work was cancelled. Nothing may draw those pictures on another thread before
+    // it answered true.
+    std::function<bool()> PicturesWait(const std::vector<const PageNode*>& pages);
     bool ArePicturesComing() const;
     // Counts the times pictures decoded later came: what was drawn of the pages before
     // (thumbnails too) is drawn again when it changes.

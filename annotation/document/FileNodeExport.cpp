@@ -88,11 +88,10 @@ struct PagesForWorker {
     QSize screen;
     std::unique_ptr<FixedPageHost> host;
     std::vector<std::unique_ptr<PageNode>> pages;
+    std::function<bool()> picturesCame;
 
     explicit PagesForWorker(FileNode& doc)
     {
-        // The workers draw the pictures: none may still be filled in meanwhile.
-        doc.FinishPictures();
         const RectLTRB r = GetScreenRect();
         screen = QSize(r.Width(), r.Height());
         QSize pageSize = screen;
@@ -126,8 +125,20 @@ struct PagesForWorker {
                 pages[i] = originals[i]->Clone();
             pages[i]->SetHost(host.get(), 1);
         }
+        // The copies' pictures still to come are filled in on this thread like the pages'.
+        std::vector<const PageNode*> copies;
+        for (const auto& page : pages)
+            copies.push_back(page.get());
+        picturesCame = doc.PicturesWait(copies);
     }
     int Count() const { return int(pages.size()); }
+    // The work, on the worker once those pictures came: none may be filled in while it draws.
+    std::function<bool(WorkProgress&)> AfterPictures(std::function<bool(WorkProgress&)> work) const
+    {
+        return [came = picturesCame, work = std::move(work)](WorkProgress& progress) {
+            return (!came || came()) && work(progress);
+        };
+    }
 };
 
 // Every page's picture under the name pictureName gives it, until the work is cancelled;
@@ -310,14 +321,14 @@ bool FileNode::RunLongWork(const QString& text, const std::function<bool(WorkPro
 bool FileNode::ExportPictures(const QString& chosen, const QString& type)
 {
     PagesForWorker snapshot(*this);
-    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+    return RunLongWork(ExportingText(), snapshot.AfterPictures([&](WorkProgress& progress) {
         progress.total = snapshot.Count();
         // A picture per page, all of them or none.
         WholeFileSet set;
         const bool all = WritePagePictures(snapshot, progress, type,
                                            [&](int i) { return PagePicturePath(chosen, type, i); }, nullptr, &set);
         return ReplaceSet(set, all);
-    });
+    }));
 }
 
 void FileNode::SavePageImage()
@@ -332,8 +343,9 @@ void FileNode::SavePageImage()
     const QString type = PageImageTypeOfEntry(entry);
     if (!type.isEmpty() && !MayReplaceFiles({PageImageFilePath(chosen, type)}))
         return;
-    // Drawn with every picture in: those still to come are decoded now.
-    FinishPictures();
+    // Drawn with its pictures in: those of the page still to come are waited for, no others.
+    if (!AwaitPictures({currentPage_}))
+        return;
     if (type.isEmpty() || !ExportPageImage(currentPage_, chosen, type))
         ShowMessage(SaveFailedText(type.isEmpty() ? 0 : LastWholeFileError()), ButtonsOk);
 }
@@ -354,7 +366,7 @@ bool FileNode::ExportPdf(const QString& path)
     // objects drawn only on one thread at a time (text, figures of other libraries) take
     // turns, as they did on the one worker.
     std::mutex oneAtATime;
-    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+    return RunLongWork(ExportingText(), snapshot.AfterPictures([&](WorkProgress& progress) {
         progress.total = snapshot.Count();
         const bool written = services->ExportPagesToPdf(target, snapshot.Count(), [&](int i) {
             if (IsWorkCancelled() || i < 0 || i >= snapshot.Count())
@@ -379,7 +391,7 @@ bool FileNode::ExportPdf(const QString& path)
             return image;
         });
         return Kept(written, LastWholeFileError());
-    });
+    }));
 }
 
 bool FileNode::ExportPowerPoint(const QString& path, const QString& format)
@@ -389,14 +401,14 @@ bool FileNode::ExportPowerPoint(const QString& path, const QString& format)
     if (!services || work.isEmpty())
         return false;
     PagesForWorker snapshot(*this);
-    const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
+    const bool made = RunLongWork(ConvertingText(), snapshot.AfterPictures([&](WorkProgress& progress) {
         const bool done = ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
             return folder + QStringLiteral("/%1.jpg").arg(i);
         }, QStringLiteral("jpg"), [&](IExportServices& s, const QStringList& pictures) {
             return s.PowerPointFromPages(pictures, path, format);
         });
         return Kept(done, LastWholeFileError());
-    });
+    }));
     RemoveFolderTree(work);
     return made;
 }
@@ -410,7 +422,7 @@ bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
     PagesForWorker snapshot(*this);
     const QString strokeFile = StrokeFilePath();
     const int count = GetPageCount();
-    const bool made = RunLongWork(ConvertingText(), [&](WorkProgress& progress) {
+    const bool made = RunLongWork(ConvertingText(), snapshot.AfterPictures([&](WorkProgress& progress) {
         const bool done = ExportThroughOffice(*services, snapshot, work, progress, [](const QString& folder, int i) {
             return folder + QStringLiteral("/Expword_%1.png").arg(i);
         }, QStringLiteral("png"), [&](IExportServices& s, const QStringList& pictures) {
@@ -420,7 +432,7 @@ bool FileNode::ExportPagesForWord(const QString& target, const QString& format)
             return s.WordRunAddPictures(target, format, pictures);
         });
         return Kept(done, LastWholeFileError());
-    });
+    }));
     RemoveFolderTree(work);
     return made;
 }
@@ -431,7 +443,7 @@ bool FileNode::ExportHtml(const QString& path)
     const QString base = HtmlBaseName(target);
     const QString folder = QFileInfo(target).absolutePath();
     PagesForWorker snapshot(*this);
-    return RunLongWork(ExportingText(), [&](WorkProgress& progress) {
+    return RunLongWork(ExportingText(), snapshot.AfterPictures([&](WorkProgress& progress) {
         const int count = snapshot.Count();
         progress.total = count + 1;
         // The page and its pictures, all of them or none.
@@ -440,7 +452,7 @@ bool FileNode::ExportHtml(const QString& path)
             return JoinPath(folder, HtmlPictureName(base, i));
         }, nullptr, &set);
         return ReplaceSet(set, all && set.Write(target, HtmlText(base, count)));
-    });
+    }));
 }
 
 bool FileNode::WriteStrokeData()
@@ -467,9 +479,9 @@ void FileNode::ExportStrokesToExcel()
 int FileNode::PrintPage(PageNode* page, const char** missing)
 {
     IExportServices* services = Services();
-    if (!services || !page)
+    // Drawn with its pictures in: those of the page still to come are waited for, no others.
+    if (!services || !page || !AwaitPictures({page}))
         return 0;
-    FinishPictures();
     const QImage picture = RenderPageImage(page);
     if (picture.isNull())
         return 0;
@@ -485,7 +497,9 @@ void FileNode::PrintCurrent()
 {
     const int noticeMark = FeatureModuleNoticeMark();
     const char* missing = nullptr;
-    if (!PrintPage(currentPage_, &missing))
+    workCut_ = false;
+    // A wait cut short by the program's end says nothing.
+    if (!PrintPage(currentPage_, &missing) && !workCut_)
         SayPrintFailed(missing, noticeMark);
 }
 
@@ -493,6 +507,12 @@ void FileNode::PrintAll()
 {
     const int noticeMark = FeatureModuleNoticeMark();
     FinishReading();
+    // Every page's pictures behind one box, before the first page is printed.
+    std::vector<const PageNode*> pages;
+    for (const auto& page : pages_)
+        pages.push_back(page.get());
+    if (!AwaitPictures(pages))
+        return;
     for (const auto& page : pages_) {
         const char* missing = nullptr;
         if (!PrintPage(page.get(), &missing)) {

@@ -10,6 +10,7 @@
 #include "LaterPictures.h"
 #include "PlainPages.h"
 #include "RecordLimits.h"
+#include "Worker.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -220,10 +221,35 @@ LaterPictures& FileNode::laterPictures()
     return *laterPictures_;
 }
 
-void FileNode::FinishPictures()
+std::function<bool()> FileNode::PicturesWait(const std::vector<const PageNode*>& pages)
 {
-    if (laterPictures_)
-        laterPictures_->Finish();
+    if (!ArePicturesComing())
+        return {};
+    // What a page stores is every picture it draws.
+    std::vector<QByteArray> toCome;
+    DataStream walk(64 * 1024);
+    walk.SetIdentityOnly(true);
+    walk.SetPictureWatch([&](const QImage* image) {
+        if (IsPictureToCome(image))
+            toCome.push_back(static_cast<const UndecodedPicture*>(image)->Stored());
+    });
+    for (const PageNode* page : pages) {
+        if (!page)
+            continue;
+        // Writing does not change the page.
+        SavePageNode(walk, const_cast<PageNode*>(page));
+        walk.Clear();
+    }
+    if (toCome.empty())
+        return {};
+    return [waiter = laterPictures_->Waiter(std::move(toCome))] { return waiter([] { return IsWorkCancelled(); }); };
+}
+
+bool FileNode::AwaitPictures(const std::vector<const PageNode*>& pages)
+{
+    workCut_ = false;
+    const std::function<bool()> wait = PicturesWait(pages);
+    return !wait || RunLongWork(ExportingText(), [&](WorkProgress&) { return wait(); });
 }
 
 void FileNode::NoteLaterPicturesKept()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,7 +17,15 @@
 
 namespace {
 
+// Set by tests while workers run: each worker takes its own copy under the lock.
+std::mutex g_decodePauseMutex;
 std::function<void()> g_decodePause;
+
+std::function<void()> DecodePause()
+{
+    const std::lock_guard<std::mutex> lock(g_decodePauseMutex);
+    return g_decodePause;
+}
 bool g_off = false;
 
 struct Decoded {
@@ -44,8 +53,42 @@ struct LaterPictures::Shared {
     std::condition_variable changed;
     std::deque<QByteArray> queue;
     std::vector<Decoded> done;
-    bool decoding = false;
-    bool stop = false;
+    // Bytes of the pictures being decoded (by the worker or a waiter), and of those being
+    // given on the owner's thread.
+    std::vector<const char*> decoding;
+    std::vector<const char*> giving;
+    bool stop = false;   // the owner is going: nothing is given any more
+    LaterPictures* owner = nullptr;
+
+    // The rest under the lock.
+    static void Drop(std::vector<const char*>& keys, const QByteArray& stored)
+    {
+        if (const auto it = std::find(keys.begin(), keys.end(), stored.constData()); it != keys.end())
+            keys.erase(it);
+    }
+    bool Pending(const QByteArray& stored) const
+    {
+        const char* key = stored.constData();
+        const auto same = [key](const QByteArray& other) { return other.constData() == key; };
+        return std::any_of(queue.begin(), queue.end(), same)
+               || std::find(decoding.begin(), decoding.end(), key) != decoding.end()
+               || std::any_of(done.begin(), done.end(), [&](const Decoded& d) { return same(d.stored); })
+               || std::find(giving.begin(), giving.end(), key) != giving.end();
+    }
+    // A picture decoded, to be given on the owner's thread.
+    void Finished(Decoded decoded)
+    {
+        Drop(decoding, decoded.stored);
+        if (stop) {
+            ForgetPicture(decoded.stored);
+        } else {
+            done.push_back(std::move(decoded));
+            // The context lives until the owner sets stop, which waits for this lock.
+            QMetaObject::invokeMethod(owner->context_.get(), [owner = owner] { owner->Deliver(); },
+                                      Qt::QueuedConnection);
+        }
+        changed.notify_all();
+    }
 };
 
 std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
@@ -122,6 +165,7 @@ LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<voi
       arrived_(std::move(arrived)),
       context_(std::make_unique<QObject>())
 {
+    shared_->owner = this;
 }
 
 LaterPictures::~LaterPictures()
@@ -147,6 +191,7 @@ LaterPictures::~LaterPictures()
 
 void LaterPictures::SetDecodePauseForTests(std::function<void()> pause)
 {
+    const std::lock_guard<std::mutex> lock(g_decodePauseMutex);
     g_decodePause = std::move(pause);
 }
 
@@ -207,7 +252,7 @@ void LaterPictures::Decode(const QByteArray& stored)
     if (worker_.joinable())
         return;
     // One worker for as long as this lives: it waits while there is nothing to decode.
-    worker_ = std::thread([shared = shared_, context = context_.get(), this] {
+    worker_ = std::thread([shared = shared_] {
         for (;;) {
             QByteArray stored;
             {
@@ -217,19 +262,13 @@ void LaterPictures::Decode(const QByteArray& stored)
                     return;
                 stored = shared->queue.front();
                 shared->queue.pop_front();
-                shared->decoding = true;
+                shared->decoding.push_back(stored.constData());
             }
-            if (g_decodePause)
-                g_decodePause();
+            if (const std::function<void()> pause = DecodePause())
+                pause();
             Decoded done = DecodeOne(stored);
-            {
-                const std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->done.push_back(std::move(done));
-                shared->decoding = false;
-            }
-            shared->changed.notify_all();
-            // The context lives until this thread is joined.
-            QMetaObject::invokeMethod(context, [this] { Deliver(); }, Qt::QueuedConnection);
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->Finished(std::move(done));
         }
     });
 }
@@ -237,26 +276,37 @@ void LaterPictures::Decode(const QByteArray& stored)
 bool LaterPictures::Busy() const
 {
     const std::lock_guard<std::mutex> lock(shared_->mutex);
-    return shared_->decoding || !shared_->queue.empty() || !shared_->done.empty();
+    return !shared_->decoding.empty() || !shared_->queue.empty() || !shared_->done.empty();
 }
 
-void LaterPictures::Finish()
+std::function<bool(const std::function<bool()>&)> LaterPictures::Waiter(std::vector<QByteArray> stored) const
 {
-    std::deque<QByteArray> left;
-    {
-        const std::lock_guard<std::mutex> lock(shared_->mutex);
-        left.swap(shared_->queue);
-    }
-    std::vector<Decoded> here;
-    for (const QByteArray& stored : left)
-        here.push_back(DecodeOne(stored));
-    {
-        std::unique_lock<std::mutex> lock(shared_->mutex);
-        shared_->changed.wait(lock, [&] { return !shared_->decoding; });
-        for (Decoded& done : here)
-            shared_->done.push_back(std::move(done));
-    }
-    Deliver();
+    return [shared = shared_, stored = std::move(stored)](const std::function<bool()>& cancelled) {
+        const auto wanted = [&](const QByteArray& bytes) {
+            return std::any_of(stored.begin(), stored.end(),
+                               [&](const QByteArray& one) { return one.constData() == bytes.constData(); });
+        };
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        for (;;) {
+            if (shared->stop || (cancelled && cancelled()))
+                return false;
+            // One the worker has not begun is decoded here, beside the worker's.
+            if (const auto next = std::find_if(shared->queue.begin(), shared->queue.end(), wanted);
+                next != shared->queue.end()) {
+                const QByteArray one = *next;
+                shared->queue.erase(next);
+                shared->decoding.push_back(one.constData());
+                lock.unlock();
+                Decoded done = DecodeOne(one);
+                lock.lock();
+                shared->Finished(std::move(done));
+                continue;
+            }
+            if (std::none_of(stored.begin(), stored.end(), [&](const QByteArray& one) { return shared->Pending(one); }))
+                return true;
+            shared->changed.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    };
 }
 
 void LaterPictures::SetKeep(bool keep)
@@ -275,6 +325,8 @@ void LaterPictures::Deliver()
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
         done.swap(shared_->done);
+        for (const Decoded& picture : done)
+            shared_->giving.push_back(picture.stored.constData());
     }
     if (done.empty())
         return;
@@ -290,6 +342,13 @@ void LaterPictures::Deliver()
         if (keep)
             kept_.push_back(picture.stored);
     }
+    // Given: a waiter may draw them from now on (what arrived does may wait for events).
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        for (const Decoded& picture : done)
+            Shared::Drop(shared_->giving, picture.stored);
+    }
+    shared_->changed.notify_all();
     if (arrived_)
         arrived_(undecoded);
 }

@@ -32,15 +32,19 @@ public:
     LaterPictures(std::function<void()> beforeFill, std::function<void(int undecoded)> arrived);
     LaterPictures(const LaterPictures&) = delete;
     LaterPictures& operator=(const LaterPictures&) = delete;
-    // Waits for the picture being decoded (whose result is dropped); the others are not.
+    // Waits for the worker's picture being decoded (whose result is dropped, as a waiter's
+    // is once done); the others are not.
     ~LaterPictures();
 
     void Decode(const QByteArray& stored);
     // Whether pictures are still to come.
     bool Busy() const;
-    // Decodes on this thread what the worker has not begun and waits for the one it has:
-    // every picture is given when this returns.
-    void Finish();
+    // The wait for the pictures of stored (bytes given to Decode), for another thread while
+    // this one serves its events: it decodes those the worker has not begun, waits for the
+    // ones being decoded, and answers true once every one was given on this thread; false
+    // once cancelled (asked between pictures and about every 20 ms) says so, or this went
+    // first.
+    std::function<bool(const std::function<bool()>& cancelled)> Waiter(std::vector<QByteArray> stored) const;
     // While on (the file they come from is still being read), pixels given are kept for
     // pictures of the same bytes read later (a reference to an earlier record).
     void SetKeep(bool keep);

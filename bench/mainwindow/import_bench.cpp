@@ -13,7 +13,8 @@
 // not answer while it is made and written.
 //
 // Opening a lesson whose later pages hold large pictures: the longest time the window does
-// not answer while the pages after the first are read and their pictures decoded.
+// not answer while the pages after the first are read and their pictures decoded, and
+// while Save as PDF or Save Page as PNG runs at once after the open.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -146,24 +147,29 @@ BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisec
 // Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
 // arg 2 clicks at once after the open, which reads every page before the click acts, while
 // the pictures' bytes may still be copied ahead.
+// A lesson of an 800 x 600 page, then that many 8000 x 8000 pages (PNGs of noise), in dir.
+QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large)
+{
+    const QStringList first = NoiseFiles(dir, 800, 600, 1, "png", 13);
+    const QStringList pictures = NoiseFiles(dir, 8000, 8000, large, "png", 17);
+    if (first.isEmpty() || pictures.isEmpty())
+        state.SkipWithError("no pictures");
+    const QString path = dir.filePath(QStringLiteral("photos.inkd"));
+    CTessaroDlg maker;
+    ShowWindow(maker);
+    maker.ImportFiles(first + pictures);
+    maker.DeletePage(0);   // the blank page the window started with
+    maker.SelectPage(0);
+    if (!maker.SaveFile(path))
+        state.SkipWithError("not saved");
+    return path;
+}
+
 void BM_OpenLaterLargePictures(benchmark::State& state)
 {
     QTemporaryDir dir;
     const BenchWindowSetting setting(dir);
-    const QStringList first = NoiseFiles(dir, 800, 600, 1, "png", 13);
-    const QStringList large = NoiseFiles(dir, 8000, 8000, int(state.range(0)), "png", 17);
-    if (first.isEmpty() || large.isEmpty())
-        state.SkipWithError("no pictures");
-    const QString path = dir.filePath(QStringLiteral("photos.inkd"));
-    {
-        CTessaroDlg maker;
-        ShowWindow(maker);
-        maker.ImportFiles(first + large);
-        maker.DeletePage(0);   // the blank page the window started with
-        maker.SelectPage(0);
-        if (!maker.SaveFile(path))
-            state.SkipWithError("not saved");
-    }
+    const QString path = SaveLaterPicturesLesson(state, dir, int(state.range(0)));
     LaterPictures::SetOffForTests(state.range(1) != 0);
     for (auto _ : state) {
         CTessaroDlg dlg;
@@ -201,6 +207,47 @@ BENCHMARK(BM_OpenLaterLargePictures)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Save as PDF (arg 0) and Save Page as PNG of the first page (arg 1) at once after opening
+// a lesson of an 800 x 600 page and two 8000 x 8000 pages, whose pictures are still being
+// decoded: the longest time the window does not answer (of the runs) from the export's
+// start until every picture is shown, and the export's own time.
+void BM_ExportLaterLargePictures(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString path = SaveLaterPicturesLesson(state, dir, 2);
+    const bool pdf = state.range(0) == 0;
+    int run = 0;
+    QString target;
+    double exported = 0, longest = 0;
+    CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString&) { return target; });
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        dlg.SetModified(0);
+        if (!dlg.OpenDocument(path))
+            state.SkipWithError("not opened");
+        target = dir.filePath(QStringLiteral("export%1.%2").arg(++run).arg(pdf ? "pdf" : "png"));
+        // The click on the menu reads every page first, as any click at once after an open
+        // (measured by BM_OpenLaterLargePictures): their pictures are on their way.
+        dlg.FinishReading();
+        QElapsedTimer exporting;
+        const auto [took, gap] = TimedTurns([&] {
+            exporting.start();
+            pdf ? dlg.Export() : dlg.SavePageImage();
+            exported += double(exporting.elapsed());
+        }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); });
+        state.SetIterationTime(took / 1000.0);
+        longest = std::max(longest, gap);
+        if (!QFileInfo(target).size())
+            state.SkipWithError("nothing written");
+    }
+    CTessaroDlg::SetExportDialogHook({});
+    state.counters["export_ms"] = exported / double(state.iterations());
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_ExportLaterLargePictures)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -3,44 +3,23 @@
 // where it belongs once it comes. A gate holds the worker before each picture, so that
 // what the teacher sees while one decodes is seen without any timing.
 #include "DocHost.h"
+#include "LaterPicturesLesson.h"
 #include "RichDocument.h"
 #include "damagedpictures.h"
-#include "decodegate.h"
 
-#include "LaterPictures.h"
 #include "PenNodeImage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Over LaterPictures::kFromPixels: decoded on the worker.
-constexpr int kW = 1100;
-constexpr int kH = 1000;
-
-// One colour below rows of noise, whose bytes make a record large enough to be copied
-// ahead of the reader.
-QImage Solid(QRgb colour)
-{
-    QImage picture(kW, kH, QImage::Format_RGB32);
-    picture.fill(colour);
-    QRandomGenerator noise(colour);
-    for (int y = 0; y < kH / 3; ++y)
-        noise.fillRange(reinterpret_cast<quint32*>(picture.scanLine(y)), kW);
-    return picture.convertToFormat(QImage::Format_RGB32);
-}
-
-const QRgb kBackground = qRgb(20, 160, 60);
-const QRgb kObject = qRgb(200, 40, 90);
-
-using testsupport::DecodeGate;
+using namespace laterlesson;
 
 // Serves events until the document's pictures came.
 bool PicturesCame(const FileNode& doc)
@@ -69,25 +48,7 @@ protected:
         SetScreenSizeForTests(QSize(320, 240));
         dir_ = testsupport::scratchDir();
         path_ = dir_ + "/photos.inkd";
-        // A page of a stroke, a photo page, a page with a photo on it, and the photo page's
-        // picture again (stored as a reference to its first record).
-        TestDoc source;
-        source.NewPage(Color(255, 255, 255, 255));
-        source.AddObjectToPage(richdoc::Freehand(1, 10, 10, 5));
-        ASSERT_TRUE(source.NewImagePage(Solid(kBackground)));
-        source.NewPage(Color(255, 255, 255, 255));
-        auto object = CreatePenNode(PenNodeType::Image);
-        const QImage picture = Solid(kObject);
-        object->SetProperty(9, {const_cast<QImage*>(&picture)});
-        richdoc::SetRect(*object, 0, 0, 320, 240);
-        source.AddObjectToPage(std::move(object));
-        const auto* background = static_cast<PageNode_Image*>(source.GetPage(1))->GetImage();
-        source.NewPage(Color(255, 255, 255, 255));
-        auto again = CreatePenNode(PenNodeType::Image);
-        again->SetProperty(9, {const_cast<QImage*>(background)});
-        source.AddObjectToPage(std::move(again));
-        source.SelectPage(0);
-        ASSERT_TRUE(source.SaveFile(path_));
+        ASSERT_TRUE(SaveLesson(path_));
     }
     void TearDown() override { SetScreenSizeForTests(QSize()); }
 

@@ -98,7 +98,7 @@ public:
     int WordRunAddPictures(const QString& target, const QString& format, const QStringList& pictures) override
     {
         calls << "word " + target + " " + format;
-        seenPictures = pictures;
+        See(pictures);
         return 0;
     }
     int WordSaveNotes(const QString&) override { return 0; }
@@ -113,7 +113,7 @@ public:
     int PowerPointFromPages(const QStringList& pictures, const QString& output, const QString& format) override
     {
         calls << "ppt " + output + " " + format;
-        seenPictures = pictures;
+        See(pictures);
         return 0;
     }
     int ConvertDocument(const QString& source, const QString& target) override
@@ -127,6 +127,7 @@ public:
     bool PrintPicture(const QImage& picture) override
     {
         printed << picture.size();
+        printedPictures << picture;
         return printed.size() <= printsThatWork;
     }
     unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override
@@ -134,6 +135,15 @@ public:
         mailed << path;
         mailFailed = failed;
         return mailResult;
+    }
+
+    // The pictures handed to the office program, read while their files are there.
+    void See(const QStringList& pictures)
+    {
+        seenPictures = pictures;
+        seenImages.clear();
+        for (const QString& picture : pictures)
+            seenImages << QImage(picture);
     }
 
     // Picture i of a converted document: grey level 40 * (i + 1), so order can be read back.
@@ -151,10 +161,12 @@ public:
     bool pdfResult = true;
     QStringList calls;
     QStringList seenPictures;
+    QList<QImage> seenImages;
     int slidesWritten = 0;
     int slidesReported = 0;
     int convertedPages = 0;
     QList<QSize> printed;
+    QList<QImage> printedPictures;
     int printsThatWork = 1000;
     QStringList mailed;
     unsigned mailResult = 0;

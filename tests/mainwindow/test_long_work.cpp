@@ -2,6 +2,7 @@
 // box's close leave the box up, nothing is asked under it, and the end asked for meanwhile
 // is asked once the work is over.
 
+#include "../document/LaterPicturesLesson.h"
 #include "BaseHelpers.h"
 #include "ColorPopup.h"
 #include "FeatureModule.h"
@@ -81,6 +82,24 @@ protected:
         return files;
     }
 
+    // Runs start; during runs once its box shows, from the event loop start serves.
+    static void WhileTheBoxShows(const std::function<void()>& start, const std::function<void(QProgressDialog&)>& during)
+    {
+        bool ran = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!box || ran)
+                return;
+            ran = true;
+            poll.stop();
+            during(*box);
+        });
+        poll.start(10);
+        start();
+        EXPECT_TRUE(ran);
+    }
+
     // Imports the pictures while their decoding waits; during runs once the box shows, and
     // the work goes on when it returns.
     void ImportWhile(const QStringList& files, const std::function<void(QProgressDialog&)>& during)
@@ -92,20 +111,10 @@ protected:
     {
         latch.Close();
         FileNode::SetPictureDecodePauseForTests([this](int) { latch.Wait(); });
-        bool ran = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!box || ran)
-                return;
-            ran = true;
-            poll.stop();
-            during(*box);
+        WhileTheBoxShows(work, [&](QProgressDialog& box) {
+            during(box);
             latch.Open();
         });
-        poll.start(10);
-        work();
-        EXPECT_TRUE(ran);
     }
 
     // A key as the window system gives it: a window under a modal box never has it.
@@ -267,6 +276,56 @@ TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)
     EXPECT_TRUE(asked.empty());
     // The signal's end keeps the unsaved work for the next start.
     EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+}
+
+// Save as PDF at once after opening a lesson whose large pictures are still to come waits
+// for them behind the box, as every long work: Esc there asks about the end once the PDF
+// is written (Cancel keeps the program), and the program's end cuts the wait short, asks
+// nothing and writes no PDF.
+TEST_F(LongWorkTest, AnExportWaitingForPicturesIsLongWork)
+{
+    const QString lesson = root + "/photos.inkd";
+    ASSERT_TRUE(laterlesson::SaveLesson(lesson));
+    QString pdf;
+    CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString&) { return pdf; });
+    // The program's end comes last: nothing runs an event loop after it.
+    for (const bool end : {false, true}) {
+        SCOPED_TRACE(end ? "the program's end" : "Esc, then Cancel");
+        pdf = root + (end ? "/docs/cut.pdf" : "/docs/lesson.pdf");
+        CTessaroDlg& w = Start();
+        w.show();
+        laterlesson::DecodeGate gate;
+        ASSERT_TRUE(w.OpenDocument(lesson));
+        w.FinishReading();
+        ASSERT_TRUE(gate.Held());
+        Stroke({{10, 10}, {100, 100}});
+        ASSERT_TRUE(w.IsModified());
+        asked.clear();
+        WhileTheBoxShows([&] { w.Export(); }, [&](QProgressDialog& box) {
+            EXPECT_TRUE(w.ArePicturesComing());
+            PressEscape(box);
+            PressEscape(w);
+            if (end)
+                w.EndOnSignal();
+            else
+                gate.Open();
+        });
+        if (end) {
+            EXPECT_TRUE(w.IsQuitRequested());
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            QTest::qWait(150);
+            EXPECT_TRUE(asked.empty());
+            EXPECT_TRUE(QFileInfo::exists(AutoSavePath()));
+        } else {
+            EXPECT_GT(QFileInfo(pdf).size(), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }));
+            QTest::qWait(150);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].first, "Save this file?");
+            EXPECT_FALSE(w.IsQuitRequested());
+        }
+    }
+    CTessaroDlg::SetExportDialogHook({});
 }
 
 TEST_F(LongWorkTest, AnIconifiedBoxOrBoardComesBackAndTheBoardIsInFrontAfterTheWork)
