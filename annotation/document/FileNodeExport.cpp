@@ -534,12 +534,15 @@ void FileNode::MailFile(const QString& path)
 {
     IExportServices* services = Services();
     const std::weak_ptr<int> alive = mailToken_;
-    auto show = [this, alive](unsigned code) {
+    // A mail program that gives up after it started is heard of later, by itself.
+    auto later = [this, alive](unsigned code) {
         if (code != 0 && !alive.expired())
-            ShowMessage(MailFailedText(code), ButtonsOk);
+            TellNotice(MailFailedText(code));
     };
     // "Class not registered": no mail program to be had.
-    show(services ? services->MailFile(QFileInfo(path).absoluteFilePath(), show) : 0x80040154u);
+    const unsigned code = services ? services->MailFile(QFileInfo(path).absoluteFilePath(), later) : 0x80040154u;
+    if (code != 0)
+        ShowMessage(MailFailedText(code), ButtonsOk);
 }
 
 void FileNode::SendByMail()

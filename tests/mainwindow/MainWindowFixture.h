@@ -15,6 +15,7 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class MainWindowTest : public ::testing::Test {
@@ -171,6 +173,13 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         } while (clock.elapsed() < ms);
+    }
+    // Serves events until done() or a minute passed.
+    static bool ServeUntil(const std::function<bool()>& done)
+    {
+        for (QDeadlineTimer deadline(std::chrono::seconds(60)); !done() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return done();
     }
 
     size_t ObjectCount() const

@@ -38,13 +38,16 @@ public:
     int PowerPointFromPages(const QStringList&, const QString&, const QString&) override { return 0; }
     int ConvertDocument(const QString&, const QString&) override { return 1; }
     bool PrintPicture(const QImage&) override { return ++printed > 0; }
-    unsigned MailFile(const QString& path, const std::function<void(unsigned)>&) override
+    unsigned MailFile(const QString& path, const std::function<void(unsigned)>& failed) override
     {
         mailed << path;
+        mailFailed = failed;
         return 0;
     }
     int printed = 0;
     QStringList mailed;
+    // Called when the mail program gives up after it started.
+    std::function<void(unsigned)> mailFailed;
 };
 
 class DispatchTest : public MainWindowTest {
@@ -663,6 +666,17 @@ TEST_F(DispatchTest, MainMenuItems)
         ASSERT_EQ(programs.mailed.size(), 1);
         EXPECT_TRUE(programs.mailed[0].startsWith(root + "/docs/"));
         EXPECT_TRUE(asked.empty());
+        // The mail program giving up later comes by itself: it waits for the word typed.
+        ASSERT_TRUE(programs.mailFailed);
+        w.SetTool(ToolId::Text);
+        w.BeginTextInput(100, 400);
+        ASSERT_TRUE(w.IsTextBeingTyped());
+        programs.mailFailed(3);
+        Settle(200);
+        EXPECT_TRUE(asked.empty()) << "the box came into the text being typed";
+        w.CommitTextInput();
+        ASSERT_TRUE(ServeUntil([&] { return !asked.empty(); }));
+        EXPECT_EQ(asked[0].first, FileNode::MailFailedText(3));
     }
     {
         SCOPED_TRACE("other tags and waiting items change nothing");

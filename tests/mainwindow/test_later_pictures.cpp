@@ -25,13 +25,6 @@ constexpr int kH = 1000;
 
 class LaterPicturesWindowTest : public MainWindowTest {
 protected:
-    // Serves events until done() or a minute passed.
-    static bool ServeUntil(const std::function<bool()>& done)
-    {
-        for (QDeadlineTimer deadline(std::chrono::seconds(60)); !done() && !deadline.hasExpired();)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        return done();
-    }
     // Lets one held picture through and serves events until it came.
     bool NextDelivery(DecodeGate& gate)
     {
