@@ -98,6 +98,7 @@ public:
     static constexpr int kTextReplaceFile = 333;      // "This file exists already. Replace it?"
     static constexpr int kTextReplaceFiles = 334;     // "%1 files exist already. Replace them?"
     static QString OpenFailedText();
+    static QString PicturesKeptText();
     // With the system's reason for the failure (an errno value, as LastWholeFileError gives
     // it), a second line says it in the user's words where it is one a user can act on.
     static QString SaveFailedText(int error = 0);

@@ -74,6 +74,11 @@ QString FileNode::OpenFailedText()
     return GetLanguageText(kTextOpenFailed, QStringLiteral("The file could not be opened."));
 }
 
+QString FileNode::PicturesKeptText()
+{
+    return GetLanguageText(kTextPicturesKept, QStringLiteral("Unreadable pictures are kept."));
+}
+
 QString FileNode::SaveFailedText(int error)
 {
     const QString failed = GetLanguageText(kTextSaveFailed, QStringLiteral("The file could not be saved."));
@@ -566,7 +571,7 @@ void FileNode::KeepExtractionFolder(const DataStream& ds)
 void FileNode::TellPicturesKept(const DataStream& ds)
 {
     if (ds.UndecodedPictures() > 0)
-        ShowMessage(GetLanguageText(kTextPicturesKept, QStringLiteral("Unreadable pictures are kept.")), ButtonsOk);
+        ShowMessage(PicturesKeptText(), ButtonsOk);
 }
 
 void FileNode::DiscardExtractionFolder(const DataStream& ds)

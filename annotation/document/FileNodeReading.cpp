@@ -57,11 +57,6 @@ int64_t ReadAt(int fd, uint8_t* into, int64_t n, int64_t offset)
     return got;
 }
 
-QString PicturesKeptText()
-{
-    return GetLanguageText(FileNode::kTextPicturesKept, QStringLiteral("Unreadable pictures are kept."));
-}
-
 } // namespace
 
 bool FileNode::PendingRead::Unchanged() const
