@@ -837,24 +837,15 @@ void CTessaroDlg::ShowNoticeWhenFree(const QString& text)
 int CTessaroDlg::ShowMessage(const QString& text, int buttons)
 {
     const int set = ButtonSetOf(buttons);
-    // A notice that comes of another program's message waits until no handler runs: the
-    // sender has its answer first and is never held while the box is up.
-    if (m_handlingMessages > 0 && set == MB_SET_OK) {
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
-        return IDOK;
-    }
-    // Nothing comes up under a long work's box (it would hold the program): a notice waits
-    // for the work's end, and a question, which nothing the box lets through asks, has the
-    // answer Esc gives.
-    if (IsBusy()) {
-        if (set != MB_SET_OK)
-            return IDCANCEL;
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
-        return IDOK;
-    }
-    // A notice never comes into a stroke being drawn: it waits for the stroke's end.
-    if (set == MB_SET_OK && IsPointerInHand()) {
-        QTimer::singleShot(0, this, [this, text] { ShowNoticeWhenFree(text); });
+    // Nothing comes up under a long work's box (it would hold the program): a question,
+    // which nothing the box lets through asks, has the answer Esc gives.
+    if (set != MB_SET_OK && IsBusy())
+        return IDCANCEL;
+    // A notice waits for the end of what it would come into: another program's message (its
+    // sender has its answer first and is never held while the box is up), a long work, or a
+    // stroke being drawn.
+    if (set == MB_SET_OK && (m_handlingMessages > 0 || IsBusy() || IsPointerInHand())) {
+        TellNotice(text);
         return IDOK;
     }
     // Every question and notice goes through here: the popups go before the box comes.

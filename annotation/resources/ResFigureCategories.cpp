@@ -218,14 +218,9 @@ QImage CCustomRes::RenderItem(const RectLTRB& cell, const QString& path)
         DrawImageFit(g, &picture, RectLTRB(0, 0, cell.Width(), cell.Height()));
         return card;
     }
-    if (IsImageFile(path)) {
-        QImage thumbnail;
-        switch (m_thumbnails.Get(path, QSize(cell.Width(), cell.Height()), thumbnail)) {
-        case PictureThumbnails::State::Ready: return thumbnail;
-        case PictureThumbnails::State::Coming: return PlaceholderCard(cell.Width(), cell.Height());
-        case PictureThumbnails::State::Failed: break;
-        }
-    }
+    if (IsImageFile(path))
+        if (QImage shown = m_thumbnails.Shown(path, QSize(cell.Width(), cell.Height())); !shown.isNull())
+            return shown;
     return RenderIconCard(cell.Width(), cell.Height(), path, GetFileNameFromPath(path), 9.0f, 5);
 }
 

@@ -162,20 +162,11 @@ void CImageRes::DrawItem(QPainter& dc, int index)
     const RectLTRB cell = GetItemRect(index);
     RectLTRB box = PictureBox();
     box.OffsetRect(cell.left, cell.top);
-    QImage thumbnail;
-    switch (m_thumbnails.Get(ItemFile(index), QSize(box.Width(), box.Height()), thumbnail)) {
-    case PictureThumbnails::State::Ready:
-        dc.save();
-        dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        DrawImageFit(dc, &thumbnail, box);
-        dc.restore();
-        break;
-    case PictureThumbnails::State::Coming:
-        dc.drawImage(QPoint(box.left, box.top), PlaceholderCard(box.Width(), box.Height()));
-        break;
-    case PictureThumbnails::State::Failed:
-        break;
-    }
+    const QImage shown = m_thumbnails.Shown(ItemFile(index), QSize(box.Width(), box.Height()));
+    dc.save();
+    dc.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    DrawImageFit(dc, &shown, box);
+    dc.restore();
     DrawFrame(dc, index);
 }
 
@@ -185,13 +176,9 @@ void CImageRes::BeginDrag()
         return;
     const QString path = ItemFile(m_selected);
     const RectLTRB box = PictureBox();
-    QImage thumbnail;
-    const PictureThumbnails::State state = m_thumbnails.Get(path, QSize(box.Width(), box.Height()), thumbnail);
-    if (state == PictureThumbnails::State::Failed)
-        return;
-    if (state == PictureThumbnails::State::Coming)
-        thumbnail = PlaceholderCard(box.Width(), box.Height());
-    m_sink->OnItemDragged(ResDrag_Picture, &thumbnail, QVariant(path));
+    const QImage shown = m_thumbnails.Shown(path, QSize(box.Width(), box.Height()));
+    if (!shown.isNull())
+        m_sink->OnItemDragged(ResDrag_Picture, &shown, QVariant(path));
 }
 
 void CImageRes::DeleteItem(int index)

@@ -78,6 +78,17 @@ PictureThumbnails::State PictureThumbnails::Get(const QString& path, QSize box, 
     return State::Coming;
 }
 
+QImage PictureThumbnails::Shown(const QString& path, QSize box)
+{
+    QImage thumbnail;
+    switch (Get(path, box, thumbnail)) {
+    case State::Ready: return thumbnail;
+    case State::Coming: return PlaceholderCard(box.width(), box.height());
+    case State::Failed: break;
+    }
+    return {};
+}
+
 void PictureThumbnails::Take(const QString& key, const QImage& thumbnail)
 {
     m_asked.remove(key);

@@ -18,8 +18,6 @@ class QObject;
 
 class PictureThumbnails {
 public:
-    enum class State { Coming, Ready, Failed };
-
     // arrived runs on this thread whenever thumbnails asked for have come.
     explicit PictureThumbnails(std::function<void()> arrived);
     // The decodes under way end first; those not begun are dropped.
@@ -27,9 +25,9 @@ public:
     PictureThumbnails(const PictureThumbnails&) = delete;
     PictureThumbnails& operator=(const PictureThumbnails&) = delete;
 
-    // The file's picture fitted into box: Ready with it; Failed for a file that gives none;
-    // Coming while it is decoded (asked for now if it was not).
-    State Get(const QString& path, QSize box, QImage& thumbnail);
+    // What shows of the file's picture: its thumbnail, a placeholder card of box's size while
+    // that is decoded, or a null QImage for a file that gives none.
+    QImage Shown(const QString& path, QSize box);
     // Drops the decodes asked for and not begun (another folder shows).
     void DropWaiting();
     // Tests and benchmarks: whether decodes are asked for or under way, and waiting for
@@ -40,6 +38,10 @@ public:
     static int Decodes();
 
 private:
+    enum class State { Coming, Ready, Failed };
+    // The file's picture fitted into box: Ready with it; Failed for a file that gives none;
+    // Coming while it is decoded (asked for now if it was not).
+    State Get(const QString& path, QSize box, QImage& thumbnail);
     struct Inbox;
     void Take(const QString& key, const QImage& thumbnail);
 

@@ -140,13 +140,6 @@ void BM_AutoSaveStrokes50x1000(benchmark::State& state)
 }
 BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
-// page shows at once, the others are read while the window answers. The open's own time
-// (it reads the file and shows the first page), then the longest time the window does not
-// answer after it until every page is read and every picture shown.
-// Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
-// arg 2 clicks at once after the open, which reads every page before the click acts, while
-// the pictures' bytes may still be copied ahead.
 // A lesson of an 800 x 600 page, then that many 8000 x 8000 pages (PNGs of noise), in dir.
 QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large)
 {
@@ -165,6 +158,13 @@ QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& di
     return path;
 }
 
+// Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
+// page shows at once, the others are read while the window answers. The open's own time
+// (it reads the file and shows the first page), then the longest time the window does not
+// answer after it until every page is read and every picture shown.
+// Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
+// arg 2 clicks at once after the open, which reads every page before the click acts, while
+// the pictures' bytes may still be copied ahead.
 void BM_OpenLaterLargePictures(benchmark::State& state)
 {
     QTemporaryDir dir;
