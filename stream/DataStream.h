@@ -65,9 +65,8 @@ void AwaitPicture(const QByteArray& stored);
 bool IsPictureToCome(const QImage* image);
 // Whether any picture still waits for those bytes (none: the decoding can be skipped).
 bool PictureWanted(const QByteArray& stored);
-// Fills in every picture of stored (null pixels: it did not decode). With keep (and
-// pixels), pictures of stored made later get them too, until ForgetPicture.
-void GivePicture(const QByteArray& stored, const QImage& pixels, bool keep);
+// Fills in every picture of stored (null pixels: it did not decode) and forgets the bytes.
+void GivePicture(const QByteArray& stored, const QImage& pixels);
 void ForgetPicture(const QByteArray& stored);
 
 // Memory about to be filled at once costs a fault per 4 kB page: in large pages one per
@@ -223,10 +222,6 @@ public:
         decodeLater_ = std::move(later);
         decodeLaterFrom_ = fromPixels;
     }
-    // While set: asked for the picture record whose bytes start at offset (n of them), it
-    // gives a copy of those bytes, made ahead elsewhere, or false.
-    using PreparedPicture = std::function<bool(int32_t offset, uint32_t n, QByteArray& bytes)>;
-    void SetPreparedPictures(PreparedPicture prepared) { preparedPicture_ = std::move(prepared); }
     DataStream& ReadFont(std::unique_ptr<FontSpec>& font);
     // Flag 1 creates the matrix when absent and overwrites its elements; flag 0 resets to null.
     DataStream& ReadMatrix(std::unique_ptr<Matrix>& matrix);
@@ -301,10 +296,9 @@ private:
     int undecodedPictures_ = 0;
     std::function<void(const QByteArray&)> decodeLater_;
     int64_t decodeLaterFrom_ = 0;
-    PreparedPicture preparedPicture_;
-    // (PicturesToCome.cpp) A picture to come of those bytes (copied unless owned: a copy
-    // already), when they are to be decoded later, else nullptr.
-    std::unique_ptr<QImage> pictureToCome(const QByteArray& png, bool owned, int64_t pixels);
+    // (PicturesToCome.cpp) A picture to come of a copy of those bytes, when they are to be
+    // decoded later, else nullptr.
+    std::unique_ptr<QImage> pictureToCome(const QByteArray& png, int64_t pixels);
     int64_t pictureBudget_ = PictureBudget(); // pixels the next pictures may still take
     bool pictureReferences_ = false;
     bool picturesLater_ = false;

@@ -41,8 +41,6 @@ struct PicturesToCome {
     struct Entry {
         QByteArray stored;   // held, so that its address names no other bytes meanwhile
         std::vector<UndecodedPicture*> holders;
-        QImage pixels;
-        bool came = false;
     };
     std::mutex mutex;
     std::unordered_map<const char*, Entry> entries;
@@ -70,12 +68,8 @@ struct PicturesToCome {
         if (count.load(std::memory_order_acquire) == 0)
             return;
         const std::lock_guard<std::mutex> lock(mutex);
-        if (Entry* entry = find(picture->stored_)) {
-            if (entry->came)
-                picture->take(entry->pixels);
-            else
-                entry->holders.push_back(picture);
-        }
+        if (Entry* entry = find(picture->stored_))
+            entry->holders.push_back(picture);
     }
     static void fill(UndecodedPicture* picture, const QImage& pixels) { picture->take(pixels); }
     void detach(UndecodedPicture* picture)
@@ -134,7 +128,7 @@ void AwaitPicture(const QByteArray& stored)
         return;
     PicturesToCome& toCome = PicturesToCome::Get();
     const std::lock_guard<std::mutex> lock(toCome.mutex);
-    toCome.entries.try_emplace(stored.constData(), PicturesToCome::Entry{stored, {}, QImage(), false});
+    toCome.entries.try_emplace(stored.constData(), PicturesToCome::Entry{stored, {}});
     toCome.count.store(toCome.entries.size(), std::memory_order_release);
 }
 
@@ -145,8 +139,7 @@ bool IsPictureToCome(const QImage* image)
         return false;
     PicturesToCome& toCome = PicturesToCome::Get();
     const std::lock_guard<std::mutex> lock(toCome.mutex);
-    const PicturesToCome::Entry* entry = toCome.find(undecoded->Stored());
-    return entry && !entry->came;
+    return toCome.find(undecoded->Stored()) != nullptr;
 }
 
 bool PictureWanted(const QByteArray& stored)
@@ -157,7 +150,7 @@ bool PictureWanted(const QByteArray& stored)
     return entry && !entry->holders.empty();
 }
 
-void GivePicture(const QByteArray& stored, const QImage& pixels, bool keep)
+void GivePicture(const QByteArray& stored, const QImage& pixels)
 {
     PicturesToCome& toCome = PicturesToCome::Get();
     const std::lock_guard<std::mutex> lock(toCome.mutex);
@@ -167,13 +160,7 @@ void GivePicture(const QByteArray& stored, const QImage& pixels, bool keep)
     if (!pixels.isNull())
         for (UndecodedPicture* holder : entry->holders)
             PicturesToCome::fill(holder, pixels);
-    entry->holders.clear();
-    if (keep && !pixels.isNull()) {
-        entry->came = true;
-        entry->pixels = pixels;
-    } else {
-        toCome.erase(stored);
-    }
+    toCome.erase(stored);
 }
 
 void ForgetPicture(const QByteArray& stored)
@@ -184,17 +171,14 @@ void ForgetPicture(const QByteArray& stored)
         toCome.erase(stored);
 }
 
-std::unique_ptr<QImage> DataStream::pictureToCome(const QByteArray& png, bool owned, int64_t pixels)
+std::unique_ptr<QImage> DataStream::pictureToCome(const QByteArray& png, int64_t pixels)
 {
     if (!decodeLater_ || pixels < decodeLaterFrom_)
         return nullptr;
     // Bytes of its own: the stream's buffer goes when the reading ends.
-    QByteArray stored = png;
-    if (!owned) {
-        stored = QByteArray(png.size(), Qt::Uninitialized);
-        AskForLargePages(stored.data(), stored.size());
-        CopyOnThreads(stored.data(), png.constData(), size_t(png.size()));
-    }
+    QByteArray stored(png.size(), Qt::Uninitialized);
+    AskForLargePages(stored.data(), stored.size());
+    CopyOnThreads(stored.data(), png.constData(), size_t(png.size()));
     AwaitPicture(stored);
     auto image = std::make_unique<UndecodedPicture>(stored);
     decodeLater_(stored);

@@ -233,10 +233,6 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         return *this;
     const QByteArray png = QByteArray::fromRawData(reinterpret_cast<const char*>(at), qsizetype(n));
     size_t hash = 0;
-    // A copy of a large record's bytes may have been made ahead, elsewhere (taken either way,
-    // so that it goes at once when the record repeats one read before).
-    QByteArray ready;
-    const bool prepared = preparedPicture_ && preparedPicture_(int32_t(at - buffer_.get()), n, ready);
     if (readPictureAgain(at, n, hash, image))
         return *this;
     // Stored bytes must not decide how much memory the pictures take: a picture over the
@@ -247,10 +243,10 @@ DataStream& DataStream::ReadImage(std::unique_ptr<QImage>& image)
         fail();
         return *this;
     }
-    image = pictureToCome(prepared ? ready : png, prepared, announced);
+    image = pictureToCome(png, announced);
     const bool toCome = image != nullptr;
-    // Bytes of its own for a picture decoded here: the copy made ahead, if there is one.
-    const QByteArray own = toCome ? QByteArray() : prepared ? ready : QByteArray(png.constData(), png.size());
+    // Bytes of its own for a picture decoded here.
+    const QByteArray own = toCome ? QByteArray() : QByteArray(png.constData(), png.size());
     if (!toCome)
         image = ImageFromMemory(reinterpret_cast<const uint8_t*>(png.constData()), int(png.size()));
     if (image && image->isNull() && !toCome)

@@ -109,8 +109,10 @@ public:
     static constexpr int kTextConversionTimedOut = 309;
     static constexpr int kTextPagesLeftOut = 310;
     static constexpr int kTextSaving = 450;             // "Saving…"
+    static constexpr int kTextOpening = 451;            // "Opening…"
     static QString ExportingText();
     static QString SavingText();
+    static QString OpeningText();
     static QString ConvertingText();
     static QString ImportingText();
     static QString ConversionTimedOutText();
@@ -481,9 +483,9 @@ public:
     // is given up; a file that cannot be read is said and changes nothing: false.
     bool OpenDocumentFile(const QString& path);
     // Appends the pages of the file like LoadFile, but reads only the first of them now and
-    // selects it; the others follow when first needed (GetPage, SelectPage, any operation on
-    // the page list, saving, exports) or through ReadPendingPages, the recording last. A file
-    // whose start or first page cannot be read loads nothing: false.
+    // selects it; the others follow on a worker (ReadRestOnWorker) or when first needed
+    // (GetPage, SelectPage, any operation on the page list, saving, exports), the recording
+    // last. A file whose start or first page cannot be read loads nothing: false.
     bool LoadFileInParts(const QString& path);
     // While the picture of a page just read is drawn on workers, after an open asked to
     // keep it drawing: the page must not change until FinishDrawingAhead, which every
@@ -493,17 +495,21 @@ public:
     // Whether the opens that follow return while their first page's picture is still being
     // drawn (a start with a document, whose window is made and shown meanwhile).
     void KeepDrawingAhead(bool keep) { keepDrawingAhead_ = keep; }
-    // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read.
+    // While pages of an open (OpenDocumentFile, LoadFileInParts) are still to be read, or
+    // read and not yet taken in.
     bool IsReadingPages() const { return bool(pending_); }
-    // While the pages still to be read wait for the file's rest, read on a worker, or for
-    // copies of their large pictures' bytes, made on a worker.
-    bool IsWaitingForFile() const;
-    // Reads pages for about budgetMs (at least one) once the file is in memory and its
-    // large pictures' bytes are copied, without waiting for either; true while pages remain.
-    bool ReadPendingPages(int budgetMs);
+    // Reads the pages still to be read, and the recording, on a worker from now on; they
+    // are taken in on this thread once read (from the event loop), or by the first call
+    // that needs them, which waits for the worker.
+    void ReadRestOnWorker();
     // Reads whatever remains; false when a later page could not be read: the open then
     // fails as a whole, as if the file had been read at once (OnReadingEnded).
     bool FinishReading();
+    // For input that may change the document while the rest of an open is read: waits up
+    // to ms for it on the worker and takes it in; true then (the document as read, or as
+    // before an open that failed). When it takes longer, it is waited for behind the long
+    // work's box, while this thread serves its events: false, the box took the input.
+    bool FinishReadingWithin(int ms);
     // The large pictures of pages read after the first are decoded on a worker and shown
     // when they come; a page turned to before shows without them until then. Whatever
     // draws pages elsewhere (exports, printing) first waits for those of its pages'
@@ -519,9 +525,10 @@ public:
     // Counts the times pictures decoded later came: what was drawn of the pages before
     // (thumbnails too) is drawn again when it changes.
     uint64_t PicturesCame() const { return picturesCame_; }
-    // Tests: how much of a file is read before its first page (the rest is read on a
-    // worker meanwhile); 0 or less restores the default.
+    // Tests: how much of a file is read before its first page; 0 or less restores the default.
     static void SetReadAheadForTests(int bytes);
+    // Tests: called on the worker of ReadRestOnWorker before it reads (an empty function: none).
+    static void SetReadPauseForTests(std::function<void()> pause);
     QString GetDefaultFolder();
     // The folders holding the files extracted by the loads of this document.
     const QStringList& ExtractionFolders() const { return extractionFolders_; }
@@ -806,13 +813,10 @@ protected:
     std::unique_ptr<LaterPictures> laterPictures_;
     LaterPictures& laterPictures();
     uint64_t picturesCame_ = 0;
-    // Pictures of the open being read, or last read, that did not decode, found by the
-    // worker before its reading ended; and whether the open said so: once per open, whether
-    // its reader or the worker found them, in however many deliveries.
-    bool picturesKeptFound_ = false;
+    // Whether the open being read, or last read, said that pictures did not decode: once
+    // per open, whether its reader found them or the worker decoding them after its end.
     bool picturesKeptSaid_ = false;
-    // Undecoded pictures delivered by the worker: said with the reading's end, or at once
-    // after it.
+    // Undecoded pictures delivered by the worker, after the reading ended.
     void NoteLaterPicturesKept();
     // Starts reading path: its first page into first; false when that cannot be read.
     bool StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first);
@@ -820,13 +824,15 @@ protected:
     std::unique_ptr<PendingRead> BeginReading(const QString& path, std::unique_ptr<PageNode>& first);
     // Makes read the pending one; false when a read with no page left after the first fails.
     bool KeepReading(std::unique_ptr<PendingRead> read);
-    // Reads the file's pages up to the one in slot index (any, when -1: all, the recording too).
+    // Reads the rest of the file when slot index is one of its pages still to be read.
     void EnsureRead(int index);
-    // One more page, or the recording after the last; false once reading ended.
-    bool ReadStep();
-    // The pages up to slot index that several threads can read at once, as ReadStep would
-    // read them one after another; the rest is left to ReadStep.
-    void ReadPagesAtOnce(int index);
+    // What is left of the read (the pages after those read, then the recording), read on
+    // the thread that calls it into read's own lists; it touches nothing of the document.
+    static void ReadRest(PendingRead& read, IPageEventHandler* host, IPenEventHandler* handler);
+    // Puts what the rest read into the document and ends the reading; the rest is read.
+    void TakeRestIn();
+    // Where the worker's end is taken in.
+    std::unique_ptr<QObject> readAnswers_;
     void EndReading(bool failed);
     // FinishReading without OnReadingEnded for a failure: the open that started it says so.
     bool FinishReadingQuietly();

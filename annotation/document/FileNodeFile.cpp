@@ -98,6 +98,11 @@ QString FileNode::SavingText()
     return GetLanguageText(kTextSaving, QStringLiteral("Saving\u2026"));
 }
 
+QString FileNode::OpeningText()
+{
+    return GetLanguageText(kTextOpening, QStringLiteral("Opening\u2026"));
+}
+
 QString FileNode::ConvertingText()
 {
     return GetLanguageText(kTextConverting, QStringLiteral("Converting\u2026"));

@@ -1,8 +1,8 @@
-// Opening a document in parts: the first page is read and shown, the others when needed.
-// Every page is read from the one stream in file order with the checks of a whole read, so
-// the document, and what it saves, is the same as after reading it at once; a page that
-// cannot be read fails the open as a whole, only later, and so does a file changed on disk
-// before its rest was read.
+// Opening a document in parts: the first page is read and shown, the others on a worker
+// meanwhile, or when needed first. Every page is read from the one stream in file order with
+// the checks of a whole read, so the document, and what it saves, is the same as after
+// reading it at once; a page that cannot be read fails the open as a whole, only later, and
+// so does a file changed on disk before its rest was read.
 #include "PendingRead.h"
 
 #include "FileVersion.h"
@@ -12,14 +12,16 @@
 #include "RecordLimits.h"
 #include "Worker.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
 
 #include <cerrno>
+#include <chrono>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include <fcntl.h>
@@ -33,6 +35,15 @@ constexpr int kReadAhead = 64 << 10;
 // A first page that needs more than this waits for the whole file.
 constexpr int64_t kWholeAfter = 1 << 20;
 int g_readAheadForTests = 0;
+// Set by tests while workers run: each worker takes its own copy under the lock.
+std::mutex g_readPauseMutex;
+std::function<void()> g_readPause;
+
+std::function<void()> ReadPause()
+{
+    const std::lock_guard<std::mutex> lock(g_readPauseMutex);
+    return g_readPause;
+}
 
 int ReadAhead()
 {
@@ -65,40 +76,31 @@ bool FileNode::PendingRead::Unchanged() const
     return fd >= 0 && ::fstat(fd, &now) == 0 && SameFileVersion(now, opened);
 }
 
-// The worker's part: the file from readFrom to its size, all of it from the file as opened.
-void FileNode::PendingRead::ReadRest(uint8_t* into, int64_t size)
-{
-    const int64_t wanted = size - readFrom;
-    const int64_t got = Unchanged() ? ReadAt(fd, into, wanted, readFrom) : -1;
-    readOk = got == wanted && Unchanged();
-    readBytes = readOk ? got : 0;
-    readDone.store(true, std::memory_order_release);
-}
-
-void FileNode::PendingRead::StartReader()
-{
-    if (!restPending || reader.joinable() || readDone.load(std::memory_order_acquire))
-        return;
-    uint8_t* rest = ds.GetBuffer(int(readFrom));
-    reader = std::thread([this, rest] { ReadRest(rest, size); });
-}
-
 bool FileNode::PendingRead::JoinReader()
 {
-    if (reader.joinable())
-        reader.join();
-    else if (restPending && !readDone.load(std::memory_order_acquire))
-        ReadRest(ds.GetBuffer(int(readFrom)), size);   // needed now: no worker to wait for
     if (restPending) {
         restPending = false;
-        if (readOk)
-            readOk = ds.Extend(int(readBytes));
+        const int64_t wanted = size - readFrom;
+        const int64_t got = Unchanged() ? ReadAt(fd, ds.GetBuffer(int(readFrom)), wanted, readFrom) : -1;
+        readOk = got == wanted && Unchanged() && ds.Extend(int(got));
+        readFrom = readOk ? size : readFrom;
     }
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
     return readOk;
+}
+
+void FileNode::PendingRead::StopRest()
+{
+    restStop.store(true, std::memory_order_relaxed);
+    if (restWorker.joinable())
+        restWorker.join();
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 // n more bytes of the file into the stream, on this thread; false when the file changed.
@@ -119,6 +121,12 @@ bool FileNode::PendingRead::ReadMore(int64_t n)
 void FileNode::SetReadAheadForTests(int bytes)
 {
     g_readAheadForTests = bytes;
+}
+
+void FileNode::SetReadPauseForTests(std::function<void()> pause)
+{
+    const std::lock_guard<std::mutex> lock(g_readPauseMutex);
+    g_readPause = std::move(pause);
 }
 
 bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_ptr<PageNode>& first)
@@ -190,11 +198,9 @@ std::unique_ptr<FileNode::PendingRead> FileNode::BeginReading(const QString& pat
     auto read = std::make_unique<PendingRead>();
     if (StartReading(*read, path, first)) {
         // A lesson opened afresh says its own pictures that do not decode.
-        picturesKeptFound_ = false;
         picturesKeptSaid_ = false;
         return read;
     }
-    read->JoinReader();
     DiscardExtractionFolder(read->ds);
     return nullptr;
 }
@@ -249,11 +255,6 @@ bool FileNode::AwaitPictures(const std::vector<const PageNode*>& pages)
 
 void FileNode::NoteLaterPicturesKept()
 {
-    // While the reading goes on, its end says it, with what the reader found.
-    if (pending_) {
-        picturesKeptFound_ = true;
-        return;
-    }
     if (!std::exchange(picturesKeptSaid_, true))
         TellNotice(PicturesKeptText());
 }
@@ -268,12 +269,10 @@ bool FileNode::KeepReading(std::unique_ptr<PendingRead> read)
     pending_ = std::move(read);
     // The first page is shown with its pictures; those of the pages after it come later.
     if (!LaterPictures::IsOff()) {
-        laterPictures().SetKeep(true);
-        pending_->ds.SetDecodeLater([this](const QByteArray& stored) { laterPictures().Decode(stored); },
+        laterPictures().SetReading(true);
+        // Called on whichever thread reads the rest.
+        pending_->ds.SetDecodeLater([later = laterPictures_.get()](const QByteArray& stored) { later->Decode(stored); },
                                     LaterPictures::kFromPixels);
-        pending_->ds.SetPreparedPictures([this](int32_t offset, uint32_t n, QByteArray& bytes) {
-            return laterPictures().Prepared(offset, n, bytes);
-        });
     }
     // With no page left to read (none at all, or only the first), the read ends at once, as
     // a whole read does.
@@ -344,58 +343,103 @@ void FileNode::SelectReadPage(int index)
     }
 }
 
-bool FileNode::ReadStep()
+void FileNode::ReadRest(PendingRead& read, IPageEventHandler* host, IPenEventHandler* handler)
 {
-    PendingRead& read = *pending_;
-    if (!read.JoinReader()) {
-        EndReading(true);
-        return false;
-    }
     DataStream& ds = read.ds;
-    if (read.next < read.count) {
-        std::unique_ptr<PageNode> page = LoadPageNode(ds, pageHost_, objectHandler_);
-        if (!page || ds.Failed()) {
-            EndReading(true);
-            return false;
+    const auto stopped = [&read] { return read.restStop.load(std::memory_order_relaxed); };
+    bool ok = read.JoinReader();
+    const int wanted = read.count - read.next;
+    std::vector<std::unique_ptr<PageNode>>& pages = read.restPages;
+    while (ok && int(pages.size()) < wanted && !stopped()) {
+        // Runs of pages of plain strokes on several threads, any other page on its own.
+        std::vector<std::unique_ptr<PageNode>> plain =
+            ReadPlainPages(ds, wanted - int(pages.size()), host, handler, QThread::idealThreadCount());
+        if (!plain.empty()) {
+            std::move(plain.begin(), plain.end(), std::back_inserter(pages));
+            continue;
         }
-        pages_[size_t(read.offset + read.next)] = std::move(page);
-        ++read.next;
+        std::unique_ptr<PageNode> page = LoadPageNode(ds, host, handler);
+        ok = page && !ds.Failed();
+        if (ok)
+            pages.push_back(std::move(page));
+    }
+    if (ok && !stopped()) {
+        // The stored current page is not taken: the first page is already shown.
+        int32_t index = 0;
+        ds.ReadInt(index);
+        ok = !ds.Failed() && CStepRecorder::LoadSteps(ds, read.restSteps, host, handler);
+    }
+    read.restOk = ok && !stopped();
+    read.restRead.set_value();
+}
+
+void FileNode::ReadRestOnWorker()
+{
+    if (!pending_ || pending_->restWorker.joinable() || pending_->RestRead())
+        return;
+    if (!readAnswers_)
+        readAnswers_ = std::make_unique<QObject>();
+    PendingRead& read = *pending_;
+    // Its end is taken in from the event loop; the context goes only after the worker.
+    read.restWorker = std::thread([this, &read, host = pageHost_, handler = objectHandler_] {
+        if (const std::function<void()> pause = ReadPause())
+            pause();
+        ReadRest(read, host, handler);
+        QMetaObject::invokeMethod(readAnswers_.get(), [this] {
+            if (pending_ && pending_->RestRead())
+                FinishReading();
+        }, Qt::QueuedConnection);
+    });
+}
+
+bool FileNode::FinishReadingWithin(int ms)
+{
+    layers_.FinishDrawingAhead();
+    if (!pending_)
+        return true;
+    ReadRestOnWorker();
+    const std::shared_future<void> read = pending_->restDone;
+    if (read.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready) {
+        FinishReading();
         return true;
     }
-    // The stored current page is not taken: the first page is already shown.
-    int32_t index = 0;
-    ds.ReadInt(index);
-    StepList steps;
-    if (ds.Failed() || !CStepRecorder::LoadSteps(ds, steps, pageHost_, objectHandler_)) {
-        EndReading(true);
+    // Another long work's box is up, and took the input.
+    if (busy_)
         return false;
-    }
-    recorder_.AppendSteps(std::move(steps));
-    EndReading(false);
+    // Longer: the window answers meanwhile, behind the box, which takes the input.
+    workCut_ = false;
+    RunLongWork(OpeningText(), [read](WorkProgress&) {
+        while (read.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (IsWorkCancelled())
+                return false;
+        return true;
+    });
+    // Cut short by the program's end: the reading ends with the document.
+    if (!workCut_)
+        FinishReading();
     return false;
 }
 
-void FileNode::ReadPagesAtOnce(int index)
+void FileNode::TakeRestIn()
 {
-    if (!pending_)
-        return;
     PendingRead& read = *pending_;
-    const int wanted = std::min(index, read.offset + read.count - 1) - (read.offset + read.next) + 1;
-    // A file that could not be read whole fails at ReadStep, as it would have.
-    if (wanted < 2 || !read.JoinReader())
+    if (read.restWorker.joinable())
+        read.restWorker.join();
+    if (!read.restOk) {
+        EndReading(true);
         return;
-    std::vector<std::unique_ptr<PageNode>> pages =
-        ReadPlainPages(read.ds, wanted, pageHost_, objectHandler_, QThread::idealThreadCount());
-    for (auto& page : pages)
+    }
+    for (auto& page : read.restPages)
         pages_[size_t(read.offset + read.next++)] = std::move(page);
+    read.restPages.clear();
+    recorder_.AppendSteps(std::move(read.restSteps));
+    EndReading(false);
 }
 
 void FileNode::EndReading(bool failed)
 {
     std::unique_ptr<PendingRead> read = std::move(pending_);
-    if (laterPictures_)
-        laterPictures_->StopPreparing();   // before the stream's bytes go
-    read->JoinReader();
+    read->StopRest();
     if (failed) {
         DiscardExtractionFolder(read->ds);
         if (read->replace) {
@@ -424,14 +468,14 @@ void FileNode::EndReading(bool failed)
         }
         KeepExtractionFolder(read->ds);
     }
-    // Once for the open, whoever found them; an open that failed says only that.
-    const bool kept =
-        !failed && !picturesKeptSaid_ && (read->ds.UndecodedPictures() > 0 || picturesKeptFound_);
+    // Once for the open; an open that failed says only that. Pictures decoded later that do
+    // not decode are said when they come (NoteLaterPicturesKept).
+    const bool kept = !failed && !picturesKeptSaid_ && read->ds.UndecodedPictures() > 0;
     picturesKeptSaid_ = picturesKeptSaid_ || kept || failed;
     const bool replaced = read->replace;
     read.reset();
     if (laterPictures_)
-        laterPictures_->SetKeep(false);
+        laterPictures_->SetReading(false);
     readFailed_ = failed;
     if (!(failed && quietFailure_))
         OnReadingEnded(failed, replaced, kept);
@@ -451,54 +495,19 @@ void FileNode::CancelReading()
     if (!pending_)
         return;
     std::unique_ptr<PendingRead> read = std::move(pending_);
-    if (laterPictures_)
-        laterPictures_->StopPreparing();
-    read->JoinReader();
+    read->StopRest();
     DiscardExtractionFolder(read->ds);
     // The document that was open goes with the pages; its files with the document's own.
     extractionFolders_ += read->previousFolders;
     read.reset();
     if (laterPictures_)
-        laterPictures_->SetKeep(false);
+        laterPictures_->SetReading(false);
 }
 
 void FileNode::EnsureRead(int index)
 {
-    while (pending_ && index >= 0) {
-        const PendingRead& read = *pending_;
-        if (index < read.offset + read.next || index >= read.offset + read.count)
-            return;
-        ReadPagesAtOnce(index);
-        if (pending_ && index >= pending_->offset + pending_->next)
-            ReadStep();
-    }
-}
-
-bool FileNode::IsWaitingForFile() const
-{
-    return pending_ && (!pending_->ReaderDone() || (laterPictures_ && laterPictures_->Preparing()));
-}
-
-bool FileNode::ReadPendingPages(int budgetMs)
-{
-    if (!pending_)
-        return false;
-    pending_->StartReader();
-    if (!pending_->ReaderDone())
-        return true;
-    // The large pictures' bytes are copied ahead first: reading a page then waits for none.
-    PendingRead& read = *pending_;
-    if (!read.copying && !LaterPictures::IsOff() && read.JoinReader()) {
-        read.copying = true;
-        laterPictures().Prepare(read.ds.GetBuffer(), read.ds.GetPosition(), read.ds.GetLength());
-    }
-    if (laterPictures_ && laterPictures_->Preparing())
-        return true;
-    QElapsedTimer clock;
-    clock.start();
-    while (pending_ && ReadStep() && clock.elapsed() < budgetMs) {
-    }
-    return bool(pending_);
+    if (pending_ && index >= pending_->offset + pending_->next && index < pending_->offset + pending_->count)
+        FinishReading();
 }
 
 bool FileNode::FinishReading()
@@ -507,10 +516,12 @@ bool FileNode::FinishReading()
     if (!pending_)
         return true;
     readFailed_ = false;
-    while (pending_) {
-        ReadPagesAtOnce(pending_->offset + pending_->count - 1);
-        ReadStep();
-    }
+    PendingRead& read = *pending_;
+    // Here, unless a worker reads it already: then its end is waited for.
+    if (!read.restWorker.joinable() && !read.RestRead())
+        ReadRest(read, pageHost_, objectHandler_);
+    read.restDone.wait();
+    TakeRestIn();
     return !readFailed_;
 }
 

@@ -6,13 +6,10 @@
 #include <QObject>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -91,74 +88,6 @@ struct LaterPictures::Shared {
     }
 };
 
-std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
-                                                              uint32_t fromBytes)
-{
-    static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
-    static constexpr char kJpeg[] = "\xff\xd8\xff";
-    std::vector<std::pair<int32_t, uint32_t>> records;
-    if (!buffer || from < 0)
-        return records;
-    constexpr int kHead = DataStream::kRecordHead;
-    int64_t look = int64_t(from) + kHead;   // where a record's bytes may begin
-    // Each signature's next place, searched again only once it is passed: one that never
-    // comes is not looked for in the whole rest at every record.
-    const uint8_t* png = nullptr;
-    const uint8_t* jpeg = nullptr;
-    bool pngGone = false;
-    bool jpegGone = false;
-    while (look < to) {
-        if (!pngGone && png < buffer + look) {
-            png = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kPng, 8));
-            pngGone = !png;
-        }
-        if (!jpegGone && jpeg < buffer + look) {
-            jpeg = static_cast<const uint8_t*>(::memmem(buffer + look, size_t(to - look), kJpeg, 3));
-            jpegGone = !jpeg;
-        }
-        const uint8_t* found = png && jpeg ? std::min(png, jpeg) : png ? png : jpeg;
-        if (!found)
-            break;
-        const int64_t at = found - buffer;
-        const uint32_t n = uint32_t(found[-4]) | uint32_t(found[-3]) << 8 | uint32_t(found[-2]) << 16 |
-                           uint32_t(found[-1]) << 24;
-        if (found[-kHead] != DataStream::kPictureBytes || n < fromBytes || at + int64_t(n) > to) {
-            look = at + 1;
-            continue;
-        }
-        records.emplace_back(int32_t(at), n);
-        look = at + int64_t(n) + kHead;
-    }
-    return records;
-}
-
-struct LaterPictures::Copies {
-    static constexpr uint32_t kFromBytes = 1 << 20;
-    static constexpr uint32_t kPart = 4 << 20;
-    std::mutex mutex;
-    std::unordered_map<int32_t, QByteArray> ready;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-
-    void Make(const uint8_t* buffer, int32_t from, int32_t to)
-    {
-        for (const auto& [at, n] : LargePictureRecords(buffer, from, to, kFromBytes)) {
-            if (stop.load(std::memory_order_relaxed))
-                break;
-            QByteArray bytes(qsizetype(n), Qt::Uninitialized);
-            AskForLargePages(bytes.data(), bytes.size());
-            // In parts: the reading may end meanwhile, and its end waits only for the part.
-            for (uint32_t copied = 0; copied < n && !stop.load(std::memory_order_relaxed); copied += kPart)
-                std::memcpy(bytes.data() + copied, buffer + at + copied, std::min(kPart, n - copied));
-            if (stop.load(std::memory_order_relaxed))
-                break;
-            const std::lock_guard<std::mutex> lock(mutex);
-            ready.emplace(at, std::move(bytes));
-        }
-        done.store(true, std::memory_order_release);
-    }
-};
-
 LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<void(int undecoded)> arrived)
     : shared_(std::make_shared<Shared>()),
       beforeFill_(std::move(beforeFill)),
@@ -170,7 +99,6 @@ LaterPictures::LaterPictures(std::function<void()> beforeFill, std::function<voi
 
 LaterPictures::~LaterPictures()
 {
-    StopPreparing();
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
@@ -185,51 +113,12 @@ LaterPictures::~LaterPictures()
     context_.reset();
     for (const Decoded& done : shared_->done)
         ForgetPicture(done.stored);
-    for (const QByteArray& stored : kept_)
-        ForgetPicture(stored);
 }
 
 void LaterPictures::SetDecodePauseForTests(std::function<void()> pause)
 {
     const std::lock_guard<std::mutex> lock(g_decodePauseMutex);
     g_decodePause = std::move(pause);
-}
-
-void LaterPictures::Prepare(const uint8_t* buffer, int32_t from, int32_t to)
-{
-    StopPreparing();
-    if (!buffer || to - from < int32_t(Copies::kFromBytes))
-        return;
-    copies_ = std::make_shared<Copies>();
-    copier_ = std::thread([copies = copies_, buffer, from, to] { copies->Make(buffer, from, to); });
-}
-
-bool LaterPictures::Preparing() const
-{
-    return copies_ && !copies_->done.load(std::memory_order_acquire);
-}
-
-bool LaterPictures::Prepared(int32_t offset, uint32_t n, QByteArray& bytes)
-{
-    if (!copies_)
-        return false;
-    const std::lock_guard<std::mutex> lock(copies_->mutex);
-    const auto it = copies_->ready.find(offset);
-    if (it == copies_->ready.end() || uint32_t(it->second.size()) != n)
-        return false;
-    bytes = std::move(it->second);
-    copies_->ready.erase(it);
-    return true;
-}
-
-void LaterPictures::StopPreparing()
-{
-    if (!copies_)
-        return;
-    copies_->stop = true;
-    if (copier_.joinable())
-        copier_.join();
-    copies_.reset();
 }
 
 void LaterPictures::SetOffForTests(bool off)
@@ -309,18 +198,18 @@ std::function<bool(const std::function<bool()>&)> LaterPictures::Waiter(std::vec
     };
 }
 
-void LaterPictures::SetKeep(bool keep)
+void LaterPictures::SetReading(bool reading)
 {
-    keep_ = keep;
-    if (keep)
-        return;
-    for (const QByteArray& stored : kept_)
-        ForgetPicture(stored);
-    kept_.clear();
+    reading_ = reading;
+    // What came meanwhile is given from the event loop, as it would have been.
+    if (!reading)
+        QMetaObject::invokeMethod(context_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 void LaterPictures::Deliver()
 {
+    if (reading_)
+        return;
     std::vector<Decoded> done;
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
@@ -334,13 +223,9 @@ void LaterPictures::Deliver()
         beforeFill_();
     int undecoded = 0;
     for (const Decoded& picture : done) {
-        const bool given = picture.wanted && PictureWanted(picture.stored);
-        if (given && picture.pixels.isNull())
+        if (picture.wanted && PictureWanted(picture.stored) && picture.pixels.isNull())
             ++undecoded;
-        const bool keep = keep_ && given && !picture.pixels.isNull();
-        GivePicture(picture.stored, picture.pixels, keep);
-        if (keep)
-            kept_.push_back(picture.stored);
+        GivePicture(picture.stored, picture.pixels);
     }
     // Given: a waiter may draw them from now on (what arrived does may wait for events).
     {

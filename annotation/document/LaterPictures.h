@@ -11,16 +11,9 @@
 #include <functional>
 #include <memory>
 #include <thread>
-#include <utility>
 #include <vector>
 
 class QObject;
-
-// Where the bytes of picture records of at least fromBytes begin in [from, to) of buffer,
-// and how many: flag 1, the u32 length, then bytes that begin as a PNG's or a JPEG's. A
-// walk over the bytes that only proposes: the reader takes a record only where it reads one.
-std::vector<std::pair<int32_t, uint32_t>> LargePictureRecords(const uint8_t* buffer, int32_t from, int32_t to,
-                                                              uint32_t fromBytes);
 
 class LaterPictures {
 public:
@@ -45,20 +38,11 @@ public:
     // once cancelled (asked between pictures and about every 20 ms) says so, or this went
     // first.
     std::function<bool(const std::function<bool()>& cancelled)> Waiter(std::vector<QByteArray> stored) const;
-    // While on (the file they come from is still being read), pixels given are kept for
-    // pictures of the same bytes read later (a reference to an earlier record).
-    void SetKeep(bool keep);
-
-    // Copies the bytes of the large picture records in [from, to) of buffer on a worker of
-    // its own, for the reader to take (Prepared): so that reading them costs the window
-    // nothing either. The buffer must stay until StopPreparing.
-    void Prepare(const uint8_t* buffer, int32_t from, int32_t to);
-    bool Preparing() const;
-    // The copy of the record whose bytes start at offset (n of them), when made.
-    bool Prepared(int32_t offset, uint32_t n, QByteArray& bytes);
-    // Stops the worker (waiting for the part of a copy under way) and forgets every copy
-    // not taken.
-    void StopPreparing();
+    // While on (the file they come from is still being read, maybe on another thread),
+    // pictures decoded wait to be given: the pages being read are not filled in meanwhile,
+    // and every picture of the same bytes read later (a reference to an earlier record) is
+    // there when they are.
+    void SetReading(bool reading);
 
     // Tests: runs on the worker before each picture is decoded (an empty function: none).
     static void SetDecodePauseForTests(std::function<void()> pause);
@@ -68,15 +52,11 @@ public:
 
 private:
     struct Shared;
-    struct Copies;
     void Deliver();
-    std::shared_ptr<Copies> copies_;
-    std::thread copier_;
     std::shared_ptr<Shared> shared_;
     std::function<void()> beforeFill_;
     std::function<void(int)> arrived_;
     std::unique_ptr<QObject> context_;
     std::thread worker_;
-    bool keep_ = false;
-    std::vector<QByteArray> kept_;
+    bool reading_ = false;
 };

@@ -33,6 +33,12 @@ constexpr int kMostSetAside = 1000;
 // How often a notice held back while a stroke is drawn or text typed looks again.
 constexpr int kAutoSaveNoticeRetryMs = 100;
 
+// The caption of the questions about the last session's work.
+QString NoticeCaption()
+{
+    return GetLanguageText(276, QStringLiteral("Notice"));
+}
+
 } // namespace
 
 QString CTessaroDlg::DefaultAutoSavePath()
@@ -165,42 +171,55 @@ void CTessaroDlg::ShowAutoSaveNotice(const QString& text, bool failure)
 
 bool CTessaroDlg::OfferAutoSave()
 {
-    const QString caption = GetLanguageText(276, QStringLiteral("Notice"));
     if (QFileInfo(m_autoSavePath).isFile()) {
-        if (!AskSystemQuestion(GetLanguageText(279, QStringLiteral("Continue last operate?")), caption))
+        if (!AskSystemQuestion(GetLanguageText(279, QStringLiteral("Continue last operate?")), NoticeCaption()))
             return false;
         if (RestoreAutoSave(m_autoSavePath))
             return true;
     }
     // Said as what it is: the work drawn after it is not in it. Offered after a latest one
     // that could not be read too, as the next autosave would remove it unasked.
+    return OfferOlderAutoSave();
+}
+
+bool CTessaroDlg::OfferOlderAutoSave()
+{
     const QFileInfo older(OlderAutoSavePath());
-    if (!older.isFile() || !AskSystemQuestion(OlderAutoSaveQuestionText(older.lastModified()), caption))
+    if (!older.isFile() || !AskSystemQuestion(OlderAutoSaveQuestionText(older.lastModified()), NoticeCaption()))
         return false;
     return RestoreAutoSave(older.filePath());
 }
 
 bool CTessaroDlg::RestoreAutoSave(const QString& path)
 {
-    if (!LoadFile(path)) {
-        // Nothing of it is loaded, as with an open that fails; the board starts as without
-        // it. Its bytes may still be what is left of the work: moved out of the autosave's
-        // way, so that no autosave replaces them and no start offers them again.
-        const bool denied = ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES;
-        const QString text = AutoSaveUnreadableText(denied);
-        const QString kept = SetAsideUnreadableAutoSave(path);
-        QString said = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        if (!kept.isEmpty())
-            said += QStringLiteral(" It is kept as %1.").arg(kept);
-        std::fprintf(stderr, "Inkora: the autosave %s cannot be read: %s\n", qPrintable(path), qPrintable(said));
-        SayOverBoard(text);
+    if (!LoadFileInParts(path)) {
+        SayAutoSaveUnreadable(path);
         return false;
     }
-    SelectPage(0);
+    if (IsReadingPages())
+        m_restoringAutoSave = path;
+    // The read shows and notes its first page already.
+    if (GetCurrentIndex() != 0)
+        SelectPage(0);
     // The restored work exists nowhere but in the autosave file, which exit deletes: it
     // counts as unsaved so that exit offers to save it.
     SetModified(1);
     return GetPageCount() > 0;
+}
+
+void CTessaroDlg::SayAutoSaveUnreadable(const QString& path)
+{
+    // Nothing of it is loaded, as with an open that fails; the board starts as without it.
+    // Its bytes may still be what is left of the work: moved out of the autosave's way, so
+    // that no autosave replaces them and no start offers them again.
+    const bool denied = ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES;
+    const QString text = AutoSaveUnreadableText(denied);
+    const QString kept = SetAsideUnreadableAutoSave(path);
+    QString said = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!kept.isEmpty())
+        said += QStringLiteral(" It is kept as %1.").arg(kept);
+    std::fprintf(stderr, "Inkora: the autosave %s cannot be read: %s\n", qPrintable(path), qPrintable(said));
+    SayOverBoard(text);
 }
 
 QString CTessaroDlg::SetAsideUnreadableAutoSave(const QString& path)

@@ -55,6 +55,10 @@
 
 namespace {
 
+// Input that may change the document waits this long for the rest of an open on this
+// thread: a moment no one notices; past it, the reading's box comes.
+constexpr int kReadingMomentMs = 100;
+int g_readingMomentForTests = 0;
 
 std::function<int(const QString&, int)>& MessageBoxHook()
 {
@@ -310,8 +314,8 @@ int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lP
     const QScopedValueRollback<int> handling(m_handlingMessages, m_handlingMessages + 1);
     FinishFirstPicture();
     // The board's pen acts on the document as the pointer does (see eventFilter).
-    if (message == WM_BOARD_EVENT)
-        FinishReading();
+    if (message == WM_BOARD_EVENT && !FinishReadingForInput())
+        return 0;
     // The board's input and another program's data may change the lesson, as the pointer's.
     if (message == WM_BOARD_EVENT || message == WM_COPYDATA)
         NoteChange();
@@ -402,20 +406,24 @@ void CTessaroDlg::ShowBeforeFirstPage()
 void CTessaroDlg::StartWithoutDocument()
 {
     m_documentOpened = OfferAutoSave();
-    if (!m_documentOpened) {
-        switch (m_settings.StartupPage) {
-        case 0: NewPage(kStartPageColor); break;
-        case 1: NewTransparentPage(); break;
-        case 2: NewScreenPage(); break;
-        case 3:
-            NewImagePage(GetModuleFolder() + QStringLiteral("/UI/Icon/StartPageLogo.png"));
-            break;
-        default: break;
-        }
-        SaveUndoState();
-        // A fresh start page holds nothing to save.
-        SetModified(0);
+    if (!m_documentOpened)
+        MakeStartPage();
+}
+
+void CTessaroDlg::MakeStartPage()
+{
+    switch (m_settings.StartupPage) {
+    case 0: NewPage(kStartPageColor); break;
+    case 1: NewTransparentPage(); break;
+    case 2: NewScreenPage(); break;
+    case 3:
+        NewImagePage(GetModuleFolder() + QStringLiteral("/UI/Icon/StartPageLogo.png"));
+        break;
+    default: break;
     }
+    SaveUndoState();
+    // A fresh start page holds nothing to save.
+    SetModified(0);
 }
 
 bool CTessaroDlg::AskSystemQuestion(const QString& text, const QString& caption)
@@ -427,49 +435,68 @@ bool CTessaroDlg::AskSystemQuestion(const QString& text, const QString& caption)
 
 void CTessaroDlg::KeepReadingPages()
 {
-    if (!IsReadingPages() || m_quitRequested)
-        return;
-    if (!m_readTimer) {
-        m_readTimer = new QTimer(this);
-        m_readTimer->setSingleShot(true);
-        connect(m_readTimer, &QTimer::timeout, this, [this] {
-            // Short slices keep the window answering; while the file's rest is still being
-            // read there is nothing to do but wait for it.
-            if (ReadPendingPages(8))
-                m_readTimer->start(IsWaitingForFile() ? 10 : 0);
-        });
-    }
-    if (!m_readTimer->isActive())
-        m_readTimer->start(0);
+    if (IsReadingPages() && !m_quitRequested)
+        ReadRestOnWorker();
+}
+
+void CTessaroDlg::SetReadingMomentForTests(int ms)
+{
+    g_readingMomentForTests = ms;
+}
+
+bool CTessaroDlg::FinishReadingForInput()
+{
+    // Under another long work's box the input is that box's.
+    if (!IsReadingPages() || IsBusy())
+        return true;
+    return FinishReadingWithin(g_readingMomentForTests > 0 ? g_readingMomentForTests : kReadingMomentMs);
 }
 
 void CTessaroDlg::OnReadingEnded(bool failed, bool replaced, bool picturesKept)
 {
     // Said from the event loop: the reading may end inside a paint or an input's delivery.
-    QTimer::singleShot(0, this, [this, failed, replaced, picturesKept] {
-        if (m_quitRequested)
-            return;
-        // A failure is said, and asks about the last session's work, once the stroke or word
-        // in hand (on a page the failure took away) has ended.
-        if (failed && !IsFreeForBox()) {
-            QTimer::singleShot(kNoticeRetryMs, this, [this, replaced] { OnReadingEnded(true, replaced, false); });
-            return;
-        }
-        // A read that ended well and says nothing leaves the page as it is.
-        if (failed || picturesKept)
-            FinishFirstPicture();
-        FileNode::OnReadingEnded(failed, replaced, picturesKept);
-        // A document given at start that could not be read: the board starts as it does
-        // without one, as when the start of the file cannot be read, pen in hand.
-        if (failed && !replaced && m_documentOpened && GetPageCount() == 0) {
-            m_documentOpened = false;
-            SetTool(ToolId::Curve);
-            StartWithoutDocument();
-            Redraw();
-        }
-        if (!m_timers.IsActive(kTimerAutoSave))
-            SetAutoSaveTimer(m_settings.AutoSaveTime);
+    QTimer::singleShot(0, this, [this, failed, replaced, picturesKept, restored = std::exchange(m_restoringAutoSave, {})] {
+        AfterReading(failed, replaced, picturesKept, restored);
     });
+}
+
+void CTessaroDlg::AfterReading(bool failed, bool replaced, bool picturesKept, const QString& restored)
+{
+    if (m_quitRequested)
+        return;
+    // A failure is said, and asks about the last session's work, once the stroke or word
+    // in hand (on a page the failure took away) has ended.
+    if (failed && !IsFreeForBox()) {
+        QTimer::singleShot(kNoticeRetryMs, this, [this, replaced, restored] { AfterReading(true, replaced, false, restored); });
+        return;
+    }
+    // A read that ended well and says nothing leaves the page as it is.
+    if (failed || picturesKept)
+        FinishFirstPicture();
+    if (failed && !restored.isEmpty()) {
+        // A later page of the restored autosave: as when its start cannot be read, the older
+        // one is offered after the latest, else the board starts on its start page.
+        SayAutoSaveUnreadable(restored);
+        m_documentOpened = restored == m_autoSavePath && OfferOlderAutoSave();
+        if (!m_documentOpened)
+            MakeStartPage();
+        Redraw();
+    } else {
+        FileNode::OnReadingEnded(failed, replaced, picturesKept);
+    }
+    // A document given at start that could not be read: the board starts as it does
+    // without one, as when the start of the file cannot be read, pen in hand.
+    if (failed && !replaced && restored.isEmpty() && m_documentOpened && GetPageCount() == 0) {
+        m_documentOpened = false;
+        SetTool(ToolId::Curve);
+        StartWithoutDocument();
+        Redraw();
+    }
+    // An autosave restored meanwhile is read as the document was; the autosave runs once
+    // start-up has settled.
+    KeepReadingPages();
+    if (!IsReadingPages() && !m_timers.IsActive(kTimerAutoSave))
+        SetAutoSaveTimer(m_settings.AutoSaveTime);
 }
 
 void CTessaroDlg::CreateToolBars()

@@ -91,9 +91,14 @@ public:
     // The first page's picture drawn ahead at start, and the frame it was waited for.
     void FinishFirstPicture();
     bool IsStartUpFinished() const { return m_startUpFinished; }
-    // Reads the pages of an open document that are still to be read while the program is
-    // idle, once its first page is shown.
+    // Reads the pages of an open document that are still to be read on a worker, once its
+    // first page is shown.
     void KeepReadingPages();
+    // Input that may change the document waits for those pages: a moment, on this thread;
+    // longer behind the long work's box, which takes the input (false: drop it).
+    bool FinishReadingForInput();
+    // Tests: how long input waits before the box comes (0 or less: the program's 100 ms).
+    static void SetReadingMomentForTests(int ms);
     // Work the first frame does not wait for, run once with the rest of the start-up.
     void SetAfterStartUp(std::function<void()> work) { m_afterStartUp = std::move(work); }
     void RegisterTouchInput();
@@ -218,6 +223,8 @@ public:
     // A feature whose module is missing says so in this window, whichever thread asked for it.
     void SayMissingModules();
     void OnReadingEnded(bool failed, bool replaced, bool picturesKept) override;
+    // What follows the reading's end, from the event loop; restored: the autosave it read.
+    void AfterReading(bool failed, bool replaced, bool picturesKept, const QString& restored);
     void TellNotice(const QString& text) override;
     // The open page index draws the thumbnails again with the pictures.
     void OnPicturesCame() override;
@@ -547,10 +554,11 @@ private:
     void RemakeNativeWindow();
     bool m_startUpPending = false;
     bool m_startUpFinished = false;
-    QTimer* m_readTimer = nullptr;
     std::function<void()> m_afterStartUp;
     // The board as it starts without a document: the last session's work or a start page.
     void StartWithoutDocument();
+    // The page the board starts on without a document, as the settings choose it.
+    void MakeStartPage();
     // Mapped while its first page is made, where that shows nothing wrong meanwhile.
     void ShowBeforeFirstPage();
     bool m_filledUntilFirstFrame = false;
@@ -582,8 +590,15 @@ private:
     bool HasAutoSave() const;
     // The question about the last session's work at start: true when it was loaded.
     bool OfferAutoSave();
-    // The autosave at path loaded after a Yes; one that cannot be read is set aside and said.
+    // The same about the older autosave, set aside when a later one could not be written.
+    bool OfferOlderAutoSave();
+    // The autosave at path loaded after a Yes, as an open is: its first page now, the rest
+    // on a worker once the board shows. One whose start cannot be read is set aside and
+    // said (SayAutoSaveUnreadable); one whose later page cannot be read, when that is found.
     bool RestoreAutoSave(const QString& path);
+    void SayAutoSaveUnreadable(const QString& path);
+    // The autosave being read in parts after its restore.
+    QString m_restoringAutoSave;
     // Set aside beside the autosave, as the first free one of AutoSave.damaged.inkd,
     // AutoSave.damaged-2.inkd, …, which no autosave replaces, no start offers and no exit
     // removes: the path it has now, empty when it could not be moved.

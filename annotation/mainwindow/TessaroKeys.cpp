@@ -159,7 +159,9 @@ bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
     if (IsDrawingAhead() && !OnlyShowsWindows(type))
         FinishFirstPicture();
     // Input may change the document: the pages of an open still being read come in first,
-    // so that one that cannot be read fails the open before anything is changed.
+    // so that one that cannot be read fails the open before anything is changed. They are
+    // read on a worker: the input acts once they are in, or, past a moment, the box shown
+    // while they are read took it.
     if (IsReadingPages()) {
         switch (type) {
         case QEvent::MouseButtonPress:
@@ -170,7 +172,8 @@ bool CTessaroDlg::eventFilter(QObject* watched, QEvent* e)
         case QEvent::Wheel:
         case QEvent::DragEnter:
         case QEvent::Drop:
-            FinishReading();
+            if (!FinishReadingForInput())
+                return true;
             break;
         default:
             break;

@@ -13,8 +13,9 @@
 // not answer while it is made and written.
 //
 // Opening a lesson whose later pages hold large pictures: the longest time the window does
-// not answer while the pages after the first are read and their pictures decoded, and
-// while Save as PDF or Save Page as PNG runs at once after the open.
+// not answer while the pages after the first are read and their pictures decoded, after the
+// teacher's first click at once after the open, while Save as PDF or Save Page as PNG runs
+// at once after it, and while such a lesson is restored as the last session's work.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -28,10 +29,15 @@
 #include "TessaroDlg.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -140,18 +146,28 @@ void BM_AutoSaveStrokes50x1000(benchmark::State& state)
 }
 BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A lesson of an 800 x 600 page, then that many 8000 x 8000 pages (PNGs of noise), in dir.
-QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large)
+// A lesson of an 800 x 600 page, then that many 8000 x 8000 pages (PNGs of noise), in dir;
+// with strokeFirst, a blank page with a stroke instead of the small picture page.
+QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large, bool strokeFirst = false)
 {
-    const QStringList first = NoiseFiles(dir, 800, 600, 1, "png", 13);
+    const QStringList first = strokeFirst ? QStringList() : NoiseFiles(dir, 800, 600, 1, "png", 13);
     const QStringList pictures = NoiseFiles(dir, 8000, 8000, large, "png", 17);
-    if (first.isEmpty() || pictures.isEmpty())
+    if ((!strokeFirst && first.isEmpty()) || pictures.isEmpty())
         state.SkipWithError("no pictures");
     const QString path = dir.filePath(QStringLiteral("photos.inkd"));
     CTessaroDlg maker;
     ShowWindow(maker);
     maker.ImportFiles(first + pictures);
-    maker.DeletePage(0);   // the blank page the window started with
+    if (strokeFirst) {
+        maker.SelectPage(0);
+        std::unique_ptr<PenNode> stroke;
+        maker.BeginObject(stroke, 0);
+        maker.TrackObject(stroke, PointI(100, 100), 0);
+        maker.TrackObject(stroke, PointI(600, 400), 0);
+        maker.AddObjectToPage(std::move(stroke));
+    } else {
+        maker.DeletePage(0);   // the blank page the window started with
+    }
     maker.SelectPage(0);
     if (!maker.SaveFile(path))
         state.SkipWithError("not saved");
@@ -163,8 +179,7 @@ QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& di
 // (it reads the file and shows the first page), then the longest time the window does not
 // answer after it until every page is read and every picture shown.
 // Arg 1 leaves every picture to be decoded as its page is read, as the build before did;
-// arg 2 clicks at once after the open, which reads every page before the click acts, while
-// the pictures' bytes may still be copied ahead.
+// arg 2 reads every page at once after the open, as whatever needs them all does.
 void BM_OpenLaterLargePictures(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -182,7 +197,7 @@ void BM_OpenLaterLargePictures(benchmark::State& state)
         rest.start();
         const double gap = TimedTurns([&] {
                                if (state.range(2) != 0)
-                                   dlg.FinishReading();   // as a click does at once
+                                   dlg.FinishReading();
                            }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); }).second;
         if (!read)
             state.SkipWithError("not opened");
@@ -207,6 +222,74 @@ BENCHMARK(BM_OpenLaterLargePictures)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A click of the teacher's on the page 100 ms after opening a lesson of an 800 x 600 page
+// and that many 8000 x 8000 pages (PNGs of noise), as the window system gives it: the
+// longest time the window does not answer from the click until every page is read and
+// every picture shown, and the time the click's delivery takes.
+void BM_FirstInputAfterOpen(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString path = SaveLaterPicturesLesson(state, dir, int(state.range(0)));
+    double longest = 0, click = 0;
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        dlg.SetModified(0);
+        if (!dlg.OpenDocument(path))
+            state.SkipWithError("not opened");
+        for (QDeadlineTimer answering(100); !answering.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        const auto [took, gap] = TimedTurns([&] {
+            QElapsedTimer clicking;
+            clicking.start();
+            const QPointF at(100, 100);
+            QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&dlg, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, {});
+            QApplication::sendEvent(&dlg, &release);
+            click = std::max(click, double(clicking.elapsed()));
+        }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); });
+        state.SetIterationTime(took / 1000.0);
+        longest = std::max(longest, gap);
+    }
+    state.counters["longest_gap_ms"] = longest;
+    state.counters["click_ms"] = click;
+    state.counters["peak_MiB"] = StatusMiB("VmHWM:");
+}
+BENCHMARK(BM_FirstInputAfterOpen)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Yes to the last session's work, an autosave of a page with a stroke and three 8000 x 8000
+// pages (as arg 1; arg 0: an 800 x 600 picture page first): the longest time the window does not answer from its start (whose own making is
+// included) until every page is read and every picture shown.
+void BM_RestoreLaterLargePictures(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString lesson = SaveLaterPicturesLesson(state, dir, 3, state.range(0) != 0);
+    const QString autoSave = CTessaroDlg::DefaultAutoSavePath();
+    CTessaroDlg::SetSystemQuestionHook([](const QString&, const QString&) { return true; });
+    double longest = 0;
+    for (auto _ : state) {
+        QFile::remove(autoSave);
+        if (!QFile::copy(lesson, autoSave))
+            state.SkipWithError("no autosave");
+        std::unique_ptr<CTessaroDlg> dlg;
+        const auto [took, gap] = TimedTurns([&] {
+            dlg = std::make_unique<CTessaroDlg>();
+            dlg->OnInitDialog();
+            dlg->show();
+        }, 0, [&] { return dlg->IsReadingPages() || dlg->ArePicturesComing(); });
+        state.SetIterationTime(took / 1000.0);
+        longest = std::max(longest, gap);
+        if (dlg->GetPageCount() != 4)
+            state.SkipWithError("not restored");
+    }
+    CTessaroDlg::SetSystemQuestionHook({});
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_RestoreLaterLargePictures)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Save as PDF (arg 0) and Save Page as PNG of the first page (arg 1) at once after opening
 // a lesson of an 800 x 600 page and two 8000 x 8000 pages, whose pictures are still being

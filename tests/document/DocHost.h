@@ -10,6 +10,8 @@
 #include "Folders.h"
 #include "testsupport.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
 
@@ -169,9 +171,11 @@ inline QByteArray DocumentBytes(FileNode& doc)
     return ds.ToByteArray();
 }
 
-// Reads what remains as the program does while idle, letting the workers finish meanwhile.
+// Reads what remains on a worker, as the program does once the first page shows, and
+// serves events until it is taken in.
 inline void ReadWhileIdle(FileNode& doc)
 {
-    while (doc.ReadPendingPages(1))
-        QThread::yieldCurrentThread();
+    doc.ReadRestOnWorker();
+    for (QDeadlineTimer deadline(std::chrono::seconds(60)); doc.IsReadingPages() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 }

@@ -106,7 +106,7 @@ TEST_F(LaterPicturesTest, TheWindowAnswersWhileTheyDecode)
 
 // A page turned to before its picture came shows the page without it, then, redrawn when
 // the picture comes, with it; a copy of the page taken meanwhile gets the picture too, and
-// so does a later page, read after it came, that refers to the same picture.
+// so does a later page that refers to the same picture.
 TEST_F(LaterPicturesTest, APageTurnedToEarlyShowsItsPictureWhenItComes)
 {
     DecodeGate gate;
@@ -124,10 +124,6 @@ TEST_F(LaterPicturesTest, APageTurnedToEarlyShowsItsPictureWhenItComes)
     EXPECT_EQ(Middle(doc.GetBackBuffer()), kBackground & 0xffffff);
     const QImage* copied = static_cast<PageNode_Image*>(copy.get())->GetImage();
     EXPECT_EQ(copied->convertToFormat(QImage::Format_RGB32), Solid(kBackground));
-
-    EXPECT_TRUE(doc.IsReadingPages());
-    doc.FinishReading();
-    ASSERT_TRUE(PicturesCame(doc));
     for (const auto& [picture, colour] : Pictures(doc))
         EXPECT_EQ(picture->convertToFormat(QImage::Format_RGB32), Solid(colour));
 }
@@ -236,8 +232,8 @@ bool NextDelivery(const FileNode& doc, DecodeGate& gate)
 
 // A lesson whose later pages hold several pictures that do not decode says so once, whether
 // the reader finds them, the worker does, in one delivery after another, or both, and
-// whether the reading ends before they come or while they come. Opened again, it says so
-// again.
+// whether the worker decodes them before the reading ends (they are given after it) or
+// after. Opened again, it says so again.
 TEST_F(LaterPicturesTest, PicturesThatDoNotDecodeAreSaidOncePerOpen)
 {
     const QByteArray large = testsupport::StripedPng(kW, kH, kObject);
@@ -245,7 +241,7 @@ TEST_F(LaterPicturesTest, PicturesThatDoNotDecodeAreSaidOncePerOpen)
     struct Case {
         const char* name;
         bool smallToo;           // a small one, which the reader decodes itself
-        int comeWhileReading;    // deliveries before the reading ends
+        int decodedWhileReading;   // pictures decoded before the reading ends
     };
     const Case cases[] = {
         {"the worker's, after the reading", false, 0},
@@ -268,55 +264,20 @@ TEST_F(LaterPicturesTest, PicturesThatDoNotDecodeAreSaidOncePerOpen)
             SCOPED_TRACE(open);
             doc.SetModified(0);
             ASSERT_TRUE(doc.Open());
-            for (int i = 0; i < c.comeWhileReading; ++i) {
-                // The pages read so far queue their pictures.
-                ASSERT_NE(doc.GetPage(i + 1), nullptr);
+            // The pages read on the worker queue their pictures.
+            doc.ReadRestOnWorker();
+            for (int i = 0; i < c.decodedWhileReading; ++i) {
                 ASSERT_TRUE(gate.HeldAt((open - 1) * 3 + i + 1));
-                ASSERT_TRUE(NextDelivery(doc, gate));
-                ASSERT_TRUE(doc.IsReadingPages());
+                gate.Pass();
             }
             doc.FinishReading();
-            for (int i = c.comeWhileReading; i < 3; ++i)
+            for (int i = c.decodedWhileReading; i < 3; ++i)
                 ASSERT_TRUE(NextDelivery(doc, gate));
             ASSERT_TRUE(PicturesCame(doc));
             EXPECT_EQ(doc.messages.size(), size_t(open));
             for (const QString& said : doc.messages)
                 EXPECT_EQ(said.toStdString(), "Unreadable pictures are kept.");
         }
-    }
-}
-
-// The walk that proposes which records' bytes are copied ahead: picture records of a PNG
-// or a JPEG, large enough, within the bytes given.
-TEST(LargePictureRecords, FindsRecordsOfLargePictures)
-{
-    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const QByteArray jpeg("\xff\xd8\xff\xe0", 4);
-    const auto record = [](int flag, const QByteArray& start, uint32_t n) {
-        QByteArray r;
-        r.append(char(flag));
-        for (int i = 0; i < 4; ++i)
-            r.append(char(n >> (8 * i)));
-        return r + start + QByteArray(int(n) - start.size(), 'x');
-    };
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        std::vector<std::pair<int32_t, uint32_t>> found;
-    };
-    const std::vector<Case> cases = {
-        {"a PNG", "ab" + record(1, png, 40), {{7, 40}}},
-        {"a JPEG after a PNG", record(1, png, 40) + record(1, jpeg, 50), {{5, 40}, {50, 50}}},
-        {"too small", record(1, png, 39), {}},
-        {"not a picture record", record(3, png, 40), {}},
-        {"not a picture", record(1, "GIF89a\0\0", 40), {}},
-        {"past the end", record(1, png, 40).chopped(1), {}},
-        {"a picture inside one is not another", record(1, png + record(1, png, 40), 60), {{5, 60}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.constData());
-        EXPECT_EQ(LargePictureRecords(data, 0, int32_t(c.bytes.size()), 40), c.found);
     }
 }
 

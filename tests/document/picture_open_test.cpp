@@ -75,8 +75,7 @@ TEST_F(PictureOpen, AFailedOpenKeepsTheLessonThatWasOpen)
             else if (reach == 1)
                 doc.GotoPage(5);
             else
-                while (doc.ReadPendingPages(1)) {
-                }
+                ReadWhileIdle(doc);
             EXPECT_FALSE(doc.IsReadingPages());
             ASSERT_EQ(doc.messages.size(), 1u);
             EXPECT_EQ(doc.messages[0], FileNode::OpenFailedText());

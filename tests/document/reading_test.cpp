@@ -99,7 +99,7 @@ const std::vector<Use>& Uses()
         {"read while idle", [](FileNode& d) { ReadWhileIdle(d); }},
         {"last page first", [](FileNode& d) { d.GetPage(d.GetPageCount() - 1); }},
         {"a middle page shown", [](FileNode& d) { d.GotoPage(3); }},
-        {"one page read, then saved", [](FileNode& d) { d.ReadPendingPages(0); }},
+        {"saved while the rest is read on a worker", [](FileNode& d) { d.ReadRestOnWorker(); }},
         {"the first page's objects deleted",
          [](FileNode& d) {
              d.SelectInRect(RectLTRB(0, 0, 320, 240));

@@ -3,6 +3,7 @@
 // in hand kept when the program is asked to end; and an autosave offered at start that
 // cannot be read, said and kept.
 
+#include "../document/LaterPicturesLesson.h"
 #include "MainWindowFixture.h"
 
 #include "PenNodeText.h"
@@ -10,6 +11,7 @@
 #include "fullfs.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTest>
 #include <QThread>
@@ -445,3 +447,38 @@ TEST_F(AutoSaveTest, AnUnreadableAutosaveIsSaidOnceAndKeptAside)
 }
 
 } // namespace
+
+// Yes to the last session's work restores it as an open is read: its first page shows, the
+// rest is read on a worker once the board is up, and its large pictures are decoded on
+// another after that, while the window answers. The autosave runs once it is all in.
+TEST_F(AutoSaveTest, ARestoreShowsItsFirstPageAndReadsTheRestOnWorkers)
+{
+    ASSERT_TRUE(QDir().mkpath(root + "/state/Inkora"));
+    ASSERT_TRUE(laterlesson::SaveLesson(AutoSavePath()));
+    restoreAnswer = true;
+    testsupport::ReadGate reading;
+    testsupport::DecodeGate decoding;
+    CTessaroDlg& w = Start();
+    ASSERT_EQ(questions, std::vector<QString>{"Continue last operate?"});
+    ASSERT_TRUE(reading.Held());
+    EXPECT_TRUE(w.IsReadingPages());
+    EXPECT_EQ(w.GetPageCount(), 4);
+    EXPECT_EQ(w.GetCurrentIndex(), 0);
+    EXPECT_EQ(ObjectCount(), 1u);
+    EXPECT_EQ(w.IsModified(), 1);
+    EXPECT_FALSE(w.Timers().IsActive(kTimerAutoSave));
+
+    reading.Open();
+    ASSERT_TRUE(ServeUntil([&] { return !w.IsReadingPages(); }));
+    ASSERT_TRUE(decoding.Held());
+    EXPECT_TRUE(w.ArePicturesComing());
+    EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
+    decoding.Open();
+    ASSERT_TRUE(ServeUntil([&] { return !w.ArePicturesComing(); }));
+    const auto* photo = dynamic_cast<PageNode_Image*>(w.GetPage(1));
+    ASSERT_NE(photo, nullptr);
+    ASSERT_NE(photo->GetImage(), nullptr);
+    EXPECT_EQ(photo->GetImage()->size(), QSize(laterlesson::kW, laterlesson::kH));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(w.IsModified(), 1);
+}

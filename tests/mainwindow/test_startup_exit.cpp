@@ -341,9 +341,10 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_EQ(seen[0], lastSession);
         EXPECT_EQ(seen[1], lastSession);
-        // Settled: the autosave runs, with what the answer left.
+        // Settled, once a restored autosave is read: the autosave runs, with what the answer left.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.Timers().IsActive(kTimerAutoSave); }));
+        EXPECT_FALSE(w.IsReadingPages());
         EXPECT_EQ(w.GetPageCount(), restore ? 4 : 1);
-        EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
         w.OnTimer(kTimerAutoSave);
         w.WaitForAutoSave();
         FileNode saved;
@@ -408,8 +409,8 @@ TEST_F(MainWindowTest, AStartDocumentThatFailsUnderAPressSaysSoOnceTheStrokeEnds
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Continue last operate?");
     EXPECT_EQ(penDownWhenAsked, std::vector<bool>(2, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Timers().IsActive(kTimerAutoSave); }));
     EXPECT_EQ(w.GetPageCount(), 2);
-    EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));
 }
 
 TEST_F(MainWindowTest, FileMessagesComeFromTheLanguageFile)

@@ -1,24 +1,27 @@
 #pragma once
-// Holds the worker that decodes a lesson's later pictures before each picture, until the
-// test lets it on: what is seen while a picture decodes, and which pictures come together,
-// is then seen without any timing.
+// Holds a worker at a pause it offers to tests, until the test lets it on: what is seen while
+// it works is then seen without any timing. DecodeGate holds the worker that decodes a
+// lesson's later pictures before each picture (which pictures come together is seen too),
+// ReadGate the one that reads the rest of an opened lesson.
 
+#include "FileNode.h"
 #include "LaterPictures.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace testsupport {
 
-class DecodeGate {
+class PauseGate {
 public:
     // The worker may still be inside the pause, or hold a copy of it, when the gate goes:
     // what it waits on lives as long as either.
-    DecodeGate() : state_(std::make_shared<State>())
+    explicit PauseGate(void (*setPause)(std::function<void()>)) : setPause_(setPause), state_(std::make_shared<State>())
     {
-        LaterPictures::SetDecodePauseForTests([state = state_] {
+        setPause_([state = state_] {
             std::unique_lock<std::mutex> lock(state->mutex);
             ++state->held;
             state->changed.notify_all();
@@ -29,30 +32,30 @@ public:
                 --state->passes;
         });
     }
-    ~DecodeGate()
+    ~PauseGate()
     {
-        LaterPictures::SetDecodePauseForTests({});
+        setPause_({});
         Open();
     }
-    DecodeGate(const DecodeGate&) = delete;
-    DecodeGate& operator=(const DecodeGate&) = delete;
+    PauseGate(const PauseGate&) = delete;
+    PauseGate& operator=(const PauseGate&) = delete;
 
-    // Whether the worker came to a picture (it holds there).
+    // Whether the worker came to the pause (it holds there).
     bool Held() { return HeldAt(1); }
-    // Whether the worker came to its n-th picture.
+    // Whether the worker came to it the n-th time.
     bool HeldAt(int n)
     {
         std::unique_lock<std::mutex> lock(state_->mutex);
         return state_->changed.wait_for(lock, std::chrono::seconds(60), [&] { return state_->held >= n; });
     }
-    // Lets the picture held, or the next one to come, through; the gate holds again after it.
+    // Lets the worker held, or the next one to come, through; the gate holds again after it.
     void Pass()
     {
         const std::lock_guard<std::mutex> lock(state_->mutex);
         ++state_->passes;
         state_->changed.notify_all();
     }
-    // Lets every picture through from now on.
+    // Lets every one through from now on.
     void Open()
     {
         const std::lock_guard<std::mutex> lock(state_->mutex);
@@ -68,7 +71,18 @@ private:
         int passes = 0;
         bool open = false;
     };
+    void (*setPause_)(std::function<void()>);
     std::shared_ptr<State> state_;
+};
+
+class DecodeGate : public PauseGate {
+public:
+    DecodeGate() : PauseGate(&LaterPictures::SetDecodePauseForTests) {}
+};
+
+class ReadGate : public PauseGate {
+public:
+    ReadGate() : PauseGate(&FileNode::SetReadPauseForTests) {}
 };
 
 } // namespace testsupport
