@@ -11,6 +11,7 @@
 #include "CustomKeysDlg.h"
 #include "DialogResults.h"
 #include "FontSettingDlg.h"
+#include "Geometry.h"
 #include "Language.h"
 #include "MainToolBar.h"
 #include "MediaViewers.h"
@@ -129,10 +130,13 @@ void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant
         const std::optional<QImage> picture = ReadPictureFile(data.toString(), false);
         if (!picture)
             return;   // the program is ending
-        if (picture->isNull())
+        if (picture->isNull()) {
             ShowMessage(OpenFailedText(), MB_SET_OK);
-        else
-            InsertImageObject(&*picture, RectLTRB(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e));
+            break;
+        }
+        // As large as the drag's square holds, with its own shape, centred on the drop point.
+        const RectLTRB square(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e);
+        InsertImageObject(&*picture, GdiRectToRect(FitImageRect(picture->size(), square)));
         break;
     }
     case ResDrag_Text: {
