@@ -378,11 +378,10 @@ bool CTessaroDlg::OnDropFiles(const QStringList& paths)
     }
     const QSize screen = ScreenSize();
     if (image->width() < screen.width() && image->height() < screen.height()) {
-        const int w = image->width() + 10;
-        const int h = image->height() + 10;
-        const int left = (screen.width() - w) / 2;
-        const int top = (screen.height() - h) / 2;
-        InsertImageObject(&*image, RectLTRB(left, top, left + w, top + h));
+        // At its own size in the middle of the screen (the object's frame comes around it).
+        const int left = (screen.width() - image->width()) / 2;
+        const int top = (screen.height() - image->height()) / 2;
+        InsertImageObject(&*image, RectLTRB(left, top, left + image->width(), top + image->height()));
     } else {
         NewImagePage(*image);
         Redraw();

@@ -245,6 +245,8 @@ TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
     const RectXYWH b = BoundsOf(Last());
     EXPECT_NEAR(b.X + b.Width / 2, screen.width() / 2, 2);
     EXPECT_NEAR(b.Y + b.Height / 2, screen.height() / 2, 2);
+    // Drawn at its own size, its frame around it.
+    EXPECT_EQ(QSize(b.Width, b.Height), QSize(100, 80) + 2 * QSize(PenNode_Image::kMargin, PenNode_Image::kMargin));
     asked.clear();
     EXPECT_FALSE(dlg->OnDropFiles({root + "/broken.png"}));
     ASSERT_EQ(asked.size(), 1u);
