@@ -109,8 +109,8 @@ QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect);
 
 // A picture of pictureSize scaled by one factor to the largest size box holds: one side is
 // the box's, the other rounded and at least 1 pixel, so that a thin picture still shows.
-// Every picture fitted into a box is sized here. Empty for an empty or not finite picture
-// or an empty box.
+// Every picture fitted into a box of pixels is sized here. Empty for an empty or not finite
+// picture or an empty box.
 QSize FitSize(QSizeF pictureSize, QSize box);
 // Where DrawImageFit puts an image of imageSize: FitSize, centred in rect. Empty for an
 // empty image or rectangle.
