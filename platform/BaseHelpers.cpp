@@ -186,7 +186,7 @@ QSize ScaledToFit(QSize stored, QSize box, bool turned)
     const QSize shown = turned ? stored.transposed() : stored;
     if (shown.width() <= box.width() && shown.height() <= box.height())
         return stored;
-    const QSize fit = shown.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fit = FitSize(shown, box).expandedTo(QSize(1, 1));
     return turned ? fit.transposed() : fit;
 }
 
@@ -509,27 +509,32 @@ QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect)
     return QSize(int(w), int(h));
 }
 
+QSize FitSize(QSizeF pictureSize, QSize box)
+{
+    const double w = pictureSize.width();
+    const double h = pictureSize.height();
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0 || h <= 0.0 || box.isEmpty())
+        return {};
+    // By the proportions alone: no product of two sides overflows.
+    const double shape = w / h;
+    const double bw = box.width();
+    const double bh = box.height();
+    if (shape >= bw / bh)
+        return {box.width(), int(std::clamp(std::round(bw / shape), 1.0, bh))};
+    return {int(std::clamp(std::round(bh * shape), 1.0, bw)), box.height()};
+}
+
 RectXYWH FitImageRect(QSize imageSize, const RectLTRB& rect)
 {
-    const int iw = imageSize.width();
-    const int ih = imageSize.height();
-    const int W = rect.Width();
-    const int H = rect.Height();
-    if (iw <= 0 || ih <= 0 || W <= 0 || H <= 0)
+    const int64_t W = int64_t(rect.right) - rect.left;
+    const int64_t H = int64_t(rect.bottom) - rect.top;
+    if (W <= 0 || H <= 0 || W > INT32_MAX || H > INT32_MAX)
         return RectXYWH();
-    const float kx = float(W) / float(iw);
-    const float ky = float(H) / float(ih);
-    float factor;
-    int dx = 0;
-    int dy = 0;
-    if (kx > ky) {
-        factor = ky;
-        dx = int(float(W) - float(iw) * ky) / 2;
-    } else {
-        factor = kx;
-        dy = int(float(H) - float(ih) * kx) / 2;
-    }
-    return RectXYWH(rect.left + dx, rect.top + dy, int(float(iw) * factor), int(float(ih) * factor));
+    const QSize fit = FitSize(imageSize, QSize(int(W), int(H)));
+    if (fit.isEmpty())
+        return RectXYWH();
+    return RectXYWH(int(rect.left + (W - fit.width()) / 2), int(rect.top + (H - fit.height()) / 2), fit.width(),
+                    fit.height());
 }
 
 void DrawImageFit(QPainter& g, const QImage* image, const RectLTRB& rect)

@@ -107,7 +107,12 @@ void SetImageAlpha(QImage* image, int alpha);
 QSize MeasureText(const QString& text, const FontSpec& font, const RectLTRB& rect);
 QSize MeasureText(const QString& text, const QFont& font, const RectLTRB& rect);
 
-// Where DrawImageFit puts an image of imageSize: one scale factor, centred. Empty for an
+// A picture of pictureSize scaled by one factor to the largest size box holds: one side is
+// the box's, the other rounded and at least 1 pixel, so that a thin picture still shows.
+// Every picture fitted into a box of pixels is sized here. Empty for an empty or not finite
+// picture or an empty box.
+QSize FitSize(QSizeF pictureSize, QSize box);
+// Where DrawImageFit puts an image of imageSize: FitSize, centred in rect. Empty for an
 // empty image or rectangle.
 RectXYWH FitImageRect(QSize imageSize, const RectLTRB& rect);
 // Draws the image scaled into rect (FitImageRect); nothing for a null or empty image.

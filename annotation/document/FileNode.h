@@ -404,6 +404,7 @@ public:
     PenNode* InsertText(const QString& text, PointI position);
     // The text in that colour (the one its editor showed) instead of the pen colour.
     PenNode* InsertText(const QString& text, PointI position, Color color);
+    // The picture drawn exactly over rect, which the caller gives the picture's shape.
     PenNode* InsertImageObject(const QImage* image, const RectLTRB& rect);
     PenNode* InsertPictures();
     PenNode* InsertFlash();

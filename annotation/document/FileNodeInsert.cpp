@@ -204,11 +204,11 @@ PenNode* FileNode::InsertImageObject(const QImage* image, const RectLTRB& rect)
         return nullptr;
     active_->SetProperty(9, {const_cast<QImage*>(image)});
     RectLTRB r = rect;
-    r.InflateRect(5, 5);
+    r.InflateRect(PenNode_Image::kMargin, PenNode_Image::kMargin);
     SetCreatedObjectRect(r.left, r.top, r.right, r.bottom);
-    // The picture is drawn 5 pixels inside the bounds, so fitting it into the grown
-    // rectangle by its own proportions would squeeze it whenever it is not square: the
-    // caller's rectangle is where the picture belongs, so the bounds are exactly the grown one.
+    // The caller's rectangle is where the picture is drawn, to the pixel (a capture or a fill
+    // lies over what it was made from), so the bounds are exactly the grown one. A caller with
+    // a box to place a picture in fits the picture into it first (FitImageRect).
     if (active_->GetBounds().Width > 0)
         active_->PenNode::SetBounds(RectLTRB(std::min(r.left, r.right), std::min(r.top, r.bottom),
                                              std::max(r.left, r.right), std::max(r.top, r.bottom)));

@@ -6,10 +6,6 @@
 #include "IntRange.h"
 #include "PenNodeType.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-
 PenNode_Image::PenNode_Image()
 {
     SetTypeTag(PenNodeType::Image);
@@ -44,20 +40,13 @@ void PenNode_Image::SetBounds(const RectLTRB& rect)
 {
     if (!image_ || image_->isNull())
         return;
-    const double iw = image_->width(), ih = image_->height();
-    const double W = double(rect.right) - rect.left, H = double(rect.bottom) - rect.top;
-    const float sx = float(W / iw), sy = float(H / ih);
-    float scale;
-    int dx = 0, dy = 0;
-    if (sx > sy) {
-        scale = sy;
-        dx = TruncToInt(W - iw * double(sy)) / 2;
-    } else {
-        scale = sx;
-        dy = TruncToInt(H - ih * double(sx)) / 2;
-    }
-    bounds_ = RectXYWH(TruncToInt(double(rect.left) + dx), TruncToInt(double(rect.top) + dy), TruncToInt(iw * double(scale)),
-                       TruncToInt(ih * double(scale)));
+    // The picture is drawn inside a margin: the picture, not its frame, keeps its shape.
+    const RectLTRB inside(ClampToInt(int64_t(rect.left) + kMargin), ClampToInt(int64_t(rect.top) + kMargin),
+                          ClampToInt(int64_t(rect.right) - kMargin), ClampToInt(int64_t(rect.bottom) - kMargin));
+    const RectXYWH picture = FitImageRect(image_->size(), inside);
+    if (picture.IsEmptyArea())
+        return;
+    bounds_ = PadRect(picture.X, picture.Y, picture.Width, picture.Height, kMargin);
 }
 
 void PenNode_Image::SetAlpha(uint8_t alpha)
@@ -72,8 +61,8 @@ void PenNode_Image::Draw(QPainter& dc)
         return;
     DrawWithSelection(dc, SelectionLayer::Beneath, [&] {
         dc.setTransform(matrix_->toQTransform(), true);
-        const QRectF target(double(bounds_.X) + 5, double(bounds_.Y) + 5, double(bounds_.Width) - 10,
-                            double(bounds_.Height) - 10);
+        const QRectF target(double(bounds_.X) + kMargin, double(bounds_.Y) + kMargin,
+                            double(bounds_.Width) - 2 * kMargin, double(bounds_.Height) - 2 * kMargin);
         // Only the part that shows: stored bounds may be millions of pixels across.
         drawing::DrawImage(dc, target, *image_);
     });

@@ -11,6 +11,7 @@
 #include "CustomKeysDlg.h"
 #include "DialogResults.h"
 #include "FontSettingDlg.h"
+#include "Geometry.h"
 #include "Language.h"
 #include "MainToolBar.h"
 #include "MediaViewers.h"
@@ -129,10 +130,13 @@ void CTessaroDlg::DropResourceItem(int kind, const QImage* image, const QVariant
         const std::optional<QImage> picture = ReadPictureFile(data.toString(), false);
         if (!picture)
             return;   // the program is ending
-        if (picture->isNull())
+        if (picture->isNull()) {
             ShowMessage(OpenFailedText(), MB_SET_OK);
-        else
-            InsertImageObject(&*picture, RectLTRB(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e));
+            break;
+        }
+        // As large as the drag's square holds, with its own shape, centred on the drop point.
+        const RectLTRB square(x - e / 2, y - e / 2, x - e / 2 + e, y - e / 2 + e);
+        InsertImageObject(&*picture, GdiRectToRect(FitImageRect(picture->size(), square)));
         break;
     }
     case ResDrag_Text: {
@@ -374,11 +378,10 @@ bool CTessaroDlg::OnDropFiles(const QStringList& paths)
     }
     const QSize screen = ScreenSize();
     if (image->width() < screen.width() && image->height() < screen.height()) {
-        const int w = image->width() + 10;
-        const int h = image->height() + 10;
-        const int left = (screen.width() - w) / 2;
-        const int top = (screen.height() - h) / 2;
-        InsertImageObject(&*image, RectLTRB(left, top, left + w, top + h));
+        // At its own size in the middle of the screen (the object's frame comes around it).
+        const int left = (screen.width() - image->width()) / 2;
+        const int top = (screen.height() - image->height()) / 2;
+        InsertImageObject(&*image, RectLTRB(left, top, left + image->width(), top + image->height()));
     } else {
         NewImagePage(*image);
         Redraw();

@@ -174,8 +174,8 @@ TEST_F(Insertion, PlacedObjectsLandAtTheirPlaces)
         d.NewPage(Color(0xFFFFFFFFu));
         PenNode* earlier = d.Add(Bar(1, 100, 100, 160, 120));
         earlier->SetState(StateSelected);
-        // A picture of the rectangle's shape fills it exactly.
-        const QString path = c.type == PenNodeType::Image ? Png(QStringLiteral("p.png"), Qt::blue, QSize(16, 9))
+        // A picture of the shape inside the rectangle's 5-pixel margin (630 x 350) fills it exactly.
+        const QString path = c.type == PenNodeType::Image ? Png(QStringLiteral("p.png"), Qt::blue, QSize(18, 10))
                                                           : File(QStringLiteral("f.bin"));
         // Of several chosen files the first is used.
         d.answers.push_back({path, File(QStringLiteral("second.bin"))});

@@ -78,10 +78,14 @@ TEST(Images, FitIntoTheirRectangle)
         RectLTRB rect;
         RectXYWH bounds;
     };
+    // The picture is drawn 5 pixels inside its bounds: the picture, fitted into the
+    // rectangle less that margin, keeps its shape (290 x 145 for 400 x 200), not its frame.
     const Case cases[] = {
-        {"landscape centred vertically", {400, 200}, {0, 0, 300, 300}, {0, 75, 300, 150}},
-        {"portrait centred horizontally", {100, 200}, {0, 0, 300, 300}, {75, 0, 150, 300}},
+        {"landscape centred vertically", {400, 200}, {0, 0, 300, 300}, {0, 72, 300, 155}},
+        {"portrait centred horizontally", {100, 200}, {0, 0, 300, 300}, {72, 0, 155, 300}},
         {"offset rectangle", {50, 50}, {100, 20, 200, 220}, {100, 70, 100, 100}},
+        {"thin line, one pixel high", {4000, 1}, {0, 0, 300, 300}, {0, 144, 300, 11}},
+        {"no room inside the margin", {50, 50}, {0, 0, 10, 10}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

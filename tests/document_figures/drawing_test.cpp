@@ -246,10 +246,12 @@ TEST(DrawArcs, ArcSectorAndAngleOnTheirSquare)
 TEST(DrawContent, ImageInsideItsInsetBounds)
 {
     PenNode_Image n;
-    QImage img(100, 50, QImage::Format_ARGB32);
+    // The shape of the rectangle less the margin: it fills the bounds.
+    QImage img(95, 45, QImage::Format_ARGB32);
     img.fill(qRgb(10, 200, 30));
     n.SetProperty(9, {&img});
     SetRect(n, 0, 0, 200, 100);
+    ASSERT_EQ(n.GetBounds(), RectXYWH(0, 0, 200, 100));
     QImage canvas = Canvas();
     DrawOn(canvas, n);
     EXPECT_EQ(canvas.pixel(100, 50), qRgb(10, 200, 30));

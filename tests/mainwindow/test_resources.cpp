@@ -8,6 +8,7 @@
 #include "FigureKinds.h"
 #include "PageNode.h"
 #include "PenNodeFactory.h"
+#include "PenNodeImage.h"
 #include "PenNodeType.h"
 #include "PendingCommands.h"
 #include "ResIndexDlg.h"
@@ -132,6 +133,48 @@ TEST_F(ResourceHostTest, DroppedItemsLandOnTheDropPoint)
     EXPECT_EQ(ObjectCount(), before + 3);
 }
 
+// A library picture keeps its own shape where it lands, centred on the drop point: from the
+// picture tab as large as the drag's 200-pixel square holds, from the custom tab as large as
+// its 200-pixel frame holds; a thin line still shows one pixel high.
+TEST_F(ResourceHostTest, DroppedLibraryPicturesKeepTheirShape)
+{
+    struct Case {
+        const char* file;
+        QSize size;
+        QSize pictureTab, customTab;   // the picture as drawn
+    } cases[] = {
+        {"wide.jpg", {1600, 1200}, {200, 150}, {190, 143}},
+        {"tall.jpg", {1200, 1600}, {150, 200}, {143, 190}},
+        {"small.bmp", {400, 300}, {200, 150}, {190, 143}},
+        {"square.png", {300, 300}, {200, 200}, {190, 190}},
+        {"line.png", {2000, 1}, {200, 1}, {190, 1}},
+    };
+    QImage thumbnail(20, 20, QImage::Format_ARGB32);
+    thumbnail.fill(Qt::red);
+    for (const Case& c : cases) {
+        const QString path = root + "/lib/PicRes/" + c.file;
+        QDir().mkpath(root + "/lib/PicRes");
+        QImage picture(c.size, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(path));
+        for (const bool customTab : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (customTab ? " from the custom tab" : " from the picture tab"));
+            const size_t before = ObjectCount();
+            if (customTab)
+                dlg->DropResourceItem(ResDrag_File, nullptr, QVariant(path), 400, 300);
+            else
+                dlg->DropResourceItem(ResDrag_Picture, &thumbnail, QVariant(path), 400, 300);
+            ASSERT_EQ(ObjectCount(), before + 1);
+            ASSERT_EQ(Last()->GetType(), int(PenNodeType::Image));
+            RectXYWH drawn = BoundsOf(Last());
+            drawn.Inflate(-PenNode_Image::kMargin, -PenNode_Image::kMargin);
+            EXPECT_EQ(QSize(drawn.Width, drawn.Height), customTab ? c.customTab : c.pictureTab);
+            EXPECT_NEAR(drawn.X + drawn.Width / 2.0, 400, 1);
+            EXPECT_NEAR(drawn.Y + drawn.Height / 2.0, 300, 1);
+        }
+    }
+}
+
 TEST_F(ResourceHostTest, ResourceFilesByExtension)
 {
     RegisterFigureKinds();
@@ -202,6 +245,8 @@ TEST_F(ResourceHostTest, FilesDroppedFromAFileManager)
     const RectXYWH b = BoundsOf(Last());
     EXPECT_NEAR(b.X + b.Width / 2, screen.width() / 2, 2);
     EXPECT_NEAR(b.Y + b.Height / 2, screen.height() / 2, 2);
+    // Drawn at its own size, its frame around it.
+    EXPECT_EQ(QSize(b.Width, b.Height), QSize(100, 80) + 2 * QSize(PenNode_Image::kMargin, PenNode_Image::kMargin));
     asked.clear();
     EXPECT_FALSE(dlg->OnDropFiles({root + "/broken.png"}));
     ASSERT_EQ(asked.size(), 1u);

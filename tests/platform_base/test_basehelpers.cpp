@@ -223,6 +223,30 @@ TEST(BaseHelpers, ImageFitsWithOneFactorCentred)
     }
 }
 
+// Into the 200 x 200 square around (400, 300): the longer side takes the square's side,
+// the other its share rounded, however small or thin the picture is.
+TEST(BaseHelpers, PicturesFitTheSquareWithTheirShape)
+{
+    const RectLTRB square(300, 200, 500, 400);
+    struct Case { const char* name; QSize picture; RectXYWH fit; } cases[] = {
+        {"wide photo", {4000, 3000}, {300, 225, 200, 150}},
+        {"tall photo", {3000, 4000}, {325, 200, 150, 200}},
+        {"small bitmap, enlarged", {400, 300}, {300, 225, 200, 150}},
+        {"tiny, rounded to the nearest pixel", {30, 10}, {300, 266, 200, 67}},
+        {"almost square", {1000, 999}, {300, 200, 200, 200}},
+        {"square", {640, 640}, {300, 200, 200, 200}},
+        {"thin line across", {4000, 1}, {300, 299, 200, 1}},
+        {"thin line down", {1, 4000}, {399, 200, 1, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitImageRect(c.picture, square), c.fit);
+    }
+    // Sizes no product of two sides could hold still fit.
+    EXPECT_EQ(FitSize(QSizeF(1e300, 1e-300), QSize(200, 200)), QSize(200, 1));
+    EXPECT_EQ(FitSize(QSizeF(1e-300, 1e300), QSize(200, 200)), QSize(1, 200));
+}
+
 TEST(BaseHelpers, DrawImageFitPaintsIntoTheFittedRectangle)
 {
     QImage canvas(200, 200, QImage::Format_ARGB32);

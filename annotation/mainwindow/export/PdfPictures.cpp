@@ -1,5 +1,6 @@
 #include "PdfPictures.h"
 
+#include "BaseHelpers.h"
 #include "PdfReader.h"
 #include "WholeFile.h"
 #include "Worker.h"
@@ -7,7 +8,6 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,14 +57,7 @@ int RenderPages(const IPdfDocument* document, QSize screen, const std::function<
 
 QSize FitPageToScreen(QSizeF pagePoints, QSize screen)
 {
-    const double w = pagePoints.width();
-    const double h = pagePoints.height();
-    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0 || h <= 0.0 || screen.isEmpty())
-        return {};
-    const double k = std::min(screen.width() / w, screen.height() / h);
-    const int pw = std::clamp(int(std::lround(w * k)), 1, screen.width());
-    const int ph = std::clamp(int(std::lround(h * k)), 1, screen.height());
-    return {pw, ph};
+    return FitSize(pagePoints, screen);
 }
 
 int PdfToPictures(const QString& pdfPath, QSize screen, const std::function<QString(int)>& name,
