@@ -29,12 +29,15 @@ QString WriteScratch(const QString& name, const QByteArray& bytes)
 struct OrientedBytes {
     const char* name;
     std::function<QByteArray(int orientation)> bytes;
+    // The orientation lies in a damaged chunk, which the decoder drops: stored as it is.
+    bool damaged = false;
 };
 
 } // namespace
 
 // Every EXIF orientation, in a JPEG as phones write it and in a PNG's eXIf chunk: the
-// thumbnail fits its box with the sides the upright picture has, and shows it upright.
+// thumbnail fits its box with the sides the upright picture has, and shows it upright. An
+// eXIf chunk whose CRC is wrong is dropped, as the decoder drops it: shown as stored.
 TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
 {
     const QImage quarters = Quarters(64, 40);
@@ -42,11 +45,14 @@ TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
     const std::vector<OrientedBytes> files = {
         {"JPEG", [&jpeg](int o) { return JpegWithOrientation(jpeg, o); }},
         {"PNG", [&png](int o) { return AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o, o % 2 == 0))); }},
+        {"PNG, its eXIf chunk's CRC wrong",
+         [&png](int o) { return WithWrongCrc(AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o))), "eXIf"); }, true},
     };
     for (const OrientedBytes& file : files) {
-        for (const Upright& upright : kUpright) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(upright.orientation));
-            const QString path = WriteScratch(QStringLiteral("oriented"), file.bytes(upright.orientation));
+        for (const Upright& asked : kUpright) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(asked.orientation));
+            const Upright& upright = file.damaged ? kUpright[0] : asked;
+            const QString path = WriteScratch(QStringLiteral("oriented"), file.bytes(asked.orientation));
             const QImage thumbnail = LoadThumbnailFromFile(path, QSize(32, 32));
             EXPECT_EQ(thumbnail.size(), upright.turned ? QSize(20, 32) : QSize(32, 20));
             EXPECT_EQ(Corners(thumbnail), upright.corners);
