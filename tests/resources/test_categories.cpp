@@ -186,7 +186,8 @@ TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
 
 // A picture is listed by its header, its pixels unread: one damaged after its header is
 // listed and shows no thumbnail, starts no drag; files that are no picture, or announce
-// more than any picture may be, are not listed. The custom tab draws them as files.
+// more than any picture may be, are not listed. The custom tab draws them as files. A
+// drawing's header is its start: one cut off after its root element is listed by it.
 TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
 {
     using namespace picturefix;
@@ -201,6 +202,10 @@ TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
         {"cut.jpg", JpegWithoutScan(jpeg), true},
         {"empty.png", {}, false},
         {"text.jpg", "no picture at all", false},
+        {"cut.svg", CutAfterRoot(QuartersDrawing()), true},
+        {"huge.svg", CutAfterRoot(QuartersDrawing("width=\"100000\" height=\"100000\"")), false},
+        {"page.svg", "<?xml version=\"1.0\"?>\n<html><svg width=\"64\" height=\"40\"/></html>\n", false},
+        {"far.svg", QuartersDrawing("viewBox=\"0 0 64 40\"", "<!--" + QByteArray(70 * 1024, 'x') + "-->"), false},
     };
     QStringList listed;
     for (const File& file : files) {
@@ -223,11 +228,40 @@ TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
     EXPECT_TRUE(sink.drags.empty());
 
     auto custom = Make<CCustomRes>();
-    ASSERT_EQ(custom->GetCount(), 5);
+    ASSERT_EQ(custom->GetCount(), int(std::size(files)));
     DrawnStrip(*custom);
     custom->Thumbnails().Finish();
     for (int i = 0; i < custom->GetCount(); ++i)
         EXPECT_FALSE(custom->RenderItem(custom->GetItemRect(i), custom->Items()[i]).isNull()) << i;
+}
+
+// A drawing is listed by its start and its thumbnail drawn on a worker like any picture's,
+// a blank card until it comes; then it fills its box sharp, however small it is drawn.
+TEST_F(CategoryTest, ADrawingsThumbnailComesFromAWorker)
+{
+    using namespace picturefix;
+    Write(lib + "/PicRes/small.svg", QuartersDrawing("width=\"16\" height=\"10\" viewBox=\"0 0 64 40\""));
+    auto res = Make<CImageRes>();
+    ASSERT_EQ(res->Items(), QStringList({"small.svg"}));
+    const int before = PictureThumbnails::Decodes();
+    const RectLTRB cell = res->GetItemRect(0);
+    const QColor card = PlaceholderCard(1, 1).pixelColor(0, 0);
+    EXPECT_EQ(CellMiddle(DrawnStrip(*res), cell), card);
+    res->Thumbnails().Finish();
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 1);
+    // Across the red and green quarters, inside the cell's frame: sharp edges, not the
+    // blurred ones of a small picture enlarged.
+    const QImage strip = DrawnStrip(*res);
+    int red = 0, green = 0, between = 0;
+    for (int x = cell.left + 3; x < cell.right - 3; ++x) {
+        const QColor c = strip.pixelColor(x, cell.top + 20);
+        red += c == QColor(Qt::red);
+        green += c == QColor(Qt::green);
+        between += c != QColor(Qt::red) && c != QColor(Qt::green) && c != QColor(Qt::white);
+    }
+    EXPECT_GE(red, 55);
+    EXPECT_GE(green, 55);
+    EXPECT_LE(between, 3);
 }
 
 TEST_F(CategoryTest, TextLinesLoadDragAndKeepTheirFileOnABadChoice)
