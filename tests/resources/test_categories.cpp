@@ -264,6 +264,65 @@ TEST_F(CategoryTest, ADrawingsThumbnailComesFromAWorker)
     EXPECT_LE(between, 3);
 }
 
+// The custom tab reads its files when it lists them, never while it paints: which are
+// pictures is judged then, and a figure is read and drawn once. Files changed after the
+// listing show as listed until the folder is listed again.
+TEST_F(CategoryTest, TheCustomTabReadsItsFilesWhenItListsThemNotWhenItPaints)
+{
+    RegisterFigureKinds();
+    PageNode page;
+    std::unique_ptr<PenNode> line = CreatePenNode(PenNodeType::Line);
+    line->AddPointXY(300, 200, 1, 0);
+    line->AddPointXY(400, 260, 1, 0);
+    line->SetColor(Color(0, 0, 0));
+    line->SetPenWidth(8.0f);
+    line->RecalcBounds();
+    line->SetState(StateSelected);
+    page.AddObject(std::move(line));
+    const QString folder = lib + "/CustomRes/Default/";
+    WritePng(folder + "a.png", 120, 80);
+    Write(folder + "b.png", "not a picture");
+    auto res = Make<CCustomRes>();
+    res->AddSelection(&page);
+    ASSERT_EQ(res->GetCount(), 3);
+    const QString figure = res->Items()[2];
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    const QImage listed = DrawnStrip(*res);
+    auto cellOf = [&res](const QImage& strip, int index) {
+        const RectLTRB cell = res->GetItemRect(index);
+        return strip.copy(cell.left, cell.top, cell.Width(), cell.Height());
+    };
+    ASSERT_EQ(CellMiddle(listed, res->GetItemRect(0)), QColor(Qt::red));
+    const QImage figureCell = cellOf(listed, 2);
+    int ink = 0;
+    for (int y = 3; y < figureCell.height() - 3; ++y)
+        for (int x = 3; x < figureCell.width() - 3; ++x)
+            ink += figureCell.pixelColor(x, y).lightness() < 128;
+    ASSERT_GT(ink, 100) << "the figure shows";
+
+    // Each file now holds what another held.
+    const QByteArray picture = [&] {
+        QFile file(folder + "a.png");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Write(folder + "a.png", "not a picture");
+    Write(folder + "b.png", picture);
+    ASSERT_TRUE(QFile::remove(figure));
+    const QImage repainted = DrawnStrip(*res);
+    // a.png is still a picture, its thumbnail asked for afresh; b.png is still a file.
+    EXPECT_EQ(CellMiddle(repainted, res->GetItemRect(0)), PlaceholderCard(1, 1).pixelColor(0, 0));
+    EXPECT_EQ(cellOf(repainted, 1), cellOf(listed, 1));
+    EXPECT_EQ(cellOf(repainted, 2), cellOf(listed, 2));
+    res->Thumbnails().Finish();
+
+    res->Load();
+    ASSERT_EQ(res->GetCount(), 2);
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    EXPECT_EQ(CellMiddle(DrawnStrip(*res), res->GetItemRect(1)), QColor(Qt::red));
+}
+
 TEST_F(CategoryTest, TextLinesLoadDragAndKeepTheirFileOnABadChoice)
 {
     Write(lib + "/TextRes/Animals.txt", "Cat\nDog\n");
