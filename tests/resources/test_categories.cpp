@@ -139,31 +139,52 @@ QColor CellMiddle(const QImage& strip, const RectLTRB& cell)
     return strip.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
 }
 
+// Across a drawing of red and green halves, inside its cell's frame: red, green and white
+// only but for the pixel or two of each edge, as no small picture enlarged shows.
+void ExpectSharpHalves(const QImage& strip, const RectLTRB& cell)
+{
+    int red = 0, green = 0, between = 0;
+    for (int x = cell.left + 3; x < cell.right - 3; ++x) {
+        const QColor c = strip.pixelColor(x, cell.top + 20);
+        red += c == QColor(Qt::red);
+        green += c == QColor(Qt::green);
+        between += c != QColor(Qt::red) && c != QColor(Qt::green) && c != QColor(Qt::white);
+    }
+    EXPECT_GE(red, 55);
+    EXPECT_GE(green, 55);
+    EXPECT_LE(between, 3);
+}
+
 } // namespace
 
 // Each thumbnail is decoded once, on a worker, and kept across loads of the folder; a
-// changed file is decoded afresh. Meanwhile the cell shows a blank card.
+// changed file is decoded afresh. Meanwhile the cell shows a blank card. A drawing's is
+// drawn there too, to fill its box sharp however small the drawing is.
 TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
 {
     WritePng(lib + "/PicRes/a.png", 300, 200);
     WritePng(lib + "/PicRes/b.png", 120, 80);
+    Write(lib + "/PicRes/c.svg", picturefix::QuartersDrawing("width=\"16\" height=\"10\" viewBox=\"0 0 64 40\""));
     auto res = Make<CImageRes>();
-    ASSERT_EQ(res->GetCount(), 2);
+    ASSERT_EQ(res->GetCount(), 3);
     const int before = PictureThumbnails::Decodes();
     const QImage coming = DrawnStrip(*res);
     EXPECT_EQ(CellMiddle(coming, res->GetItemRect(0)), PlaceholderCard(1, 1).pixelColor(0, 0));
+    EXPECT_EQ(CellMiddle(coming, res->GetItemRect(2)), PlaceholderCard(1, 1).pixelColor(0, 0));
     const int refreshes = sink.refreshes;
     res->Thumbnails().Finish();
     EXPECT_GT(sink.refreshes, refreshes) << "the panel is drawn again when thumbnails come";
-    EXPECT_EQ(CellMiddle(DrawnStrip(*res), res->GetItemRect(0)), QColor(Qt::red));
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+    const QImage come = DrawnStrip(*res);
+    EXPECT_EQ(CellMiddle(come, res->GetItemRect(0)), QColor(Qt::red));
+    ExpectSharpHalves(come, res->GetItemRect(2));
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
 
     res->Load();
     DrawnStrip(*res);
     res->SetPath(res->GetPath());
     const QImage again = DrawnStrip(*res);
     EXPECT_FALSE(res->Thumbnails().Busy());
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
     EXPECT_EQ(CellMiddle(again, res->GetItemRect(1)), QColor(Qt::red));
 
     // The same name with other pixels and another time of change.
@@ -178,7 +199,7 @@ TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
     res->Load();
     DrawnStrip(*res);
     res->Thumbnails().Finish();
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 4);
     const QImage changed = DrawnStrip(*res);
     EXPECT_EQ(CellMiddle(changed, res->GetItemRect(0)), QColor(Qt::red));
     EXPECT_EQ(CellMiddle(changed, res->GetItemRect(1)), QColor(Qt::blue));
@@ -233,35 +254,6 @@ TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
     custom->Thumbnails().Finish();
     for (int i = 0; i < custom->GetCount(); ++i)
         EXPECT_FALSE(custom->RenderItem(custom->GetItemRect(i), custom->Items()[i]).isNull()) << i;
-}
-
-// A drawing is listed by its start and its thumbnail drawn on a worker like any picture's,
-// a blank card until it comes; then it fills its box sharp, however small it is drawn.
-TEST_F(CategoryTest, ADrawingsThumbnailComesFromAWorker)
-{
-    using namespace picturefix;
-    Write(lib + "/PicRes/small.svg", QuartersDrawing("width=\"16\" height=\"10\" viewBox=\"0 0 64 40\""));
-    auto res = Make<CImageRes>();
-    ASSERT_EQ(res->Items(), QStringList({"small.svg"}));
-    const int before = PictureThumbnails::Decodes();
-    const RectLTRB cell = res->GetItemRect(0);
-    const QColor card = PlaceholderCard(1, 1).pixelColor(0, 0);
-    EXPECT_EQ(CellMiddle(DrawnStrip(*res), cell), card);
-    res->Thumbnails().Finish();
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 1);
-    // Across the red and green quarters, inside the cell's frame: sharp edges, not the
-    // blurred ones of a small picture enlarged.
-    const QImage strip = DrawnStrip(*res);
-    int red = 0, green = 0, between = 0;
-    for (int x = cell.left + 3; x < cell.right - 3; ++x) {
-        const QColor c = strip.pixelColor(x, cell.top + 20);
-        red += c == QColor(Qt::red);
-        green += c == QColor(Qt::green);
-        between += c != QColor(Qt::red) && c != QColor(Qt::green) && c != QColor(Qt::white);
-    }
-    EXPECT_GE(red, 55);
-    EXPECT_GE(green, 55);
-    EXPECT_LE(between, 3);
 }
 
 // The custom tab reads its files when it lists them, never while it paints: which are
