@@ -4,6 +4,7 @@
 #include "Folders.h"
 #include "JpegSegments.h"
 #include "PngChunks.h"
+#include "SvgStart.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -100,45 +101,71 @@ namespace {
 
 constexpr const char* kPng = "png";
 constexpr const char* kJpeg = "jpeg";
+constexpr const char* kSvg = "svg";
+constexpr const char* kSvgz = "svgz";
 
-// The common formats are named to the reader by their first bytes, and it looks no further:
-// a reader that may find the format itself asks every picture plugin, loading each with the
-// libraries behind it, on the first icon the program shows. Others are still found by it.
-const char* KnownFormat(const QByteArray& bytes)
+// What is read of a file to judge it by its header.
+constexpr qint64 kHeaderBytes = kSvgStartBytes;
+
+// What a picture's first bytes tell. The common formats are named to the reader by them, and
+// it looks no further: a reader that may find the format itself asks every picture plugin,
+// loading each with the libraries behind it, on the first icon the program shows. Others are
+// still found by it.
+struct Header {
+    const char* format = nullptr;
+    // Invalid when the header does not tell.
+    QSize size = {};
+    // Of a PNG and a drawing nothing but the header is read for their size: libpng would read
+    // every chunk before the pixels, and Qt's drawing reader the whole document.
+    bool only = false;
+    // Markup that is no drawing: no reader here takes it.
+    bool refused = false;
+};
+
+Header ReadHeader(const QByteArray& bytes)
 {
     if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return kPng;
+        return {.format = kPng, .size = PngSize(bytes), .only = true};
+    // A JPEG's size from its frame header: Qt's reader would take its comments first.
     if (bytes.startsWith("\xff\xd8\xff"))
-        return kJpeg;
+        return {.format = kJpeg, .size = JpegSize(bytes)};
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
-    return nullptr;
+        return {.format = "gif"};
+    if (const SvgStart svg = ReadSvgStart(bytes); svg.markup) {
+        if (!svg.drawing)
+            return {.only = true, .refused = true};
+        return {.format = svg.compressed ? kSvgz : kSvg, .size = svg.size, .only = true};
+    }
+    return {};
+}
+
+bool IsDrawing(const char* format)
+{
+    return format == kSvg || format == kSvgz;
+}
+
+int64_t HeaderPixels(const QByteArray& bytes, const Header& header)
+{
+    if (header.size.isValid())
+        return int64_t(header.size.width()) * header.size.height();
+    if (header.only)
+        return -1;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, header.format);
+    reader.setAutoDetectImageFormat(!header.format);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return -1;
+    return int64_t(size.width()) * size.height();
 }
 
 } // namespace
 
 int64_t PicturePixels(const QByteArray& bytes)
 {
-    const char* format = KnownFormat(bytes);
-    // A PNG's size is its first chunk's: libpng would read every chunk before the pixels.
-    if (format == kPng) {
-        const QSize size = PngSize(bytes);
-        return size.isValid() ? int64_t(size.width()) * size.height() : -1;
-    }
-    // A JPEG's from its frame header: Qt's reader would take its comments first.
-    if (format == kJpeg) {
-        if (const QSize size = JpegSize(bytes); size.isValid())
-            return int64_t(size.width()) * size.height();
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(!format);
-    const QSize size = reader.size();
-    if (!size.isValid())
-        return -1;
-    return int64_t(size.width()) * size.height();
+    return HeaderPixels(bytes, ReadHeader(bytes));
 }
 
 int64_t PictureFilePixels(const QString& path)
@@ -146,16 +173,11 @@ int64_t PictureFilePixels(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // A PNG's header is all it takes; a JPEG's frame header is mostly near its start, and
-    // other formats' may lie past comments and the like: those read the whole file.
-    const QByteArray head = file.peek(64 * 1024);
-    const char* format = KnownFormat(head);
-    if (format == kPng)
-        return PicturePixels(head);
-    if (format == kJpeg) {
-        if (const QSize size = JpegSize(head); size.isValid())
-            return int64_t(size.width()) * size.height();
-    }
+    // A JPEG's frame header is mostly near its start, and other formats' may lie past
+    // comments and the like: those read the whole file.
+    const Header header = ReadHeader(file.peek(kHeaderBytes));
+    if (header.size.isValid() || header.only)
+        return HeaderPixels({}, header);
     return PicturePixels(file.readAll());
 }
 
@@ -180,11 +202,12 @@ void Orient(QImage& image, int orientation)
 }
 
 // The size to decode a picture of stored size at so that, turned as the reader or the
-// PNG's orientation will turn it, it fits box; the stored size when it fits already.
-QSize ScaledToFit(QSize stored, QSize box, bool turned)
+// PNG's orientation will turn it, it fits box; the stored size when it fits already, but
+// for a drawing, which fills the box as sharp as it is drawn.
+QSize ScaledToFit(QSize stored, QSize box, bool turned, bool drawing)
 {
     const QSize shown = turned ? stored.transposed() : stored;
-    if (shown.width() <= box.width() && shown.height() <= box.height())
+    if (!drawing && shown.width() <= box.width() && shown.height() <= box.height())
         return stored;
     const QSize fit = FitSize(shown, box).expandedTo(QSize(1, 1));
     return turned ? fit.transposed() : fit;
@@ -201,9 +224,10 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
 {
     if (pngOnlyPixels)
         *pngOnlyPixels = false;
-    if (PicturePixels(bytes) > kMaxPicturePixels)
+    const Header header = ReadHeader(bytes);
+    if (header.refused || HeaderPixels(bytes, header) > kMaxPicturePixels)
         return {};
-    const char* format = KnownFormat(bytes);
+    const char* format = header.format;
     PngChunks png;
     QByteArray decoded = bytes;
     if (format == kPng) {
@@ -223,7 +247,7 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
     if (box.isValid() && reader.size().isValid()) {
         const bool turned = format == kPng ? upright && png.orientation >= 5
                                            : upright && (reader.transformation() & QImageIOHandler::TransformationRotate90);
-        reader.setScaledSize(ScaledToFit(reader.size(), box, turned));
+        reader.setScaledSize(ScaledToFit(reader.size(), box, turned, IsDrawing(format)));
     }
     QImage image = reader.read();
     if (upright && format == kPng)
@@ -262,26 +286,24 @@ bool IsImageFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray head = file.peek(64 * 1024);
-    const char* format = KnownFormat(head);
-    QSize size;
-    if (format == kPng) {
-        size = PngSize(head);
-        if (!size.isValid())
+    const Header header = ReadHeader(file.peek(kHeaderBytes));
+    if (header.refused)
+        return false;
+    QSize size = header.size;
+    if (!size.isValid()) {
+        if (header.format == kPng)
             return false;
-    } else {
-        if (format == kJpeg)
-            size = JpegSize(head);
-        if (!size.isValid()) {
-            QImageReader reader(&file, format);
-            reader.setAutoDetectImageFormat(!format);
-            if (!reader.canRead())
-                return false;
-            // A reader that takes the file but tells no size: its decode has the last word.
-            size = reader.size();
-            if (!size.isValid())
-                return true;
-        }
+        // A drawing whose start tells no size, as a reader that tells none: its decode has
+        // the last word.
+        if (IsDrawing(header.format))
+            return true;
+        QImageReader reader(&file, header.format);
+        reader.setAutoDetectImageFormat(!header.format);
+        if (!reader.canRead())
+            return false;
+        size = reader.size();
+        if (!size.isValid())
+            return true;
     }
     const int64_t pixels = int64_t(size.width()) * size.height();
     return pixels > 0 && pixels <= kMaxPicturePixels;

@@ -43,8 +43,8 @@ inline constexpr int64_t kMaxPicturePixels = int64_t(64) << 20;
 // pictures of 16 bits a channel decode); Qt's own default refuses pictures well below the
 // rule, which then would open empty. Every program calls it first thing at start.
 void ApplyPictureAllocationLimit();
-// Pixels of the picture the bytes hold, read from its header without decoding it; -1 when
-// the header does not tell.
+// Pixels of the picture the bytes hold, read from its header without decoding it (of an SVG
+// drawing, from its start: see SvgStart.h); -1 when the header does not tell.
 int64_t PicturePixels(const QByteArray& bytes);
 // PicturePixels of a picture file, reading no more of it than its header.
 int64_t PictureFilePixels(const QString& path);
@@ -58,7 +58,8 @@ std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
 int ImageToPngMemory(QByteArray& out, const QImage* image);
 // True when the file's header is that of a picture a reader here takes, announcing no more
 // than kMaxPicturePixels; its pixels are not decoded, so one damaged after its header is
-// still a picture here (and LoadImageFromFile gives nothing for it).
+// still a picture here (and LoadImageFromFile gives nothing for it). An SVG drawing's header
+// is its start, up to its root element; markup whose root is no svg is no picture.
 bool IsImageFile(const QString& path);
 // True when the bytes are a PNG that holds nothing but its picture: the chunks that shape
 // its pixels (a colour profile among them) within a small allowance, each with its CRC
@@ -70,8 +71,9 @@ bool PngHoldsOnlyPixels(const QByteArray& bytes);
 // the programs read goes through here.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
 // The file's picture as LoadImageFromFile shows it, upright, decoded at no more than box
-// (its proportions kept, never larger than it is): a JPEG decodes at a fraction of its
-// size and cost. A null QImage when the file gives no picture.
+// (its proportions kept, never larger than it is, but a drawing, which is drawn to fill
+// it): a JPEG decodes at a fraction of its size and cost. A null QImage when the file gives
+// no picture.
 QImage LoadThumbnailFromFile(const QString& path, QSize box);
 // LoadImageFromFile for a picture a document stores: a PNG file's own bytes, when they decode
 // to exactly this picture and hold nothing else (PngHoldsOnlyPixels), are kept as the bytes

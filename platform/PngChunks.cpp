@@ -82,6 +82,12 @@ uint32_t Crc32(const char* data, qsizetype length)
     return ~crc;
 }
 
+// Whether the CRC that ends the chunk from pos to end is that of its type and data.
+bool CrcRight(const char* data, qsizetype pos, qsizetype end)
+{
+    return Be32(data + end - 4) == Crc32(data + pos + 4, end - pos - 8);
+}
+
 // Chunks that change how the pixels look besides the data: transparency, and the colour
 // chunks a decoder reads into the picture's colour space (and an encode here writes again).
 bool ShapesPixels(uint32_t type)
@@ -182,7 +188,8 @@ PngChunks ReadPngChunks(const QByteArray& bytes, bool judge)
             metadata += end - pos;
         } else {
             keep = false;
-            if (type == kExif && length <= kMetadataAllowance)
+            // The decoder drops an eXIf chunk whose CRC is wrong, and its orientation with it.
+            if (type == kExif && length <= kMetadataAllowance && CrcRight(data, pos, end))
                 out.orientation = ExifOrientation(data + pos + 8, length);
         }
         if (keep)
@@ -191,7 +198,7 @@ PngChunks ReadPngChunks(const QByteArray& bytes, bool judge)
             dropped = true;
         // A decoder drops a chunk whose CRC is wrong, or refuses the picture: the bytes then
         // say more than the picture shows. Checked only while they may still be kept.
-        if (judge && !dropped && !damaged && Be32(data + end - 4) != Crc32(data + pos + 4, qsizetype(length) + 4))
+        if (judge && !dropped && !damaged && !CrcRight(data, pos, end))
             damaged = true;
         pos = end;
         if (type == kIEND) {

@@ -15,7 +15,7 @@ struct PngChunks {
     // within a small allowance of what they need, nothing damaged (every CRC right) and
     // nothing after IEND. Judged only when asked: the CRCs cost a pass over the pixel data.
     bool onlyPixels = false;
-    int orientation = 1;       // an eXIf chunk's, 1 to 8
+    int orientation = 1;       // an eXIf chunk's whose CRC is right, 1 to 8
 };
 
 // The size an IHDR gives, read from the first 33 bytes; invalid for bytes that are no PNG

@@ -6,7 +6,9 @@
 #include "ResStrip.h"
 #include "ResThumbnails.h"
 
+#include <QCache>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <cstdint>
@@ -156,12 +158,16 @@ public:
     QString SaveNode(const PenNode* figure);
     void AddSelection(PageNode* page);
     // The picture of one item: its figure, its picture's thumbnail (a blank card while that
-    // is decoded), or its icon and name.
+    // is decoded), or its icon and name. Files are read when the folder is listed, not at
+    // each paint: which are pictures is judged then, and a figure or an icon is drawn once.
     QImage RenderItem(const RectLTRB& cell, const QString& path);
     PictureThumbnails& Thumbnails() { return m_thumbnails; }
 
 private:
     PictureThumbnails m_thumbnails;
+    QSet<QString> m_pictures;
+    // Figures' and icons' cards, by cell size and path, until the next listing.
+    QCache<QString, QImage> m_cards;
 };
 
 // Type 6: the programs and shortcuts of the tools folder, started when pressed.

@@ -13,10 +13,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 // Figures and selections of the library are small; a file past this is not read.
 constexpr qint64 kMaxFigureFileBytes = qint64(64) << 20;
+
+// What the custom tab's cards may take together, in KiB (some hundreds of cells).
+constexpr qsizetype kCardsKiB = 16 << 10;
+
+// A saved selection of the custom tab.
+bool IsFigureFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".dat"));
+}
 
 QByteArray ReadBounded(const QString& path)
 {
@@ -157,7 +168,7 @@ void CVirtualClass::AddSelection(PageNode* page)
 
 // ---- custom selections ----
 
-CCustomRes::CCustomRes() : m_thumbnails([this] { Notify(); })
+CCustomRes::CCustomRes() : m_thumbnails([this] { Notify(); }), m_cards(kCardsKiB)
 {
     m_path = JoinPath(ResLibFolder(), QStringLiteral("CustomRes/Default"));
 }
@@ -166,10 +177,16 @@ void CCustomRes::Load()
 {
     CBaseRes::Load();
     m_items.clear();
+    m_pictures.clear();
+    m_cards.clear();
     QStringList names;
     ListFiles(names, m_path);
-    for (const QString& name : names)
-        m_items.append(JoinPath(m_path, name));
+    for (const QString& name : names) {
+        const QString path = JoinPath(m_path, name);
+        m_items.append(path);
+        if (!IsFigureFile(path) && IsImageFile(path))
+            m_pictures.insert(path);
+    }
 }
 
 QString CCustomRes::SaveNode(const PenNode* figure)
@@ -204,24 +221,29 @@ void CCustomRes::AddSelection(PageNode* page)
 
 QImage CCustomRes::RenderItem(const RectLTRB& cell, const QString& path)
 {
-    if (path.endsWith(QStringLiteral(".dat"))) {
-        std::unique_ptr<PenNode> figure = ReadSingleFigure(ReadBounded(path));
-        if (!figure)
-            return QImage();
-        QImage picture = RenderFigure(*figure);
-        if (picture.isNull())
-            return picture;
-        QImage card = CreateArgbBitmap(cell.Width(), cell.Height());
-        card.fill(Qt::white);
-        QPainter g(&card);
-        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        DrawImageFit(g, &picture, RectLTRB(0, 0, cell.Width(), cell.Height()));
-        return card;
-    }
-    if (IsImageFile(path))
-        if (QImage shown = m_thumbnails.Shown(path, QSize(cell.Width(), cell.Height())); !shown.isNull())
+    const QSize size(cell.Width(), cell.Height());
+    if (m_pictures.contains(path))
+        if (QImage shown = m_thumbnails.Shown(path, size); !shown.isNull())
             return shown;
-    return RenderIconCard(cell.Width(), cell.Height(), path, GetFileNameFromPath(path), 9.0f, 5);
+    const QString key = QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + path;
+    if (const QImage* card = m_cards.object(key))
+        return *card;
+    QImage card;
+    if (IsFigureFile(path)) {
+        if (std::unique_ptr<PenNode> figure = ReadSingleFigure(ReadBounded(path))) {
+            if (const QImage picture = RenderFigure(*figure); !picture.isNull()) {
+                card = CreateArgbBitmap(size.width(), size.height());
+                card.fill(Qt::white);
+                QPainter g(&card);
+                g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                DrawImageFit(g, &picture, RectLTRB(0, 0, size.width(), size.height()));
+            }
+        }
+    } else {
+        card = RenderIconCard(size.width(), size.height(), path, GetFileNameFromPath(path), 9.0f, 5);
+    }
+    m_cards.insert(key, new QImage(card), std::max<qsizetype>(1, card.sizeInBytes() >> 10));
+    return card;
 }
 
 void CCustomRes::DrawItem(QPainter& dc, int index)

@@ -2,9 +2,11 @@
 // (the longest gap between turns of its event loop, which a timer every 50 ms marks).
 //
 // The resource library's picture tab opened on a folder of one 6000 x 6000 PNG and four
-// phone-size (4000 x 3000) JPEGs, until every thumbnail has come; and a 6000 x 6000 PNG
-// chosen for the picture pen, as a stamp through its key and as the texture of a selected
-// stroke through the colour popup. The pictures are noise, made once.
+// phone-size (4000 x 3000) JPEGs, until every thumbnail has come, with a large drawing (an
+// SVG of 300,000 circles, some 14 MB) beside them or not, and the custom tab opened on the
+// same, painted again as each thumbnail comes; and a 6000 x 6000 PNG chosen for the picture
+// pen, as a stamp through its key and as the texture of a selected stroke through the colour
+// popup. The pictures are noise, made once.
 
 #include "BaseHelpers.h"
 #include "BenchMain.h"
@@ -19,25 +21,61 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// A drawing of that many circles, scattered over 4000 x 3000.
+QString DrawingFile(const QTemporaryDir& made, int circles)
+{
+    const QString path = made.filePath(QStringLiteral("drawing.svg"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QRandomGenerator rng(11);
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"3000\" "
+                      "viewBox=\"0 0 4000 3000\">\n";
+    for (int i = 0; i < circles; ++i) {
+        text += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"#%4\"/>\n")
+                    .arg(rng.bounded(4000.0), 0, 'f', 1)
+                    .arg(rng.bounded(3000.0), 0, 'f', 1)
+                    .arg(1 + rng.bounded(20.0), 0, 'f', 1)
+                    .arg(rng.bounded(0x1000000), 6, 16, QLatin1Char('0'))
+                    .toLatin1();
+        if (text.size() > (1 << 20)) {
+            file.write(text);
+            text.clear();
+        }
+    }
+    text += "</svg>\n";
+    file.write(text);
+    return path;
+}
 
 QPoint Middle(const RectLTRB& r)
 {
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// Argument 0: the tab, Res_Image or Res_Custom; argument 1: whether the large drawing lies
+// beside the photos.
 void BM_PictureTabOpens(benchmark::State& state)
 {
+    const int tab = int(state.range(0));
     QTemporaryDir dir;
     const BenchWindowSetting setting(dir);
-    const QString pictures = dir.filePath(QStringLiteral("ResLib/PicRes"));
+    const QString pictures =
+        dir.filePath(tab == Res_Custom ? QStringLiteral("ResLib/CustomRes/Default") : QStringLiteral("ResLib/PicRes"));
     QDir().mkpath(pictures);
     QStringList made = NoiseFiles(dir, 6000, 6000, 1, "png", 3) + NoiseFiles(dir, 4000, 3000, 4, "jpg", 5);
+    if (state.range(1))
+        made << DrawingFile(dir, 300000);
     for (const QString& file : made)
         QFile::rename(file, pictures + QLatin1Char('/') + QFileInfo(file).fileName());
     SetResLibFolderForTests(dir.filePath(QStringLiteral("ResLib")));
@@ -48,20 +86,32 @@ void BM_PictureTabOpens(benchmark::State& state)
         dlg.ToggleResourcePanel();
         CResIndexDlg* panel = dlg.ResourcePanel();
         QCoreApplication::processEvents();
-        const QPoint tab = Middle(panel->TabRect(Res_Image));
+        const QPoint at = Middle(panel->TabRect(tab));
+        // Asked for only once the tab has opened: the first ask lists the folder.
+        const auto busy = [&] {
+            CBaseRes* shown = panel->GetResource(tab);
+            return tab == Res_Custom ? static_cast<CCustomRes*>(shown)->Thumbnails().Busy()
+                                     : static_cast<CImageRes*>(shown)->Thumbnails().Busy();
+        };
         // Until the thumbnails have come and been painted.
         const auto [took, gap] = TimedTurns([&] {
-            panel->OnLButtonDown(tab.x(), tab.y());
-            panel->OnLButtonUp(tab.x(), tab.y());
-        }, 500, [&] { return static_cast<CImageRes*>(panel->GetResource(Res_Image))->Thumbnails().Busy(); });
+            panel->OnLButtonDown(at.x(), at.y());
+            panel->OnLButtonUp(at.x(), at.y());
+        }, 500, busy);
         state.SetIterationTime(took / 1000.0);
         longest += gap;
-        state.counters["listed"] = panel->GetResource(Res_Image)->GetCount();
+        state.counters["listed"] = panel->GetResource(tab)->GetCount();
     }
     SetResLibFolderForTests({});
     state.counters["longest_gap_ms"] = longest / double(state.iterations());
 }
-BENCHMARK(BM_PictureTabOpens)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PictureTabOpens)
+    ->Args({Res_Image, 0})
+    ->Args({Res_Image, 1})
+    ->Args({Res_Custom, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Argument 0: the stamp of the picture pen (its key); 1: the texture of a selected stroke
 // (the colour popup).

@@ -139,31 +139,52 @@ QColor CellMiddle(const QImage& strip, const RectLTRB& cell)
     return strip.pixelColor((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
 }
 
+// Across a drawing of red and green halves, inside its cell's frame: red, green and white
+// only but for the pixel or two of each edge, as no small picture enlarged shows.
+void ExpectSharpHalves(const QImage& strip, const RectLTRB& cell)
+{
+    int red = 0, green = 0, between = 0;
+    for (int x = cell.left + 3; x < cell.right - 3; ++x) {
+        const QColor c = strip.pixelColor(x, cell.top + 20);
+        red += c == QColor(Qt::red);
+        green += c == QColor(Qt::green);
+        between += c != QColor(Qt::red) && c != QColor(Qt::green) && c != QColor(Qt::white);
+    }
+    EXPECT_GE(red, 55);
+    EXPECT_GE(green, 55);
+    EXPECT_LE(between, 3);
+}
+
 } // namespace
 
 // Each thumbnail is decoded once, on a worker, and kept across loads of the folder; a
-// changed file is decoded afresh. Meanwhile the cell shows a blank card.
+// changed file is decoded afresh. Meanwhile the cell shows a blank card. A drawing's is
+// drawn there too, to fill its box sharp however small the drawing is.
 TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
 {
     WritePng(lib + "/PicRes/a.png", 300, 200);
     WritePng(lib + "/PicRes/b.png", 120, 80);
+    Write(lib + "/PicRes/c.svg", picturefix::QuartersDrawing("width=\"16\" height=\"10\" viewBox=\"0 0 64 40\""));
     auto res = Make<CImageRes>();
-    ASSERT_EQ(res->GetCount(), 2);
+    ASSERT_EQ(res->GetCount(), 3);
     const int before = PictureThumbnails::Decodes();
     const QImage coming = DrawnStrip(*res);
     EXPECT_EQ(CellMiddle(coming, res->GetItemRect(0)), PlaceholderCard(1, 1).pixelColor(0, 0));
+    EXPECT_EQ(CellMiddle(coming, res->GetItemRect(2)), PlaceholderCard(1, 1).pixelColor(0, 0));
     const int refreshes = sink.refreshes;
     res->Thumbnails().Finish();
     EXPECT_GT(sink.refreshes, refreshes) << "the panel is drawn again when thumbnails come";
-    EXPECT_EQ(CellMiddle(DrawnStrip(*res), res->GetItemRect(0)), QColor(Qt::red));
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+    const QImage come = DrawnStrip(*res);
+    EXPECT_EQ(CellMiddle(come, res->GetItemRect(0)), QColor(Qt::red));
+    ExpectSharpHalves(come, res->GetItemRect(2));
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
 
     res->Load();
     DrawnStrip(*res);
     res->SetPath(res->GetPath());
     const QImage again = DrawnStrip(*res);
     EXPECT_FALSE(res->Thumbnails().Busy());
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 2);
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
     EXPECT_EQ(CellMiddle(again, res->GetItemRect(1)), QColor(Qt::red));
 
     // The same name with other pixels and another time of change.
@@ -178,7 +199,7 @@ TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
     res->Load();
     DrawnStrip(*res);
     res->Thumbnails().Finish();
-    EXPECT_EQ(PictureThumbnails::Decodes(), before + 3);
+    EXPECT_EQ(PictureThumbnails::Decodes(), before + 4);
     const QImage changed = DrawnStrip(*res);
     EXPECT_EQ(CellMiddle(changed, res->GetItemRect(0)), QColor(Qt::red));
     EXPECT_EQ(CellMiddle(changed, res->GetItemRect(1)), QColor(Qt::blue));
@@ -186,7 +207,8 @@ TEST_F(CategoryTest, PictureThumbnailsAreMadeOnceAndKeptUntilTheirFileChanges)
 
 // A picture is listed by its header, its pixels unread: one damaged after its header is
 // listed and shows no thumbnail, starts no drag; files that are no picture, or announce
-// more than any picture may be, are not listed. The custom tab draws them as files.
+// more than any picture may be, are not listed. The custom tab draws them as files. A
+// drawing's header is its start: one cut off after its root element is listed by it.
 TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
 {
     using namespace picturefix;
@@ -201,6 +223,10 @@ TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
         {"cut.jpg", JpegWithoutScan(jpeg), true},
         {"empty.png", {}, false},
         {"text.jpg", "no picture at all", false},
+        {"cut.svg", CutAfterRoot(QuartersDrawing()), true},
+        {"huge.svg", CutAfterRoot(QuartersDrawing("width=\"100000\" height=\"100000\"")), false},
+        {"page.svg", "<?xml version=\"1.0\"?>\n<html><svg width=\"64\" height=\"40\"/></html>\n", false},
+        {"far.svg", QuartersDrawing("viewBox=\"0 0 64 40\"", "<!--" + QByteArray(70 * 1024, 'x') + "-->"), false},
     };
     QStringList listed;
     for (const File& file : files) {
@@ -223,11 +249,70 @@ TEST_F(CategoryTest, PicturesAreListedByTheirHeader)
     EXPECT_TRUE(sink.drags.empty());
 
     auto custom = Make<CCustomRes>();
-    ASSERT_EQ(custom->GetCount(), 5);
+    ASSERT_EQ(custom->GetCount(), int(std::size(files)));
     DrawnStrip(*custom);
     custom->Thumbnails().Finish();
     for (int i = 0; i < custom->GetCount(); ++i)
         EXPECT_FALSE(custom->RenderItem(custom->GetItemRect(i), custom->Items()[i]).isNull()) << i;
+}
+
+// The custom tab reads its files when it lists them, never while it paints: which are
+// pictures is judged then, and a figure is read and drawn once. Files changed after the
+// listing show as listed until the folder is listed again.
+TEST_F(CategoryTest, TheCustomTabReadsItsFilesWhenItListsThemNotWhenItPaints)
+{
+    RegisterFigureKinds();
+    PageNode page;
+    std::unique_ptr<PenNode> line = CreatePenNode(PenNodeType::Line);
+    line->AddPointXY(300, 200, 1, 0);
+    line->AddPointXY(400, 260, 1, 0);
+    line->SetColor(Color(0, 0, 0));
+    line->SetPenWidth(8.0f);
+    line->RecalcBounds();
+    line->SetState(StateSelected);
+    page.AddObject(std::move(line));
+    const QString folder = lib + "/CustomRes/Default/";
+    WritePng(folder + "a.png", 120, 80);
+    Write(folder + "b.png", "not a picture");
+    auto res = Make<CCustomRes>();
+    res->AddSelection(&page);
+    ASSERT_EQ(res->GetCount(), 3);
+    const QString figure = res->Items()[2];
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    const QImage listed = DrawnStrip(*res);
+    auto cellOf = [&res](const QImage& strip, int index) {
+        const RectLTRB cell = res->GetItemRect(index);
+        return strip.copy(cell.left, cell.top, cell.Width(), cell.Height());
+    };
+    ASSERT_EQ(CellMiddle(listed, res->GetItemRect(0)), QColor(Qt::red));
+    const QImage figureCell = cellOf(listed, 2);
+    int ink = 0;
+    for (int y = 3; y < figureCell.height() - 3; ++y)
+        for (int x = 3; x < figureCell.width() - 3; ++x)
+            ink += figureCell.pixelColor(x, y).lightness() < 128;
+    ASSERT_GT(ink, 100) << "the figure shows";
+
+    // Each file now holds what another held.
+    const QByteArray picture = [&] {
+        QFile file(folder + "a.png");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    Write(folder + "a.png", "not a picture");
+    Write(folder + "b.png", picture);
+    ASSERT_TRUE(QFile::remove(figure));
+    const QImage repainted = DrawnStrip(*res);
+    // a.png is still a picture, its thumbnail asked for afresh; b.png is still a file.
+    EXPECT_EQ(CellMiddle(repainted, res->GetItemRect(0)), PlaceholderCard(1, 1).pixelColor(0, 0));
+    EXPECT_EQ(cellOf(repainted, 1), cellOf(listed, 1));
+    EXPECT_EQ(cellOf(repainted, 2), cellOf(listed, 2));
+    res->Thumbnails().Finish();
+
+    res->Load();
+    ASSERT_EQ(res->GetCount(), 2);
+    DrawnStrip(*res);
+    res->Thumbnails().Finish();
+    EXPECT_EQ(CellMiddle(DrawnStrip(*res), res->GetItemRect(1)), QColor(Qt::red));
 }
 
 TEST_F(CategoryTest, TextLinesLoadDragAndKeepTheirFileOnABadChoice)

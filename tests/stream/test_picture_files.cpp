@@ -189,11 +189,14 @@ struct OrientedFile {
     const char* name;
     std::function<QByteArray(int orientation)> bytes;
     bool lossy;
+    // The orientation lies in a damaged chunk, which the decoder drops: stored as it is.
+    bool damaged = false;
 };
 
 // Every EXIF orientation, in a JPEG as phones write it and in a PNG's eXIf chunk: read from
 // a file the picture shows upright, and a picture taken in for a lesson is stored upright,
-// encoded afresh. The same bytes as a lesson stores them show as they always did.
+// encoded afresh. The same bytes as a lesson stores them show as they always did. An eXIf
+// chunk whose CRC is wrong is dropped, as the decoder drops it: the picture stays as stored.
 TEST(PictureFiles, APictureFileShowsUprightAsItsOrientationAsks)
 {
     const QImage quarters = Quarters(64, 40);
@@ -201,12 +204,16 @@ TEST(PictureFiles, APictureFileShowsUprightAsItsOrientationAsks)
     const std::vector<OrientedFile> files = {
         {"JPEG", [&jpeg](int o) { return JpegWithOrientation(jpeg, o); }, true},
         {"PNG", [&png](int o) { return AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o, o % 2 == 0))); }, false},
+        {"PNG, its eXIf chunk's CRC wrong",
+         [&png](int o) { return WithWrongCrc(AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o))), "eXIf"); },
+         false, true},
     };
     const QString path = testsupport::scratchDir() + "/oriented";
     for (const OrientedFile& file : files) {
-        for (const Upright& upright : kUpright) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(upright.orientation));
-            const QByteArray bytes = file.bytes(upright.orientation);
+        for (const Upright& asked : kUpright) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(asked.orientation));
+            const Upright& upright = file.damaged ? kUpright[0] : asked;
+            const QByteArray bytes = file.bytes(asked.orientation);
             {
                 QFile out(path);
                 ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -26,15 +26,30 @@ QString WriteScratch(const QString& name, const QByteArray& bytes)
     return path;
 }
 
+// The text in UTF-16, little end first.
+QByteArray Utf16(const QByteArray& latin1)
+{
+    const QString text = QString::fromLatin1(latin1);
+    QByteArray bytes;
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
 struct OrientedBytes {
     const char* name;
     std::function<QByteArray(int orientation)> bytes;
+    // The orientation lies in a damaged chunk, which the decoder drops: stored as it is.
+    bool damaged = false;
 };
 
 } // namespace
 
 // Every EXIF orientation, in a JPEG as phones write it and in a PNG's eXIf chunk: the
-// thumbnail fits its box with the sides the upright picture has, and shows it upright.
+// thumbnail fits its box with the sides the upright picture has, and shows it upright. An
+// eXIf chunk whose CRC is wrong is dropped, as the decoder drops it: shown as stored.
 TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
 {
     const QImage quarters = Quarters(64, 40);
@@ -42,11 +57,15 @@ TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
     const std::vector<OrientedBytes> files = {
         {"JPEG", [&jpeg](int o) { return JpegWithOrientation(jpeg, o); }},
         {"PNG", [&png](int o) { return AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o, o % 2 == 0))); }},
+        {"PNG, its eXIf chunk's CRC wrong",
+         [&png](int o) { return WithWrongCrc(AfterHeader(png, Chunk("eXIf", ExifOrientationBlock(o))), "eXIf"); },
+         true},
     };
     for (const OrientedBytes& file : files) {
-        for (const Upright& upright : kUpright) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(upright.orientation));
-            const QString path = WriteScratch(QStringLiteral("oriented"), file.bytes(upright.orientation));
+        for (const Upright& asked : kUpright) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(asked.orientation));
+            const Upright& upright = file.damaged ? kUpright[0] : asked;
+            const QString path = WriteScratch(QStringLiteral("oriented"), file.bytes(asked.orientation));
             const QImage thumbnail = LoadThumbnailFromFile(path, QSize(32, 32));
             EXPECT_EQ(thumbnail.size(), upright.turned ? QSize(20, 32) : QSize(32, 20));
             EXPECT_EQ(Corners(thumbnail), upright.corners);
@@ -62,11 +81,19 @@ TEST(PictureThumbnails, AThumbnailShowsUprightAsItsOrientationAsks)
 
 // Whether a file is a picture is read from its header: one damaged after it is a picture
 // that decodes to nothing (and gives no thumbnail); one that announces more pixels than any
-// picture may have is none, nor is an empty file or one of text.
+// picture may have is none, nor is an empty file or one of text. A drawing's header is its
+// start up to its root element, read from the first 64 KiB (of a compressed one, inflated):
+// markup whose root is no svg, or lies further, is no picture.
 TEST(PictureThumbnails, AFileIsAPictureByItsHeader)
 {
     const QByteArray jpeg = Encoded(Quarters(64, 40), "jpeg", 90);
     const QByteArray bmp = Encoded(Quarters(64, 40), "bmp");
+    const QByteArray sized = "width=\"64\" height=\"40\"";
+    const QByteArray drawing = QuartersDrawing(sized);
+    const QByteArray prologue = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- drawn by hand -->\n"
+                                "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n";
+    const QByteArray farComment = "<!--" + QByteArray(70 * 1024, 'x') + "-->\n";
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -81,6 +108,23 @@ TEST(PictureThumbnails, AFileIsAPictureByItsHeader)
         {"a PNG announcing 10^10 pixels", PngDamagedAfterHeader(100000, 100000), false, false},
         {"an empty file", {}, false, false},
         {"text", "no picture at all", false, false},
+        {"a drawing", drawing, true, true},
+        {"a drawing after a declaration, a comment and a DOCTYPE", QuartersDrawing(sized, prologue), true, true},
+        {"a drawing behind a byte order mark and white space", "\xef\xbb\xbf \n\t" + drawing, true, true},
+        {"a drawing in UTF-16", "\xff\xfe" + Utf16(drawing), true, true},
+        {"a compressed drawing", Gzipped(drawing), true, true},
+        {"a drawing cut off after its root element", CutAfterRoot(drawing), true, false},
+        {"a drawing announcing 10^10 pixels, cut off",
+         CutAfterRoot(QuartersDrawing("width=\"100000\" height=\"100000\"")), false, false},
+        {"a drawing whose viewBox announces 10^10 pixels, cut off",
+         CutAfterRoot(QuartersDrawing("width=\"100%\" height=\"100%\" viewBox=\"0 0 100000 100000\"")), false, false},
+        {"a compressed drawing announcing 10^10 pixels, cut off",
+         Gzipped(CutAfterRoot(QuartersDrawing("width=\"100000\" height=\"100000\""))), false, false},
+        {"markup whose root is no svg", "<?xml version=\"1.0\"?>\n<html><svg width=\"64\" height=\"40\"/></html>\n",
+         false, false},
+        {"a drawing whose root lies past the first 64 KiB", QuartersDrawing(sized, farComment), false, false},
+        {"a drawing after 70 KiB of white space", QByteArray(70 * 1024, ' ') + drawing, false, false},
+        {"a compressed file that is no drawing", Gzipped("no picture at all"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,4 +134,48 @@ TEST(PictureThumbnails, AFileIsAPictureByItsHeader)
         EXPECT_EQ(!LoadThumbnailFromFile(path, QSize(32, 32)).isNull(), c.decodes);
     }
     EXPECT_FALSE(IsImageFile(testsupport::scratchDir() + "/none.png"));
+}
+
+// A drawing's size is read from its start as its reader sizes it, from its width and height
+// in any unit, or its viewBox where they are missing or relative: the start of each, its body
+// cut off, announces the pixels the whole drawing decodes to.
+TEST(PictureThumbnails, ADrawingsSizeIsReadFromItsStart)
+{
+    for (const char* root : {"width=\"64\" height=\"40\"", "width=\"64px\" height=\" 40px \"",
+                             "width=\"2in\" height=\"1.5in\"", "width=\"5cm\" height=\"3cm\"",
+                             "width=\"50mm\" height=\"31.5mm\"", "width=\"48pt\" height=\"30pt\"",
+                             "width=\"4pc\" height=\"3pc\"", "width=\"6.4e1\" height=\"4E1\"",
+                             "viewBox=\"0 0 64 40\"", "width=\"128\" viewBox=\"0,0,64,40\"",
+                             "width=\"50%\" height=\"100%\" viewBox=\" 0 0  64\t40 \"",
+                             "width=\"128\" height=\"75%\" viewBox=\"0 0 64 40\""}) {
+        SCOPED_TRACE(root);
+        const QByteArray drawing = QuartersDrawing(root);
+        const auto whole = LoadImageFromFile(WriteScratch(QStringLiteral("drawing.svg"), drawing));
+        ASSERT_TRUE(whole);
+        ASSERT_FALSE(whole->isNull());
+        const QString cut = WriteScratch(QStringLiteral("cut.svg"), CutAfterRoot(drawing));
+        ASSERT_TRUE(IsImageFile(cut));
+        EXPECT_EQ(PictureFilePixels(cut), int64_t(whole->width()) * whole->height());
+        EXPECT_EQ(PicturePixels(Gzipped(CutAfterRoot(drawing))), int64_t(whole->width()) * whole->height());
+    }
+}
+
+// A drawing's thumbnail fills its box with the drawing's shape, larger than the drawing's
+// own size too: it is drawn at that size, not enlarged from a small picture.
+TEST(PictureThumbnails, ADrawingsThumbnailFillsItsBox)
+{
+    for (const QByteArray& bytes : {QuartersDrawing(), Gzipped(QuartersDrawing())}) {
+        const QString path = WriteScratch(QStringLiteral("drawing"), bytes);
+        const QImage small = LoadThumbnailFromFile(path, QSize(32, 32));
+        EXPECT_EQ(small.size(), QSize(32, 20));
+        EXPECT_EQ(Corners(small), "RGBW");
+        EXPECT_EQ(LoadThumbnailFromFile(path, QSize(200, 32)).size(), QSize(51, 32));
+        const QImage large = LoadThumbnailFromFile(path, QSize(500, 500));
+        EXPECT_EQ(large.size(), QSize(500, 312));
+        EXPECT_EQ(Corners(large), "RGBW");
+        // A sharp edge between the quarters, one pixel wide at most, as no enlarged picture has.
+        const int edge = large.width() / 2;
+        EXPECT_EQ(large.pixelColor(edge - 2, 10), QColor(Qt::red));
+        EXPECT_EQ(large.pixelColor(edge + 1, 10), QColor(Qt::green));
+    }
 }

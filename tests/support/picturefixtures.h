@@ -1,7 +1,7 @@
 #pragma once
 // Picture files written by hand: PNG chunks (text, EXIF, animation frames, a damaged length
-// or CRC) and a JPEG's EXIF orientation, and a picture of four coloured quarters to tell
-// which way up it shows.
+// or CRC), a JPEG's EXIF orientation and SVG drawings, plain or compressed, and a picture of
+// four coloured quarters to tell which way up it shows.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -161,6 +161,37 @@ inline QByteArray Corners(const QImage& image)
     const int w = image.width(), h = image.height(), dx = w / 8, dy = h / 8;
     const char corners[4] = {name(dx, dy), name(w - 1 - dx, dy), name(dx, h - 1 - dy), name(w - 1 - dx, h - 1 - dy)};
     return QByteArray(corners, 4);
+}
+
+// Quarters as a drawing, in a user space of 64 x 40; root gives the svg element's
+// attributes, and before what comes ahead of it (a declaration, comments, a DOCTYPE).
+inline QByteArray QuartersDrawing(const QByteArray& root = "width=\"64\" height=\"40\"", const QByteArray& before = {})
+{
+    return before + "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root +
+           ">\n<rect width=\"32\" height=\"20\" fill=\"#ff0000\"/>"
+           "<rect x=\"32\" width=\"32\" height=\"20\" fill=\"#00ff00\"/>"
+           "<rect y=\"20\" width=\"32\" height=\"20\" fill=\"#0000ff\"/>"
+           "<rect x=\"32\" y=\"20\" width=\"32\" height=\"20\" fill=\"#ffffff\"/>\n</svg>\n";
+}
+
+// The drawing cut off inside its first element: its start whole, its body no document.
+inline QByteArray CutAfterRoot(const QByteArray& drawing)
+{
+    return drawing.left(drawing.indexOf("<rect") + 12);
+}
+
+// The bytes as a gzip file holds them (an .svgz).
+inline QByteArray Gzipped(const QByteArray& bytes)
+{
+    // qCompress gives a zlib stream behind its length: its deflate data lies between the
+    // zlib header and the checksum.
+    const QByteArray zlib = qCompress(bytes, 9);
+    const QByteArray deflate = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    auto le32 = [](uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(b, 4);
+    };
+    return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10) + deflate + le32(Crc32(bytes)) + le32(uint32_t(bytes.size()));
 }
 
 // The corners Quarters shows at each EXIF orientation, and whether its sides swap.
