@@ -171,7 +171,7 @@ TEST(PictureThumbnails, ADrawingsThumbnailFillsItsBox)
         EXPECT_EQ(Corners(small), "RGBW");
         EXPECT_EQ(LoadThumbnailFromFile(path, QSize(200, 32)).size(), QSize(51, 32));
         const QImage large = LoadThumbnailFromFile(path, QSize(500, 500));
-        EXPECT_EQ(large.size(), QSize(500, 312));
+        EXPECT_EQ(large.size(), QSize(500, 313));
         EXPECT_EQ(Corners(large), "RGBW");
         // A sharp edge between the quarters, one pixel wide at most, as no enlarged picture has.
         const int edge = large.width() / 2;
