@@ -5,7 +5,8 @@
 // touch), TessaroTimers.cpp (timers, settings, autosave), TessaroFunctions.cpp (function
 // buttons and the main menu), TessaroPopups.cpp (popups, fonts, file dialogs) and
 // TessaroPrograms.cpp (outside programs, help, the board/desktop toggle), TessaroDrop.cpp
-// (drags onto the page) and TessaroCustomKeys.cpp (the custom-key bar and the profiles).
+// (drags onto the page), TessaroCustomKeys.cpp (the custom-key bar and the profiles) and
+// TessaroReading.cpp (an opened lesson's later pages, and the input that waits for them).
 
 #include "DocumentServices.h"
 #include "DragImageHelper.h"

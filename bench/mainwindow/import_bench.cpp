@@ -174,6 +174,15 @@ QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& di
     return path;
 }
 
+// The lesson opened from the menu in the window shown.
+void OpenShown(benchmark::State& state, CTessaroDlg& dlg, const QString& path)
+{
+    ShowWindow(dlg);
+    dlg.SetModified(0);   // nothing to ask about
+    if (!dlg.OpenDocument(path))
+        state.SkipWithError("not opened");
+}
+
 // Open a lesson of an 800 x 600 page, then 8000 x 8000 pages (PNGs of noise): the first
 // page shows at once, the others are read while the window answers. The open's own time
 // (it reads the file and shows the first page), then the longest time the window does not
@@ -235,10 +244,7 @@ void BM_FirstInputAfterOpen(benchmark::State& state)
     double longest = 0, click = 0;
     for (auto _ : state) {
         CTessaroDlg dlg;
-        ShowWindow(dlg);
-        dlg.SetModified(0);
-        if (!dlg.OpenDocument(path))
-            state.SkipWithError("not opened");
+        OpenShown(state, dlg, path);
         for (QDeadlineTimer answering(100); !answering.hasExpired();)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         const auto [took, gap] = TimedTurns([&] {
@@ -307,10 +313,7 @@ void BM_ExportLaterLargePictures(benchmark::State& state)
     CTessaroDlg::SetExportDialogHook([&](const QString&, const QString&, QString&) { return target; });
     for (auto _ : state) {
         CTessaroDlg dlg;
-        ShowWindow(dlg);
-        dlg.SetModified(0);
-        if (!dlg.OpenDocument(path))
-            state.SkipWithError("not opened");
+        OpenShown(state, dlg, path);
         target = dir.filePath(QStringLiteral("export%1.%2").arg(++run).arg(pdf ? "pdf" : "png"));
         // The click on the menu reads every page first, as any click at once after an open
         // (measured by BM_OpenLaterLargePictures): their pictures are on their way.
