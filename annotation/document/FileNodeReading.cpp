@@ -76,7 +76,7 @@ bool FileNode::PendingRead::Unchanged() const
     return fd >= 0 && ::fstat(fd, &now) == 0 && SameFileVersion(now, opened);
 }
 
-bool FileNode::PendingRead::JoinReader()
+bool FileNode::PendingRead::ReadTail()
 {
     if (restPending) {
         restPending = false;
@@ -114,7 +114,7 @@ bool FileNode::PendingRead::ReadMore(int64_t n)
         return false;
     readFrom += got;
     if (readFrom >= size)
-        return JoinReader();
+        return ReadTail();
     return true;
 }
 
@@ -167,7 +167,7 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
         bool ok = record::CheckCount(ds, count, 8);   // the smallest page: its kind and no objects
         // One page is most of its file: read whole at once, not tried over growing parts.
         if (ok && count == 1 && !whole) {
-            if (!read.JoinReader())
+            if (!read.ReadTail())
                 return false;
             ds.Rewind();
             continue;
@@ -185,7 +185,7 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
         if (whole)
             return false;
         const int64_t have = read.readFrom;
-        if (have < kWholeAfter ? !read.ReadMore(have) : !read.JoinReader())
+        if (have < kWholeAfter ? !read.ReadMore(have) : !read.ReadTail())
             return false;
         ds.Rewind();
     }
@@ -347,7 +347,7 @@ void FileNode::ReadRest(PendingRead& read, IPageEventHandler* host, IPenEventHan
 {
     DataStream& ds = read.ds;
     const auto stopped = [&read] { return read.restStop.load(std::memory_order_relaxed); };
-    bool ok = read.JoinReader();
+    bool ok = read.ReadTail();
     const int wanted = read.count - read.next;
     std::vector<std::unique_ptr<PageNode>>& pages = read.restPages;
     while (ok && int(pages.size()) < wanted && !stopped()) {

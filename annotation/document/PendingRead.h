@@ -26,7 +26,7 @@ struct FileNode::PendingRead {
     ~PendingRead() { StopRest(); }
 
     // Puts the file's rest into the stream once; false when the file could not be read whole.
-    bool JoinReader();
+    bool ReadTail();
     bool ReadMore(int64_t n);
     // Whether the descriptor is still on the file as it was when opened: an in-place write
     // moves its times, and two files' bytes must never make one document.

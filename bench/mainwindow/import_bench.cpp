@@ -160,11 +160,7 @@ QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& di
     maker.ImportFiles(first + pictures);
     if (strokeFirst) {
         maker.SelectPage(0);
-        std::unique_ptr<PenNode> stroke;
-        maker.BeginObject(stroke, 0);
-        maker.TrackObject(stroke, PointI(100, 100), 0);
-        maker.TrackObject(stroke, PointI(600, 400), 0);
-        maker.AddObjectToPage(std::move(stroke));
+        maker.AddObjectToPage(richdoc::Freehand(1, 100, 100, 60));
     } else {
         maker.DeletePage(0);   // the blank page the window started with
     }
