@@ -508,8 +508,10 @@ public:
     bool FinishReading();
     // For input that may change the document while the rest of an open is read: waits up
     // to ms for it on the worker and takes it in; true then (the document as read, or as
-    // before an open that failed). When it takes longer, it is waited for behind the long
-    // work's box, while this thread serves its events: false, the box took the input.
+    // before an open that replaced it and failed; false after a failed one that added its
+    // pages: the failure's box takes the input). When it takes longer, it is waited for
+    // behind the long work's box, which stands half a second at least, while this thread
+    // serves its events: false, the box took the input.
     bool FinishReadingWithin(int ms);
     // The large pictures of pages read after the first are decoded on a worker and shown
     // when they come; a page turned to before shows without them until then. Whatever

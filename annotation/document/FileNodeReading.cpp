@@ -32,8 +32,9 @@ namespace {
 
 // What is read before the first page is tried.
 constexpr int kReadAhead = 64 << 10;
-// A first page that needs more than this waits for the whole file.
-constexpr int64_t kWholeAfter = 1 << 20;
+// The reading's box, once up, stays at least this long: a box that flashes and took the
+// teacher's input would have taken it unseen.
+constexpr auto kReadingBoxShownAtLeast = std::chrono::milliseconds(500);
 int g_readAheadForTests = 0;
 // Set by tests while workers run: each worker takes its own copy under the lock.
 std::mutex g_readPauseMutex;
@@ -154,8 +155,10 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
             return false;
     }
     // The start and the first page from what is read so far; when they run past it, again
-    // over twice as much, and at last over the whole file (a whole read then decides). Only
-    // what the first page needs is read now: fresh memory costs a fault per page.
+    // over twice as much, up to the whole file (a whole read then decides). Only what the
+    // first page needs is read now, however large it is: the rest waits for the worker, and
+    // fresh memory costs a fault per page. Trying again over each doubling reads the page's
+    // bytes at most about twice.
     for (;;) {
         const bool whole = !read.restPending;
         int32_t version = 0;
@@ -184,8 +187,7 @@ bool FileNode::StartReading(PendingRead& read, const QString& path, std::unique_
         first.reset();
         if (whole)
             return false;
-        const int64_t have = read.readFrom;
-        if (have < kWholeAfter ? !read.ReadMore(have) : !read.ReadTail())
+        if (!read.ReadMore(read.readFrom))
             return false;
         ds.Rewind();
     }
@@ -400,16 +402,23 @@ bool FileNode::FinishReadingWithin(int ms)
     ReadRestOnWorker();
     const std::shared_future<void> read = pending_->restDone;
     if (read.wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready) {
-        FinishReading();
-        return true;
+        // A failed open that replaced a lesson puts it back, and the input acts on it. One
+        // that added its pages (a restore, a lesson given at start) leaves a board whose next
+        // state its failure's box decides: the input is that box's, never drawn and then
+        // thrown away.
+        const bool replaced = pending_->replace;
+        return FinishReading() || replaced;
     }
     // Another long work's box is up, and took the input.
     if (busy_)
         return false;
-    // Longer: the window answers meanwhile, behind the box, which takes the input.
+    // Longer: the window answers meanwhile, behind the box, which takes the input and stands
+    // long enough to be seen.
     workCut_ = false;
     RunLongWork(OpeningText(), [read](WorkProgress&) {
-        while (read.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        const auto shownUntil = std::chrono::steady_clock::now() + kReadingBoxShownAtLeast;
+        while (read.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready
+               || std::chrono::steady_clock::now() < shownUntil)
             if (IsWorkCancelled())
                 return false;
         return true;

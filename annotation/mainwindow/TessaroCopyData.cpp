@@ -158,6 +158,10 @@ void CTessaroDlg::OpenHandedDocument()
         QTimer::singleShot(kHandedDocumentRetryMs, this, [this] { OpenHandedDocument(); });
         return;
     }
+    // Nor over an open still being read: as input, it waits for it, behind its box if long,
+    // and for what its end says.
+    if (!SettleReading([this] { OpenHandedDocument(); }))
+        return;
     const QString path = std::exchange(m_handedDocument, QString());
     if (!isVisible()) {
         show();

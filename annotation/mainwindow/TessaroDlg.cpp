@@ -311,6 +311,10 @@ int32_t CTessaroDlg::OnWindowMessage(int32_t message, int32_t wParam, int32_t lP
     // The board's pen acts on the document as the pointer does (see eventFilter).
     if (message == WM_BOARD_EVENT && !FinishReadingForInput())
         return 0;
+    // Another program's data waits for an open being read, as input does, and is never
+    // dropped with it: it acts once the reading has settled, on the lesson then open.
+    if (message == WM_COPYDATA && lParam != kDocumentHandOver && !IsReadingSettled())
+        return HandOverAfterReading(lParam, payload) ? 1 : 0;
     // The board's input and another program's data may change the lesson, as the pointer's.
     if (message == WM_BOARD_EVENT || message == WM_COPYDATA)
         NoteChange();

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class CMathsCurveSettingDlg;
 class CMainToolBar;
@@ -98,8 +100,11 @@ public:
     // Input that may change the document waits for those pages: a moment, on this thread;
     // longer behind the long work's box, which takes the input (false: drop it).
     bool FinishReadingForInput();
-    // Tests: how long input waits before the box comes (0 or less: the program's 100 ms).
+    // Tests: how long input waits before the box comes (0 or less: the program's 450 ms).
     static void SetReadingMomentForTests(int ms);
+    // Whether no open is being read and what the end of the last one says has been said
+    // (AfterReading): the lesson on the board is the one that stays.
+    bool IsReadingSettled() const;
     // Work the first frame does not wait for, run once with the rest of the start-up.
     void SetAfterStartUp(std::function<void()> work) { m_afterStartUp = std::move(work); }
     void RegisterTouchInput();
@@ -618,6 +623,16 @@ private:
     // At exit, once the autosave runs.
     void RemoveAutoSaves();
     void OpenHandedDocument();
+    // For what acts once an open's reading has settled: through the door input takes (a
+    // moment, or the reading's box); true once settled, else retry runs again later.
+    bool SettleReading(std::function<void()> retry);
+    // Another program's hand-over that comes while an open is read acts once the reading has
+    // settled, on the lesson then open; false when too many wait already.
+    bool HandOverAfterReading(int32_t kind, const QByteArray& data);
+    void DeliverHandOversAfterReading();
+    std::vector<std::pair<int32_t, QByteArray>> m_handOversAfterReading;
+    // Reading ends whose AfterReading has not run to its end yet.
+    int m_readingEndsPending = 0;
     void RegisterWithServer();
     // Whether it made new buffers: a page of the old size is then to be composed again.
     bool EnsureBuffers();

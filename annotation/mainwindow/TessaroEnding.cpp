@@ -70,6 +70,14 @@ void CTessaroDlg::ExitApplication()
         return;
     }
     const QScopedValueRollback<bool> exiting(m_exiting, true);
+    // Nor about a lesson still being read: it is read first, as for input (a moment, or
+    // behind the reading's box), and an open that fails puts back the one before it, unsaved
+    // work included, which is then asked about.
+    if (IsReadingPages()) {
+        FinishReadingForInput();
+        if (m_quitRequested)
+            return;
+    }
     EndWorkInProgress();
     if (IsModified()) {
         const int answer = ShowMessage(GetLanguageText(270, QStringLiteral("Save this file?")), MB_SET_YESNOCANCEL);
@@ -106,6 +114,9 @@ void CTessaroDlg::EndOnSignal()
 {
     if (m_quitRequested)
         return;
+    // The autosave is of the lesson the open leaves: one that fails puts back the one
+    // before it, unsaved work included.
+    FinishReading();
     EndWorkInProgress();
     if (IsModified())
         AutoSaveNow();

@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -306,6 +309,53 @@ TEST_F(ReadingInParts, ADamagedLaterPageFailsTheOpenWhenReached)
     EXPECT_EQ(doc.messages.size(), 1u);
     EXPECT_EQ(DocumentBytes(doc), before);
     EXPECT_EQ(TempEntries(), QStringList());
+}
+
+// What the process has read from files so far (pread included).
+static int64_t BytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// A first page far larger than what is read ahead (a noise picture of about 1.5 MB) shows
+// having read only what it needs, about twice its size at most: the pages after it, most of
+// the file, wait for their reading.
+TEST_F(ReadingInParts, ALargeFirstPageReadsOnlyWhatItNeeds)
+{
+    const QString path = dir_ + "/large-first.inkd";
+    {
+        TestDoc source;
+        QImage noise(720, 720, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+        ASSERT_TRUE(source.NewImagePage(noise.convertToFormat(QImage::Format_RGB32)));
+        for (int p = 0; p < 6; ++p) {
+            source.NewPage(Color(255, 255, 255, 255));
+            for (int s = 0; s < 300; ++s)
+                source.AddObjectToPage(richdoc::Freehand(1, s, 3 * p, 400));
+        }
+        source.SelectPage(0);
+        ASSERT_TRUE(source.SaveFile(path));
+    }
+    const int64_t size = QFileInfo(path).size();
+    ASSERT_GT(size, int64_t(8) << 20);
+    ASSERT_GE(BytesReadByProcess(), 0);
+    TestDoc doc;
+    const int64_t before = BytesReadByProcess();
+    ASSERT_TRUE(doc.OpenDocumentFile(path));
+    const int64_t read = BytesReadByProcess() - before;
+    EXPECT_TRUE(doc.IsReadingPages());
+    ASSERT_NE(dynamic_cast<PageNode_Image*>(doc.GetCurrentPage()), nullptr);
+    EXPECT_LT(read, int64_t(4) << 20) << "of a file of " << size << " bytes";
+    EXPECT_TRUE(doc.FinishReading());
+    EXPECT_EQ(doc.GetPageCount(), 7);
 }
 
 // A file written over in place once its start was read, as cp or dd onto it do: the open

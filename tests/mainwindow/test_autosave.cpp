@@ -469,7 +469,8 @@ TEST_F(AutoSaveTest, ARestoreShowsItsFirstPageAndReadsTheRestOnWorkers)
     EXPECT_FALSE(w.Timers().IsActive(kTimerAutoSave));
 
     reading.Open();
-    ASSERT_TRUE(ServeUntil([&] { return !w.IsReadingPages(); }));
+    // The autosave timer is set by what follows the reading's end, from the event loop.
+    ASSERT_TRUE(ServeUntil([&] { return w.IsReadingSettled(); }));
     ASSERT_TRUE(decoding.Held());
     EXPECT_TRUE(w.ArePicturesComing());
     EXPECT_TRUE(w.Timers().IsActive(kTimerAutoSave));

@@ -1,6 +1,7 @@
 // Hand-overs from other programs through WM_COPYDATA: formulas, lines and arcs, their
 // answers, and payloads that must place nothing.
 
+#include "FormulaHandOver.h"
 #include "MainWindowFixture.h"
 
 #include "../document_objects/RecordBuilder.h"
@@ -22,21 +23,6 @@
 #include <thread>
 
 namespace {
-
-QByteArray FormulaPayload()
-{
-    FormulaRecord record;
-    auto row = std::make_unique<CRowNode>();
-    for (auto [kind, text] : {std::pair{kMathIdentifier, "y"}, {kMathOperator, "="}, {kMathIdentifier, "x"}}) {
-        auto leaf = CreateMathNode(kind);
-        leaf->SetText(QString::fromLatin1(text));
-        row->AddChild(std::move(leaf));
-    }
-    record.SetRoot(std::move(row));
-    DataStream ds;
-    record.Write(ds);
-    return ds.ToByteArray();
-}
 
 QByteArray Line(int kind, int x1, int y1, int x2, int y2)
 {

@@ -365,9 +365,9 @@ TEST_F(MainWindowTest, TheLastSessionsAutosaveOutlivesAStartDocumentThatFailsLat
 }
 
 // A press on the first page of a document given at start reads its rest first, which fails
-// and takes the page away: the failure is said, and the last session's work offered, once
-// the stroke has ended, not into it.
-TEST_F(MainWindowTest, AStartDocumentThatFailsUnderAPressSaysSoOnceTheStrokeEnds)
+// and takes the page away: the press draws nothing on it, and the failure is said, and the
+// last session's work offered, at once.
+TEST_F(MainWindowTest, AStartDocumentThatFailsUnderAPressTakesThePressIntoItsBox)
 {
     const QString path = root + "/docs/cut.inkd";
     WriteDocument(path, 5);
@@ -399,11 +399,9 @@ TEST_F(MainWindowTest, AStartDocumentThatFailsUnderAPressSaysSoOnceTheStrokeEnds
         QApplication::sendEvent(&w, &move);
         QTest::qWait(60);
     }
-    EXPECT_TRUE(w.IsPointerDown());
-    EXPECT_TRUE(asked.empty()) << "a box came into the stroke";
-    EXPECT_TRUE(questions.empty()) << "a question came into the stroke";
-    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(200, 105));
+    EXPECT_FALSE(w.IsPointerDown()) << "the press draws on the page the failure takes away";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }));
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(200, 105));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, "The file could not be opened.");
     ASSERT_EQ(questions.size(), 1u);
