@@ -14,8 +14,10 @@
 //
 // Opening a lesson whose later pages hold large pictures: the longest time the window does
 // not answer while the pages after the first are read and their pictures decoded, after the
-// teacher's first click at once after the open, while Save as PDF or Save Page as PNG runs
-// at once after it, and while such a lesson is restored as the last session's work.
+// teacher's first click at once after the open (and whether a stroke at once draws, or how
+// long the box that took it stood), while Save as PDF or Save Page as PNG runs
+// at once after it, while a second start hands another lesson over, and while such a lesson
+// is restored as the last session's work.
 
 #include "../../tests/document/RichDocument.h"
 
@@ -25,7 +27,9 @@
 #include "BenchWindow.h"
 #include "LaterPictures.h"
 #include "LongestHold.h"
+#include "MessageFrame.h"
 #include "PageNode.h"
+#include "StartupServices.h"
 #include "TessaroDlg.h"
 
 #include <QApplication>
@@ -35,7 +39,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -148,10 +154,11 @@ BENCHMARK(BM_AutoSaveStrokes50x1000)->UseManualTime()->Unit(benchmark::kMillisec
 
 // A lesson of an 800 x 600 page, then that many 8000 x 8000 pages (PNGs of noise), in dir;
 // with strokeFirst, a blank page with a stroke instead of the small picture page.
-QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large, bool strokeFirst = false)
+QString SaveLaterPicturesLesson(benchmark::State& state, const QTemporaryDir& dir, int large, bool strokeFirst = false,
+                                int side = 8000)
 {
     const QStringList first = strokeFirst ? QStringList() : NoiseFiles(dir, 800, 600, 1, "png", 13);
-    const QStringList pictures = NoiseFiles(dir, 8000, 8000, large, "png", 17);
+    const QStringList pictures = NoiseFiles(dir, side, side, large, "png", 17);
     if ((!strokeFirst && first.isEmpty()) || pictures.isEmpty())
         state.SkipWithError("no pictures");
     const QString path = dir.filePath(QStringLiteral("photos.inkd"));
@@ -261,6 +268,97 @@ void BM_FirstInputAfterOpen(benchmark::State& state)
     state.counters["peak_MiB"] = StatusMiB("VmHWM:");
 }
 BENCHMARK(BM_FirstInputAfterOpen)->Arg(3)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A stroke drawn at the window's first answer after opening from the menu a lesson of a page
+// with a stroke and that many 3000 x 3000 pictures (PNGs of noise), as the window system
+// gives it: whether it drew (drawn, of the runs), how long the reading's box stood when one
+// took it (box_ms, the shortest and the longest), and the longest time the window did not
+// answer from the press until every page is read and every picture shown.
+void BM_StrokeAtFirstAnswer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString path = SaveLaterPicturesLesson(state, dir, int(state.range(0)), true, 3000);
+    double longest = 0, shortestBox = 0, longestBox = 0;
+    int drawn = 0;
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        dlg.SetTool(ToolId::Curve);
+        OpenShown(state, dlg, path);
+        const size_t before = dlg.GetCurrentPage() ? dlg.GetCurrentPage()->Objects().size() : 0;
+        // The box, seen from the loop it serves.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 boxFrom = -1, boxTo = -1;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                return;
+            boxFrom = boxFrom < 0 ? clock.elapsed() : boxFrom;
+            boxTo = clock.elapsed();
+        });
+        watch.start(5);
+        const auto [took, gap] = TimedTurns([&] {
+            const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+                QMouseEvent e(type, at, at, button, held, {});
+                QApplication::sendEvent(&dlg, &e);
+            };
+            send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseMove, {150, 120}, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseMove, {200, 150}, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, {200, 150}, Qt::LeftButton, Qt::NoButton);
+        }, 0, [&] { return dlg.IsReadingPages() || dlg.ArePicturesComing(); });
+        state.SetIterationTime(took / 1000.0);
+        longest = std::max(longest, gap);
+        const size_t after = dlg.GetCurrentPage() ? dlg.GetCurrentPage()->Objects().size() : 0;
+        drawn += after > before ? 1 : 0;
+        if (boxFrom >= 0) {
+            const double stood = double(boxTo - boxFrom);
+            shortestBox = shortestBox > 0 ? std::min(shortestBox, stood) : stood;
+            longestBox = std::max(longestBox, stood);
+        }
+        if (dlg.GetPageCount() != 1 + int(state.range(0)))
+            state.SkipWithError("not read whole");
+    }
+    state.counters["drawn"] = drawn;
+    state.counters["box_ms_shortest"] = shortestBox;
+    state.counters["box_ms_longest"] = longestBox;
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_StrokeAtFirstAnswer)->Arg(3)->Arg(5)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A second start hands a small lesson over at once after a lesson of a page with a stroke and
+// that many 8000 x 8000 pages was opened from the menu, while its rest is still read: the
+// longest time the window does not answer until the handed lesson is open.
+void BM_HandOverDuringReading(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString path = SaveLaterPicturesLesson(state, dir, int(state.range(0)), true);
+    const QString small = dir.filePath(QStringLiteral("small.inkd"));
+    {
+        CTessaroDlg maker;
+        ShowWindow(maker);
+        maker.SetModified(0);
+        if (!maker.SaveFile(small))
+            state.SkipWithError("not saved");
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        OpenShown(state, dlg, path);
+        const auto [took, gap] = TimedTurns([&] {
+            dlg.OnWindowMessage(WM_COPYDATA, 0, kDocumentHandOver, EncodeDocumentHandOver(small));
+        }, 0, [&] { return !dlg.HandedDocument().isEmpty() || dlg.IsReadingPages(); });
+        state.SetIterationTime(took / 1000.0);
+        longest = std::max(longest, gap);
+        if (dlg.GetPageCount() != 1)
+            state.SkipWithError("not handed over");
+    }
+    state.counters["longest_gap_ms"] = longest;
+}
+BENCHMARK(BM_HandOverDuringReading)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Yes to the last session's work, an autosave of a page with a stroke and three 8000 x 8000
 // pages (as arg 1; arg 0: an 800 x 600 picture page first): the longest time the window does not answer from its start (whose own making is

@@ -34,6 +34,8 @@ inline std::pair<double, double> TimedTurns(const std::function<void()>& call, i
     });
     while (!done || (busy && busy()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A hold that ends the work is one too, though no tick came after it.
+    turn();
     const double took = double(clock.elapsed());
     while (clock.elapsed() < qint64(took) + settleMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
