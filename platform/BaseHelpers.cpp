@@ -144,6 +144,21 @@ bool IsDrawing(const char* format)
     return format == kSvg || format == kSvgz;
 }
 
+std::atomic<qsizetype> g_maxDrawingBytesForTests{0};
+
+qsizetype MaxDrawingBytes()
+{
+    const qsizetype forTests = g_maxDrawingBytesForTests.load(std::memory_order_relaxed);
+    return forTests > 0 ? forTests : kMaxDrawingBytes;
+}
+
+// Plain markup of more bytes than a drawing may hold. A compressed drawing's is known only
+// once it is inflated (InflateDrawing).
+bool MarkupPastCap(const Header& header, qint64 bytes)
+{
+    return header.format == kSvg && bytes > MaxDrawingBytes();
+}
+
 int64_t HeaderPixels(const QByteArray& bytes, const Header& header)
 {
     if (header.size.isValid())
@@ -168,17 +183,56 @@ int64_t PicturePixels(const QByteArray& bytes)
     return HeaderPixels(bytes, ReadHeader(bytes));
 }
 
+namespace {
+
+// The open picture file's header and the pixels it announces.
+int64_t FilePixels(QFile& file, Header& header)
+{
+    // A JPEG's frame header is mostly near its start, and other formats' may lie past
+    // comments and the like: those read the whole file.
+    header = ReadHeader(file.peek(kHeaderBytes));
+    if (header.size.isValid() || header.only)
+        return HeaderPixels({}, header);
+    return PicturePixels(file.readAll());
+}
+
+// A drawing of no more markup than kQuickDrawingBytes; a compressed one's is counted by
+// inflating no more than that, as a small file may inflate to much.
+bool QuickMarkup(QFile& file, const Header& header)
+{
+    if (file.size() > kQuickDrawingBytes)
+        return false;
+    return header.format == kSvg || InflateDrawing(file.peek(kQuickDrawingBytes), kQuickDrawingBytes);
+}
+
+} // namespace
+
+void SetMaxDrawingBytesForTests(qsizetype bytes)
+{
+    g_maxDrawingBytesForTests = bytes;
+}
+
 int64_t PictureFilePixels(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // A JPEG's frame header is mostly near its start, and other formats' may lie past
-    // comments and the like: those read the whole file.
-    const Header header = ReadHeader(file.peek(kHeaderBytes));
-    if (header.size.isValid() || header.only)
-        return HeaderPixels({}, header);
-    return PicturePixels(file.readAll());
+    Header header;
+    return FilePixels(file, header);
+}
+
+PictureCost PictureFileCost(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return PictureCost::Long;
+    Header header;
+    const int64_t pixels = FilePixels(file, header);
+    if (pixels > kMaxPicturePixels || MarkupPastCap(header, file.size()))
+        return PictureCost::Refused;
+    if (pixels < 0 || pixels > kQuickPicturePixels || (IsDrawing(header.format) && !QuickMarkup(file, header)))
+        return PictureCost::Long;
+    return PictureCost::Quick;
 }
 
 namespace {
@@ -225,7 +279,7 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
     if (pngOnlyPixels)
         *pngOnlyPixels = false;
     const Header header = ReadHeader(bytes);
-    if (header.refused || HeaderPixels(bytes, header) > kMaxPicturePixels)
+    if (header.refused || HeaderPixels(bytes, header) > kMaxPicturePixels || MarkupPastCap(header, bytes.size()))
         return {};
     const char* format = header.format;
     PngChunks png;
@@ -237,6 +291,13 @@ QImage DecodePicture(const QByteArray& bytes, bool upright, bool* pngOnlyPixels 
             *pngOnlyPixels = png.onlyPixels;
     } else if (format == kJpeg) {
         decoded = JpegWithoutComments(bytes);
+    } else if (format == kSvgz) {
+        // Qt's reader would inflate whatever the stream holds, gigabytes from a small file.
+        std::optional<QByteArray> markup = InflateDrawing(bytes, MaxDrawingBytes());
+        if (!markup)
+            return {};
+        decoded = std::move(*markup);
+        format = kSvg;
     }
     QBuffer buffer;
     buffer.setData(decoded);
@@ -287,7 +348,7 @@ bool IsImageFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const Header header = ReadHeader(file.peek(kHeaderBytes));
-    if (header.refused)
+    if (header.refused || MarkupPastCap(header, file.size()))
         return false;
     QSize size = header.size;
     if (!size.isValid()) {
@@ -319,6 +380,9 @@ QImage ReadPictureFile(const QString& path, QByteArray& data, bool* pngOnlyPixel
         *pngOnlyPixels = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Refused by its decode in any case: not read whole for it.
+    if (file.size() > MaxDrawingBytes() && MarkupPastCap(ReadHeader(file.peek(kHeaderBytes)), file.size()))
         return {};
     data = file.readAll();
     file.close();

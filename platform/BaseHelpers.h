@@ -48,9 +48,28 @@ void ApplyPictureAllocationLimit();
 int64_t PicturePixels(const QByteArray& bytes);
 // PicturePixels of a picture file, reading no more of it than its header.
 int64_t PictureFilePixels(const QString& path);
+// The markup a drawing may hold (of a compressed one, inflated): drawings of tens of MB
+// still open, while a small compressed file that inflates to gigabytes is refused as a
+// picture over kMaxPicturePixels is, inflated no further than this to tell.
+inline constexpr qsizetype kMaxDrawingBytes = qsizetype(64) << 20;
+void SetMaxDrawingBytesForTests(qsizetype bytes);   // 0 restores kMaxDrawingBytes
+// Pictures of up to this many pixels decode in a moment, on the window's thread.
+inline constexpr int64_t kQuickPicturePixels = int64_t(2) << 20;
+// So do drawings of up to this much markup, and no larger: a drawing's cost is its markup,
+// not its pixels (one of 29 MB over 800 x 600 takes seconds), while an icon's is a moment.
+inline constexpr qsizetype kQuickDrawingBytes = 256 * 1024;
+enum class PictureCost {
+    Refused,   // announces more than a picture may have: never decoded
+    Quick,     // decodes in a moment
+    Long,      // larger, or its header does not tell: for a worker
+};
+// What decoding the picture file costs, from its header (and of a compressed drawing, from
+// inflating no more than kQuickDrawingBytes), without decoding it.
+PictureCost PictureFileCost(const QString& path);
 // Decodes image bytes as a lesson stores them, shown as they always were (no EXIF
 // orientation); nullptr for null or empty input. Bytes that cannot be decoded, and a
-// picture over kMaxPicturePixels, give a null QImage (present but unusable, draws nothing).
+// picture over kMaxPicturePixels or a drawing over kMaxDrawingBytes, give a null QImage
+// (present but unusable, draws nothing).
 // A PNG's text, EXIF and other chunks that do not shape its pixels are never read.
 std::unique_ptr<QImage> ImageFromMemory(const uint8_t* bytes, int length);
 // PNG bytes of the image into out: 0 (out empty) for a null pointer, else 1; an image that
@@ -59,7 +78,8 @@ int ImageToPngMemory(QByteArray& out, const QImage* image);
 // True when the file's header is that of a picture a reader here takes, announcing no more
 // than kMaxPicturePixels; its pixels are not decoded, so one damaged after its header is
 // still a picture here (and LoadImageFromFile gives nothing for it). An SVG drawing's header
-// is its start, up to its root element; markup whose root is no svg is no picture.
+// is its start, up to its root element; markup whose root is no svg is no picture, nor is a
+// file of more markup than kMaxDrawingBytes (what a compressed one inflates to is not read).
 bool IsImageFile(const QString& path);
 // True when the bytes are a PNG that holds nothing but its picture: the chunks that shape
 // its pixels (a colour profile among them) within a small allowance, each with its CRC
@@ -67,8 +87,8 @@ bool IsImageFile(const QString& path);
 // after the end are not.
 bool PngHoldsOnlyPixels(const QByteArray& bytes);
 // The decoded image, upright as its EXIF orientation asks, or nullptr (also for a picture
-// over kMaxPicturePixels); the file is read whole and not kept open. Every picture file
-// the programs read goes through here.
+// over kMaxPicturePixels or a drawing over kMaxDrawingBytes); the file is read whole and
+// not kept open. Every picture file the programs read goes through here.
 std::unique_ptr<QImage> LoadImageFromFile(const QString& path);
 // The file's picture as LoadImageFromFile shows it, upright, decoded at no more than box
 // (its proportions kept, never larger than it is, but a drawing, which is drawn to fill

@@ -20,25 +20,49 @@ bool Gzip(const QByteArray& bytes)
     return bytes.startsWith("\x1f\x8b\x08");
 }
 
-// The start of the inflated stream, from no more than the first kSvgStartBytes of bytes:
-// one pass of the inflater, bounded on both sides.
-QByteArray InflatedStart(const QByteArray& bytes)
+struct Inflated {
+    QByteArray bytes;
+    bool damaged = false;
+};
+
+// The gzip stream in bytes inflated into no more than most bytes, however much more it
+// holds: its output grows as it comes, so that a small stream takes little.
+Inflated Inflate(const QByteArray& bytes, qsizetype most)
 {
+    Inflated out;
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return {};
-    QByteArray out(kSvgStartBytes, Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-    stream.avail_in = uInt(std::min(bytes.size(), kSvgStartBytes));
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = inflate(&stream, Z_SYNC_FLUSH);
-    const qsizetype made = out.size() - qsizetype(stream.avail_out);
+        return {{}, true};
+    // zlib counts its buffers in uInt.
+    constexpr qsizetype kStep = qsizetype(1) << 30;
+    qsizetype read = 0, made = 0;
+    int result = Z_OK;
+    while (result == Z_OK && made < most) {
+        if (made == out.bytes.size())
+            out.bytes.resize(std::min(most, std::max(2 * made, kSvgStartBytes)));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + read));
+        stream.avail_in = uInt(std::min(bytes.size() - read, kStep));
+        stream.next_out = reinterpret_cast<Bytef*>(out.bytes.data() + made);
+        stream.avail_out = uInt(std::min(out.bytes.size() - made, kStep));
+        const uInt offered = stream.avail_in, room = stream.avail_out;
+        result = inflate(&stream, Z_NO_FLUSH);
+        read += offered - stream.avail_in;
+        made += room - stream.avail_out;
+        if (result == Z_STREAM_END && read < bytes.size())
+            result = inflateReset(&stream);
+    }
     inflateEnd(&stream);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-        return {};
-    out.truncate(made);
+    // Z_BUF_ERROR: the stream is cut short.
+    out.damaged = result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR;
+    out.bytes.truncate(made);
     return out;
+}
+
+// The start of the inflated stream, from no more than the first kSvgStartBytes of bytes.
+QByteArray InflatedStart(const QByteArray& bytes)
+{
+    const Inflated start = Inflate(bytes.left(kSvgStartBytes), kSvgStartBytes);
+    return start.damaged ? QByteArray() : start.bytes;
 }
 
 // Whether the text starts as markup does, after a byte order mark and white space: '<' and
@@ -148,4 +172,13 @@ SvgStart ReadSvgStart(const QByteArray& whole)
         break;
     }
     return out;
+}
+
+std::optional<QByteArray> InflateDrawing(const QByteArray& bytes, qsizetype most)
+{
+    // One byte more than it may hold tells that it holds more.
+    Inflated markup = Inflate(bytes, most + 1);
+    if (markup.damaged || markup.bytes.size() > most)
+        return std::nullopt;
+    return std::move(markup.bytes);
 }

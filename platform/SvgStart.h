@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QSize>
 
+#include <optional>
+
 inline constexpr qsizetype kSvgStartBytes = 64 * 1024;
 
 struct SvgStart {
@@ -23,3 +25,8 @@ struct SvgStart {
 };
 
 SvgStart ReadSvgStart(const QByteArray& bytes);
+
+// The markup a compressed drawing inflates to, inflating no further than most bytes: nothing
+// for a damaged stream or one that holds more. Members after the first follow it, and a
+// stream cut short gives what it holds, as Qt's drawing reader takes them.
+std::optional<QByteArray> InflateDrawing(const QByteArray& bytes, qsizetype most);

@@ -416,9 +416,9 @@ public:
     // 1 when a picture was chosen and loaded as the new stamp image.
     int ChooseStampImage(int kind);
     // The picture of a file as LoadImageFromFile gives it (with stored, as LoadPictureFromFile
-    // does for a picture the lesson keeps): a null one when the file gives none. A large one,
-    // or one whose header does not tell its size, is decoded on a worker behind the progress
-    // box (RunLongWork). Nothing when that was cut short by the program's end or other long
+    // does for a picture the lesson keeps): a null one when the file gives none. One that does
+    // not decode in a moment (PictureFileCost) is decoded on a worker behind the progress box
+    // (RunLongWork). Nothing when that was cut short by the program's end or other long
     // work runs.
     std::optional<QImage> ReadPictureFile(const QString& path, bool stored);
     void AddAnimationEffect(int effect);

@@ -29,9 +29,6 @@ bool LoadsAsPicture(const QString& path)
     return reader.canRead();
 }
 
-// Pictures of up to this many pixels decode in a moment, without the progress box.
-constexpr int64_t kQuickPicturePixels = int64_t(2) << 20;
-
 std::function<void(int)>& DecodePause()
 {
     static std::function<void(int)> pause;
@@ -342,12 +339,14 @@ std::optional<QImage> FileNode::ReadPictureFile(const QString& path, bool stored
         const std::unique_ptr<QImage> image = stored ? LoadPictureFromFile(path) : LoadImageFromFile(path);
         return image ? *image : QImage();
     };
-    const int64_t announced = PictureFilePixels(path);
-    // One larger than any picture may be is refused at once, undecoded.
-    if (announced > kMaxPicturePixels)
+    switch (PictureFileCost(path)) {
+    case PictureCost::Refused:
         return QImage();
-    if (announced >= 0 && announced <= kQuickPicturePixels)
+    case PictureCost::Quick:
         return read();
+    case PictureCost::Long:
+        break;
+    }
     QImage picture;
     if (!RunLongWork(ImportingText(), [&picture, &read](WorkProgress&) {
             if (DecodePause())

@@ -4,9 +4,11 @@
 // The resource library's picture tab opened on a folder of one 6000 x 6000 PNG and four
 // phone-size (4000 x 3000) JPEGs, until every thumbnail has come, with a large drawing (an
 // SVG of 300,000 circles, some 14 MB) beside them or not, and the custom tab opened on the
-// same, painted again as each thumbnail comes; and a 6000 x 6000 PNG chosen for the picture
+// same, painted again as each thumbnail comes; a 6000 x 6000 PNG chosen for the picture
 // pen, as a stamp through its key and as the texture of a selected stroke through the colour
-// popup. The pictures are noise, made once.
+// popup; and a large drawing of few pixels (an SVG of 600,000 circles over 800 x 600, some
+// 29 MB) put on the page from either tab of the library or chosen as the pen's stamp. The
+// pictures are noise, made once.
 
 #include "BaseHelpers.h"
 #include "BenchMain.h"
@@ -30,21 +32,24 @@
 
 namespace {
 
-// A drawing of that many circles, scattered over 4000 x 3000.
-QString DrawingFile(const QTemporaryDir& made, int circles)
+// A drawing of that many circles, scattered over width x height.
+QString DrawingFile(const QTemporaryDir& made, int circles, int width = 4000, int height = 3000)
 {
     const QString path = made.filePath(QStringLiteral("drawing.svg"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
     QRandomGenerator rng(11);
-    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"3000\" "
-                      "viewBox=\"0 0 4000 3000\">\n";
+    QByteArray text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
+                                     "viewBox=\"0 0 %1 %2\">\n")
+                          .arg(width)
+                          .arg(height)
+                          .toLatin1();
     for (int i = 0; i < circles; ++i) {
         text += QStringLiteral("<circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"#%4\"/>\n")
-                    .arg(rng.bounded(4000.0), 0, 'f', 1)
-                    .arg(rng.bounded(3000.0), 0, 'f', 1)
+                    .arg(rng.bounded(double(width)), 0, 'f', 1)
+                    .arg(rng.bounded(double(height)), 0, 'f', 1)
                     .arg(1 + rng.bounded(20.0), 0, 'f', 1)
                     .arg(rng.bounded(0x1000000), 6, 16, QLatin1Char('0'))
                     .toLatin1();
@@ -146,6 +151,35 @@ void BM_PicturePenLargePng(benchmark::State& state)
     state.counters["longest_gap_ms"] = longest / double(state.iterations());
 }
 BENCHMARK(BM_PicturePenLargePng)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Argument 0: dragged off the picture tab, 1: off the custom tab, 2: chosen as the picture
+// pen's stamp.
+void BM_LargeDrawingPut(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const BenchWindowSetting setting(dir);
+    const QString drawing = DrawingFile(dir, 600000, 800, 600);
+    CTessaroDlg::SetFilesDialogHook([&](const QString&, const QString&) { return QStringList{drawing}; });
+    double longest = 0;
+    for (auto _ : state) {
+        CTessaroDlg dlg;
+        ShowWindow(dlg);
+        const auto [took, gap] = TimedTurns([&] {
+            if (state.range(0) == 0)
+                dlg.OnDrop(ResDrag_Picture, nullptr, QVariant(drawing), 400, 300);
+            else if (state.range(0) == 1)
+                dlg.OnDrop(ResDrag_File, nullptr, QVariant(drawing), 400, 300);
+            else
+                dlg.ChooseStampImage(1);
+        }, 500);
+        state.SetIterationTime(took / 1000.0);
+        longest += gap;
+        state.counters["objects"] = double(dlg.GetCurrentPage()->Objects().size());
+    }
+    CTessaroDlg::SetFilesDialogHook({});
+    state.counters["longest_gap_ms"] = longest / double(state.iterations());
+}
+BENCHMARK(BM_LargeDrawingPut)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

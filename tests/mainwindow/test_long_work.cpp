@@ -258,6 +258,71 @@ TEST_F(LongWorkTest, ALargePictureChosenOrDroppedIsDecodedBehindTheBox)
     SetResLibFolderForTests({});
 }
 
+// A drawing's cost is its markup, not its pixels: one of more markup than decodes in a
+// moment (a compressed one, however small its file) is decoded behind the box when it is
+// dropped off either tab of the library or chosen for the picture pen, few as its pixels
+// are; a small one is decoded at once, no box coming up.
+TEST_F(LongWorkTest, ALargeDrawingIsDecodedBehindTheBoxAndASmallOneAtOnce)
+{
+    using namespace picturefix;
+    CTessaroDlg& w = Start();
+    w.show();
+    const QByteArray small = QuartersDrawing();
+    const QByteArray large = small + "<!--" + QByteArray(kQuickDrawingBytes, 'x') + "-->";
+    struct Drawing {
+        const char* name;
+        QByteArray bytes;
+        bool behindTheBox;
+    };
+    const Drawing drawings[] = {
+        {"small.svg", small, false}, {"large.svg", large, true}, {"large.svgz", Gzipped(large), true}};
+    QString chosen;
+    CTessaroDlg::SetFilesDialogHook([&](const QString&, const QString&) { return QStringList{chosen}; });
+    const auto dropped = [&] {
+        const auto* picture = dynamic_cast<const PenNode_Image*>(w.GetCurrentPage()->Objects().back().get());
+        return picture ? picture->GetImage() : nullptr;
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> put;
+        std::function<const QImage*()> picture;
+        bool onThePage;
+    };
+    const Way ways[] = {
+        {"the picture tab", [&] { w.OnDrop(ResDrag_Picture, nullptr, QVariant(chosen), 300, 200); }, dropped, true},
+        {"the custom tab", [&] { w.OnDrop(ResDrag_File, nullptr, QVariant(chosen), 300, 200); }, dropped, true},
+        {"the picture pen's stamp", [&] { EXPECT_EQ(w.ChooseStampImage(1), 1); },
+         [&] { return w.GetStampImage(); }, false},
+    };
+    for (const Drawing& drawing : drawings) {
+        chosen = root + QLatin1Char('/') + QLatin1String(drawing.name);
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(drawing.bytes);
+        file.close();
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(drawing.name) + " from " + way.name);
+            w.SetStampImage(nullptr);
+            const size_t objects = ObjectCount();
+            if (drawing.behindTheBox) {
+                DecodeWhile(way.put, [](QProgressDialog&) {});
+            } else {
+                bool decodedOnAWorker = false;
+                FileNode::SetPictureDecodePauseForTests([&](int) { decodedOnAWorker = true; });
+                way.put();
+                FileNode::SetPictureDecodePauseForTests({});
+                EXPECT_FALSE(decodedOnAWorker);
+            }
+            EXPECT_EQ(ObjectCount(), objects + way.onThePage);
+            const QImage* picture = way.picture();
+            ASSERT_NE(picture, nullptr);
+            EXPECT_EQ(picture->size(), QSize(64, 40));
+            EXPECT_EQ(Corners(*picture), "RGBW");
+        }
+    }
+    CTessaroDlg::SetFilesDialogHook({});
+}
+
 TEST_F(LongWorkTest, TheProgramsEndCutsTheWorkShortAndAsksNothing)
 {
     CTessaroDlg& w = Start();

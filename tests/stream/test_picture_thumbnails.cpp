@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -177,5 +178,91 @@ TEST(PictureThumbnails, ADrawingsThumbnailFillsItsBox)
         const int edge = large.width() / 2;
         EXPECT_EQ(large.pixelColor(edge - 2, 10), QColor(Qt::red));
         EXPECT_EQ(large.pixelColor(edge + 1, 10), QColor(Qt::green));
+    }
+}
+
+namespace {
+
+// The drawing, a comment after it making its markup that many bytes.
+QByteArray DrawingOf(qsizetype bytes, const QByteArray& root = "width=\"64\" height=\"40\"")
+{
+    const QByteArray drawing = QuartersDrawing(root);
+    return drawing + "<!--" + QByteArray(bytes - drawing.size() - 7, 'x') + "-->";
+}
+
+} // namespace
+
+// A drawing's markup (of a compressed one, inflated) may hold no more than a drawing may: one
+// with more is refused by its decode, its thumbnail's and a lesson's stored bytes alike, and
+// a compressed one is inflated no further to tell; a plain one is no picture at all. Its
+// members after the first are read, as Qt's reader reads them.
+TEST(PictureThumbnails, ADrawingOfMoreMarkupThanADrawingMayHoldIsRefused)
+{
+    constexpr qsizetype kCap = 100 * 1024;
+    SetMaxDrawingBytesForTests(kCap);
+    const QByteArray drawing = QuartersDrawing();
+    const qsizetype half = drawing.size() / 2;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool picture;
+        bool decodes;
+        PictureCost cost;
+    } cases[] = {
+        {"a drawing at the limit", DrawingOf(kCap), true, true, PictureCost::Quick},
+        {"a drawing past it", DrawingOf(kCap + 1), false, false, PictureCost::Refused},
+        {"a compressed drawing at the limit", Gzipped(DrawingOf(kCap)), true, true, PictureCost::Quick},
+        {"a compressed drawing past it", Gzipped(DrawingOf(kCap + 1)), true, false, PictureCost::Quick},
+        {"a compressed drawing a hundred times past it", Gzipped(DrawingOf(100 * kCap)), true, false,
+         PictureCost::Long},
+        {"a compressed drawing in two members", Gzipped(drawing.left(half)) + Gzipped(drawing.mid(half)), true,
+         true, PictureCost::Quick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteScratch(QStringLiteral("drawing"), c.bytes);
+        EXPECT_EQ(IsImageFile(path), c.picture);
+        EXPECT_EQ(PictureFileCost(path), c.cost);
+        const std::unique_ptr<QImage> image = LoadImageFromFile(path);
+        EXPECT_EQ(image != nullptr, c.decodes);
+        if (image)
+            EXPECT_EQ(Corners(*image), "RGBW");
+        EXPECT_EQ(!LoadThumbnailFromFile(path, QSize(32, 32)).isNull(), c.decodes);
+        const std::unique_ptr<QImage> stored =
+            ImageFromMemory(reinterpret_cast<const uint8_t*>(c.bytes.constData()), int(c.bytes.size()));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(!stored->isNull(), c.decodes);
+    }
+    SetMaxDrawingBytesForTests(0);
+}
+
+// What a picture costs to decode is read from its header: a bitmap's by its pixels, a
+// drawing's by them and its markup, which takes the time whatever its size. A compressed
+// drawing's is what it inflates to, however small its file.
+TEST(PictureThumbnails, APicturesCostIsItsPixelsAndADrawingsItsMarkupToo)
+{
+    const QByteArray large = "width=\"4000\" height=\"3000\"";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        PictureCost cost;
+    } cases[] = {
+        {"a small PNG", Encoded(Quarters(64, 40), "png"), PictureCost::Quick},
+        {"a PNG of more pixels than decode in a moment", PngDamagedAfterHeader(2048, 1025), PictureCost::Long},
+        {"a PNG announcing 10^10 pixels", PngDamagedAfterHeader(100000, 100000), PictureCost::Refused},
+        {"a small drawing", QuartersDrawing(), PictureCost::Quick},
+        {"a small compressed drawing", Gzipped(QuartersDrawing()), PictureCost::Quick},
+        {"a drawing of as much markup as decodes in a moment", DrawingOf(kQuickDrawingBytes), PictureCost::Quick},
+        {"a drawing of more", DrawingOf(kQuickDrawingBytes + 1), PictureCost::Long},
+        {"a compressed drawing of as much", Gzipped(DrawingOf(kQuickDrawingBytes)), PictureCost::Quick},
+        {"a compressed drawing of more", Gzipped(DrawingOf(kQuickDrawingBytes + 1)), PictureCost::Long},
+        {"a small drawing of many pixels", QuartersDrawing(large), PictureCost::Long},
+        {"a small drawing whose start tells no size", QuartersDrawing(""), PictureCost::Long},
+        {"a drawing announcing 10^10 pixels", QuartersDrawing("width=\"100000\" height=\"100000\""),
+         PictureCost::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureFileCost(WriteScratch(QStringLiteral("picture"), c.bytes)), c.cost);
     }
 }
