@@ -71,6 +71,7 @@ void CTessaroDlg::DeliverHandOversAfterReading()
     }
     if (!SettleReading([this] { DeliverHandOversAfterReading(); }))
         return;
+    NoteChange();
     for (const auto& [kind, data] : std::exchange(m_handOversAfterReading, {}))
         OnCopyData(kind, data);
 }
